@@ -1,0 +1,32 @@
+#include "base/atomic_file.h"
+
+#include "base/directories.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tolvane {
+
+std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes,
+                                           std::optional<QFileDevice::Permissions> permissions)
+{
+    ensurePrivateDirectory(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (permissions && !file.setPermissions(*permissions)) {
+        file.cancelWriting();
+        return QStringLiteral("cannot set the permissions of %1").arg(path);
+    }
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+} // namespace tolvane

@@ -1,0 +1,182 @@
+#include "base/json_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLocale>
+#include <QMetaType>
+#include <QStringList>
+#include <QVariant>
+
+namespace tolvane {
+namespace {
+
+class Writer {
+public:
+    explicit Writer(JsonStyle style)
+        : m_style(style)
+    {
+    }
+
+    void write(const QJsonValue& value, int depth)
+    {
+        switch (value.type()) {
+        case QJsonValue::Null:
+        case QJsonValue::Undefined:
+            m_out += "null";
+            break;
+        case QJsonValue::Bool:
+            m_out += value.toBool() ? "true" : "false";
+            break;
+        case QJsonValue::Double:
+            writeNumber(value);
+            break;
+        case QJsonValue::String:
+            writeString(value.toString());
+            break;
+        case QJsonValue::Array:
+            writeArray(value.toArray(), depth);
+            break;
+        case QJsonValue::Object:
+            writeObject(value.toObject(), depth);
+            break;
+        }
+    }
+
+    QByteArray take() { return std::move(m_out); }
+
+private:
+    void newline(int depth)
+    {
+        if (!m_style.pretty)
+            return;
+        m_out += '\n';
+        m_out.append(qsizetype(depth) * 2, ' ');
+    }
+
+    void writeNumber(const QJsonValue& value)
+    {
+        const QVariant variant = value.toVariant();
+        if (variant.typeId() == QMetaType::LongLong) {
+            m_out += QByteArray::number(variant.toLongLong());
+            return;
+        }
+        const double number = value.toDouble();
+        if (!std::isfinite(number)) {
+            m_out += '0';
+            return;
+        }
+        // Whole doubles within the exact range read back as integers, as every JSON reader expects.
+        if (std::trunc(number) == number && std::fabs(number) < 9007199254740992.0) {
+            m_out += QByteArray::number(static_cast<qint64>(number));
+            return;
+        }
+        m_out += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+    }
+
+    void writeString(const QString& text)
+    {
+        m_out += '"';
+        const QByteArray utf8 = text.toUtf8();
+        for (const char c : utf8) {
+            const auto byte = static_cast<unsigned char>(c);
+            switch (c) {
+            case '"':
+                m_out += "\\\"";
+                break;
+            case '\\':
+                m_out += "\\\\";
+                break;
+            case '/':
+                m_out += m_style.escapeSlash ? "\\/" : "/";
+                break;
+            case '\b':
+                m_out += "\\b";
+                break;
+            case '\f':
+                m_out += "\\f";
+                break;
+            case '\n':
+                m_out += "\\n";
+                break;
+            case '\r':
+                m_out += "\\r";
+                break;
+            case '\t':
+                m_out += "\\t";
+                break;
+            default:
+                if (byte < 0x20) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+                    m_out += escape;
+                } else {
+                    m_out += c;
+                }
+            }
+        }
+        m_out += '"';
+    }
+
+    void writeArray(const QJsonArray& array, int depth)
+    {
+        if (array.isEmpty()) {
+            m_out += "[]";
+            return;
+        }
+        m_out += '[';
+        bool first = true;
+        for (const QJsonValue& item : array) {
+            if (!first)
+                m_out += ',';
+            first = false;
+            newline(depth + 1);
+            write(item, depth + 1);
+        }
+        newline(depth);
+        m_out += ']';
+    }
+
+    void writeObject(const QJsonObject& object, int depth)
+    {
+        if (object.isEmpty()) {
+            m_out += "{}";
+            return;
+        }
+        QStringList keys = object.keys();
+        std::sort(keys.begin(), keys.end());
+        m_out += '{';
+        bool first = true;
+        for (const QString& key : keys) {
+            if (!first)
+                m_out += ',';
+            first = false;
+            newline(depth + 1);
+            writeString(key);
+            m_out += m_style.pretty ? ": " : ":";
+            write(object.value(key), depth + 1);
+        }
+        newline(depth);
+        m_out += '}';
+    }
+
+    JsonStyle m_style;
+    QByteArray m_out;
+};
+
+} // namespace
+
+QByteArray writeJson(const QJsonValue& value, JsonStyle style)
+{
+    Writer writer(style);
+    writer.write(value, 0);
+    QByteArray out = writer.take();
+    if (style.pretty)
+        out += '\n';
+    return out;
+}
+
+} // namespace tolvane

@@ -1,0 +1,97 @@
+#include "base/text.h"
+
+#include <algorithm>
+
+#include <QTextBoundaryFinder>
+
+namespace tolvane {
+namespace {
+
+// Both trimming sets lie in the Basic Multilingual Plane, so code units can be tested one by one.
+template <class Predicate>
+QString trimmed(const QString& text, Predicate isTrimmed)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isTrimmed(char32_t(text[begin].unicode())))
+        ++begin;
+    while (end > begin && isTrimmed(char32_t(text[end - 1].unicode())))
+        --end;
+    if (begin == 0 && end == text.size())
+        return text;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+bool isWhitespace(char32_t c)
+{
+    return c == U'\t' || QChar::category(c) == QChar::Separator_Space;
+}
+
+bool isWhitespaceOrNewline(char32_t c)
+{
+    return isWhitespace(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+QString trimWhitespace(const QString& text)
+{
+    return trimmed(text, isWhitespace);
+}
+
+QString trimWhitespaceAndNewlines(const QString& text)
+{
+    return trimmed(text, isWhitespaceOrNewline);
+}
+
+qsizetype graphemeCount(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString leftGraphemes(const QString& text, qsizetype limit)
+{
+    if (limit <= 0)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    qsizetype position = 0;
+    while (count < limit) {
+        position = finder.toNextBoundary();
+        if (position == -1)
+            return text;
+        ++count;
+    }
+    return text.left(position);
+}
+
+QString escapeControlCharacters(const QString& text)
+{
+    auto needsEscape = [](char16_t c) { return c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029; };
+    if (std::none_of(text.begin(), text.end(), [&](QChar c) { return needsEscape(c.unicode()); }))
+        return text;
+    QString result;
+    result.reserve(text.size() + 8);
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (!needsEscape(c))
+            result += qc;
+        else if (c == u'\n')
+            result += QStringLiteral("\\n");
+        else if (c == u'\r')
+            result += QStringLiteral("\\r");
+        else if (c == u'\t')
+            result += QStringLiteral("\\t");
+        else
+            result += QStringLiteral("\\u") + QStringLiteral("%1").arg(int(c), 4, 16, QChar(u'0')).toUpper();
+    }
+    return result;
+}
+
+} // namespace tolvane

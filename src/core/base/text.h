@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace tolvane {
+
+// White space: the tab and every Unicode space separator (Zs), the ideographic space included.
+bool isWhitespace(char32_t c);
+// White space and line breaks: the above plus U+000A to U+000D, U+0085, U+2028 and U+2029.
+bool isWhitespaceOrNewline(char32_t c);
+
+QString trimWhitespace(const QString& text);
+QString trimWhitespaceAndNewlines(const QString& text);
+
+// Lengths of user texts count user-perceived characters (extended grapheme clusters).
+qsizetype graphemeCount(const QString& text);
+// The first `limit` user-perceived characters of the text (the whole text when it is shorter).
+QString leftGraphemes(const QString& text, qsizetype limit);
+
+// Line breaks and other control characters as visible escapes (\n, \r, \t, \u001B), so a text that
+// came from outside stays on one line of a log.
+QString escapeControlCharacters(const QString& text);
+
+} // namespace tolvane

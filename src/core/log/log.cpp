@@ -1,0 +1,119 @@
+#include "log/log.h"
+
+#include "base/directories.h"
+#include "base/text.h"
+#include "platform/app_paths.h"
+#include "platform/system_log.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace tolvane {
+namespace {
+
+// Appends of every Log object in the process go through one lock, so two objects on the same file
+// never split each other's lines.
+std::mutex& fileLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+SystemLog::Priority systemPriority(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::Debug:
+        return SystemLog::Priority::Debug;
+    case LogLevel::Info:
+        return SystemLog::Priority::Info;
+    case LogLevel::Warn:
+    case LogLevel::Error:
+        return SystemLog::Priority::Error;
+    }
+    return SystemLog::Priority::Info;
+}
+
+// Opened for append and created owner-only when missing: the file is never replaced as a whole, so
+// lines written by another process in the meantime are never lost.
+void appendLine(const QString& path, const QByteArray& line)
+{
+    std::lock_guard guard(fileLock());
+    ensurePrivateDirectory(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                   QFile::ReadOwner | QFile::WriteOwner))
+        return;
+    file.write(line);
+}
+
+} // namespace
+
+Log::Log()
+    : Log(AppPaths::logFile())
+{
+}
+
+Log::Log(std::optional<QString> filePath)
+    : m_filePath(std::move(filePath))
+{
+}
+
+Log& Log::shared()
+{
+    static Log instance;
+    return instance;
+}
+
+void Log::debug(const QString& message, std::optional<QString> detail)
+{
+    write(LogLevel::Debug, message, std::move(detail));
+}
+
+void Log::info(const QString& message, std::optional<QString> detail)
+{
+    write(LogLevel::Info, message, std::move(detail));
+}
+
+void Log::warn(const QString& message, std::optional<QString> detail)
+{
+    write(LogLevel::Warn, message, std::move(detail));
+}
+
+void Log::error(const QString& message, std::optional<QString> detail)
+{
+    write(LogLevel::Error, message, std::move(detail));
+}
+
+void Log::write(LogLevel level, const QString& message, std::optional<QString> detail)
+{
+    const LogEntry entry = LogEntry::make(level, message, std::move(detail));
+    {
+        std::lock_guard guard(m_lock);
+        m_entries.push_back(entry);
+        while (m_entries.size() > maxEntries)
+            m_entries.pop_front();
+    }
+    SystemLog::write(systemPriority(level), escapeControlCharacters(message));
+    if (m_filePath)
+        appendLine(*m_filePath, entry.fileLine());
+}
+
+std::vector<LogEntry> Log::recent() const
+{
+    std::lock_guard guard(m_lock);
+    return {m_entries.rbegin(), m_entries.rend()};
+}
+
+void Log::clear()
+{
+    {
+        std::lock_guard guard(m_lock);
+        std::deque<LogEntry>().swap(m_entries);
+    }
+    if (m_filePath) {
+        std::lock_guard guard(fileLock());
+        QFile::remove(*m_filePath);
+    }
+}
+
+} // namespace tolvane

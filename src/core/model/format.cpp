@@ -1,0 +1,85 @@
+#include "model/format.h"
+
+#include <optional>
+
+namespace tolvane::Format {
+namespace {
+
+QString twoDigits(qint64 value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QChar(u'0'));
+}
+
+// An optional sign and one or more ASCII digits that fit 64 bits; nothing else.
+std::optional<qint64> plainInteger(QStringView piece)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < piece.size() && (piece[i] == u'+' || piece[i] == u'-')) {
+        negative = piece[i] == u'-';
+        ++i;
+    }
+    if (i == piece.size())
+        return std::nullopt;
+    quint64 magnitude = 0;
+    const quint64 limit = negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
+    for (; i < piece.size(); ++i) {
+        const char16_t c = piece[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const quint64 digit = c - u'0';
+        if (magnitude > (limit - digit) / 10)
+            return std::nullopt;
+        magnitude = magnitude * 10 + digit;
+    }
+    return negative ? qint64(0 - magnitude) : qint64(magnitude);
+}
+
+} // namespace
+
+QString clock(qint64 seconds)
+{
+    const qint64 s = std::max<qint64>(0, seconds);
+    return twoDigits(s / 3600) + u':' + twoDigits((s % 3600) / 60) + u':' + twoDigits(s % 60);
+}
+
+QString minutes(qint64 minute)
+{
+    const qint64 m = ((minute % 1440) + 1440) % 1440;
+    return twoDigits(m / 60) + u':' + twoDigits(m % 60);
+}
+
+qint64 parseMinutes(const QString& text)
+{
+    const QList<QStringView> pieces = QStringView(text).split(u':');
+    const qint64 hours = plainInteger(pieces.value(0)).value_or(0);
+    const qint64 mins = pieces.size() > 1 ? plainInteger(pieces.at(1)).value_or(0) : 0;
+    // Eighteen-digit hours overflow the product; any result is acceptable there, undefined behaviour is not.
+    return qint64(quint64(hours) * 60u + quint64(mins));
+}
+
+QString range(qint64 startMin, qint64 endMin)
+{
+    if (startMin == endMin)
+        return minutes(startMin);
+    if (startMin > endMin)
+        return minutes(startMin) + QStringLiteral(" – 次日 ") + minutes(endMin);
+    return minutes(startMin) + QStringLiteral(" – ") + minutes(endMin);
+}
+
+QString hoursAndMinutes(qint64 m)
+{
+    if (m < 60)
+        return QString::number(m) + QStringLiteral(" 分钟");
+    if (m % 60 == 0)
+        return QString::number(m / 60) + QStringLiteral(" 小时");
+    return QString::number(m / 60) + QStringLiteral(" 小时 ") + QString::number(m % 60) + QStringLiteral(" 分");
+}
+
+QString timeOfDay(const QDateTime& moment, const QTimeZone& zone)
+{
+    const QTime time = moment.toTimeZone(zone).time();
+    return twoDigits(time.hour()) + u':' + twoDigits(time.minute());
+}
+
+} // namespace tolvane::Format

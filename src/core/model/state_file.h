@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/app_state.h"
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+namespace tolvane {
+
+class Log;
+
+namespace StateFile {
+
+// A state file larger than this is not read: no real state comes near it.
+inline constexpr qint64 maxBytes = 16 * 1024 * 1024;
+
+// The state held by the file's text; no value when it is not JSON or not an object.
+std::optional<AppState> decode(const QByteArray& bytes);
+// Pretty-printed, sorted keys, "/" escaped.
+QByteArray encode(const AppState& state);
+
+// The stored state, or the first-run state when there is none. A file that exists but cannot be read
+// or decoded is moved aside first (and a warning names the copy), so the next save cannot lose it.
+AppState load(const QString& path, Log& log);
+
+// Writes the whole file atomically; on failure logs "could not save the app state" and returns the
+// error text, leaving the previous file in place.
+std::optional<QString> save(const QString& path, const AppState& state, Log& log);
+
+} // namespace StateFile
+} // namespace tolvane
