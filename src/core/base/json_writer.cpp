@@ -1,5 +1,7 @@
 #include "base/json_writer.h"
 
+#include "base/json_value.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,9 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
-#include <QMetaType>
 #include <QStringList>
-#include <QVariant>
 
 namespace tolvane {
 namespace {
@@ -17,12 +17,9 @@ namespace {
 class Writer {
 public:
     explicit Writer(JsonStyle style)
-        : m_style(style)
-    {
-    }
+        : m_style(style) {}
 
-    void write(const QJsonValue& value, int depth)
-    {
+    void write(const QJsonValue& value, int depth) {
         switch (value.type()) {
         case QJsonValue::Null:
         case QJsonValue::Undefined:
@@ -49,36 +46,25 @@ public:
     QByteArray take() { return std::move(m_out); }
 
 private:
-    void newline(int depth)
-    {
+    void newline(int depth) {
         if (!m_style.pretty)
             return;
         m_out += '\n';
         m_out.append(qsizetype(depth) * 2, ' ');
     }
 
-    void writeNumber(const QJsonValue& value)
-    {
-        const QVariant variant = value.toVariant();
-        if (variant.typeId() == QMetaType::LongLong) {
-            m_out += QByteArray::number(variant.toLongLong());
+    void writeNumber(const QJsonValue& value) {
+        // Whole numbers are written without a fraction, so integers read back as integers.
+        if (const std::optional<qint64> whole = wholeNumber(value)) {
+            m_out += QByteArray::number(*whole);
             return;
         }
         const double number = value.toDouble();
-        if (!std::isfinite(number)) {
-            m_out += '0';
-            return;
-        }
-        // Whole doubles within the exact range read back as integers, as every JSON reader expects.
-        if (std::trunc(number) == number && std::fabs(number) < 9007199254740992.0) {
-            m_out += QByteArray::number(static_cast<qint64>(number));
-            return;
-        }
-        m_out += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+        m_out +=
+            std::isfinite(number) ? QByteArray::number(number, 'g', QLocale::FloatingPointShortest) : "0";
     }
 
-    void writeString(const QString& text)
-    {
+    void writeString(const QString& text) {
         m_out += '"';
         const QByteArray utf8 = text.toUtf8();
         for (const char c : utf8) {
@@ -121,8 +107,7 @@ private:
         m_out += '"';
     }
 
-    void writeArray(const QJsonArray& array, int depth)
-    {
+    void writeArray(const QJsonArray& array, int depth) {
         if (array.isEmpty()) {
             m_out += "[]";
             return;
@@ -140,27 +125,52 @@ private:
         m_out += ']';
     }
 
-    void writeObject(const QJsonObject& object, int depth)
-    {
+    void writeObject(const QJsonObject& object, int depth) {
         if (object.isEmpty()) {
             m_out += "{}";
             return;
         }
-        QStringList keys = object.keys();
-        std::sort(keys.begin(), keys.end());
+        // QJsonObject keeps its members ordered by key; only an unordered one pays for a sort.
+        if (!keysAscending(object)) {
+            writeObjectSorted(object, depth);
+            return;
+        }
         m_out += '{';
-        bool first = true;
-        for (const QString& key : keys) {
-            if (!first)
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it != object.begin())
                 m_out += ',';
-            first = false;
-            newline(depth + 1);
-            writeString(key);
-            m_out += m_style.pretty ? ": " : ":";
-            write(object.value(key), depth + 1);
+            writeMember(it.key(), it.value(), depth);
         }
         newline(depth);
         m_out += '}';
+    }
+
+    static bool keysAscending(const QJsonObject& object) {
+        for (auto it = object.begin(), next = std::next(it); next != object.end(); ++it, ++next) {
+            if (!(it.key() < next.key()))
+                return false;
+        }
+        return true;
+    }
+
+    void writeObjectSorted(const QJsonObject& object, int depth) {
+        QStringList keys = object.keys();
+        std::sort(keys.begin(), keys.end());
+        m_out += '{';
+        for (const QString& key : keys) {
+            if (&key != &keys.front())
+                m_out += ',';
+            writeMember(key, object.value(key), depth);
+        }
+        newline(depth);
+        m_out += '}';
+    }
+
+    void writeMember(const QString& key, const QJsonValue& value, int depth) {
+        newline(depth + 1);
+        writeString(key);
+        m_out += m_style.pretty ? ": " : ":";
+        write(value, depth + 1);
     }
 
     JsonStyle m_style;
@@ -169,8 +179,7 @@ private:
 
 } // namespace
 
-QByteArray writeJson(const QJsonValue& value, JsonStyle style)
-{
+QByteArray writeJson(const QJsonValue& value, JsonStyle style) {
     Writer writer(style);
     writer.write(value, 0);
     QByteArray out = writer.take();

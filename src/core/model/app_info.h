@@ -4,13 +4,11 @@
 
 namespace tolvane::AppInfo {
 
-inline QString name()
-{
+inline QString name() {
     return QStringLiteral("澄·境");
 }
 
-inline QString version()
-{
+inline QString version() {
     return QStringLiteral("0.2.0");
 }
 

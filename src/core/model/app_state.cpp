@@ -11,18 +11,28 @@ const QString shortVideo = QStringLiteral("短视频");
 const QString videoSharing = QStringLiteral("bilibili.com");
 const QString lifestyle = QStringLiteral("xiaohongshu.com");
 
-std::vector<FocusSchedule> sampleSchedules()
-{
+std::vector<FocusSchedule> sampleSchedules() {
     return {
-        {QStringLiteral("s1"), {1, 2, 3, 4, 5}, 900, 1020, QStringLiteral("下午深度工作"), ProtectionLevel::Regret,
-         true, std::nullopt},
-        {QStringLiteral("s2"), {0, 6}, 1320, 120, QStringLiteral("夜间睡前"), ProtectionLevel::None, true,
+        {QStringLiteral("s1"),
+         {1, 2, 3, 4, 5},
+         900,
+         1020,
+         QStringLiteral("下午深度工作"),
+         ProtectionLevel::Regret,
+         true,
+         std::nullopt},
+        {QStringLiteral("s2"),
+         {0, 6},
+         1320,
+         120,
+         QStringLiteral("夜间睡前"),
+         ProtectionLevel::None,
+         true,
          std::nullopt},
     };
 }
 
-Blocklist sampleBlocklist()
-{
+Blocklist sampleBlocklist() {
     const QString work = QStringLiteral("工作");
     const QString study = QStringLiteral("学习");
     const QString bedtime = QStringLiteral("睡前");
@@ -44,8 +54,7 @@ Blocklist sampleBlocklist()
     return list;
 }
 
-Stats sampleStats()
-{
+Stats sampleStats() {
     Stats stats;
     stats.todayBlocks = 47;
     stats.todaySavedMin = 23;
@@ -61,8 +70,7 @@ Stats sampleStats()
     return stats;
 }
 
-std::vector<RecentBlock> sampleRecentBlocks()
-{
+std::vector<RecentBlock> sampleRecentBlocks() {
     return {
         {QStringLiteral("r1"), microblog, BlockKind::Website, QStringLiteral("14:32")},
         {QStringLiteral("r2"), QStringLiteral("WeChat.exe"), BlockKind::App, QStringLiteral("13:07")},
@@ -74,13 +82,11 @@ std::vector<RecentBlock> sampleRecentBlocks()
 
 } // namespace
 
-QStringList AppState::defaultThemes()
-{
+QStringList AppState::defaultThemes() {
     return {QStringLiteral("学习"), QStringLiteral("工作"), QStringLiteral("阅读"), QStringLiteral("英语")};
 }
 
-AppState AppState::seeded()
-{
+AppState AppState::seeded() {
     AppState state;
     state.focusSchedules = sampleSchedules();
     state.blocklist = sampleBlocklist();
@@ -89,8 +95,7 @@ AppState AppState::seeded()
     return state;
 }
 
-std::optional<AppState> AppState::fromJson(const QJsonValue& json)
-{
+std::optional<AppState> AppState::fromJson(const QJsonValue& json) {
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -108,8 +113,7 @@ std::optional<AppState> AppState::fromJson(const QJsonValue& json)
     return state;
 }
 
-QJsonObject AppState::toJson() const
-{
+QJsonObject AppState::toJson() const {
     return KeyedWriter()
         .set("theme", theme)
         .set("view", view)

@@ -22,8 +22,9 @@ struct WebsiteRule {
     QStringList exceptions;
 
     // A rule made in the screens: the id is "w" and the creation time in milliseconds.
-    static WebsiteRule create(const QString& pattern, RuleType type, std::optional<QString> group = std::nullopt,
-                              bool enabled = true, qint64 hits = 0, QStringList exceptions = {});
+    static WebsiteRule create(const QString& pattern, RuleType type,
+                              std::optional<QString> group = std::nullopt, bool enabled = true,
+                              qint64 hits = 0, QStringList exceptions = {});
 
     static std::optional<WebsiteRule> fromJson(const QJsonValue& json);
     QJsonObject toJson() const;

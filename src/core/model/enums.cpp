@@ -2,18 +2,15 @@
 
 namespace tolvane {
 
-QString label(AppTheme theme)
-{
+QString label(AppTheme theme) {
     return theme == AppTheme::Dark ? QStringLiteral("暗色") : QStringLiteral("亮色");
 }
 
-AppTheme toggled(AppTheme theme)
-{
+AppTheme toggled(AppTheme theme) {
     return theme == AppTheme::Dark ? AppTheme::Light : AppTheme::Dark;
 }
 
-QString label(ViewID view)
-{
+QString label(ViewID view) {
     switch (view) {
     case ViewID::Focus:
         return QStringLiteral("专注");
@@ -27,8 +24,7 @@ QString label(ViewID view)
     return {};
 }
 
-QString desc(ViewID view)
-{
+QString desc(ViewID view) {
     switch (view) {
     case ViewID::Focus:
         return QStringLiteral("一次只做一件事 · 把注意力留给真正重要的");
@@ -42,8 +38,7 @@ QString desc(ViewID view)
     return {};
 }
 
-QString eyebrow(ViewID view)
-{
+QString eyebrow(ViewID view) {
     switch (view) {
     case ViewID::Focus:
         return QStringLiteral("Focus");
@@ -57,13 +52,11 @@ QString eyebrow(ViewID view)
     return {};
 }
 
-QString shortcutDigit(ViewID view)
-{
+QString shortcutDigit(ViewID view) {
     return QString::number(int(view) + 1);
 }
 
-QString label(ProtectionLevel level)
-{
+QString label(ProtectionLevel level) {
     switch (level) {
     case ProtectionLevel::None:
         return QStringLiteral("关闭");
@@ -75,8 +68,7 @@ QString label(ProtectionLevel level)
     return {};
 }
 
-QString label(FocusMode mode)
-{
+QString label(FocusMode mode) {
     switch (mode) {
     case FocusMode::Pomodoro:
         return QStringLiteral("番茄工作法");
@@ -88,8 +80,7 @@ QString label(FocusMode mode)
     return {};
 }
 
-QString tabLabel(FocusMode mode)
-{
+QString tabLabel(FocusMode mode) {
     switch (mode) {
     case FocusMode::Pomodoro:
         return QStringLiteral("番茄");
@@ -101,8 +92,7 @@ QString tabLabel(FocusMode mode)
     return {};
 }
 
-QString label(FocusState state)
-{
+QString label(FocusState state) {
     switch (state) {
     case FocusState::Idle:
         return QStringLiteral("空闲");
@@ -114,8 +104,7 @@ QString label(FocusState state)
     return {};
 }
 
-QString label(RuleType type)
-{
+QString label(RuleType type) {
     switch (type) {
     case RuleType::Domain:
         return QStringLiteral("域名");
@@ -127,8 +116,7 @@ QString label(RuleType type)
     return {};
 }
 
-QString label(BlocklistTab tab)
-{
+QString label(BlocklistTab tab) {
     return tab == BlocklistTab::Websites ? QStringLiteral("网页") : QStringLiteral("应用");
 }
 

@@ -36,8 +36,9 @@ struct EnumCases<ProtectionLevel> {
 };
 template <>
 struct EnumCases<FocusMode> {
-    static constexpr EnumTable<FocusMode, 3> values{
-        {{FocusMode::Pomodoro, "pomodoro"}, {FocusMode::Oneoff, "oneoff"}, {FocusMode::Schedule, "schedule"}}};
+    static constexpr EnumTable<FocusMode, 3> values{{{FocusMode::Pomodoro, "pomodoro"},
+                                                     {FocusMode::Oneoff, "oneoff"},
+                                                     {FocusMode::Schedule, "schedule"}}};
 };
 template <>
 struct EnumCases<FocusState> {
@@ -46,7 +47,8 @@ struct EnumCases<FocusState> {
 };
 template <>
 struct EnumCases<FocusPhase> {
-    static constexpr EnumTable<FocusPhase, 2> values{{{FocusPhase::Focus, "focus"}, {FocusPhase::Break, "break"}}};
+    static constexpr EnumTable<FocusPhase, 2> values{
+        {{FocusPhase::Focus, "focus"}, {FocusPhase::Break, "break"}}};
 };
 template <>
 struct EnumCases<FocusSource> {
@@ -65,7 +67,8 @@ struct EnumCases<BlocklistTab> {
 };
 template <>
 struct EnumCases<BlockKind> {
-    static constexpr EnumTable<BlockKind, 2> values{{{BlockKind::Website, "website"}, {BlockKind::App, "app"}}};
+    static constexpr EnumTable<BlockKind, 2> values{
+        {{BlockKind::Website, "website"}, {BlockKind::App, "app"}}};
 };
 
 QString label(AppTheme theme);

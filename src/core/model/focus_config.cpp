@@ -4,8 +4,7 @@
 
 namespace tolvane {
 
-std::optional<FocusConfig> FocusConfig::fromJson(const QJsonValue& json)
-{
+std::optional<FocusConfig> FocusConfig::fromJson(const QJsonValue& json) {
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -22,8 +21,7 @@ std::optional<FocusConfig> FocusConfig::fromJson(const QJsonValue& json)
     return c;
 }
 
-QJsonObject FocusConfig::toJson() const
-{
+QJsonObject FocusConfig::toJson() const {
     return KeyedWriter()
         .set("mode", mode)
         .set("pomodoroMinutes", pomodoroMinutes)

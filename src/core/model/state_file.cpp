@@ -15,8 +15,7 @@ namespace {
 
 enum class ReadResult { Missing, Unusable, Read };
 
-ReadResult readAll(const QString& path, QByteArray& bytes)
-{
+ReadResult readAll(const QString& path, QByteArray& bytes) {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return ReadResult::Missing;
@@ -31,8 +30,7 @@ ReadResult readAll(const QString& path, QByteArray& bytes)
     return ReadResult::Read;
 }
 
-void keepAside(const QString& path, Log& log)
-{
+void keepAside(const QString& path, Log& log) {
     if (const auto kept = moveBrokenFileAside(path))
         log.warn(QStringLiteral("the app state could not be read; starting from the first-run state"),
                  QStringLiteral("the unreadable file was kept as %1").arg(*kept));
@@ -42,8 +40,7 @@ void keepAside(const QString& path, Log& log)
 
 } // namespace
 
-std::optional<AppState> decode(const QByteArray& bytes)
-{
+std::optional<AppState> decode(const QByteArray& bytes) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -51,13 +48,11 @@ std::optional<AppState> decode(const QByteArray& bytes)
     return AppState::fromJson(document.object());
 }
 
-QByteArray encode(const AppState& state)
-{
+QByteArray encode(const AppState& state) {
     return writeJson(state.toJson(), JsonStyle{.pretty = true, .escapeSlash = true});
 }
 
-AppState load(const QString& path, Log& log)
-{
+AppState load(const QString& path, Log& log) {
     QByteArray bytes;
     switch (readAll(path, bytes)) {
     case ReadResult::Missing:
@@ -74,8 +69,7 @@ AppState load(const QString& path, Log& log)
     return AppState::seeded();
 }
 
-std::optional<QString> save(const QString& path, const AppState& state, Log& log)
-{
+std::optional<QString> save(const QString& path, const AppState& state, Log& log) {
     const std::optional<QString> error = writeFileAtomically(path, encode(state));
     if (error)
         log.error(QStringLiteral("could not save the app state"), *error);

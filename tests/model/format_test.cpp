@@ -1,0 +1,72 @@
+#include "model/format.h"
+
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+TEST(Format, Clock) {
+    const std::pair<qint64, const char*> cases[] = {
+        {-5, "00:00:00"},   {0, "00:00:00"},     {59, "00:00:59"},      {3599, "00:59:59"},
+        {3600, "01:00:00"}, {90000, "25:00:00"}, {360000, "100:00:00"},
+    };
+    for (const auto& [seconds, expected] : cases)
+        EXPECT_EQ(Format::clock(seconds), QString::fromLatin1(expected)) << seconds;
+}
+
+TEST(Format, MinutesWrapIntoTheDay) {
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "00:00"},    {900, "15:00"}, {1439, "23:59"},  {1440, "00:00"},
+        {1500, "01:00"}, {-60, "23:00"}, {-1441, "23:59"}, {std::numeric_limits<qint64>::min(), "05:52"},
+    };
+    for (const auto& [minute, expected] : cases)
+        EXPECT_EQ(Format::minutes(minute), QString::fromLatin1(expected)) << minute;
+}
+
+TEST(Format, ParseMinutes) {
+    const std::pair<const char*, qint64> cases[] = {
+        {"09:30", 570}, {"9", 540},    {"9:", 540},      {":45", 45},
+        {"", 0},        {"abc", 0},    {"25:99", 1599},  {"-1:30", -30},
+        {"+2:05", 125}, {" 9:30", 30}, {"9:30:59", 570}, {"99999999999999999999:10", 10},
+        {"9: 30", 540}, {"+:5", 5},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(Format::parseMinutes(QString::fromLatin1(text)), expected) << text;
+    EXPECT_EQ(Format::parseMinutes(QStringLiteral("9：30")), 0); // a full-width colon is no separator
+    EXPECT_EQ(Format::parseMinutes(QStringLiteral("٩:30")), 30); // only ASCII digits count
+    // Eighteen-digit hours overflow the product: any result, but no crash.
+    Format::parseMinutes(QStringLiteral("999999999999999999:59"));
+    EXPECT_EQ(Format::minutes(Format::parseMinutes(QStringLiteral("25:99"))), QStringLiteral("02:39"));
+}
+
+TEST(Format, Range) {
+    const std::tuple<qint64, qint64, QString> cases[] = {
+        {900, 1020, QStringLiteral("15:00 – 17:00")},
+        {1320, 120, QStringLiteral("22:00 – 次日 02:00")},
+        {480, 480, QStringLiteral("08:00")},
+        {0, 1440, QStringLiteral("00:00 – 00:00")},
+        {1500, 60, QStringLiteral("01:00 – 次日 01:00")},
+    };
+    for (const auto& [start, end, expected] : cases)
+        EXPECT_EQ(Format::range(start, end), expected) << start << " " << end;
+}
+
+TEST(Format, HoursAndMinutes) {
+    const std::pair<qint64, QString> cases[] = {
+        {0, QStringLiteral("0 分钟")},        {45, QStringLiteral("45 分钟")},
+        {59, QStringLiteral("59 分钟")},      {60, QStringLiteral("1 小时")},
+        {90, QStringLiteral("1 小时 30 分")}, {125, QStringLiteral("2 小时 5 分")},
+        {1440, QStringLiteral("24 小时")},    {-5, QStringLiteral("-5 分钟")},
+    };
+    for (const auto& [minutes, expected] : cases)
+        EXPECT_EQ(Format::hoursAndMinutes(minutes), expected) << minutes;
+}
+
+TEST(Format, TimeOfDayInTheGivenZone) {
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    const QDateTime moment(QDate(2026, 7, 1), QTime(5, 5, 30), QTimeZone::utc()); // 07:05 in summer time
+    EXPECT_EQ(Format::timeOfDay(moment, berlin), QStringLiteral("07:05"));
+    EXPECT_EQ(Format::timeOfDay(moment, QTimeZone::utc()), QStringLiteral("05:05"));
+}

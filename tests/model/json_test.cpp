@@ -1,0 +1,150 @@
+#include "base/iso_date.h"
+#include "base/json_writer.h"
+#include "base/keyed_reader.h"
+#include "model/enums.h"
+
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimeZone>
+
+using namespace tolvane;
+
+namespace {
+
+QJsonObject parse(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+} // namespace
+
+TEST(JsonWriter, SortsMembersAndKeepsIntegersWhole) {
+    QJsonObject inner{{"b", qint64(2)}, {"a", 1.5}};
+    QJsonObject object{{"zeta", inner}, {"alpha", QJsonArray{qint64(1), 60.0, true}}, {"mid", QJsonObject()}};
+    EXPECT_EQ(writeJson(object, {.pretty = false}),
+              QByteArray(R"({"alpha":[1,60,true],"mid":{},"zeta":{"a":1.5,"b":2}})"));
+}
+
+TEST(JsonWriter, PrettyPrintsOneMemberPerLine) {
+    QJsonObject object{{"b", QJsonArray{qint64(1)}}, {"a", QJsonArray()}};
+    EXPECT_EQ(writeJson(object), QByteArray("{\n  \"a\": [],\n  \"b\": [\n    1\n  ]\n}\n"));
+}
+
+TEST(JsonWriter, EscapesSlashOnlyWhenAsked) {
+    const QJsonValue text(QStringLiteral("a/b"));
+    EXPECT_EQ(writeJson(QJsonArray{text}, {.pretty = false, .escapeSlash = true}), QByteArray(R"(["a\/b"])"));
+    EXPECT_EQ(writeJson(QJsonArray{text}, {.pretty = false, .escapeSlash = false}), QByteArray(R"(["a/b"])"));
+}
+
+TEST(JsonWriter, EscapesControlCharactersAndKeepsUnicodeAsUtf8) {
+    const QJsonValue text(QStringLiteral("\"\\\n\t\x01专注"));
+    const QByteArray out = writeJson(QJsonArray{text}, {.pretty = false});
+    EXPECT_EQ(out, QByteArray("[\"\\\"\\\\\\n\\t\\u0001") + QStringLiteral("专注").toUtf8() + "\"]");
+    EXPECT_EQ(QJsonDocument::fromJson(out).array().at(0).toString(), text.toString());
+}
+
+TEST(JsonWriter, LargeIntegersRoundTripExactly) {
+    const qint64 big = 9007199254740993; // not representable as a double
+    const QByteArray out = writeJson(QJsonArray{big}, {.pretty = false});
+    EXPECT_EQ(out, QByteArray("[9007199254740993]"));
+    EXPECT_EQ(readJson<qint64>(QJsonDocument::fromJson(out).array().at(0)), big);
+}
+
+struct IntegerCase {
+    const char* json;
+    std::optional<qint64> expected;
+};
+
+TEST(KeyedReader, IntegerReadingRule) {
+    const IntegerCase cases[] = {
+        {R"({"v": 42})", 42},
+        {R"({"v": -7})", -7},
+        {R"({"v": 5.0})", 5},
+        {R"({"v": 42.5})", std::nullopt},
+        {R"({"v": "42"})", std::nullopt},
+        {R"({"v": 1e30})", std::nullopt},
+        {R"({"v": true})", std::nullopt},
+        {R"({"v": 9223372036854775807})", 9223372036854775807},
+    };
+    for (const auto& c : cases) {
+        const KeyedReader reader(parse(c.json));
+        EXPECT_EQ(reader.value("v", qint64(-1)), c.expected.value_or(-1)) << c.json;
+    }
+}
+
+TEST(KeyedReader, MissingNullAndWrongTypeGiveTheFallback) {
+    const KeyedReader reader(parse(R"({"n": null, "num": 1, "text": "x", "flag": true})"));
+    EXPECT_EQ(reader.value("absent", QStringLiteral("fb")), QStringLiteral("fb"));
+    EXPECT_EQ(reader.value("n", QStringLiteral("fb")), QStringLiteral("fb"));
+    EXPECT_EQ(reader.value("num", QStringLiteral("fb")), QStringLiteral("fb"));
+    EXPECT_EQ(reader.value("text", false), false);
+    EXPECT_EQ(reader.value("num", false), false); // 1 is not a boolean
+    EXPECT_EQ(reader.value("flag", false), true);
+    EXPECT_EQ(reader.value("text", QStringLiteral("fb")), QStringLiteral("x"));
+}
+
+TEST(KeyedReader, EnumerationsMatchStoredValuesExactly) {
+    const KeyedReader reader(parse(R"({"a": "light", "b": "Dark", "c": " dark", "d": 1})"));
+    EXPECT_EQ(reader.value("a", AppTheme::Dark), AppTheme::Light);
+    EXPECT_EQ(reader.value("b", AppTheme::Light), AppTheme::Light);
+    EXPECT_EQ(reader.value("c", AppTheme::Light), AppTheme::Light);
+    EXPECT_EQ(reader.value("d", AppTheme::Light), AppTheme::Light);
+}
+
+TEST(KeyedReader, ListsAreAllOrNothing) {
+    const KeyedReader reader(parse(R"({"good": ["学习", "工作"], "bad": ["学习", 3], "notList": "x"})"));
+    const QStringList fallback{QStringLiteral("fb")};
+    EXPECT_EQ(reader.value("good", fallback), (QStringList{QStringLiteral("学习"), QStringLiteral("工作")}));
+    EXPECT_EQ(reader.value("bad", fallback), fallback);
+    EXPECT_EQ(reader.value("notList", fallback), fallback);
+}
+
+TEST(KeyedReader, OptionalMembers) {
+    const KeyedReader reader(parse(R"({"s": "x", "n": null, "bad": 5})"));
+    using Read = std::optional<std::optional<QString>>;
+    EXPECT_EQ(reader.optional<QString>("s"), Read(QStringLiteral("x")));
+    EXPECT_EQ(reader.optional<QString>("n"), Read(std::optional<QString>()));
+    EXPECT_EQ(reader.optional<QString>("absent"), Read(std::optional<QString>()));
+    EXPECT_FALSE(reader.optional<QString>("bad").has_value()); // a wrong type is a failure
+}
+
+TEST(KeyedWriter, LeavesOutOptionalMembersWithoutValue) {
+    const QJsonObject object =
+        KeyedWriter().set("a", std::optional<QString>()).set("b", std::optional<QString>(QString())).object();
+    EXPECT_FALSE(object.contains("a"));
+    EXPECT_EQ(object.value("b"), QJsonValue(QString()));
+}
+
+TEST(IsoDate, FormatsWholeSecondsInUtc) {
+    const QDateTime moment(QDate(2026, 1, 31), QTime(9, 5, 9, 750), QTimeZone(3600));
+    EXPECT_EQ(formatIsoDate(moment), QStringLiteral("2026-01-31T08:05:09Z"));
+}
+
+struct DateCase {
+    const char* text;
+    std::optional<qint64> epochSeconds;
+};
+
+TEST(IsoDate, ParsesZuluAndOffsetsOnly) {
+    const DateCase cases[] = {
+        {"2026-01-31T08:05:09Z", 1769846709},
+        {"2026-01-31T09:05:09+01:00", 1769846709},
+        {"2026-01-31T03:35:09-04:30", 1769846709},
+        {"2026-01-31T08:05:09", std::nullopt},
+        {"2026-01-31T08:05:09.5Z", std::nullopt},
+        {"2026-02-30T08:05:09Z", std::nullopt},
+        {"2026-01-31 08:05:09Z", std::nullopt},
+        {"2026-01-31T08:05:09+1:00", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parseIsoDate(QString::fromLatin1(c.text));
+        ASSERT_EQ(parsed.has_value(), c.epochSeconds.has_value()) << c.text;
+        if (parsed) {
+            EXPECT_EQ(parsed->toSecsSinceEpoch(), *c.epochSeconds) << c.text;
+        }
+    }
+}
