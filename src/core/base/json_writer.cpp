@@ -17,9 +17,12 @@ namespace {
 class Writer {
 public:
     explicit Writer(JsonStyle style)
-        : m_style(style) {}
+        : m_style(style)
+    {
+    }
 
-    void write(const QJsonValue& value, int depth) {
+    void write(const QJsonValue& value, int depth)
+    {
         switch (value.type()) {
         case QJsonValue::Null:
         case QJsonValue::Undefined:
@@ -46,25 +49,27 @@ public:
     QByteArray take() { return std::move(m_out); }
 
 private:
-    void newline(int depth) {
+    void newline(int depth)
+    {
         if (!m_style.pretty)
             return;
         m_out += '\n';
         m_out.append(qsizetype(depth) * 2, ' ');
     }
 
-    void writeNumber(const QJsonValue& value) {
+    void writeNumber(const QJsonValue& value)
+    {
         // Whole numbers are written without a fraction, so integers read back as integers.
         if (const std::optional<qint64> whole = wholeNumber(value)) {
             m_out += QByteArray::number(*whole);
             return;
         }
         const double number = value.toDouble();
-        m_out +=
-            std::isfinite(number) ? QByteArray::number(number, 'g', QLocale::FloatingPointShortest) : "0";
+        m_out += std::isfinite(number) ? QByteArray::number(number, 'g', QLocale::FloatingPointShortest) : "0";
     }
 
-    void writeString(const QString& text) {
+    void writeString(const QString& text)
+    {
         m_out += '"';
         const QByteArray utf8 = text.toUtf8();
         for (const char c : utf8) {
@@ -107,7 +112,8 @@ private:
         m_out += '"';
     }
 
-    void writeArray(const QJsonArray& array, int depth) {
+    void writeArray(const QJsonArray& array, int depth)
+    {
         if (array.isEmpty()) {
             m_out += "[]";
             return;
@@ -125,7 +131,8 @@ private:
         m_out += ']';
     }
 
-    void writeObject(const QJsonObject& object, int depth) {
+    void writeObject(const QJsonObject& object, int depth)
+    {
         if (object.isEmpty()) {
             m_out += "{}";
             return;
@@ -145,7 +152,8 @@ private:
         m_out += '}';
     }
 
-    static bool keysAscending(const QJsonObject& object) {
+    static bool keysAscending(const QJsonObject& object)
+    {
         for (auto it = object.begin(), next = std::next(it); next != object.end(); ++it, ++next) {
             if (!(it.key() < next.key()))
                 return false;
@@ -153,7 +161,8 @@ private:
         return true;
     }
 
-    void writeObjectSorted(const QJsonObject& object, int depth) {
+    void writeObjectSorted(const QJsonObject& object, int depth)
+    {
         QStringList keys = object.keys();
         std::sort(keys.begin(), keys.end());
         m_out += '{';
@@ -166,7 +175,8 @@ private:
         m_out += '}';
     }
 
-    void writeMember(const QString& key, const QJsonValue& value, int depth) {
+    void writeMember(const QString& key, const QJsonValue& value, int depth)
+    {
         newline(depth + 1);
         writeString(key);
         m_out += m_style.pretty ? ": " : ":";
@@ -179,7 +189,8 @@ private:
 
 } // namespace
 
-QByteArray writeJson(const QJsonValue& value, JsonStyle style) {
+QByteArray writeJson(const QJsonValue& value, JsonStyle style)
+{
     Writer writer(style);
     writer.write(value, 0);
     QByteArray out = writer.take();
