@@ -2,12 +2,12 @@
 #include <optional>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-
-#include <gtest/gtest.h>
 
 #include "base/json_writer.h"
 #include "schedule/block_category.h"

@@ -62,8 +62,11 @@ std::vector<QDateTime> localTimeInstants(QDate date, qint64 minuteOfDay, const Q
         return {};
     // The wall-clock reading as if it were UTC; each offset the zone uses near it gives one candidate.
     const qint64 wallMs = (epochDay + extraDays) * msPerDay + minute * msPerMinute;
-    const int offsets[] = {offsetMsAt(zone, wallMs - msPerDay), offsetMsAt(zone, wallMs),
-                           offsetMsAt(zone, wallMs + msPerDay)};
+    const int before = offsetMsAt(zone, wallMs - msPerDay);
+    const int after = offsetMsAt(zone, wallMs + msPerDay);
+    if (before == after) // no clock change near: the usual case
+        return {QDateTime::fromMSecsSinceEpoch(wallMs - before, zone)};
+    const int offsets[] = {before, offsetMsAt(zone, wallMs), after};
     std::vector<qint64> instants;
     for (const int offset : offsets) {
         const qint64 utcMs = wallMs - offset;

@@ -1,6 +1,8 @@
 #include "schedule/schedule_resolver.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include <QSet>
 
@@ -25,21 +27,75 @@ char16_t codePointKey(char16_t unit) {
     return unit >= 0xE000 ? char16_t(unit - 0x800) : char16_t(unit + 0x2000);
 }
 
-bool codePointLess(const QString& a, const QString& b) {
-    const char16_t* pa = reinterpret_cast<const char16_t*>(a.constData());
-    const char16_t* pb = reinterpret_cast<const char16_t*>(b.constData());
-    const auto [ia, ib] = std::mismatch(pa, pa + a.size(), pb, pb + b.size());
-    if (ib == pb + b.size())
-        return false;
-    if (ia == pa + a.size())
-        return true;
-    return codePointKey(*ia) < codePointKey(*ib);
+// Sorting the blocked lists is most of a resolve, so equal stretches are skipped four units at a time.
+bool codePointLess(const QString* a, const QString* b) {
+    const char16_t* pa = reinterpret_cast<const char16_t*>(a->constData());
+    const char16_t* pb = reinterpret_cast<const char16_t*>(b->constData());
+    const qsizetype common = std::min(a->size(), b->size());
+    qsizetype i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= common; i += 4) {
+            quint64 wa;
+            quint64 wb;
+            std::memcpy(&wa, pa + i, sizeof wa);
+            std::memcpy(&wb, pb + i, sizeof wb);
+            if (wa != wb) {
+                i += std::countr_zero(wa ^ wb) / 16;
+                return codePointKey(pa[i]) < codePointKey(pb[i]);
+            }
+        }
+    }
+    for (; i < common; ++i) {
+        if (pa[i] != pb[i])
+            return codePointKey(pa[i]) < codePointKey(pb[i]);
+    }
+    return a->size() < b->size();
 }
 
-QStringList sortedUnique(std::vector<QString> texts) {
-    std::sort(texts.begin(), texts.end(), codePointLess);
-    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-    return QStringList(std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
+// The first eight units in code-point order, packed so that comparing the numbers compares the texts as
+// far as they reach; a shorter text is padded with zeros. Most comparisons end here, without touching
+// the texts again.
+struct SortEntry {
+    quint64 high = 0;
+    quint64 low = 0;
+    const QString* text = nullptr;
+
+    explicit SortEntry(const QString* s)
+        : text(s) {
+        const qsizetype n = std::min<qsizetype>(s->size(), 8);
+        for (qsizetype i = 0; i < n; ++i) {
+            const quint64 key = codePointKey(s->at(i).unicode());
+            if (i < 4)
+                high |= key << (48 - 16 * i);
+            else
+                low |= key << (48 - 16 * (i - 4));
+        }
+    }
+
+    bool operator<(const SortEntry& other) const {
+        if (high != other.high)
+            return high < other.high;
+        if (low != other.low)
+            return low < other.low;
+        return codePointLess(text, other.text);
+    }
+};
+
+// Sorted by code point without exact repeats; only the texts that are kept are copied.
+QStringList sortedUnique(const std::vector<const QString*>& texts) {
+    std::vector<SortEntry> entries(texts.begin(), texts.end());
+    std::sort(entries.begin(), entries.end());
+    QStringList result;
+    result.reserve(qsizetype(entries.size()));
+    const SortEntry* previous = nullptr;
+    for (const SortEntry& entry : entries) {
+        const bool repeat = previous && previous->high == entry.high && previous->low == entry.low &&
+                            *previous->text == *entry.text;
+        if (!repeat)
+            result.append(*entry.text);
+        previous = &entry;
+    }
+    return result;
 }
 
 bool anyBreakActive(const BlockConfig& config, LocalMoment local) {
@@ -114,13 +170,15 @@ ResolvedBlock resolve(const BlockConfig& config, const QDateTime& moment, const 
         for (const ScheduleRule& rule : active)
             wanted.insert(*rule.categoryId);
     }
-    std::vector<QString> websites;
-    std::vector<QString> apps;
+    std::vector<const QString*> websites;
+    std::vector<const QString*> apps;
     for (const BlockCategory& category : config.categories) {
         // remove() keeps a repeated id to its first category, as a lookup by id would.
         if (everyCategory || wanted.remove(category.id)) {
-            websites.insert(websites.end(), category.websites.begin(), category.websites.end());
-            apps.insert(apps.end(), category.apps.begin(), category.apps.end());
+            for (const QString& website : category.websites)
+                websites.push_back(&website);
+            for (const QString& app : category.apps)
+                apps.push_back(&app);
         }
     }
 
@@ -133,8 +191,8 @@ ResolvedBlock resolve(const BlockConfig& config, const QDateTime& moment, const 
             protection = rule.protection;
     }
     const bool onBreak = anyBreakActive(config, local);
-    return ResolvedBlock(sortedUnique(std::move(websites)), sortedUnique(std::move(apps)), std::move(active),
-                         onBreak, mode, protection);
+    return ResolvedBlock(sortedUnique(websites), sortedUnique(apps), std::move(active), onBreak, mode,
+                         protection);
 }
 
 int strictness(ProtectionLevel level) {
