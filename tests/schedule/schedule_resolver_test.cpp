@@ -39,9 +39,11 @@ std::vector<BlockCategory> categories() {
                       texts({"WeChat", "Slack"})),
         BlockCategory(QStringLiteral("video"), QStringLiteral("Video"),
                       texts({"youtube.com", "twitter.com", "bilibili.com"}), texts({"mpv"})),
-        // U+1F600 is stored as two UTF-16 units below U+FF01, but its code point is above it.
+        // U+1F600 is stored as two UTF-16 units below U+FF01, but its code point is above it; the long ones
+        // differ only after their first eight units.
         BlockCategory(QStringLiteral("games"), QStringLiteral("Games"),
-                      texts({"\U0001F600.games", "\uFF01.games", "games.com", "Games.com"}),
+                      texts({"\U0001F600.games", "\uFF01.games", "games.com", "Games.com",
+                             "games.example/\U0001F600", "games.example", "games.example/\uFF01"}),
                       texts({"steam"})),
         // Shadowed by the first "social": only a rule for every category reaches it.
         BlockCategory(QStringLiteral("social"), QStringLiteral("Social 2"), texts({"shadowed.com"}),
@@ -156,8 +158,9 @@ TEST(ScheduleResolverTest, Resolve) {
          configWith({everything, office}),
          weekTime(1, 10, 30),
          std::nullopt,
-         texts({"Games.com", "bilibili.com", "games.com", "shadowed.com", "twitter.com", "weibo.com",
-                "youtube.com", "\uFF01.games", "\U0001F600.games"}),
+         texts({"Games.com", "bilibili.com", "games.com", "games.example", "games.example/\uFF01",
+                "games.example/\U0001F600", "shadowed.com", "twitter.com", "weibo.com", "youtube.com",
+                "\uFF01.games", "\U0001F600.games"}),
          texts({"Shadow", "Slack", "WeChat", "mpv", "steam"}),
          {"everything", "office"},
          false,
@@ -237,7 +240,8 @@ TEST(ScheduleResolverTest, Resolve) {
          configWith({night}),
          weekTime(2, 1, 0),
          std::nullopt,
-         texts({"Games.com", "games.com", "\uFF01.games", "\U0001F600.games"}),
+         texts({"Games.com", "games.com", "games.example", "games.example/\uFF01", "games.example/\U0001F600",
+                "\uFF01.games", "\U0001F600.games"}),
          texts({"steam"}),
          {"night"},
          false,
