@@ -14,12 +14,14 @@ constexpr int categoryCount = 100;
 constexpr int ruleCount = 500;
 constexpr int breakCount = 50;
 
-const QTimeZone& zone() {
+const QTimeZone& zone()
+{
     static const QTimeZone berlin("Europe/Berlin");
     return berlin;
 }
 
-std::vector<qint64> randomDays(std::mt19937& random) {
+std::vector<qint64> randomDays(std::mt19937& random)
+{
     std::vector<qint64> days;
     for (qint64 day = 0; day < 7; ++day) {
         if (random() % 3 != 0)
@@ -28,14 +30,16 @@ std::vector<qint64> randomDays(std::mt19937& random) {
     return days;
 }
 
-TimeWindow randomWindow(std::mt19937& random) {
+TimeWindow randomWindow(std::mt19937& random)
+{
     const qint64 start = qint64(random() % 96) * 15;
     return TimeWindow(start, start + 30 + qint64(random() % 16) * 30);
 }
 
 // 100 categories of 12 sites (some shared between categories) and 4 apps, 500 rules on random days and
 // windows (one in 20 for every category, one in 10 for another user) and 50 breaks.
-BlockConfig typicalConfig() {
+BlockConfig typicalConfig()
+{
     std::mt19937 random(20260301);
     BlockConfig config;
     for (int i = 0; i < categoryCount; ++i) {
@@ -58,15 +62,16 @@ BlockConfig typicalConfig() {
         config.schedules.push_back(rule);
     }
     for (int i = 0; i < breakCount; ++i) {
-        config.breaks.push_back(ScheduleBreak(QStringLiteral("break-%1").arg(i), randomDays(random),
-                                              randomWindow(random), QString()));
+        config.breaks.push_back(
+            ScheduleBreak(QStringLiteral("break-%1").arg(i), randomDays(random), randomWindow(random), QString()));
     }
     return config;
 }
 
 const QDateTime start(QDate(2026, 3, 4), QTime(10, 0), zone()); // a Wednesday
 
-void BM_Resolve(benchmark::State& state) {
+void BM_Resolve(benchmark::State& state)
+{
     const BlockConfig config = typicalConfig();
     const std::optional<QString> user = QStringLiteral("me");
     std::size_t active = 0;
@@ -83,7 +88,8 @@ void BM_Resolve(benchmark::State& state) {
 BENCHMARK(BM_Resolve)->Unit(benchmark::kMicrosecond);
 
 // Only rules for a named category active: the lookup path rather than "every category".
-void BM_ResolveNamedCategories(benchmark::State& state) {
+void BM_ResolveNamedCategories(benchmark::State& state)
+{
     BlockConfig config = typicalConfig();
     for (ScheduleRule& rule : config.schedules) {
         if (!rule.categoryId)
@@ -96,7 +102,8 @@ void BM_ResolveNamedCategories(benchmark::State& state) {
 BENCHMARK(BM_ResolveNamedCategories)->Unit(benchmark::kMicrosecond);
 
 // The longest search there is: 500 rules always on, so no probe in eight days finds a change.
-void BM_NextChangeFullScan(benchmark::State& state) {
+void BM_NextChangeFullScan(benchmark::State& state)
+{
     BlockConfig config = typicalConfig();
     for (ScheduleRule& rule : config.schedules) {
         rule.days = {0, 1, 2, 3, 4, 5, 6};
@@ -113,7 +120,8 @@ void BM_NextChangeFullScan(benchmark::State& state) {
 BENCHMARK(BM_NextChangeFullScan)->Unit(benchmark::kMillisecond);
 
 // Every change over a year, each search starting at the previous change.
-void BM_NextChangeOverAYear(benchmark::State& state) {
+void BM_NextChangeOverAYear(benchmark::State& state)
+{
     const BlockConfig config = typicalConfig();
     const std::optional<QString> user = QStringLiteral("me");
     const QDateTime from(QDate(2026, 1, 1), QTime(0, 0), zone());
@@ -134,7 +142,8 @@ void BM_NextChangeOverAYear(benchmark::State& state) {
 }
 BENCHMARK(BM_NextChangeOverAYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_NextOpening(benchmark::State& state) {
+void BM_NextOpening(benchmark::State& state)
+{
     const BlockConfig config = typicalConfig();
     const std::optional<QString> user = QStringLiteral("me");
     for (auto _ : state)

@@ -22,24 +22,28 @@ namespace {
 using test::berlin;
 using test::weekTime;
 
-QJsonValue parse(const char* json) {
+QJsonValue parse(const char* json)
+{
     const QByteArray text = QByteArray("[") + json + "]";
     const QJsonDocument document = QJsonDocument::fromJson(text);
     EXPECT_TRUE(document.isArray()) << json;
     return document.array().at(0);
 }
 
-QString compact(const QJsonObject& object) {
+QString compact(const QJsonObject& object)
+{
     return QString::fromUtf8(writeJson(object, JsonStyle{.pretty = false}));
 }
 
-bool isUuidText(const QString& text) {
+bool isUuidText(const QString& text)
+{
     static const QRegularExpression pattern(
         QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     return pattern.match(text).hasMatch();
 }
 
-TEST(ScheduleRuleTest, NormalizeDays) {
+TEST(ScheduleRuleTest, NormalizeDays)
+{
     constexpr qint64 lowest = std::numeric_limits<qint64>::min();
     constexpr qint64 highest = std::numeric_limits<qint64>::max();
     const struct {
@@ -60,7 +64,8 @@ TEST(ScheduleRuleTest, NormalizeDays) {
     }
 }
 
-TEST(BlockCategoryTest, Slugify) {
+TEST(BlockCategoryTest, Slugify)
+{
     const struct {
         const char* name;
         const char* slug;
@@ -82,14 +87,15 @@ TEST(BlockCategoryTest, Slugify) {
         EXPECT_EQ(BlockCategory::slugify(QString::fromUtf8(c.name)), QString::fromUtf8(c.slug)) << c.name;
 }
 
-TEST(BlockCategoryTest, IdFromNameUnlessGiven) {
+TEST(BlockCategoryTest, IdFromNameUnlessGiven)
+{
     EXPECT_EQ(BlockCategory(std::nullopt, QStringLiteral("Video Sites")).id, QStringLiteral("video-sites"));
     EXPECT_EQ(BlockCategory(QString(), QStringLiteral("Video Sites")).id, QString());
-    EXPECT_EQ(BlockCategory(QStringLiteral("Mine"), QStringLiteral("Video Sites")).id,
-              QStringLiteral("Mine"));
+    EXPECT_EQ(BlockCategory(QStringLiteral("Mine"), QStringLiteral("Video Sites")).id, QStringLiteral("Mine"));
 }
 
-TEST(ScheduleRuleTest, DaysDescription) {
+TEST(ScheduleRuleTest, DaysDescription)
+{
     const struct {
         std::vector<qint64> days;
         const char* text;
@@ -103,11 +109,11 @@ TEST(ScheduleRuleTest, DaysDescription) {
         {{1, 2, 3, 4}, "周一 周二 周三 周四"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ScheduleRule("r", c.days, TimeWindow(), QString()).daysDescription(),
-                  QString::fromUtf8(c.text));
+        EXPECT_EQ(ScheduleRule("r", c.days, TimeWindow(), QString()).daysDescription(), QString::fromUtf8(c.text));
 }
 
-TEST(ScheduleRuleTest, IsActive) {
+TEST(ScheduleRuleTest, IsActive)
+{
     const ScheduleRule mondayNight = test::rule("night", {1}, 22 * 60, 2 * 60);
     const ScheduleRule saturdayNight = test::rule("sat", {6}, 23 * 60, 60);
     const ScheduleRule wednesdayAllDay = test::rule("wed", {3}, 0, 0);
@@ -152,7 +158,8 @@ TEST(ScheduleRuleTest, IsActive) {
     }
 }
 
-TEST(ScheduleBreakTest, IsActive) {
+TEST(ScheduleBreakTest, IsActive)
+{
     const ScheduleBreak lunch("lunch", {1, 2, 3, 4, 5}, TimeWindow(12 * 60, 13 * 60), QString());
     const ScheduleBreak night("night", {5}, TimeWindow(23 * 60, 60), QString());
     const ScheduleBreak noDays("none", {}, TimeWindow(), QString());
@@ -160,26 +167,28 @@ TEST(ScheduleBreakTest, IsActive) {
         const ScheduleBreak& pause;
         QDateTime moment;
         bool active;
-    } cases[] = {
-        {lunch, weekTime(2, 12, 0), true},   {lunch, weekTime(2, 13, 0), false},
-        {lunch, weekTime(0, 12, 30), false}, {night, weekTime(6, 0, 59), true},
-        {night, weekTime(5, 0, 30), true}, // a listed day's own small hours count as well
-        {night, weekTime(4, 0, 30), false},  {noDays, weekTime(2, 12, 0), false},
-        {noDays, weekTime(0, 0, 0), false},
-    };
+    } cases[] =
+        {
+            {lunch, weekTime(2, 12, 0), true},   {lunch, weekTime(2, 13, 0), false},
+            {lunch, weekTime(0, 12, 30), false}, {night, weekTime(6, 0, 59), true},
+            {night, weekTime(5, 0, 30), true}, // a listed day's own small hours count as well
+            {night, weekTime(4, 0, 30), false},  {noDays, weekTime(2, 12, 0), false},
+            {noDays, weekTime(0, 0, 0), false},
+        };
     for (const auto& c : cases)
         EXPECT_EQ(c.pause.isActive(c.moment, berlin()), c.active) << c.pause.id.toStdString();
 }
 
-TEST(ScheduleRuleTest, Decoding) {
+TEST(ScheduleRuleTest, Decoding)
+{
     const struct {
         const char* json;
         ScheduleRule expected; // id left empty: checked apart
     } cases[] = {
         {"{}", ScheduleRule()},
         {R"({"days":[7,-1,3,3],"mode":"frozen","protection":"strict","enabled":false,"label":"Night"})",
-         ScheduleRule(QString(), {0, 3, 6}, TimeWindow(), QStringLiteral("Night"), std::nullopt,
-                      BlockMode::Frozen, ProtectionLevel::Strict, false)},
+         ScheduleRule(QString(), {0, 3, 6}, TimeWindow(), QStringLiteral("Night"), std::nullopt, BlockMode::Frozen,
+                      ProtectionLevel::Strict, false)},
         {R"({"mode":"locked","protection":"Strict","enabled":"yes","label":7})", ScheduleRule()},
         {R"({"days":[1,2.5]})", ScheduleRule()},
         {R"({"days":"mon"})", ScheduleRule()},
@@ -193,8 +202,8 @@ TEST(ScheduleRuleTest, Decoding) {
          ScheduleRule(QString(), {}, TimeWindow(), QString(), QStringLiteral("social"), BlockMode::Exit,
                       ProtectionLevel::Regret, true, QStringLiteral("li"))},
         {R"({"categoryId":5,"user":null})", ScheduleRule()},
-        {R"({"categoryId":""})", ScheduleRule(QString(), {}, TimeWindow(), QString(), QString(),
-                                              BlockMode::Exit, ProtectionLevel::Regret)},
+        {R"({"categoryId":""})",
+         ScheduleRule(QString(), {}, TimeWindow(), QString(), QString(), BlockMode::Exit, ProtectionLevel::Regret)},
     };
     for (const auto& c : cases) {
         std::optional<ScheduleRule> rule = ScheduleRule::fromJson(parse(c.json));
@@ -209,21 +218,24 @@ TEST(ScheduleRuleTest, Decoding) {
     EXPECT_FALSE(ScheduleBreak::fromJson(parse(R"("break")")));
 }
 
-TEST(ScheduleRuleTest, MissingIdIsNewAtEveryLoad) {
+TEST(ScheduleRuleTest, MissingIdIsNewAtEveryLoad)
+{
     const QJsonValue stored = parse(R"({"days":[1]})");
     const QString first = ScheduleRule::fromJson(stored)->id;
     EXPECT_NE(first, ScheduleRule::fromJson(stored)->id);
     EXPECT_NE(ScheduleBreak::fromJson(stored)->id, ScheduleBreak::fromJson(stored)->id);
 }
 
-TEST(ScheduleBreakTest, Decoding) {
+TEST(ScheduleBreakTest, Decoding)
+{
     const auto pause = ScheduleBreak::fromJson(
         parse(R"({"id":"b1","days":[8,1],"window":{"startMin":720,"endMin":780},"label":"午休","extra":1})"));
     ASSERT_TRUE(pause);
     EXPECT_EQ(*pause, ScheduleBreak(QStringLiteral("b1"), {1}, TimeWindow(720, 780), QStringLiteral("午休")));
 }
 
-TEST(BlockCategoryTest, Decoding) {
+TEST(BlockCategoryTest, Decoding)
+{
     const struct {
         const char* json;
         BlockCategory expected;
@@ -233,8 +245,8 @@ TEST(BlockCategoryTest, Decoding) {
         {R"({"id":3,"name":"A B"})", BlockCategory(QStringLiteral("a-b"), QStringLiteral("A B"))},
         {"{}", BlockCategory(QStringLiteral("category"), QString())},
         {R"({"id":"v","websites":[" YouTube.com ","*.b.tv"],"apps":["mpv"]})",
-         BlockCategory(QStringLiteral("v"), QString(),
-                       {QStringLiteral(" YouTube.com "), QStringLiteral("*.b.tv")}, {QStringLiteral("mpv")})},
+         BlockCategory(QStringLiteral("v"), QString(), {QStringLiteral(" YouTube.com "), QStringLiteral("*.b.tv")},
+                       {QStringLiteral("mpv")})},
         {R"({"id":"v","websites":["a.com",1],"apps":"mpv"})", BlockCategory(QStringLiteral("v"), QString())},
     };
     for (const auto& c : cases) {
@@ -245,7 +257,8 @@ TEST(BlockCategoryTest, Decoding) {
     EXPECT_FALSE(BlockCategory::fromJson(parse("1")));
 }
 
-TEST(BlockConfigTest, Decoding) {
+TEST(BlockConfigTest, Decoding)
+{
     const char* json = R"({
         "categories": [{"id": "social", "name": "Social", "websites": ["weibo.com"], "apps": []}],
         "schedules": [{"id": "r1", "days": [1]}, 42, {"id": "r2"}],
@@ -268,7 +281,8 @@ TEST(BlockConfigTest, Decoding) {
     EXPECT_FALSE(BlockConfig::fromJson(parse("[]")));
 }
 
-TEST(BlockConfigTest, CategoryLookupIsExactAndFirst) {
+TEST(BlockConfigTest, CategoryLookupIsExactAndFirst)
+{
     BlockConfig config;
     config.categories = {BlockCategory(QStringLiteral("Social"), QStringLiteral("A")),
                          BlockCategory(QStringLiteral("social"), QStringLiteral("B")),
@@ -279,9 +293,10 @@ TEST(BlockConfigTest, CategoryLookupIsExactAndFirst) {
     EXPECT_EQ(config.category(QString()), nullptr);
 }
 
-TEST(BlockConfigTest, Encoding) {
-    const ScheduleRule plain(QStringLiteral("r1"), {3, 1}, TimeWindow(540, 1020), QStringLiteral("Work"),
-                             std::nullopt, BlockMode::Frozen, ProtectionLevel::Strict);
+TEST(BlockConfigTest, Encoding)
+{
+    const ScheduleRule plain(QStringLiteral("r1"), {3, 1}, TimeWindow(540, 1020), QStringLiteral("Work"), std::nullopt,
+                             BlockMode::Frozen, ProtectionLevel::Strict);
     EXPECT_EQ(compact(plain.toJson()),
               QStringLiteral(R"({"days":[1,3],"enabled":true,"id":"r1","label":"Work","mode":"frozen",)"
                              R"("protection":"strict","window":{"endMin":1020,"startMin":540}})"));
@@ -293,12 +308,10 @@ TEST(BlockConfigTest, Encoding) {
     EXPECT_EQ(ownedJson.value(QStringLiteral("categoryId")).toString(), QStringLiteral("social"));
     EXPECT_TRUE(ownedJson.contains(QStringLiteral("user"))); // an empty user is still a user
 
-    EXPECT_EQ(
-        compact(ScheduleBreak(QStringLiteral("b"), {6}, TimeWindow(), QStringLiteral("周末")).toJson()),
-        QString::fromUtf8(R"({"days":[6],"id":"b","label":"周末","window":{"endMin":0,"startMin":0}})"));
-    EXPECT_EQ(
-        compact(BlockCategory(std::nullopt, QStringLiteral("Video"), {QStringLiteral("a.com")}).toJson()),
-        QStringLiteral(R"({"apps":[],"id":"video","name":"Video","websites":["a.com"]})"));
+    EXPECT_EQ(compact(ScheduleBreak(QStringLiteral("b"), {6}, TimeWindow(), QStringLiteral("周末")).toJson()),
+              QString::fromUtf8(R"({"days":[6],"id":"b","label":"周末","window":{"endMin":0,"startMin":0}})"));
+    EXPECT_EQ(compact(BlockCategory(std::nullopt, QStringLiteral("Video"), {QStringLiteral("a.com")}).toJson()),
+              QStringLiteral(R"({"apps":[],"id":"video","name":"Video","websites":["a.com"]})"));
     EXPECT_EQ(compact(BlockConfig().toJson()),
               QStringLiteral(R"({"breaks":[],"categories":[],"mode":"exit","schedules":[]})"));
 

@@ -13,7 +13,8 @@ using test::berlin;
 using test::berlinTime;
 using test::utcTime;
 
-TEST(LocalCalendarTest, LocalMoment) {
+TEST(LocalCalendarTest, LocalMoment)
+{
     const struct {
         QDateTime moment;
         LocalMoment expected;
@@ -35,7 +36,8 @@ TEST(LocalCalendarTest, LocalMoment) {
     }
 }
 
-TEST(LocalCalendarTest, LocalTimeInstants) {
+TEST(LocalCalendarTest, LocalTimeInstants)
+{
     const struct {
         const char* name;
         QDate date;
@@ -47,10 +49,7 @@ TEST(LocalCalendarTest, LocalTimeInstants) {
         {"skipped: when the clock jumps", QDate(2026, 3, 29), 2 * 60 + 30, {utcTime(2026, 3, 29, 1, 0)}},
         {"just after the jump", QDate(2026, 3, 29), 3 * 60, {utcTime(2026, 3, 29, 1, 0)}},
         {"on the day, after the jump", QDate(2026, 3, 29), 9 * 60, {utcTime(2026, 3, 29, 7, 0)}},
-        {"shown twice",
-         QDate(2026, 10, 25),
-         2 * 60 + 30,
-         {utcTime(2026, 10, 25, 0, 30), utcTime(2026, 10, 25, 1, 30)}},
+        {"shown twice", QDate(2026, 10, 25), 2 * 60 + 30, {utcTime(2026, 10, 25, 0, 30), utcTime(2026, 10, 25, 1, 30)}},
         {"on the day, after going back", QDate(2026, 10, 25), 9 * 60, {utcTime(2026, 10, 25, 8, 0)}},
         {"beyond the day", QDate(2026, 3, 28), 1440 + 9 * 60, {utcTime(2026, 3, 29, 7, 0)}},
         {"before the day", QDate(2026, 3, 30), -15 * 60, {utcTime(2026, 3, 29, 7, 0)}},
@@ -62,8 +61,7 @@ TEST(LocalCalendarTest, LocalTimeInstants) {
         EXPECT_EQ(localTimeInstants(c.date, c.minute, berlin()), c.expected);
     }
     const QTimeZone utc(QByteArrayLiteral("UTC"));
-    EXPECT_EQ(localTimeInstants(QDate(2026, 3, 29), 150, utc),
-              std::vector<QDateTime>{utcTime(2026, 3, 29, 2, 30)});
+    EXPECT_EQ(localTimeInstants(QDate(2026, 3, 29), 150, utc), std::vector<QDateTime>{utcTime(2026, 3, 29, 2, 30)});
 }
 
 } // namespace

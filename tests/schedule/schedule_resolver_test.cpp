@@ -19,21 +19,24 @@ constexpr int h = 60; // minutes per hour, for readable windows
 const std::vector<qint64> everyDay{0, 1, 2, 3, 4, 5, 6};
 const std::vector<qint64> workdays{1, 2, 3, 4, 5};
 
-QStringList texts(std::initializer_list<const char*> list) {
+QStringList texts(std::initializer_list<const char*> list)
+{
     QStringList result;
     for (const char* text : list)
         result.append(QString::fromUtf8(text));
     return result;
 }
 
-std::vector<QString> idsOf(const std::vector<ScheduleRule>& rules) {
+std::vector<QString> idsOf(const std::vector<ScheduleRule>& rules)
+{
     std::vector<QString> ids;
     for (const ScheduleRule& r : rules)
         ids.push_back(r.id);
     return ids;
 }
 
-std::vector<BlockCategory> categories() {
+std::vector<BlockCategory> categories()
+{
     return {
         BlockCategory(QStringLiteral("social"), QStringLiteral("Social"), texts({"weibo.com", "twitter.com"}),
                       texts({"WeChat", "Slack"})),
@@ -42,16 +45,16 @@ std::vector<BlockCategory> categories() {
         // U+1F600 is stored as two UTF-16 units below U+FF01, but its code point is above it; the long ones
         // differ only after their first eight units.
         BlockCategory(QStringLiteral("games"), QStringLiteral("Games"),
-                      texts({"\U0001F600.games", "\uFF01.games", "games.com", "Games.com",
-                             "games.example/\U0001F600", "games.example", "games.example/\uFF01"}),
+                      texts({"\U0001F600.games", "\uFF01.games", "games.com", "Games.com", "games.example/\U0001F600",
+                             "games.example", "games.example/\uFF01"}),
                       texts({"steam"})),
         // Shadowed by the first "social": only a rule for every category reaches it.
-        BlockCategory(QStringLiteral("social"), QStringLiteral("Social 2"), texts({"shadowed.com"}),
-                      texts({"Shadow"})),
+        BlockCategory(QStringLiteral("social"), QStringLiteral("Social 2"), texts({"shadowed.com"}), texts({"Shadow"})),
     };
 }
 
-BlockConfig configWith(std::vector<ScheduleRule> schedules, std::vector<ScheduleBreak> breaks = {}) {
+BlockConfig configWith(std::vector<ScheduleRule> schedules, std::vector<ScheduleBreak> breaks = {})
+{
     BlockConfig config;
     config.categories = categories();
     config.schedules = std::move(schedules);
@@ -59,37 +62,39 @@ BlockConfig configWith(std::vector<ScheduleRule> schedules, std::vector<Schedule
     return config;
 }
 
-ScheduleRule owned(ScheduleRule r, const QString& user) {
+ScheduleRule owned(ScheduleRule r, const QString& user)
+{
     r.user = user;
     return r;
 }
 
-ScheduleRule disabled(ScheduleRule r) {
+ScheduleRule disabled(ScheduleRule r)
+{
     r.enabled = false;
     return r;
 }
 
-ScheduleBreak pause(const QString& id, const std::vector<qint64>& days, int startMin, int endMin) {
+ScheduleBreak pause(const QString& id, const std::vector<qint64>& days, int startMin, int endMin)
+{
     return ScheduleBreak(id, days, TimeWindow(startMin, endMin), QString());
 }
 
 const ScheduleRule office = rule("office", workdays, 9 * h, 17 * h, QStringLiteral("social"));
-const ScheduleRule evening = rule("evening", everyDay, 16 * h, 23 * h, QStringLiteral("video"),
-                                  BlockMode::Frozen, ProtectionLevel::None);
+const ScheduleRule evening =
+    rule("evening", everyDay, 16 * h, 23 * h, QStringLiteral("video"), BlockMode::Frozen, ProtectionLevel::None);
 const ScheduleRule everything =
     rule("everything", {1}, 10 * h, 11 * h, std::nullopt, BlockMode::Exit, ProtectionLevel::Strict);
 const ScheduleRule unknown = rule("unknown", {2}, 9 * h, 10 * h, QStringLiteral("nope"));
-const ScheduleRule mine =
-    owned(rule("mine", {3}, 9 * h, 10 * h, QStringLiteral("video")), QStringLiteral("li"));
+const ScheduleRule mine = owned(rule("mine", {3}, 9 * h, 10 * h, QStringLiteral("video")), QStringLiteral("li"));
 const ScheduleRule night = rule("night", {1}, 22 * h, 2 * h, QStringLiteral("games"));
 const ScheduleBreak lunch = pause("lunch", workdays, 12 * h, 13 * h);
 const ScheduleBreak dailyLunch = pause("daily", everyDay, 12 * h, 13 * h);
 
-TEST(ScheduleResolverTest, EmptyConfiguration) {
+TEST(ScheduleResolverTest, EmptyConfiguration)
+{
     const BlockConfig empty;
     const QDateTime at = weekTime(2, 10, 0);
-    EXPECT_EQ(ScheduleResolver::resolve(empty, at, QStringLiteral("li"), berlin()),
-              ResolvedBlock::inactive());
+    EXPECT_EQ(ScheduleResolver::resolve(empty, at, QStringLiteral("li"), berlin()), ResolvedBlock::inactive());
     EXPECT_TRUE(ScheduleResolver::activeSchedules(empty, at, std::nullopt, berlin()).empty());
     EXPECT_TRUE(ScheduleResolver::activeBreaks(empty, at, berlin()).empty());
     EXPECT_EQ(ScheduleResolver::nextChange(empty, at, std::nullopt, berlin()), std::nullopt);
@@ -101,7 +106,8 @@ TEST(ScheduleResolverTest, EmptyConfiguration) {
     EXPECT_EQ(inactive.protection, ProtectionLevel::None);
 }
 
-TEST(ScheduleResolverTest, Resolve) {
+TEST(ScheduleResolverTest, Resolve)
+{
     const struct {
         const char* name;
         BlockConfig config;
@@ -159,8 +165,8 @@ TEST(ScheduleResolverTest, Resolve) {
          weekTime(1, 10, 30),
          std::nullopt,
          texts({"Games.com", "bilibili.com", "games.com", "games.example", "games.example/\uFF01",
-                "games.example/\U0001F600", "shadowed.com", "twitter.com", "weibo.com", "youtube.com",
-                "\uFF01.games", "\U0001F600.games"}),
+                "games.example/\U0001F600", "shadowed.com", "twitter.com", "weibo.com", "youtube.com", "\uFF01.games",
+                "\U0001F600.games"}),
          texts({"Shadow", "Slack", "WeChat", "mpv", "steam"}),
          {"everything", "office"},
          false,
@@ -285,7 +291,8 @@ TEST(ScheduleResolverTest, Resolve) {
     }
 }
 
-TEST(ScheduleResolverTest, ActiveBreaksKeepTheirOrder) {
+TEST(ScheduleResolverTest, ActiveBreaksKeepTheirOrder)
+{
     const ScheduleBreak early = pause("early", {2}, 11 * h, 13 * h);
     const ScheduleBreak none = pause("none", {}, 0, 0);
     const BlockConfig config = configWith({}, {lunch, none, early, dailyLunch});
@@ -295,13 +302,15 @@ TEST(ScheduleResolverTest, ActiveBreaksKeepTheirOrder) {
     EXPECT_EQ(ids, (std::vector<QString>{"lunch", "early", "daily"}));
 }
 
-TEST(ScheduleResolverTest, Strictness) {
+TEST(ScheduleResolverTest, Strictness)
+{
     EXPECT_EQ(ScheduleResolver::strictness(ProtectionLevel::None), 0);
     EXPECT_EQ(ScheduleResolver::strictness(ProtectionLevel::Regret), 1);
     EXPECT_EQ(ScheduleResolver::strictness(ProtectionLevel::Strict), 2);
 }
 
-TEST(ScheduleResolverTest, NextChange) {
+TEST(ScheduleResolverTest, NextChange)
+{
     const ScheduleRule fivepast = rule("fivepast", everyDay, 10 * h + 5, 11 * h);
     const ScheduleRule allDay = rule("allday", everyDay, 0, 0);
     const ScheduleRule morning = rule("morning", everyDay, 9 * h, 10 * h);
@@ -322,23 +331,21 @@ TEST(ScheduleResolverTest, NextChange) {
         {"probes keep the seconds of the start", configWith({fivepast}), weekTime(2, 10, 0, 30), std::nullopt,
          weekTime(2, 10, 5, 30)},
         {"on a whole minute", configWith({fivepast}), weekTime(2, 10, 0), std::nullopt, weekTime(2, 10, 5)},
-        {"an active rule ends", configWith({fivepast}), weekTime(2, 10, 30), std::nullopt,
-         weekTime(2, 11, 0)},
+        {"an active rule ends", configWith({fivepast}), weekTime(2, 10, 30), std::nullopt, weekTime(2, 11, 0)},
         {"always on", configWith({allDay}), weekTime(2, 10, 0), std::nullopt, std::nullopt},
-        {"always on a break", configWith({allDay}, {pause("all", everyDay, 0, 0)}), weekTime(2, 10, 0),
-         std::nullopt, std::nullopt},
+        {"always on a break", configWith({allDay}, {pause("all", everyDay, 0, 0)}), weekTime(2, 10, 0), std::nullopt,
+         std::nullopt},
         {"a break inside a rule begins", configWith({office}, {lunch}), weekTime(2, 11, 0), std::nullopt,
          weekTime(2, 12, 0)},
         {"a break inside a rule ends", configWith({office}, {lunch}), weekTime(2, 12, 10), std::nullopt,
          weekTime(2, 13, 0)},
-        {"breaks without a rule are no change", configWith({office}, {dailyLunch}), weekTime(6, 10, 0),
-         std::nullopt, weekTime(1, 9, 0).addDays(7)},
-        {"another rule takes over", configWith({first, second}), weekTime(2, 9, 30), std::nullopt,
-         weekTime(2, 10, 0)},
+        {"breaks without a rule are no change", configWith({office}, {dailyLunch}), weekTime(6, 10, 0), std::nullopt,
+         weekTime(1, 9, 0).addDays(7)},
+        {"another rule takes over", configWith({first, second}), weekTime(2, 9, 30), std::nullopt, weekTime(2, 10, 0)},
         {"a rule of the same id takes over", configWith({first, sameId}), weekTime(2, 9, 30), std::nullopt,
          weekTime(2, 11, 0)},
-        {"overlapping rules, the second starts", configWith({office, evening}), weekTime(2, 15, 0),
-         std::nullopt, weekTime(2, 16, 0)},
+        {"overlapping rules, the second starts", configWith({office, evening}), weekTime(2, 15, 0), std::nullopt,
+         weekTime(2, 16, 0)},
         {"another user's rule", configWith({mine}), weekTime(3, 8, 0), QStringLiteral("wang"), std::nullopt},
         {"the user's rule", configWith({mine}), weekTime(3, 8, 0), QStringLiteral("li"), weekTime(3, 9, 0)},
         {"disabled rule", configWith({disabled(office)}), weekTime(2, 8, 0), std::nullopt, std::nullopt},
@@ -359,7 +366,8 @@ TEST(ScheduleResolverTest, NextChange) {
     }
 }
 
-TEST(ScheduleResolverTest, NextStart) {
+TEST(ScheduleResolverTest, NextStart)
+{
     const ScheduleRule monday = rule("monday", {1}, 9 * h, 17 * h);
     const ScheduleRule wednesday = rule("wednesday", {3}, 0, 0);
     const ScheduleRule sunday = rule("sunday", {0}, 9 * h, 10 * h);
@@ -376,23 +384,20 @@ TEST(ScheduleResolverTest, NextStart) {
         std::optional<QDateTime> expected;
     } cases[] = {
         {"later the same day", monday, weekTime(1, 8, 0), weekTime(1, 9, 0)},
-        {"a start equal to the moment does not count", monday, weekTime(1, 9, 0),
-         weekTime(1, 9, 0).addDays(7)},
+        {"a start equal to the moment does not count", monday, weekTime(1, 9, 0), weekTime(1, 9, 0).addDays(7)},
         {"after the start", monday, weekTime(1, 10, 0), weekTime(1, 9, 0).addDays(7)},
         {"a later weekday", monday, weekTime(6, 23, 59), weekTime(1, 9, 0).addDays(7)},
         {"all day starts at midnight", wednesday, weekTime(1, 10, 0), weekTime(3, 0, 0)},
         {"all day, at midnight", wednesday, weekTime(3, 0, 0), weekTime(3, 0, 0).addDays(7)},
         {"no days", noDays, weekTime(1, 8, 0), std::nullopt},
         {"disabled rules still start", disabled(monday), weekTime(1, 8, 0), weekTime(1, 9, 0)},
-        {"other users' rules still start", owned(monday, QStringLiteral("li")), weekTime(1, 8, 0),
-         weekTime(1, 9, 0)},
+        {"other users' rules still start", owned(monday, QStringLiteral("li")), weekTime(1, 8, 0), weekTime(1, 9, 0)},
         {"minutes beyond the day run into the next", unreduced, weekTime(1, 0, 0), weekTime(2, 9, 20)},
         {"March: 09:00 on the day the clock goes forward", sunday, berlinTime(2026, 3, 28, 10, 0),
          berlinTime(2026, 3, 29, 9, 0)},
         {"October: 09:00 on the day the clock goes back", sunday, berlinTime(2026, 10, 24, 10, 0),
          berlinTime(2026, 10, 25, 9, 0)},
-        {"March: all day from midnight", sundayAllDay, berlinTime(2026, 3, 28, 10, 0),
-         berlinTime(2026, 3, 29, 0, 0)},
+        {"March: all day from midnight", sundayAllDay, berlinTime(2026, 3, 28, 10, 0), berlinTime(2026, 3, 29, 0, 0)},
         {"March: a skipped time starts when the clock jumps", skipped, berlinTime(2026, 3, 28, 10, 0),
          berlinTime(2026, 3, 29, 3, 0)},
         {"October: the first of a time shown twice", skipped, berlinTime(2026, 10, 24, 10, 0),
@@ -409,7 +414,8 @@ TEST(ScheduleResolverTest, NextStart) {
     }
 }
 
-TEST(ScheduleResolverTest, NextOpening) {
+TEST(ScheduleResolverTest, NextOpening)
+{
     const ScheduleRule nine = rule("nine", {2}, 9 * h, 10 * h);
     const ScheduleRule alsoNine = rule("alsoNine", {2}, 9 * h, 12 * h);
     const ScheduleRule eight = rule("eight", {2}, 8 * h, 9 * h);
@@ -459,12 +465,7 @@ TEST(ScheduleResolverTest, NextOpening) {
          std::nullopt,
          "nine",
          weekTime(2, 9, 0).addDays(7)},
-        {"rules without days never open",
-         {rule("none", {}, 0, 0)},
-         weekTime(2, 7, 0),
-         std::nullopt,
-         nullptr,
-         {}},
+        {"rules without days never open", {rule("none", {}, 0, 0)}, weekTime(2, 7, 0), std::nullopt, nullptr, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

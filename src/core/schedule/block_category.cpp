@@ -8,20 +8,23 @@
 namespace tolvane {
 namespace {
 
-bool allowedInSlug(char32_t c) {
+bool allowedInSlug(char32_t c)
+{
     return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || (c >= 0x4E00 && c <= 0x9FA5);
 }
 
 } // namespace
 
-BlockCategory::BlockCategory(const std::optional<QString>& id, QString name, QStringList websites,
-                             QStringList apps)
+BlockCategory::BlockCategory(const std::optional<QString>& id, QString name, QStringList websites, QStringList apps)
     : id(id ? *id : slugify(name))
     , name(std::move(name))
     , websites(std::move(websites))
-    , apps(std::move(apps)) {}
+    , apps(std::move(apps))
+{
+}
 
-QString BlockCategory::slugify(const QString& name) {
+QString BlockCategory::slugify(const QString& name)
+{
     const QString text = trimWhitespaceAndNewlines(name.toLower());
     QString slug;
     slug.reserve(text.size());
@@ -50,7 +53,8 @@ QString BlockCategory::slugify(const QString& name) {
     return slug.isEmpty() ? QStringLiteral("category") : slug;
 }
 
-std::optional<BlockCategory> BlockCategory::fromJson(const QJsonValue& json) {
+std::optional<BlockCategory> BlockCategory::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -62,7 +66,8 @@ std::optional<BlockCategory> BlockCategory::fromJson(const QJsonValue& json) {
     return category;
 }
 
-QJsonObject BlockCategory::toJson() const {
+QJsonObject BlockCategory::toJson() const
+{
     return KeyedWriter().set("id", id).set("name", name).set("websites", websites).set("apps", apps).object();
 }
 

@@ -18,8 +18,7 @@ struct BlockCategory {
 
     BlockCategory() = default;
     // Without an id (an empty one is an id), the id is the slug of the name.
-    BlockCategory(const std::optional<QString>& id, QString name, QStringList websites = {},
-                  QStringList apps = {});
+    BlockCategory(const std::optional<QString>& id, QString name, QStringList websites = {}, QStringList apps = {});
 
     // Lower-case letters a to z, digits and the common CJK ideographs, every other run as one "-",
     // no "-" at either end; "category" when nothing is left.

@@ -4,7 +4,8 @@
 
 namespace tolvane {
 
-const BlockCategory* BlockConfig::category(const QString& id) const {
+const BlockCategory* BlockConfig::category(const QString& id) const
+{
     for (const BlockCategory& candidate : categories) {
         if (candidate.id == id)
             return &candidate;
@@ -12,7 +13,8 @@ const BlockCategory* BlockConfig::category(const QString& id) const {
     return nullptr;
 }
 
-std::optional<BlockConfig> BlockConfig::fromJson(const QJsonValue& json) {
+std::optional<BlockConfig> BlockConfig::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -24,7 +26,8 @@ std::optional<BlockConfig> BlockConfig::fromJson(const QJsonValue& json) {
     return config;
 }
 
-QJsonObject BlockConfig::toJson() const {
+QJsonObject BlockConfig::toJson() const
+{
     return KeyedWriter()
         .set("categories", categories)
         .set("schedules", schedules)

@@ -14,16 +14,19 @@ constexpr int unixEpochWeekday = 4;
 // Far beyond any schedule, near enough that milliseconds since 1970 cannot overflow.
 constexpr qint64 maxDaysFromEpoch = 100'000'000;
 
-qint64 floorDiv(qint64 a, qint64 b) {
+qint64 floorDiv(qint64 a, qint64 b)
+{
     const qint64 q = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-int offsetMsAt(const QTimeZone& zone, qint64 utcMs) {
+int offsetMsAt(const QTimeZone& zone, qint64 utcMs)
+{
     return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC)) * 1000;
 }
 
-bool listed(const std::vector<qint64>& days, qint64 day) {
+bool listed(const std::vector<qint64>& days, qint64 day)
+{
     return std::find(days.begin(), days.end(), day) != days.end();
 }
 
@@ -31,7 +34,8 @@ bool listed(const std::vector<qint64>& days, qint64 day) {
 
 // The zone's offset is applied by hand: converting a QDateTime into the zone costs about twice as much,
 // and the resolver splits thousands of moments per call.
-LocalMoment LocalMoment::of(const QDateTime& moment, const QTimeZone& zone) {
+LocalMoment LocalMoment::of(const QDateTime& moment, const QTimeZone& zone)
+{
     if (!moment.isValid())
         return {};
     const qint64 utcMs = moment.toMSecsSinceEpoch();
@@ -43,7 +47,8 @@ LocalMoment LocalMoment::of(const QDateTime& moment, const QTimeZone& zone) {
     return local;
 }
 
-bool weeklyWindowActive(const std::vector<qint64>& days, const TimeWindow& window, LocalMoment moment) {
+bool weeklyWindowActive(const std::vector<qint64>& days, const TimeWindow& window, LocalMoment moment)
+{
     if (window.contains(moment.minuteOfDay) && listed(days, moment.weekday))
         return true;
     if (window.isOvernight() && moment.minuteOfDay < window.endMin)
@@ -51,7 +56,8 @@ bool weeklyWindowActive(const std::vector<qint64>& days, const TimeWindow& windo
     return false;
 }
 
-std::vector<QDateTime> localTimeInstants(QDate date, qint64 minuteOfDay, const QTimeZone& zone) {
+std::vector<QDateTime> localTimeInstants(QDate date, qint64 minuteOfDay, const QTimeZone& zone)
+{
     if (!date.isValid())
         return {};
     const qint64 extraDays = floorDiv(minuteOfDay, ScheduleConstants::minutesPerDay);
@@ -83,8 +89,7 @@ std::vector<QDateTime> localTimeInstants(QDate date, qint64 minuteOfDay, const Q
             zone.nextTransition(QDateTime::fromMSecsSinceEpoch(wallMs - highest, Qt::UTC));
         const qint64 fallback = wallMs - lowest;
         const bool found = change.atUtc.isValid() && change.atUtc.toMSecsSinceEpoch() <= fallback;
-        result.push_back(
-            QDateTime::fromMSecsSinceEpoch(found ? change.atUtc.toMSecsSinceEpoch() : fallback, zone));
+        result.push_back(QDateTime::fromMSecsSinceEpoch(found ? change.atUtc.toMSecsSinceEpoch() : fallback, zone));
         return result;
     }
     for (const qint64 utcMs : instants)

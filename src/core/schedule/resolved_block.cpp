@@ -4,16 +4,19 @@
 
 namespace tolvane {
 
-ResolvedBlock::ResolvedBlock(QStringList websites, QStringList apps, std::vector<ScheduleRule> schedules,
-                             bool onBreak, BlockMode mode, ProtectionLevel protection)
+ResolvedBlock::ResolvedBlock(QStringList websites, QStringList apps, std::vector<ScheduleRule> schedules, bool onBreak,
+                             BlockMode mode, ProtectionLevel protection)
     : websites(std::move(websites))
     , apps(std::move(apps))
     , schedules(std::move(schedules))
     , onBreak(onBreak)
     , mode(mode)
-    , protection(protection) {}
+    , protection(protection)
+{
+}
 
-ResolvedBlock ResolvedBlock::inactive() {
+ResolvedBlock ResolvedBlock::inactive()
+{
     return {};
 }
 

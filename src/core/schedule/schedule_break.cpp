@@ -12,17 +12,22 @@ ScheduleBreak::ScheduleBreak(QString id, const std::vector<qint64>& days, TimeWi
     : id(std::move(id))
     , days(ScheduleRule::normalizeDays(days))
     , window(window)
-    , label(std::move(label)) {}
+    , label(std::move(label))
+{
+}
 
-bool ScheduleBreak::isActive(const QDateTime& moment, const QTimeZone& zone) const {
+bool ScheduleBreak::isActive(const QDateTime& moment, const QTimeZone& zone) const
+{
     return !days.empty() && weeklyWindowActive(days, window, LocalMoment::of(moment, zone));
 }
 
-bool ScheduleBreak::isActive(LocalMoment moment) const {
+bool ScheduleBreak::isActive(LocalMoment moment) const
+{
     return !days.empty() && weeklyWindowActive(days, window, moment);
 }
 
-std::optional<ScheduleBreak> ScheduleBreak::fromJson(const QJsonValue& json) {
+std::optional<ScheduleBreak> ScheduleBreak::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -34,7 +39,8 @@ std::optional<ScheduleBreak> ScheduleBreak::fromJson(const QJsonValue& json) {
     return pause;
 }
 
-QJsonObject ScheduleBreak::toJson() const {
+QJsonObject ScheduleBreak::toJson() const
+{
     return KeyedWriter().set("id", id).set("days", days).set("window", window).set("label", label).object();
 }
 

@@ -15,20 +15,23 @@ constexpr qint64 probeStepMs = 60 * 1000;
 constexpr qint64 searchSpanMs = 8 * 24 * 60 * 60 * 1000LL;
 constexpr int daysToSearch = 8; // today and the same weekday a week on
 
-bool belongs(const ScheduleRule& rule, const std::optional<QString>& user) {
+bool belongs(const ScheduleRule& rule, const std::optional<QString>& user)
+{
     return !rule.user || (user && *user == *rule.user);
 }
 
 // UTF-16 units ordered as the code points they encode: surrogates (the planes above the first) move
 // above U+E000...U+FFFF, where plain unit order would put them below.
-char16_t codePointKey(char16_t unit) {
+char16_t codePointKey(char16_t unit)
+{
     if (unit < 0xD800)
         return unit;
     return unit >= 0xE000 ? char16_t(unit - 0x800) : char16_t(unit + 0x2000);
 }
 
 // Sorting the blocked lists is most of a resolve, so equal stretches are skipped four units at a time.
-bool codePointLess(const QString* a, const QString* b) {
+bool codePointLess(const QString* a, const QString* b)
+{
     const char16_t* pa = reinterpret_cast<const char16_t*>(a->constData());
     const char16_t* pb = reinterpret_cast<const char16_t*>(b->constData());
     const qsizetype common = std::min(a->size(), b->size());
@@ -61,7 +64,8 @@ struct SortEntry {
     const QString* text = nullptr;
 
     explicit SortEntry(const QString* s)
-        : text(s) {
+        : text(s)
+    {
         const qsizetype n = std::min<qsizetype>(s->size(), 8);
         for (qsizetype i = 0; i < n; ++i) {
             const quint64 key = codePointKey(s->at(i).unicode());
@@ -72,7 +76,8 @@ struct SortEntry {
         }
     }
 
-    bool operator<(const SortEntry& other) const {
+    bool operator<(const SortEntry& other) const
+    {
         if (high != other.high)
             return high < other.high;
         if (low != other.low)
@@ -82,15 +87,16 @@ struct SortEntry {
 };
 
 // Sorted by code point without exact repeats; only the texts that are kept are copied.
-QStringList sortedUnique(const std::vector<const QString*>& texts) {
+QStringList sortedUnique(const std::vector<const QString*>& texts)
+{
     std::vector<SortEntry> entries(texts.begin(), texts.end());
     std::sort(entries.begin(), entries.end());
     QStringList result;
     result.reserve(qsizetype(entries.size()));
     const SortEntry* previous = nullptr;
     for (const SortEntry& entry : entries) {
-        const bool repeat = previous && previous->high == entry.high && previous->low == entry.low &&
-                            *previous->text == *entry.text;
+        const bool repeat =
+            previous && previous->high == entry.high && previous->low == entry.low && *previous->text == *entry.text;
         if (!repeat)
             result.append(*entry.text);
         previous = &entry;
@@ -98,7 +104,8 @@ QStringList sortedUnique(const std::vector<const QString*>& texts) {
     return result;
 }
 
-bool anyBreakActive(const BlockConfig& config, LocalMoment local) {
+bool anyBreakActive(const BlockConfig& config, LocalMoment local)
+{
     return std::any_of(config.breaks.begin(), config.breaks.end(),
                        [&](const ScheduleBreak& pause) { return pause.isActive(local); });
 }
@@ -109,8 +116,8 @@ struct Probe {
     bool active = false;
 };
 
-void probe(const BlockConfig& config, const std::vector<std::size_t>& candidates, LocalMoment local,
-           Probe& out) {
+void probe(const BlockConfig& config, const std::vector<std::size_t>& candidates, LocalMoment local, Probe& out)
+{
     out.rules.clear();
     for (const std::size_t index : candidates) {
         if (config.schedules[index].isActive(local))
@@ -119,18 +126,19 @@ void probe(const BlockConfig& config, const std::vector<std::size_t>& candidates
     out.active = !out.rules.empty() && !anyBreakActive(config, local);
 }
 
-bool sameRuleIds(const BlockConfig& config, const Probe& a, const Probe& b) {
+bool sameRuleIds(const BlockConfig& config, const Probe& a, const Probe& b)
+{
     if (a.rules == b.rules)
         return true;
-    return std::equal(
-        a.rules.begin(), a.rules.end(), b.rules.begin(), b.rules.end(),
-        [&](std::size_t x, std::size_t y) { return config.schedules[x].id == config.schedules[y].id; });
+    return std::equal(a.rules.begin(), a.rules.end(), b.rules.begin(), b.rules.end(),
+                      [&](std::size_t x, std::size_t y) { return config.schedules[x].id == config.schedules[y].id; });
 }
 
 } // namespace
 
 std::vector<ScheduleRule> activeSchedules(const BlockConfig& config, const QDateTime& moment,
-                                          const std::optional<QString>& user, const QTimeZone& zone) {
+                                          const std::optional<QString>& user, const QTimeZone& zone)
+{
     const LocalMoment local = LocalMoment::of(moment, zone);
     std::vector<ScheduleRule> active;
     for (const ScheduleRule& rule : config.schedules) {
@@ -140,8 +148,8 @@ std::vector<ScheduleRule> activeSchedules(const BlockConfig& config, const QDate
     return active;
 }
 
-std::vector<ScheduleBreak> activeBreaks(const BlockConfig& config, const QDateTime& moment,
-                                        const QTimeZone& zone) {
+std::vector<ScheduleBreak> activeBreaks(const BlockConfig& config, const QDateTime& moment, const QTimeZone& zone)
+{
     const LocalMoment local = LocalMoment::of(moment, zone);
     std::vector<ScheduleBreak> active;
     for (const ScheduleBreak& pause : config.breaks) {
@@ -152,7 +160,8 @@ std::vector<ScheduleBreak> activeBreaks(const BlockConfig& config, const QDateTi
 }
 
 ResolvedBlock resolve(const BlockConfig& config, const QDateTime& moment, const std::optional<QString>& user,
-                      const QTimeZone& zone) {
+                      const QTimeZone& zone)
+{
     // One split of the moment serves every rule and break.
     const LocalMoment local = LocalMoment::of(moment, zone);
     std::vector<ScheduleRule> active;
@@ -191,11 +200,11 @@ ResolvedBlock resolve(const BlockConfig& config, const QDateTime& moment, const 
             protection = rule.protection;
     }
     const bool onBreak = anyBreakActive(config, local);
-    return ResolvedBlock(sortedUnique(websites), sortedUnique(apps), std::move(active), onBreak, mode,
-                         protection);
+    return ResolvedBlock(sortedUnique(websites), sortedUnique(apps), std::move(active), onBreak, mode, protection);
 }
 
-int strictness(ProtectionLevel level) {
+int strictness(ProtectionLevel level)
+{
     switch (level) {
     case ProtectionLevel::None:
         return 0;
@@ -208,7 +217,8 @@ int strictness(ProtectionLevel level) {
 }
 
 std::optional<QDateTime> nextChange(const BlockConfig& config, const QDateTime& from,
-                                    const std::optional<QString>& user, const QTimeZone& zone) {
+                                    const std::optional<QString>& user, const QTimeZone& zone)
+{
     if (!from.isValid())
         return std::nullopt;
     // Rules that can never be active for this user are left out of every probe up front.
@@ -231,8 +241,9 @@ std::optional<QDateTime> nextChange(const BlockConfig& config, const QDateTime& 
     return std::nullopt;
 }
 
-std::optional<Opening> nextOpening(const BlockConfig& config, const QDateTime& from,
-                                   const std::optional<QString>& user, const QTimeZone& zone) {
+std::optional<Opening> nextOpening(const BlockConfig& config, const QDateTime& from, const std::optional<QString>& user,
+                                   const QTimeZone& zone)
+{
     std::optional<Opening> best;
     for (const ScheduleRule& rule : config.schedules) {
         if (!rule.enabled || !belongs(rule, user))
@@ -244,7 +255,8 @@ std::optional<Opening> nextOpening(const BlockConfig& config, const QDateTime& f
     return best;
 }
 
-std::optional<QDateTime> nextStart(const ScheduleRule& rule, const QDateTime& after, const QTimeZone& zone) {
+std::optional<QDateTime> nextStart(const ScheduleRule& rule, const QDateTime& after, const QTimeZone& zone)
+{
     if (rule.days.empty() || !after.isValid())
         return std::nullopt;
     const QDate today = after.toTimeZone(zone).date();

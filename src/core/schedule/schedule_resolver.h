@@ -29,8 +29,7 @@ struct Opening {
 // In the order of the configuration.
 std::vector<ScheduleRule> activeSchedules(const BlockConfig& config, const QDateTime& moment,
                                           const std::optional<QString>& user, const QTimeZone& zone);
-std::vector<ScheduleBreak> activeBreaks(const BlockConfig& config, const QDateTime& moment,
-                                        const QTimeZone& zone);
+std::vector<ScheduleBreak> activeBreaks(const BlockConfig& config, const QDateTime& moment, const QTimeZone& zone);
 ResolvedBlock resolve(const BlockConfig& config, const QDateTime& moment, const std::optional<QString>& user,
                       const QTimeZone& zone);
 
@@ -42,8 +41,8 @@ int strictness(ProtectionLevel level);
 std::optional<QDateTime> nextChange(const BlockConfig& config, const QDateTime& from,
                                     const std::optional<QString>& user, const QTimeZone& zone);
 // The enabled rule of the user that starts soonest after `from`; the first in the list on a tie.
-std::optional<Opening> nextOpening(const BlockConfig& config, const QDateTime& from,
-                                   const std::optional<QString>& user, const QTimeZone& zone);
+std::optional<Opening> nextOpening(const BlockConfig& config, const QDateTime& from, const std::optional<QString>& user,
+                                   const QTimeZone& zone);
 // The rule's next start strictly after `after` within the next eight local days, whether it is enabled
 // or not. The start is the local wall-clock time on that day, so a clock change does not shift it.
 std::optional<QDateTime> nextStart(const ScheduleRule& rule, const QDateTime& after, const QTimeZone& zone);

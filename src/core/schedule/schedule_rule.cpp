@@ -14,15 +14,16 @@ namespace tolvane {
 namespace {
 
 template <std::size_t N>
-bool sameDays(const std::vector<qint64>& days, const std::array<int, N>& list) {
+bool sameDays(const std::vector<qint64>& days, const std::array<int, N>& list)
+{
     return std::equal(days.begin(), days.end(), list.begin(), list.end());
 }
 
 } // namespace
 
 ScheduleRule::ScheduleRule(QString id, const std::vector<qint64>& days, TimeWindow window, QString label,
-                           std::optional<QString> categoryId, BlockMode mode, ProtectionLevel protection,
-                           bool enabled, std::optional<QString> user)
+                           std::optional<QString> categoryId, BlockMode mode, ProtectionLevel protection, bool enabled,
+                           std::optional<QString> user)
     : id(std::move(id))
     , days(normalizeDays(days))
     , window(window)
@@ -31,9 +32,12 @@ ScheduleRule::ScheduleRule(QString id, const std::vector<qint64>& days, TimeWind
     , mode(mode)
     , protection(protection)
     , enabled(enabled)
-    , user(std::move(user)) {}
+    , user(std::move(user))
+{
+}
 
-std::vector<qint64> ScheduleRule::normalizeDays(const std::vector<qint64>& days) {
+std::vector<qint64> ScheduleRule::normalizeDays(const std::vector<qint64>& days)
+{
     std::array<bool, 7> present{};
     for (const qint64 day : days)
         present[std::size_t((day % 7 + 7) % 7)] = true;
@@ -45,19 +49,23 @@ std::vector<qint64> ScheduleRule::normalizeDays(const std::vector<qint64>& days)
     return result;
 }
 
-bool ScheduleRule::fires(qint64 weekday) const {
+bool ScheduleRule::fires(qint64 weekday) const
+{
     return std::find(days.begin(), days.end(), weekday) != days.end();
 }
 
-bool ScheduleRule::isActive(const QDateTime& moment, const QTimeZone& zone) const {
+bool ScheduleRule::isActive(const QDateTime& moment, const QTimeZone& zone) const
+{
     return enabled && weeklyWindowActive(days, window, LocalMoment::of(moment, zone));
 }
 
-bool ScheduleRule::isActive(LocalMoment moment) const {
+bool ScheduleRule::isActive(LocalMoment moment) const
+{
     return enabled && weeklyWindowActive(days, window, moment);
 }
 
-QString ScheduleRule::daysDescription() const {
+QString ScheduleRule::daysDescription() const
+{
     if (days.size() == 7)
         return QStringLiteral("每天");
     if (sameDays(days, ScheduleConstants::weekdays))
@@ -72,7 +80,8 @@ QString ScheduleRule::daysDescription() const {
     return names.join(u' ');
 }
 
-std::optional<ScheduleRule> ScheduleRule::fromJson(const QJsonValue& json) {
+std::optional<ScheduleRule> ScheduleRule::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -89,7 +98,8 @@ std::optional<ScheduleRule> ScheduleRule::fromJson(const QJsonValue& json) {
     return rule;
 }
 
-QJsonObject ScheduleRule::toJson() const {
+QJsonObject ScheduleRule::toJson() const
+{
     return KeyedWriter()
         .set("id", id)
         .set("days", days)
