@@ -10,8 +10,7 @@
 namespace tolvane::SystemLog {
 namespace {
 
-void openOnce()
-{
+void openOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
         // openlog keeps the pointer: the ident must live as long as the process.
@@ -20,8 +19,7 @@ void openOnce()
     });
 }
 
-int level(Priority priority)
-{
+int level(Priority priority) {
     switch (priority) {
     case Priority::Debug:
         return LOG_DEBUG;
@@ -35,8 +33,7 @@ int level(Priority priority)
 
 } // namespace
 
-void write(Priority priority, const QString& message)
-{
+void write(Priority priority, const QString& message) {
     openOnce();
     syslog(level(priority), "%s", message.toUtf8().constData());
 }
