@@ -7,6 +7,7 @@
 #include "platform/app_paths.h"
 #include "platform/unix_socket.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -52,6 +53,9 @@ private:
         std::unique_ptr<QSocketNotifier> reader;
         std::unique_ptr<QSocketNotifier> writer;
         std::unique_ptr<QTimer> sendDeadline;
+        // Requests received but not yet answered: a client only gets its next reply once it has taken the
+        // previous one, so what the bridge holds for it stays bounded.
+        std::deque<Message> requests;
         QByteArray output;
     };
 
@@ -61,6 +65,8 @@ private:
     // Sends what the socket takes now and waits for the rest without blocking the thread; false when the
     // connection had to be closed.
     bool flush(Connection& connection);
+    // Answers waiting requests while the socket takes the replies; false when the connection was closed.
+    bool serve(Connection& connection);
     void closeConnection(int fd);
     void buryClosed();
     Message reply(const Message& request);
@@ -171,22 +177,32 @@ void ExtensionBridge::Worker::read(int fd) {
         return;
     }
     connection.decoder.append(buffer, qsizetype(received.count));
-    for (const Message& request : connection.decoder.drain()) {
-        if (const std::optional<QByteArray> bytes = NativeMessaging::encode(reply(request)))
-            connection.output.append(*bytes);
-    }
-    if (!flush(connection))
+    for (Message& request : connection.decoder.drain())
+        connection.requests.push_back(std::move(request));
+    if (!serve(connection))
         return;
     // Whatever follows an oversized frame cannot be told apart from payload bytes.
     if (connection.decoder.sawOversizedFrame())
         closeConnection(fd);
 }
 
+bool ExtensionBridge::Worker::serve(Connection& connection) {
+    while (connection.output.isEmpty() && !connection.requests.empty()) {
+        const Message request = std::move(connection.requests.front());
+        connection.requests.pop_front();
+        if (const std::optional<QByteArray> bytes = NativeMessaging::encode(reply(request)))
+            connection.output = *bytes;
+        if (!flush(connection))
+            return false;
+    }
+    return flush(connection);
+}
+
 void ExtensionBridge::Worker::writePending(int fd) {
     buryClosed();
     const auto found = m_connections.find(fd);
-    if (found != m_connections.end())
-        flush(*found->second);
+    if (found != m_connections.end() && flush(*found->second))
+        serve(*found->second);
 }
 
 bool ExtensionBridge::Worker::flush(Connection& connection) {
@@ -202,8 +218,7 @@ bool ExtensionBridge::Worker::flush(Connection& connection) {
         connection.output.remove(0, qsizetype(sent.count));
     }
     const bool waiting = !connection.output.isEmpty();
-    // While a reply waits, further requests of the same client wait too, so its backlog stays bounded.
-    connection.reader->setEnabled(!waiting);
+    connection.reader->setEnabled(!waiting && connection.requests.empty());
     connection.writer->setEnabled(waiting);
     if (!waiting)
         connection.sendDeadline->stop();
