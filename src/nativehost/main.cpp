@@ -6,7 +6,8 @@
 
 using namespace tolvane;
 
-int main() {
+int main()
+{
     ignoreBrokenPipeSignal();
     FdChannel input(StandardStreams::input);
     FdChannel output(StandardStreams::output);

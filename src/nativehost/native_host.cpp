@@ -10,7 +10,8 @@ namespace {
 constexpr qint64 receiveChunkBytes = 16384;
 
 // The first message the application sends back; frames it cannot use are skipped.
-std::optional<Message> readReply(UnixSocket::Stream& stream) {
+std::optional<Message> readReply(UnixSocket::Stream& stream)
+{
     NativeMessaging::Decoder decoder;
     char buffer[receiveChunkBytes];
     for (;;) {
@@ -26,18 +27,21 @@ std::optional<Message> readReply(UnixSocket::Stream& stream) {
 
 } // namespace
 
-void run(ByteChannel& input, ByteChannel& output) {
+void run(ByteChannel& input, ByteChannel& output)
+{
     while (const std::optional<Message> request = NativeMessaging::readMessage(input))
         NativeMessaging::write(respond(*request), output);
 }
 
-Message respond(const Message& request) {
+Message respond(const Message& request)
+{
     if (std::optional<Message> reply = relay(request))
         return std::move(*reply);
     return offlineReply(request);
 }
 
-std::optional<Message> relay(const Message& request) {
+std::optional<Message> relay(const Message& request)
+{
     const std::optional<QByteArray> bytes = NativeMessaging::encode(request);
     if (!bytes)
         return std::nullopt;
@@ -53,7 +57,8 @@ std::optional<Message> relay(const Message& request) {
     return readReply(*stream);
 }
 
-Message offlineReply(const Message& request) {
+Message offlineReply(const Message& request)
+{
     const std::optional<QString> id = NativeMessaging::stringMember(request, QStringLiteral("id"));
     const QString type = NativeMessaging::stringMember(request, QStringLiteral("type")).value_or(QString());
     const QString typeKey = QStringLiteral("type");

@@ -7,7 +7,8 @@
 
 namespace tolvane {
 
-qint64 FdChannel::read(char* data, qint64 maximum) {
+qint64 FdChannel::read(char* data, qint64 maximum)
+{
     for (;;) {
         const ssize_t count = ::read(m_fd, data, size_t(maximum));
         if (count >= 0)
@@ -17,7 +18,8 @@ qint64 FdChannel::read(char* data, qint64 maximum) {
     }
 }
 
-bool FdChannel::writeAll(const char* data, qint64 size) {
+bool FdChannel::writeAll(const char* data, qint64 size)
+{
     qint64 offset = 0;
     while (offset < size) {
         const ssize_t count = ::write(m_fd, data + offset, size_t(size - offset));
@@ -30,7 +32,8 @@ bool FdChannel::writeAll(const char* data, qint64 size) {
     return true;
 }
 
-void ignoreBrokenPipeSignal() {
+void ignoreBrokenPipeSignal()
+{
     struct sigaction action {};
     action.sa_handler = SIG_IGN;
     sigemptyset(&action.sa_mask);

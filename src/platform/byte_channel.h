@@ -20,7 +20,9 @@ public:
 class FdChannel : public ByteChannel {
 public:
     explicit FdChannel(int fd)
-        : m_fd(fd) {}
+        : m_fd(fd)
+    {
+    }
 
     qint64 read(char* data, qint64 maximum) override;
     bool writeAll(const char* data, qint64 size) override;

@@ -4,11 +4,13 @@
 
 namespace tolvane::ExecutableLocation {
 
-QString runningExecutable() {
+QString runningExecutable()
+{
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-bool isExecutableFile(const QString& path) {
+bool isExecutableFile(const QString& path)
+{
     if (path.isEmpty())
         return false;
     const QFileInfo info(path);

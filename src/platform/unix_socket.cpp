@@ -11,7 +11,8 @@
 namespace tolvane::UnixSocket {
 namespace {
 
-sockaddr_un addressFor(const QString& path) {
+sockaddr_un addressFor(const QString& path)
+{
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray bytes = path.toUtf8();
@@ -19,21 +20,25 @@ sockaddr_un addressFor(const QString& path) {
     return address;
 }
 
-QString errorText(int error) {
+QString errorText(int error)
+{
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool wouldBlock(int error) {
+bool wouldBlock(int error)
+{
     return error == EAGAIN || error == EWOULDBLOCK;
 }
 
 } // namespace
 
-qint64 currentUid() {
+qint64 currentUid()
+{
     return qint64(::getuid());
 }
 
-std::unique_ptr<Stream> Stream::connectTo(const QString& path) {
+std::unique_ptr<Stream> Stream::connectTo(const QString& path)
+{
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return nullptr;
@@ -49,11 +54,13 @@ std::unique_ptr<Stream> Stream::connectTo(const QString& path) {
     return std::make_unique<Stream>(fd);
 }
 
-Stream::~Stream() {
+Stream::~Stream()
+{
     ::close(m_fd);
 }
 
-qint64 Stream::read(char* data, qint64 maximum) {
+qint64 Stream::read(char* data, qint64 maximum)
+{
     for (;;) {
         const ssize_t count = ::recv(m_fd, data, size_t(maximum), 0);
         if (count >= 0)
@@ -63,7 +70,8 @@ qint64 Stream::read(char* data, qint64 maximum) {
     }
 }
 
-bool Stream::writeAll(const char* data, qint64 size) {
+bool Stream::writeAll(const char* data, qint64 size)
+{
     qint64 offset = 0;
     while (offset < size) {
         const ssize_t count = ::send(m_fd, data + offset, size_t(size - offset), MSG_NOSIGNAL);
@@ -76,11 +84,13 @@ bool Stream::writeAll(const char* data, qint64 size) {
     return true;
 }
 
-qint64 Stream::peerUid() const {
+qint64 Stream::peerUid() const
+{
     return UnixSocket::peerUid(m_fd);
 }
 
-Listener listenAt(const QString& path, int backlog) {
+Listener listenAt(const QString& path, int backlog)
+{
     Listener result;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
@@ -112,7 +122,8 @@ Listener listenAt(const QString& path, int backlog) {
     return result;
 }
 
-int acceptClient(int listener) {
+int acceptClient(int listener)
+{
     for (;;) {
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd >= 0 || errno != EINTR)
@@ -120,7 +131,8 @@ int acceptClient(int listener) {
     }
 }
 
-qint64 peerUid(int fd) {
+qint64 peerUid(int fd)
+{
     ucred credentials{};
     socklen_t length = sizeof credentials;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
@@ -128,7 +140,8 @@ qint64 peerUid(int fd) {
     return qint64(credentials.uid);
 }
 
-IoResult receive(int fd, char* data, qint64 maximum) {
+IoResult receive(int fd, char* data, qint64 maximum)
+{
     for (;;) {
         const ssize_t count = ::recv(fd, data, size_t(maximum), MSG_DONTWAIT);
         if (count > 0)
@@ -141,7 +154,8 @@ IoResult receive(int fd, char* data, qint64 maximum) {
     }
 }
 
-IoResult sendSome(int fd, const char* data, qint64 size) {
+IoResult sendSome(int fd, const char* data, qint64 size)
+{
     for (;;) {
         const ssize_t count = ::send(fd, data, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (count >= 0)
@@ -154,7 +168,8 @@ IoResult sendSome(int fd, const char* data, qint64 size) {
     }
 }
 
-void closeDescriptor(int fd) {
+void closeDescriptor(int fd)
+{
     ::close(fd);
 }
 

@@ -22,7 +22,9 @@ public:
     static std::unique_ptr<Stream> connectTo(const QString& path);
 
     explicit Stream(int fd)
-        : m_fd(fd) {}
+        : m_fd(fd)
+    {
+    }
     ~Stream() override;
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;

@@ -24,9 +24,12 @@ protected:
 
     BridgeFixture()
         : m_log(std::nullopt)
-        , m_bridge(NativeMessaging::socketPath(), &m_log) {}
+        , m_bridge(NativeMessaging::socketPath(), &m_log)
+    {
+    }
 
-    void configure() {
+    void configure()
+    {
         m_bridge.configure(
             [this] {
                 std::lock_guard guard(m_lock);
@@ -38,19 +41,22 @@ protected:
             });
     }
 
-    void setState(ExtensionState state) {
+    void setState(ExtensionState state)
+    {
         std::lock_guard guard(m_lock);
         m_state = std::move(state);
     }
 
-    std::vector<Report> reports() {
+    std::vector<Report> reports()
+    {
         std::lock_guard guard(m_lock);
         return m_reports;
     }
 
     // Polls a condition the bridge thread changes, up to a generous limit.
     template <class Condition>
-    static bool eventually(Condition condition, int limitMs = 10000) {
+    static bool eventually(Condition condition, int limitMs = 10000)
+    {
         QElapsedTimer timer;
         timer.start();
         while (!condition()) {
@@ -61,7 +67,8 @@ protected:
         return true;
     }
 
-    static ExtensionState sampleState() {
+    static ExtensionState sampleState()
+    {
         ExtensionState state;
         state.blocking = true;
         state.websites = {"alpha.beta", "*.alpha.beta", "video"};

@@ -17,7 +17,8 @@ using namespace tolvane::test;
 
 namespace {
 
-Message msg(std::initializer_list<std::pair<QString, QJsonValue>> members) {
+Message msg(std::initializer_list<std::pair<QString, QJsonValue>> members)
+{
     Message message;
     for (const auto& [key, value] : members)
         message.insert(key, value);
@@ -28,7 +29,8 @@ class ExtensionBridgeTest : public BridgeFixture {};
 
 } // namespace
 
-TEST_F(ExtensionBridgeTest, AnswersEveryRequestExactly) {
+TEST_F(ExtensionBridgeTest, AnswersEveryRequestExactly)
+{
     setState(sampleState());
     configure();
     m_bridge.start();
@@ -72,14 +74,16 @@ TEST_F(ExtensionBridgeTest, AnswersEveryRequestExactly) {
     }
 }
 
-TEST_F(ExtensionBridgeTest, BeforeConfigureServesTheIdleState) {
+TEST_F(ExtensionBridgeTest, BeforeConfigureServesTheIdleState)
+{
     m_bridge.start();
     TestSocket client(m_bridge.socketPath());
     client.send(msg({{"type", "get-state"}}));
     EXPECT_EQ(client.readMessage(), msg({{"type", "state"}, {"state", ExtensionState::idle().toJson()}}));
 }
 
-TEST_F(ExtensionBridgeTest, RepliesGoToTheConnectionThatAsked) {
+TEST_F(ExtensionBridgeTest, RepliesGoToTheConnectionThatAsked)
+{
     configure();
     m_bridge.start();
     TestSocket first(m_bridge.socketPath());
@@ -97,7 +101,8 @@ TEST_F(ExtensionBridgeTest, RepliesGoToTheConnectionThatAsked) {
     EXPECT_EQ(first.readMessage(200), std::nullopt);
 }
 
-TEST_F(ExtensionBridgeTest, BlockedReportsReachTheApplicationOnlyWhileBlocking) {
+TEST_F(ExtensionBridgeTest, BlockedReportsReachTheApplicationOnlyWhileBlocking)
+{
     setState(sampleState());
     configure();
     m_bridge.start();
@@ -120,7 +125,8 @@ TEST_F(ExtensionBridgeTest, BlockedReportsReachTheApplicationOnlyWhileBlocking) 
     EXPECT_EQ(reports().size(), 1u);
 }
 
-TEST_F(ExtensionBridgeTest, ReportedHostAndAddressAreCut) {
+TEST_F(ExtensionBridgeTest, ReportedHostAndAddressAreCut)
+{
     ExtensionState state = sampleState();
     state.websites = {"video"};
     setState(state);
@@ -137,7 +143,8 @@ TEST_F(ExtensionBridgeTest, ReportedHostAndAddressAreCut) {
     EXPECT_EQ(seen[0].url, url.left(2048));
 }
 
-TEST_F(ExtensionBridgeTest, StartStopAndStaleFiles) {
+TEST_F(ExtensionBridgeTest, StartStopAndStaleFiles)
+{
     const QString path = m_bridge.socketPath();
     QFile stale(path);
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
@@ -168,7 +175,8 @@ TEST_F(ExtensionBridgeTest, StartStopAndStaleFiles) {
     EXPECT_TRUE(again.readMessage());
 }
 
-TEST_F(ExtensionBridgeTest, FailuresToListenAreLogged) {
+TEST_F(ExtensionBridgeTest, FailuresToListenAreLogged)
+{
     ExtensionBridge bridge(m_home.file("missing-folder/tolvane-blocker.sock"), &m_log);
     bridge.start();
     EXPECT_FALSE(bridge.isRunning());
@@ -177,7 +185,8 @@ TEST_F(ExtensionBridgeTest, FailuresToListenAreLogged) {
     EXPECT_TRUE(entry.detail && !entry.detail->isEmpty());
 }
 
-TEST_F(ExtensionBridgeTest, LongPathIsCutTheSameWayOnBothEnds) {
+TEST_F(ExtensionBridgeTest, LongPathIsCutTheSameWayOnBothEnds)
+{
     const QString path = m_home.file("tmp/") + QString(120, u'n') + ".sock";
     ASSERT_GT(path.toUtf8().size(), 103);
     ExtensionBridge bridge(path, &m_log);
@@ -190,7 +199,8 @@ TEST_F(ExtensionBridgeTest, LongPathIsCutTheSameWayOnBothEnds) {
     EXPECT_TRUE(stream->writeAll(ping.constData(), ping.size()));
 }
 
-TEST_F(ExtensionBridgeTest, ClosedClientsDisappear) {
+TEST_F(ExtensionBridgeTest, ClosedClientsDisappear)
+{
     m_bridge.start();
     {
         TestSocket client(m_bridge.socketPath());
@@ -199,7 +209,8 @@ TEST_F(ExtensionBridgeTest, ClosedClientsDisappear) {
     EXPECT_TRUE(eventually([&] { return m_bridge.connectionCount() == 0; }));
 }
 
-TEST_F(ExtensionBridgeTest, AtMost32ConnectionsAtOnce) {
+TEST_F(ExtensionBridgeTest, AtMost32ConnectionsAtOnce)
+{
     m_bridge.start();
     std::vector<std::unique_ptr<TestSocket>> clients;
     for (int i = 0; i < ExtensionBridge::maxConnections; ++i) {
@@ -218,7 +229,8 @@ TEST_F(ExtensionBridgeTest, AtMost32ConnectionsAtOnce) {
     EXPECT_TRUE(later.readMessage());
 }
 
-TEST_F(ExtensionBridgeTest, MalformedFramesAreDroppedOversizedOnesCloseTheConnection) {
+TEST_F(ExtensionBridgeTest, MalformedFramesAreDroppedOversizedOnesCloseTheConnection)
+{
     m_bridge.start();
     TestSocket client(m_bridge.socketPath());
     client.sendRaw(headerOnly(0) + frameOf("[1]") + frameOf("{bad") + frameOf("7") +
@@ -232,7 +244,8 @@ TEST_F(ExtensionBridgeTest, MalformedFramesAreDroppedOversizedOnesCloseTheConnec
     EXPECT_TRUE(client.waitForClose());
 }
 
-TEST_F(ExtensionBridgeTest, OneMebibyteRequestIsAnswered) {
+TEST_F(ExtensionBridgeTest, OneMebibyteRequestIsAnswered)
+{
     m_bridge.start();
     Message big = msg({{"type", "ping"}, {"id", "big"}, {"pad", ""}});
     const qsizetype overhead = QJsonDocument(big).toJson(QJsonDocument::Compact).size();
@@ -244,7 +257,8 @@ TEST_F(ExtensionBridgeTest, OneMebibyteRequestIsAnswered) {
     EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "big"}}));
 }
 
-TEST_F(ExtensionBridgeTest, AClientThatNeverReadsBlocksNobody) {
+TEST_F(ExtensionBridgeTest, AClientThatNeverReadsBlocksNobody)
+{
     ExtensionState state = sampleState();
     for (int i = 0; i < 2000; ++i)
         state.websites.push_back(QStringLiteral("site-%1.example").arg(i));
@@ -268,7 +282,8 @@ TEST_F(ExtensionBridgeTest, AClientThatNeverReadsBlocksNobody) {
     EXPECT_TRUE(other.readMessage());
 }
 
-TEST_F(ExtensionBridgeTest, StopDoesNotWaitForAClientThatNeverReads) {
+TEST_F(ExtensionBridgeTest, StopDoesNotWaitForAClientThatNeverReads)
+{
     ExtensionState state = sampleState();
     for (int i = 0; i < 2000; ++i)
         state.websites.push_back(QStringLiteral("site-%1.example").arg(i));
@@ -287,7 +302,8 @@ TEST_F(ExtensionBridgeTest, StopDoesNotWaitForAClientThatNeverReads) {
     EXPECT_LT(timer.elapsed(), 1000);
 }
 
-TEST_F(ExtensionBridgeTest, PeersOfAnotherUserAreClosedAtOnce) {
+TEST_F(ExtensionBridgeTest, PeersOfAnotherUserAreClosedAtOnce)
+{
     if (UnixSocket::currentUid() != 0)
         GTEST_SKIP() << "needs root to start a client under another user id";
     if (QStandardPaths::findExecutable("setpriv").isEmpty())

@@ -16,7 +16,8 @@ using namespace tolvane;
 
 namespace {
 
-QJsonObject readObject(const QString& path) {
+QJsonObject readObject(const QString& path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -26,7 +27,8 @@ QJsonObject readObject(const QString& path) {
 class ExtensionInstallerTest : public ::testing::Test {
 protected:
     ExtensionInstallerTest()
-        : m_log(std::nullopt) {
+        : m_log(std::nullopt)
+    {
         m_host = m_home.file("host/tolvane-native-host");
         QDir().mkpath(QFileInfo(m_host).absolutePath());
         QFile file(m_host);
@@ -46,7 +48,8 @@ protected:
 
 } // namespace
 
-TEST(BrowserKind, CasesLabelsAndFolders) {
+TEST(BrowserKind, CasesLabelsAndFolders)
+{
     EXPECT_EQ(storedValue(BrowserKind::Chrome), "chrome");
     EXPECT_EQ(storedValue(BrowserKind::Firefox), "firefox");
     EXPECT_EQ(allCases<BrowserKind>(), (std::array{BrowserKind::Chrome, BrowserKind::Firefox}));
@@ -62,7 +65,8 @@ TEST(BrowserKind, CasesLabelsAndFolders) {
     EXPECT_EQ(manifestFileName(), "org.tolvane.app.json");
 }
 
-TEST(Companion, Identifiers) {
+TEST(Companion, Identifiers)
+{
     const QString chrome = ExtensionInstaller::Companion::chromeId();
     EXPECT_EQ(chrome.size(), 32);
     EXPECT_TRUE(std::all_of(chrome.begin(), chrome.end(), [](QChar c) { return c >= u'a' && c <= u'p'; }));
@@ -71,7 +75,8 @@ TEST(Companion, Identifiers) {
     EXPECT_EQ(ExtensionInstaller::Companion::identifier(BrowserKind::Chrome), chrome);
 }
 
-TEST(Companion, ResourceFolderOfAKind) {
+TEST(Companion, ResourceFolderOfAKind)
+{
     test::TempHome home;
     const QString root = home.file("share");
     EXPECT_EQ(ExtensionInstaller::Companion::directory(BrowserKind::Chrome, root), std::nullopt);
@@ -81,7 +86,8 @@ TEST(Companion, ResourceFolderOfAKind) {
     EXPECT_EQ(ExtensionInstaller::Companion::directory(BrowserKind::Firefox, root), std::nullopt);
 }
 
-TEST_F(ExtensionInstallerTest, InstallChromeWritesEveryChromiumFamilyFolder) {
+TEST_F(ExtensionInstallerTest, InstallChromeWritesEveryChromiumFamilyFolder)
+{
     ExtensionInstaller subject = installer();
     const ExtensionInstaller::InstallResult result = subject.install(BrowserKind::Chrome);
     ASSERT_TRUE(result.succeeded()) << result.error.toStdString();
@@ -99,7 +105,8 @@ TEST_F(ExtensionInstallerTest, InstallChromeWritesEveryChromiumFamilyFolder) {
     EXPECT_EQ(m_log.recent().front().message, "installed the native messaging manifest");
 }
 
-TEST_F(ExtensionInstallerTest, ManifestMembers) {
+TEST_F(ExtensionInstallerTest, ManifestMembers)
+{
     ExtensionInstaller subject = installer();
     const QJsonObject chrome = subject.manifest(BrowserKind::Chrome);
     const QJsonObject firefox = subject.manifest(BrowserKind::Firefox);
@@ -125,7 +132,8 @@ TEST_F(ExtensionInstallerTest, ManifestMembers) {
               QJsonArray({"a@b", "c@d"}));
 }
 
-TEST_F(ExtensionInstallerTest, ManifestFileIsPrettySortedJson) {
+TEST_F(ExtensionInstallerTest, ManifestFileIsPrettySortedJson)
+{
     ExtensionInstaller subject = installer();
     ASSERT_TRUE(subject.install(BrowserKind::Firefox).succeeded());
     QFile file(subject.manifestPath(BrowserKind::Firefox));
@@ -138,7 +146,8 @@ TEST_F(ExtensionInstallerTest, ManifestFileIsPrettySortedJson) {
               homePath() + "/.mozilla/native-messaging-hosts/org.tolvane.app.json");
 }
 
-TEST_F(ExtensionInstallerTest, StatusOfMissingHostAndUnreadableManifest) {
+TEST_F(ExtensionInstallerTest, StatusOfMissingHostAndUnreadableManifest)
+{
     ExtensionInstaller subject = installer();
     ASSERT_TRUE(subject.install(BrowserKind::Chrome).succeeded());
     const QString moved = m_home.file("moved-host");
@@ -166,7 +175,8 @@ TEST_F(ExtensionInstallerTest, StatusOfMissingHostAndUnreadableManifest) {
     EXPECT_FALSE(status.stale);
 }
 
-TEST_F(ExtensionInstallerTest, NothingInstalledIsNeverStale) {
+TEST_F(ExtensionInstallerTest, NothingInstalledIsNeverStale)
+{
     ExtensionInstaller missingHost = ExtensionInstaller::companion(m_home.file("nowhere"), homePath());
     const std::vector<ExtensionStatus> statuses = missingHost.allStatuses();
     ASSERT_EQ(statuses.size(), 2u);
@@ -179,7 +189,8 @@ TEST_F(ExtensionInstallerTest, NothingInstalledIsNeverStale) {
     }
 }
 
-TEST_F(ExtensionInstallerTest, UninstallRemovesEveryCopyAndKeepsFolders) {
+TEST_F(ExtensionInstallerTest, UninstallRemovesEveryCopyAndKeepsFolders)
+{
     ExtensionInstaller subject = installer();
     EXPECT_TRUE(subject.uninstall(BrowserKind::Chrome));
     const std::map<BrowserKind, ExtensionInstaller::InstallResult> results = subject.installAll();
@@ -196,7 +207,8 @@ TEST_F(ExtensionInstallerTest, UninstallRemovesEveryCopyAndKeepsFolders) {
     }
 }
 
-TEST_F(ExtensionInstallerTest, FailureIsReportedAndLogged) {
+TEST_F(ExtensionInstallerTest, FailureIsReportedAndLogged)
+{
     // A file where a manifest folder belongs.
     QDir().mkpath(homePath() + "/.config/microsoft-edge");
     QFile blocker(homePath() + "/.config/microsoft-edge/NativeMessagingHosts");
@@ -214,7 +226,8 @@ TEST_F(ExtensionInstallerTest, FailureIsReportedAndLogged) {
     EXPECT_TRUE(subject.status(BrowserKind::Chrome).installed);
 }
 
-TEST_F(ExtensionInstallerTest, UninstallReportsARemovalThatFails) {
+TEST_F(ExtensionInstallerTest, UninstallReportsARemovalThatFails)
+{
     ExtensionInstaller subject = installer();
     // A folder with content where the manifest belongs cannot be removed as a file, not even by root.
     const QString path = subject.manifestPath(BrowserKind::Firefox);

@@ -7,7 +7,8 @@
 
 using namespace tolvane;
 
-TEST(ExtensionState, IdleJsonRoundTrip) {
+TEST(ExtensionState, IdleJsonRoundTrip)
+{
     const QJsonObject json =
         QJsonDocument::fromJson(QJsonDocument(ExtensionState::idle().toJson()).toJson()).object();
     EXPECT_EQ(json.size(), 8);
@@ -22,7 +23,8 @@ TEST(ExtensionState, IdleJsonRoundTrip) {
     EXPECT_EQ(json.value("wallSubtitle"), QJsonValue(QString()));
 }
 
-TEST(ExtensionState, FilledJson) {
+TEST(ExtensionState, FilledJson)
+{
     ExtensionState state;
     state.blocking = true;
     state.websites = {"alpha.beta", "video"};
@@ -40,7 +42,8 @@ TEST(ExtensionState, FilledJson) {
     EXPECT_EQ(json.value("wallSubtitle").toString(), QStringLiteral("专注"));
 }
 
-TEST(ExtensionState, EveryFieldTakesPartInEquality) {
+TEST(ExtensionState, EveryFieldTakesPartInEquality)
+{
     const ExtensionState base;
     EXPECT_EQ(base, ExtensionState::idle());
     std::vector<ExtensionState> changed(8, base);

@@ -13,9 +13,12 @@ class ChunkedChannel : public ByteChannel {
 public:
     explicit ChunkedChannel(QByteArray input, qint64 chunk = 1)
         : m_input(std::move(input))
-        , m_chunk(chunk) {}
+        , m_chunk(chunk)
+    {
+    }
 
-    qint64 read(char* data, qint64 maximum) override {
+    qint64 read(char* data, qint64 maximum) override
+    {
         ++m_reads;
         const qint64 count = std::min({maximum, m_chunk, qint64(m_input.size()) - m_offset});
         std::copy_n(m_input.constData() + m_offset, count, data);
@@ -23,7 +26,8 @@ public:
         return count;
     }
 
-    bool writeAll(const char* data, qint64 size) override {
+    bool writeAll(const char* data, qint64 size) override
+    {
         if (m_failWrites)
             return false;
         m_output.append(data, qsizetype(size));

@@ -20,7 +20,8 @@ struct MatchCase {
     bool expected;
 };
 
-const std::vector<MatchCase>& matchCases() {
+const std::vector<MatchCase>& matchCases()
+{
     static const std::vector<MatchCase> cases = {
         {"alpha.beta", "*.alpha.beta", {}, true},
         {"www.alpha.beta", "*.alpha.beta", {}, true},
@@ -63,7 +64,8 @@ const std::vector<MatchCase>& matchCases() {
 
 } // namespace
 
-TEST(HostMatcher, Hostname) {
+TEST(HostMatcher, Hostname)
+{
     const HostnameCase cases[] = {
         {"  HTTPS://www.Alpha.Beta:8080/path/page?q=1  ", "alpha.beta"},
         {"www.www.alpha.beta", "www.alpha.beta"},
@@ -79,14 +81,16 @@ TEST(HostMatcher, Hostname) {
         EXPECT_EQ(HostMatcher::hostname(item.raw), item.expected) << item.raw.toStdString();
 }
 
-TEST(HostMatcher, Matches) {
+TEST(HostMatcher, Matches)
+{
     for (const MatchCase& item : matchCases()) {
         EXPECT_EQ(HostMatcher::matches(item.host, item.pattern, item.exceptions), item.expected)
             << item.host.toStdString() << " / " << item.pattern.toStdString();
     }
 }
 
-TEST(HostMatcher, Wildcard) {
+TEST(HostMatcher, Wildcard)
+{
     EXPECT_TRUE(HostMatcher::wildcardMatch("abc", "*"));
     EXPECT_TRUE(HostMatcher::wildcardMatch("abc", "**"));
     EXPECT_TRUE(HostMatcher::wildcardMatch("abc", "a*"));
@@ -98,7 +102,8 @@ TEST(HostMatcher, Wildcard) {
     EXPECT_TRUE(HostMatcher::wildcardMatch("ababa", "ab*ba"));
 }
 
-TEST(HostPatternSet, AgreesWithMatchesCaseByCase) {
+TEST(HostPatternSet, AgreesWithMatchesCaseByCase)
+{
     for (const MatchCase& item : matchCases()) {
         QMap<QString, QStringList> exceptions;
         if (!item.exceptions.isEmpty())
@@ -110,7 +115,8 @@ TEST(HostPatternSet, AgreesWithMatchesCaseByCase) {
 }
 
 // Exceptions belong to their pattern: another pattern that covers the host still blocks it.
-TEST(HostPatternSet, ExceptionsStayWithTheirPattern) {
+TEST(HostPatternSet, ExceptionsStayWithTheirPattern)
+{
     const HostPatternSet set({"alpha.beta", "mail"}, {{"alpha.beta", {"mail.alpha.beta"}}});
     EXPECT_TRUE(set.matchesAny("mail.alpha.beta"));
     const HostPatternSet onlyDomain({"alpha.beta"}, {{"alpha.beta", {"mail.alpha.beta"}}});
@@ -118,7 +124,8 @@ TEST(HostPatternSet, ExceptionsStayWithTheirPattern) {
     EXPECT_FALSE(HostPatternSet().matchesAny("alpha.beta"));
 }
 
-TEST(HostPatternSet, AgreesWithMatchesOnGeneratedPatterns) {
+TEST(HostPatternSet, AgreesWithMatchesOnGeneratedPatterns)
+{
     std::mt19937 random(20261215);
     const QStringList labels = {"a", "b", "ab", "www", "mail", "x"};
     auto pick = [&](const QStringList& list) { return list[int(random() % list.size())]; };

@@ -5,7 +5,8 @@
 
 #include <QCoreApplication>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // Started again under another user id by the peer-check tests, to play a client of that user.
     if (const std::optional<int> status = tolvane::test::runScriptedClientIfAsked())
         return *status;

@@ -15,14 +15,16 @@ using namespace tolvane::test;
 
 namespace {
 
-Message msg(std::initializer_list<std::pair<QString, QJsonValue>> members) {
+Message msg(std::initializer_list<std::pair<QString, QJsonValue>> members)
+{
     Message message;
     for (const auto& [key, value] : members)
         message.insert(key, value);
     return message;
 }
 
-QByteArray framed(const Message& message) {
+QByteArray framed(const Message& message)
+{
     return *NativeMessaging::encode(message);
 }
 
@@ -37,7 +39,8 @@ struct HostRun {
 
 class NativeHostProcess {
 public:
-    NativeHostProcess() {
+    NativeHostProcess()
+    {
         m_process.setProgram(QStringLiteral(TOLVANE_NATIVE_HOST));
         // Browsers pass the extension's origin; the host ignores its arguments.
         m_process.setArguments({"chrome-extension://kofodlbdhhjfcoejmkeaijafegiflinh/"});
@@ -45,20 +48,23 @@ public:
         m_process.waitForStarted();
     }
 
-    ~NativeHostProcess() {
+    ~NativeHostProcess()
+    {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
             m_process.waitForFinished();
         }
     }
 
-    void write(const QByteArray& bytes) {
+    void write(const QByteArray& bytes)
+    {
         m_process.write(bytes);
         m_process.waitForBytesWritten(10000);
     }
 
     // The next reply frame, waiting for it.
-    std::optional<Message> readReply() {
+    std::optional<Message> readReply()
+    {
         while (m_ready.empty()) {
             if (!m_process.waitForReadyRead(10000))
                 return std::nullopt;
@@ -71,7 +77,8 @@ public:
         return first;
     }
 
-    HostRun finish() {
+    HostRun finish()
+    {
         m_process.closeWriteChannel();
         HostRun run;
         m_process.waitForFinished(10000);
@@ -96,13 +103,15 @@ private:
 };
 
 // Everything the browser sends at once, then its input closes.
-HostRun runHost(const QByteArray& input) {
+HostRun runHost(const QByteArray& input)
+{
     NativeHostProcess host;
     host.write(input);
     return host.finish();
 }
 
-Message offlineWelcome(const QString& id) {
+Message offlineWelcome(const QString& id)
+{
     return msg({{"type", "welcome"},
                 {"host", "org.tolvane.app"},
                 {"version", "0.2.0"},
@@ -115,7 +124,8 @@ class NativeHostTest : public BridgeFixture {};
 
 } // namespace
 
-TEST_F(NativeHostTest, AnswersByItselfWhenTheApplicationIsAbsent) {
+TEST_F(NativeHostTest, AnswersByItselfWhenTheApplicationIsAbsent)
+{
     struct Case {
         Message request;
         Message reply;
@@ -143,7 +153,8 @@ TEST_F(NativeHostTest, AnswersByItselfWhenTheApplicationIsAbsent) {
         EXPECT_EQ(run.replies[i], cases[i].reply) << i;
 }
 
-TEST_F(NativeHostTest, AStaleSocketFileMeansTheApplicationIsAbsent) {
+TEST_F(NativeHostTest, AStaleSocketFileMeansTheApplicationIsAbsent)
+{
     // Bound and then abandoned, as an application that crashed leaves it.
     {
         ExtensionBridge crashed(NativeMessaging::socketPath(), nullptr);
@@ -160,7 +171,8 @@ TEST_F(NativeHostTest, AStaleSocketFileMeansTheApplicationIsAbsent) {
     EXPECT_EQ(run.exitCode, 0);
 }
 
-TEST_F(NativeHostTest, RelaysEveryRequestToTheRunningApplication) {
+TEST_F(NativeHostTest, RelaysEveryRequestToTheRunningApplication)
+{
     setState(sampleState());
     configure();
     m_bridge.start();
@@ -202,7 +214,8 @@ TEST_F(NativeHostTest, RelaysEveryRequestToTheRunningApplication) {
     EXPECT_EQ(reports()[0].host, "www.alpha.beta");
 }
 
-TEST_F(NativeHostTest, EachMessageUsesAConnectionOfItsOwn) {
+TEST_F(NativeHostTest, EachMessageUsesAConnectionOfItsOwn)
+{
     int connections = 0;
     ScriptedApp app(NativeMessaging::socketPath(), [&](const QByteArray& request) {
         ++connections;
@@ -221,7 +234,8 @@ TEST_F(NativeHostTest, EachMessageUsesAConnectionOfItsOwn) {
     EXPECT_EQ(app.connections(), 2);
 }
 
-TEST_F(NativeHostTest, TheApplicationStartingBetweenTwoMessagesIsSeen) {
+TEST_F(NativeHostTest, TheApplicationStartingBetweenTwoMessagesIsSeen)
+{
     NativeHostProcess host;
     host.write(framed(msg({{"type", "ping"}})));
     EXPECT_EQ(host.readReply(), msg({{"type", "pong"}, {"appRunning", false}}));
@@ -234,7 +248,8 @@ TEST_F(NativeHostTest, TheApplicationStartingBetweenTwoMessagesIsSeen) {
     EXPECT_EQ(host.finish().exitCode, 0);
 }
 
-TEST_F(NativeHostTest, WhatTheApplicationSendsBack) {
+TEST_F(NativeHostTest, WhatTheApplicationSendsBack)
+{
     const QByteArray pong = framed(msg({{"type", "pong"}, {"first", true}}));
     struct Case {
         const char* name;
@@ -263,7 +278,8 @@ TEST_F(NativeHostTest, WhatTheApplicationSendsBack) {
     }
 }
 
-TEST_F(NativeHostTest, BrokenBrowserFramesEndTheHostQuietly) {
+TEST_F(NativeHostTest, BrokenBrowserFramesEndTheHostQuietly)
+{
     struct Case {
         const char* name;
         QByteArray input;
@@ -291,7 +307,8 @@ TEST_F(NativeHostTest, BrokenBrowserFramesEndTheHostQuietly) {
     EXPECT_EQ(run.replies[0].value("id").toString(), "before");
 }
 
-TEST_F(NativeHostTest, OneMebibyteMessageThroughThePipe) {
+TEST_F(NativeHostTest, OneMebibyteMessageThroughThePipe)
+{
     m_bridge.start();
     Message big = msg({{"type", "ping"}, {"id", "big"}, {"pad", ""}});
     const qsizetype overhead = QJsonDocument(big).toJson(QJsonDocument::Compact).size();
@@ -306,7 +323,8 @@ TEST_F(NativeHostTest, OneMebibyteMessageThroughThePipe) {
     EXPECT_EQ(host.finish().exitCode, 0);
 }
 
-TEST_F(NativeHostTest, ChineseStateTextsKeepTheirByteCount) {
+TEST_F(NativeHostTest, ChineseStateTextsKeepTheirByteCount)
+{
     setState(sampleState());
     configure();
     m_bridge.start();
@@ -318,7 +336,8 @@ TEST_F(NativeHostTest, ChineseStateTextsKeepTheirByteCount) {
     EXPECT_EQ(host.finish().exitCode, 0);
 }
 
-TEST_F(NativeHostTest, AGoneReaderOfItsOutputDoesNotKillIt) {
+TEST_F(NativeHostTest, AGoneReaderOfItsOutputDoesNotKillIt)
+{
     // The right side of the pipeline closes the only read end of the host's output before any request
     // is sent, so each reply the host writes meets a pipe without readers.
     const QString script =

@@ -16,16 +16,19 @@ using tolvane::test::headerOnly;
 
 namespace {
 
-QByteArray json(const Message& message) {
+QByteArray json(const Message& message)
+{
     return QJsonDocument(message).toJson(QJsonDocument::Compact);
 }
 
-Message ping(const QString& id) {
+Message ping(const QString& id)
+{
     return {{QStringLiteral("type"), QStringLiteral("ping")}, {QStringLiteral("id"), id}};
 }
 
 // A message whose payload is exactly `bytes` long.
-Message paddedTo(qsizetype bytes) {
+Message paddedTo(qsizetype bytes)
+{
     Message message{{QStringLiteral("type"), QStringLiteral("ping")}, {QStringLiteral("pad"), QString()}};
     const qsizetype overhead = json(message).size();
     message.insert(QStringLiteral("pad"), QString(bytes - overhead, u'x'));
@@ -34,7 +37,8 @@ Message paddedTo(qsizetype bytes) {
 
 } // namespace
 
-TEST(Framing, LengthPrefixIsLittleEndianByteCount) {
+TEST(Framing, LengthPrefixIsLittleEndianByteCount)
+{
     const QByteArray fifteen("{\"type\":\"ping\"}");
     ASSERT_EQ(fifteen.size(), 15);
     const QByteArray framed = NativeMessaging::frame(fifteen);
@@ -44,7 +48,8 @@ TEST(Framing, LengthPrefixIsLittleEndianByteCount) {
     EXPECT_EQ(NativeMessaging::frame(QByteArray(0x010203, 'a')).left(4), QByteArray::fromHex("03020100"));
 }
 
-TEST(Framing, ChineseTextCountsItsUtf8Bytes) {
+TEST(Framing, ChineseTextCountsItsUtf8Bytes)
+{
     const Message message{{QStringLiteral("wallMessage"), QStringLiteral("访问已被拦截")}};
     const QByteArray framed = *NativeMessaging::encode(message);
     const quint32 length = qFromLittleEndian<quint32>(framed.constData());
@@ -58,7 +63,8 @@ TEST(Framing, ChineseTextCountsItsUtf8Bytes) {
     EXPECT_EQ(decoded[0], message);
 }
 
-TEST(Decoder, TwoFramesInOneChunkComeOutInOrder) {
+TEST(Decoder, TwoFramesInOneChunkComeOutInOrder)
+{
     NativeMessaging::Decoder decoder;
     decoder.append(*NativeMessaging::encode(ping(QStringLiteral("1"))) +
                    *NativeMessaging::encode(ping(QStringLiteral("2"))));
@@ -69,7 +75,8 @@ TEST(Decoder, TwoFramesInOneChunkComeOutInOrder) {
     EXPECT_EQ(decoder.pendingBytes(), 0);
 }
 
-TEST(Decoder, FrameInThreeChunks) {
+TEST(Decoder, FrameInThreeChunks)
+{
     const QByteArray framed = *NativeMessaging::encode(ping(QStringLiteral("split")));
     const qsizetype half = 2 + (framed.size() - 4) / 2;
     NativeMessaging::Decoder decoder;
@@ -86,7 +93,8 @@ TEST(Decoder, FrameInThreeChunks) {
     EXPECT_EQ(decoder.pendingBytes(), 0);
 }
 
-TEST(Decoder, LimitIsOneMebibyte) {
+TEST(Decoder, LimitIsOneMebibyte)
+{
     NativeMessaging::Decoder atLimit;
     atLimit.append(headerOnly(NativeMessaging::maxMessageBytes));
     EXPECT_TRUE(atLimit.drain().empty());
@@ -100,7 +108,8 @@ TEST(Decoder, LimitIsOneMebibyte) {
     EXPECT_TRUE(over.sawOversizedFrame());
 }
 
-TEST(Decoder, OversizedHeaderDiscardsWhatFollowsButKeepsWhatCameBefore) {
+TEST(Decoder, OversizedHeaderDiscardsWhatFollowsButKeepsWhatCameBefore)
+{
     NativeMessaging::Decoder decoder;
     decoder.append(*NativeMessaging::encode(ping(QStringLiteral("a"))) + headerOnly(2 * 1048576) +
                    *NativeMessaging::encode(ping(QStringLiteral("b"))));
@@ -113,9 +122,10 @@ TEST(Decoder, OversizedHeaderDiscardsWhatFollowsButKeepsWhatCameBefore) {
     EXPECT_EQ(decoder.drain().size(), 1u);
 }
 
-TEST(Decoder, PayloadsThatAreNoObjectsAreSkipped) {
+TEST(Decoder, PayloadsThatAreNoObjectsAreSkipped)
+{
     for (const QByteArray& payload : {QByteArray("[1,2]"), QByteArray("42"), QByteArray("not json"),
-                                     QByteArray(), QByteArray("\"text\""), QByteArray("{\"a\":\xff}")}) {
+                                      QByteArray(), QByteArray("\"text\""), QByteArray("{\"a\":\xff}")}) {
         SCOPED_TRACE(payload.toStdString());
         NativeMessaging::Decoder decoder;
         decoder.append(frameOf(payload) + *NativeMessaging::encode(ping(QStringLiteral("after"))));
@@ -126,7 +136,8 @@ TEST(Decoder, PayloadsThatAreNoObjectsAreSkipped) {
     }
 }
 
-TEST(BlockingReader, ReadsAFrameThatArrivesOneByteAtATime) {
+TEST(BlockingReader, ReadsAFrameThatArrivesOneByteAtATime)
+{
     const Message message = ping(QStringLiteral("slow"));
     ChunkedChannel channel(
         *NativeMessaging::encode(message) + *NativeMessaging::encode(ping(QStringLiteral("next"))), 1);
@@ -135,7 +146,8 @@ TEST(BlockingReader, ReadsAFrameThatArrivesOneByteAtATime) {
     EXPECT_EQ(NativeMessaging::readMessage(channel), std::nullopt);
 }
 
-TEST(BlockingReader, OneMebibyteMessageInPipeSizedPieces) {
+TEST(BlockingReader, OneMebibyteMessageInPipeSizedPieces)
+{
     const Message message = paddedTo(NativeMessaging::maxMessageBytes);
     const QByteArray framed = *NativeMessaging::encode(message);
     ASSERT_EQ(framed.size(), 4 + qsizetype(NativeMessaging::maxMessageBytes));
@@ -144,7 +156,8 @@ TEST(BlockingReader, OneMebibyteMessageInPipeSizedPieces) {
     EXPECT_GT(channel.reads(), 16);
 }
 
-TEST(BlockingReader, EveryBrokenFrameEndsTheConversation) {
+TEST(BlockingReader, EveryBrokenFrameEndsTheConversation)
+{
     struct Case {
         const char* name;
         QByteArray input;
@@ -168,7 +181,8 @@ TEST(BlockingReader, EveryBrokenFrameEndsTheConversation) {
     EXPECT_EQ(zero.consumed(), 4) << "nothing is read past a zero length";
 }
 
-TEST(BlockingWriter, WritesOneFrameAndSwallowsFailures) {
+TEST(BlockingWriter, WritesOneFrameAndSwallowsFailures)
+{
     ChunkedChannel channel({});
     NativeMessaging::write(ping(QStringLiteral("w")), channel);
     EXPECT_EQ(channel.output(), *NativeMessaging::encode(ping(QStringLiteral("w"))));
@@ -176,7 +190,8 @@ TEST(BlockingWriter, WritesOneFrameAndSwallowsFailures) {
     NativeMessaging::write(ping(QStringLiteral("lost")), channel);
 }
 
-TEST(Messages, TypesAndMembers) {
+TEST(Messages, TypesAndMembers)
+{
     EXPECT_EQ(storedValue(InboundMessage::GetState), QStringLiteral("get-state"));
     EXPECT_EQ(storedValue(OutboundMessage::BlockedAck), QStringLiteral("blocked-ack"));
     EXPECT_EQ(allCases<InboundMessage>().size(), 4u);

@@ -4,7 +4,8 @@
 
 namespace tolvane::test {
 
-std::optional<int> runScriptedClientIfAsked() {
+std::optional<int> runScriptedClientIfAsked()
+{
     const QString path = qEnvironmentVariable("TOLVANE_TEST_CLIENT_SOCKET");
     if (path.isEmpty())
         return std::nullopt;

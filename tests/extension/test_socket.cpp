@@ -14,7 +14,8 @@
 namespace tolvane::test {
 namespace {
 
-sockaddr_un addressFor(const QString& path) {
+sockaddr_un addressFor(const QString& path)
+{
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray bytes = path.toUtf8();
@@ -22,7 +23,8 @@ sockaddr_un addressFor(const QString& path) {
     return address;
 }
 
-bool waitReadable(int fd, int timeoutMs) {
+bool waitReadable(int fd, int timeoutMs)
+{
     pollfd entry{fd, POLLIN, 0};
     int result;
     do {
@@ -31,7 +33,8 @@ bool waitReadable(int fd, int timeoutMs) {
     return result > 0;
 }
 
-bool sendAll(int fd, const QByteArray& bytes) {
+bool sendAll(int fd, const QByteArray& bytes)
+{
     qsizetype offset = 0;
     while (offset < bytes.size()) {
         const ssize_t count =
@@ -47,17 +50,20 @@ bool sendAll(int fd, const QByteArray& bytes) {
 
 } // namespace
 
-QByteArray frameOf(const QByteArray& payload) {
+QByteArray frameOf(const QByteArray& payload)
+{
     return headerOnly(quint32(payload.size())) + payload;
 }
 
-QByteArray headerOnly(quint32 length) {
+QByteArray headerOnly(quint32 length)
+{
     QByteArray header(4, Qt::Uninitialized);
     qToLittleEndian<quint32>(length, header.data());
     return header;
 }
 
-TestSocket::TestSocket(const QString& path) {
+TestSocket::TestSocket(const QString& path)
+{
     m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_un address = addressFor(path);
     if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
@@ -66,27 +72,32 @@ TestSocket::TestSocket(const QString& path) {
     }
 }
 
-TestSocket::~TestSocket() {
+TestSocket::~TestSocket()
+{
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-bool TestSocket::sendRaw(const QByteArray& bytes) {
+bool TestSocket::sendRaw(const QByteArray& bytes)
+{
     return sendAll(m_fd, bytes);
 }
 
-bool TestSocket::send(const Message& message) {
+bool TestSocket::send(const Message& message)
+{
     return sendRaw(*NativeMessaging::encode(message));
 }
 
-qint64 TestSocket::receive(char* data, qint64 size, int timeoutMs) {
+qint64 TestSocket::receive(char* data, qint64 size, int timeoutMs)
+{
     if (!waitReadable(m_fd, timeoutMs))
         return -1;
     const ssize_t count = ::recv(m_fd, data, size_t(size), 0);
     return count;
 }
 
-std::optional<Message> TestSocket::readMessage(int timeoutMs) {
+std::optional<Message> TestSocket::readMessage(int timeoutMs)
+{
     char buffer[65536];
     while (m_ready.empty()) {
         const qint64 count = receive(buffer, sizeof buffer, timeoutMs);
@@ -101,7 +112,8 @@ std::optional<Message> TestSocket::readMessage(int timeoutMs) {
     return first;
 }
 
-bool TestSocket::waitForClose(int timeoutMs) {
+bool TestSocket::waitForClose(int timeoutMs)
+{
     char buffer[65536];
     for (;;) {
         const qint64 count = receive(buffer, sizeof buffer, timeoutMs);
@@ -114,7 +126,8 @@ bool TestSocket::waitForClose(int timeoutMs) {
 
 ScriptedApp::ScriptedApp(const QString& path, Script script)
     : m_path(path)
-    , m_script(std::move(script)) {
+    , m_script(std::move(script))
+{
     ::unlink(path.toUtf8().constData());
     m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_un address = addressFor(path);
@@ -127,7 +140,8 @@ ScriptedApp::ScriptedApp(const QString& path, Script script)
     m_thread = std::thread([this] { serve(); });
 }
 
-ScriptedApp::~ScriptedApp() {
+ScriptedApp::~ScriptedApp()
+{
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
@@ -136,7 +150,8 @@ ScriptedApp::~ScriptedApp() {
     ::unlink(m_path.toUtf8().constData());
 }
 
-void ScriptedApp::serve() {
+void ScriptedApp::serve()
+{
     while (!m_stop) {
         if (!waitReadable(m_listener, 50))
             continue;
@@ -149,7 +164,8 @@ void ScriptedApp::serve() {
     }
 }
 
-void ScriptedApp::answer(int fd) {
+void ScriptedApp::answer(int fd)
+{
     QByteArray received;
     char buffer[65536];
     while (received.size() < 4 ||

@@ -5,7 +5,8 @@
 
 namespace tolvane {
 
-QString label(BrowserKind kind) {
+QString label(BrowserKind kind)
+{
     switch (kind) {
     case BrowserKind::Chrome:
         return QStringLiteral("Chrome / Edge / Brave");
@@ -15,7 +16,8 @@ QString label(BrowserKind kind) {
     return {};
 }
 
-QStringList manifestDirectories(BrowserKind kind, const QString& home) {
+QStringList manifestDirectories(BrowserKind kind, const QString& home)
+{
     const char* const chromeFamily[] = {".config/google-chrome", ".config/chromium", ".config/microsoft-edge",
                                         ".config/BraveSoftware/Brave-Browser"};
     QStringList folders;
@@ -33,11 +35,13 @@ QStringList manifestDirectories(BrowserKind kind, const QString& home) {
     return folders;
 }
 
-QString manifestDirectory(BrowserKind kind, const QString& home) {
+QString manifestDirectory(BrowserKind kind, const QString& home)
+{
     return manifestDirectories(kind, home).constFirst();
 }
 
-QString manifestFileName() {
+QString manifestFileName()
+{
     return NativeMessaging::hostName() + QStringLiteral(".json");
 }
 

@@ -12,18 +12,21 @@
 #include <memory>
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QSocketNotifier>
 #include <QTimer>
 
 namespace tolvane {
 namespace {
 
-QString cutToCharacters(const QString& text, qsizetype limit) {
+QString cutToCharacters(const QString& text, qsizetype limit)
+{
     // A text of no more UTF-16 units than the limit cannot hold more characters.
     return text.size() <= limit ? text : leftGraphemes(text, limit);
 }
 
-Message errorReply(const QString& text) {
+Message errorReply(const QString& text)
+{
     return Message{{QStringLiteral("type"), storedValue(OutboundMessage::Error)},
                    {QStringLiteral("error"), text}};
 }
@@ -34,9 +37,12 @@ class ExtensionBridge::Worker : public QObject {
 public:
     Worker(QString socketPath, Log* log)
         : m_socketPath(std::move(socketPath))
-        , m_log(log) {}
+        , m_log(log)
+    {
+    }
 
-    void configure(StateProvider stateProvider, BlockedHandler onBlocked) {
+    void configure(StateProvider stateProvider, BlockedHandler onBlocked)
+    {
         m_stateProvider = std::move(stateProvider);
         m_onBlocked = std::move(onBlocked);
     }
@@ -69,7 +75,9 @@ private:
     bool serve(Connection& connection);
     void closeConnection(int fd);
     void buryClosed();
-    Message reply(const Message& request);
+    // The reply's frame; hello and get-state carry the state's JSON text, which is rendered once per state.
+    QByteArray replyFrame(const Message& request);
+    QByteArray withState(const Message& reply, const ExtensionState& state);
     bool blockedHostMatches(const ExtensionState& state, const QString& host);
     ExtensionState currentState() const;
 
@@ -87,9 +95,13 @@ private:
     QStringList m_matchedWebsites;
     QMap<QString, QStringList> m_matchedExceptions;
     HostPatternSet m_patterns;
+    // The last state served and its compact JSON text.
+    std::optional<ExtensionState> m_renderedState;
+    QByteArray m_renderedJson;
 };
 
-void ExtensionBridge::Worker::start() {
+void ExtensionBridge::Worker::start()
+{
     buryClosed();
     if (m_listener >= 0)
         return;
@@ -119,7 +131,8 @@ void ExtensionBridge::Worker::start() {
         m_log->info(QStringLiteral("extension bridge listening"), m_socketPath);
 }
 
-void ExtensionBridge::Worker::stop() {
+void ExtensionBridge::Worker::stop()
+{
     std::vector<int> open;
     for (const auto& [fd, connection] : m_connections)
         open.push_back(fd);
@@ -136,7 +149,8 @@ void ExtensionBridge::Worker::stop() {
     QFile::remove(m_socketPath);
 }
 
-void ExtensionBridge::Worker::acceptConnection() {
+void ExtensionBridge::Worker::acceptConnection()
+{
     buryClosed();
     const int fd = UnixSocket::acceptClient(m_listener);
     if (fd < 0)
@@ -162,7 +176,8 @@ void ExtensionBridge::Worker::acceptConnection() {
     m_connections.emplace(fd, std::move(connection));
 }
 
-void ExtensionBridge::Worker::read(int fd) {
+void ExtensionBridge::Worker::read(int fd)
+{
     buryClosed();
     const auto found = m_connections.find(fd);
     if (found == m_connections.end())
@@ -186,26 +201,28 @@ void ExtensionBridge::Worker::read(int fd) {
         closeConnection(fd);
 }
 
-bool ExtensionBridge::Worker::serve(Connection& connection) {
+bool ExtensionBridge::Worker::serve(Connection& connection)
+{
     while (connection.output.isEmpty() && !connection.requests.empty()) {
         const Message request = std::move(connection.requests.front());
         connection.requests.pop_front();
-        if (const std::optional<QByteArray> bytes = NativeMessaging::encode(reply(request)))
-            connection.output = *bytes;
+        connection.output = replyFrame(request);
         if (!flush(connection))
             return false;
     }
     return flush(connection);
 }
 
-void ExtensionBridge::Worker::writePending(int fd) {
+void ExtensionBridge::Worker::writePending(int fd)
+{
     buryClosed();
     const auto found = m_connections.find(fd);
     if (found != m_connections.end() && flush(*found->second))
         serve(*found->second);
 }
 
-bool ExtensionBridge::Worker::flush(Connection& connection) {
+bool ExtensionBridge::Worker::flush(Connection& connection)
+{
     while (!connection.output.isEmpty()) {
         const UnixSocket::IoResult sent =
             UnixSocket::sendSome(connection.fd, connection.output.constData(), connection.output.size());
@@ -227,7 +244,8 @@ bool ExtensionBridge::Worker::flush(Connection& connection) {
     return true;
 }
 
-void ExtensionBridge::Worker::closeConnection(int fd) {
+void ExtensionBridge::Worker::closeConnection(int fd)
+{
     const auto found = m_connections.find(fd);
     if (found == m_connections.end())
         return;
@@ -240,15 +258,18 @@ void ExtensionBridge::Worker::closeConnection(int fd) {
     m_closed.push_back(std::move(connection));
 }
 
-void ExtensionBridge::Worker::buryClosed() {
+void ExtensionBridge::Worker::buryClosed()
+{
     m_closed.clear();
 }
 
-ExtensionState ExtensionBridge::Worker::currentState() const {
+ExtensionState ExtensionBridge::Worker::currentState() const
+{
     return m_stateProvider ? m_stateProvider() : ExtensionState::idle();
 }
 
-bool ExtensionBridge::Worker::blockedHostMatches(const ExtensionState& state, const QString& host) {
+bool ExtensionBridge::Worker::blockedHostMatches(const ExtensionState& state, const QString& host)
+{
     // Equal lists that share their data compare in constant time, so an unchanged state costs nothing.
     if (state.websites != m_matchedWebsites || state.exceptions != m_matchedExceptions) {
         m_patterns = HostPatternSet(state.websites, state.exceptions);
@@ -258,27 +279,45 @@ bool ExtensionBridge::Worker::blockedHostMatches(const ExtensionState& state, co
     return m_patterns.matchesAny(host);
 }
 
-Message ExtensionBridge::Worker::reply(const Message& request) {
+QByteArray ExtensionBridge::Worker::withState(const Message& reply, const ExtensionState& state)
+{
+    if (!m_renderedState || *m_renderedState != state) {
+        m_renderedJson = QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact);
+        m_renderedState = state;
+    }
+    // The reply always has a "type", so its text ends in "}" after at least one member.
+    QByteArray json = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    json.chop(1);
+    json += ",\"state\":";
+    json += m_renderedJson;
+    json += '}';
+    return NativeMessaging::frame(json);
+}
+
+QByteArray ExtensionBridge::Worker::replyFrame(const Message& request)
+{
     const QString typeKey = QStringLiteral("type");
     const std::optional<QString> type = NativeMessaging::stringMember(request, typeKey);
     if (!type)
-        return errorReply(QStringLiteral("missing type"));
+        return *NativeMessaging::encode(errorReply(QStringLiteral("missing type")));
     const std::optional<QString> id = NativeMessaging::stringMember(request, QStringLiteral("id"));
     const ExtensionState state = currentState();
 
     Message result;
+    bool carriesState = false;
     switch (enumFromStored<InboundMessage>(*type).value_or(InboundMessage(-1))) {
     case InboundMessage::Hello:
         result = {{typeKey, storedValue(OutboundMessage::Welcome)},
                   {QStringLiteral("host"), NativeMessaging::hostName()},
-                  {QStringLiteral("version"), AppInfo::version()},
-                  {QStringLiteral("state"), state.toJson()}};
+                  {QStringLiteral("version"), AppInfo::version()}};
+        carriesState = true;
         break;
     case InboundMessage::Ping:
         result = {{typeKey, storedValue(OutboundMessage::Pong)}};
         break;
     case InboundMessage::GetState:
-        result = {{typeKey, storedValue(OutboundMessage::State)}, {QStringLiteral("state"), state.toJson()}};
+        result = {{typeKey, storedValue(OutboundMessage::State)}};
+        carriesState = true;
         break;
     case InboundMessage::Blocked: {
         const QString host =
@@ -302,49 +341,56 @@ Message ExtensionBridge::Worker::reply(const Message& request) {
     }
     if (id)
         result.insert(QStringLiteral("id"), *id);
-    return result;
+    return carriesState ? withState(result, state) : *NativeMessaging::encode(result);
 }
 
 ExtensionBridge::ExtensionBridge(QString socketPath, Log* log)
     : m_socketPath(std::move(socketPath))
     , m_log(log)
-    , m_worker(new Worker(m_socketPath, m_log)) {
+    , m_worker(new Worker(m_socketPath, m_log))
+{
     m_thread.setObjectName(AppPaths::bundleIdentifier() + QStringLiteral(".extension-bridge"));
     m_worker->moveToThread(&m_thread);
     m_thread.start();
 }
 
-ExtensionBridge::~ExtensionBridge() {
+ExtensionBridge::~ExtensionBridge()
+{
     stop();
     m_thread.quit();
     m_thread.wait();
     delete m_worker;
 }
 
-void ExtensionBridge::configure(StateProvider stateProvider, BlockedHandler onBlocked) {
+void ExtensionBridge::configure(StateProvider stateProvider, BlockedHandler onBlocked)
+{
     QMetaObject::invokeMethod(
         m_worker, [&] { m_worker->configure(std::move(stateProvider), std::move(onBlocked)); },
         Qt::BlockingQueuedConnection);
 }
 
-void ExtensionBridge::start() {
+void ExtensionBridge::start()
+{
     QMetaObject::invokeMethod(
         m_worker, [this] { m_worker->start(); }, Qt::BlockingQueuedConnection);
 }
 
-void ExtensionBridge::stop() {
+void ExtensionBridge::stop()
+{
     QMetaObject::invokeMethod(
         m_worker, [this] { m_worker->stop(); }, Qt::BlockingQueuedConnection);
 }
 
-bool ExtensionBridge::isRunning() const {
+bool ExtensionBridge::isRunning() const
+{
     bool running = false;
     QMetaObject::invokeMethod(
         m_worker, [&] { running = m_worker->isRunning(); }, Qt::BlockingQueuedConnection);
     return running;
 }
 
-int ExtensionBridge::connectionCount() const {
+int ExtensionBridge::connectionCount() const
+{
     int count = 0;
     QMetaObject::invokeMethod(
         m_worker, [&] { count = m_worker->connectionCount(); }, Qt::BlockingQueuedConnection);

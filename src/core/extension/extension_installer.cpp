@@ -20,12 +20,14 @@ namespace {
 const char nativeHostName[] = "tolvane-native-host";
 
 // The folder of the running executable: <prefix>/bin when installed, the build tree otherwise.
-QString executableFolder() {
+QString executableFolder()
+{
     const QString executable = ExecutableLocation::runningExecutable();
     return executable.isEmpty() ? QString() : QFileInfo(executable).absolutePath();
 }
 
-QString installedPath(const QString& relative) {
+QString installedPath(const QString& relative)
+{
     const QString folder = executableFolder();
     const QString prefix = folder.isEmpty() ? QStringLiteral("/usr/local") : folder + QStringLiteral("/..");
     return QDir::cleanPath(prefix + u'/' + relative);
@@ -33,28 +35,34 @@ QString installedPath(const QString& relative) {
 
 } // namespace
 
-QString ExtensionInstaller::Companion::chromeId() {
+QString ExtensionInstaller::Companion::chromeId()
+{
     return QStringLiteral("kofodlbdhhjfcoejmkeaijafegiflinh");
 }
 
-QString ExtensionInstaller::Companion::firefoxId() {
+QString ExtensionInstaller::Companion::firefoxId()
+{
     return QStringLiteral("focus@tolvane.org");
 }
 
-QString ExtensionInstaller::Companion::chromeOrigin() {
+QString ExtensionInstaller::Companion::chromeOrigin()
+{
     return QStringLiteral("chrome-extension://") + chromeId() + u'/';
 }
 
-QString ExtensionInstaller::Companion::resourceDirectory() {
+QString ExtensionInstaller::Companion::resourceDirectory()
+{
     return QStringLiteral("BrowserExtension");
 }
 
-QString ExtensionInstaller::Companion::identifier(BrowserKind kind) {
+QString ExtensionInstaller::Companion::identifier(BrowserKind kind)
+{
     return kind == BrowserKind::Chrome ? chromeId() : firefoxId();
 }
 
 std::optional<QString> ExtensionInstaller::Companion::directory(BrowserKind kind,
-                                                                const QString& resourcesRoot) {
+                                                                const QString& resourcesRoot)
+{
     const QString path =
         QDir::cleanPath(resourcesRoot + u'/' + resourceDirectory() + u'/' + storedValue(kind));
     if (!QFileInfo::exists(path))
@@ -62,7 +70,8 @@ std::optional<QString> ExtensionInstaller::Companion::directory(BrowserKind kind
     return path;
 }
 
-std::optional<QString> ExtensionInstaller::Companion::directory(BrowserKind kind) {
+std::optional<QString> ExtensionInstaller::Companion::directory(BrowserKind kind)
+{
     const QString resources = installedPath(QStringLiteral("share/tolvane"));
     if (!QFileInfo(resources).isDir())
         return std::nullopt;
@@ -75,15 +84,19 @@ ExtensionInstaller::ExtensionInstaller(std::optional<QString> hostPath, QStringL
     , m_hostPath(hostPath ? std::move(*hostPath) : defaultHostPath())
     , m_allowedOrigins(std::move(allowedOrigins))
     , m_allowedExtensions(std::move(allowedExtensions))
-    , m_home(std::move(home)) {}
+    , m_home(std::move(home))
+{
+}
 
 ExtensionInstaller ExtensionInstaller::companion(std::optional<QString> hostPath, std::optional<QString> home,
-                                                 Log* log) {
+                                                 Log* log)
+{
     return ExtensionInstaller(std::move(hostPath), {Companion::chromeOrigin()}, {Companion::firefoxId()},
                               home ? std::move(*home) : QDir::homePath(), log);
 }
 
-QString ExtensionInstaller::defaultHostPath() {
+QString ExtensionInstaller::defaultHostPath()
+{
     const QString installed =
         installedPath(QStringLiteral("libexec/tolvane/") + QLatin1String(nativeHostName));
     if (ExecutableLocation::isExecutableFile(installed))
@@ -97,7 +110,8 @@ QString ExtensionInstaller::defaultHostPath() {
     return installed;
 }
 
-QJsonObject ExtensionInstaller::manifest(BrowserKind kind) const {
+QJsonObject ExtensionInstaller::manifest(BrowserKind kind) const
+{
     QJsonObject result{
         {QStringLiteral("name"), NativeMessaging::hostName()},
         {QStringLiteral("description"), QStringLiteral("澄·境 浏览器扩展本机消息宿主")},
@@ -115,11 +129,13 @@ QJsonObject ExtensionInstaller::manifest(BrowserKind kind) const {
     return result;
 }
 
-QString ExtensionInstaller::manifestPath(BrowserKind kind) const {
+QString ExtensionInstaller::manifestPath(BrowserKind kind) const
+{
     return AppPaths::appendPathComponent(manifestDirectory(kind, m_home), manifestFileName());
 }
 
-ExtensionInstaller::InstallResult ExtensionInstaller::install(BrowserKind kind) {
+ExtensionInstaller::InstallResult ExtensionInstaller::install(BrowserKind kind)
+{
     const QByteArray bytes = writeJson(manifest(kind), JsonStyle{.pretty = true});
     InstallResult result{manifestPath(kind), {}};
     for (const QString& folder : manifestDirectories(kind, m_home)) {
@@ -143,7 +159,8 @@ ExtensionInstaller::InstallResult ExtensionInstaller::install(BrowserKind kind) 
     return result;
 }
 
-bool ExtensionInstaller::uninstall(BrowserKind kind) {
+bool ExtensionInstaller::uninstall(BrowserKind kind)
+{
     bool noneLeft = true;
     for (const QString& folder : manifestDirectories(kind, m_home)) {
         const QString path = AppPaths::appendPathComponent(folder, manifestFileName());
@@ -163,19 +180,22 @@ bool ExtensionInstaller::uninstall(BrowserKind kind) {
     return noneLeft;
 }
 
-std::map<BrowserKind, ExtensionInstaller::InstallResult> ExtensionInstaller::installAll() {
+std::map<BrowserKind, ExtensionInstaller::InstallResult> ExtensionInstaller::installAll()
+{
     std::map<BrowserKind, InstallResult> results;
     for (BrowserKind kind : allCases<BrowserKind>())
         results.emplace(kind, install(kind));
     return results;
 }
 
-void ExtensionInstaller::uninstallAll() {
+void ExtensionInstaller::uninstallAll()
+{
     for (BrowserKind kind : allCases<BrowserKind>())
         uninstall(kind);
 }
 
-ExtensionStatus ExtensionInstaller::status(BrowserKind kind) const {
+ExtensionStatus ExtensionInstaller::status(BrowserKind kind) const
+{
     ExtensionStatus status;
     status.browser = kind;
     status.manifestPath = manifestPath(kind);
@@ -195,7 +215,8 @@ ExtensionStatus ExtensionInstaller::status(BrowserKind kind) const {
     return status;
 }
 
-std::vector<ExtensionStatus> ExtensionInstaller::allStatuses() const {
+std::vector<ExtensionStatus> ExtensionInstaller::allStatuses() const
+{
     std::vector<ExtensionStatus> statuses;
     for (BrowserKind kind : allCases<BrowserKind>())
         statuses.push_back(status(kind));

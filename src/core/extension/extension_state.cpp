@@ -4,12 +4,14 @@
 
 namespace tolvane {
 
-const ExtensionState& ExtensionState::idle() {
+const ExtensionState& ExtensionState::idle()
+{
     static const ExtensionState state;
     return state;
 }
 
-QJsonObject ExtensionState::toJson() const {
+QJsonObject ExtensionState::toJson() const
+{
     QJsonObject exceptionsObject;
     for (auto it = exceptions.cbegin(); it != exceptions.cend(); ++it)
         exceptionsObject.insert(it.key(), QJsonArray::fromStringList(it.value()));

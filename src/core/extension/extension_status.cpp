@@ -2,7 +2,8 @@
 
 namespace tolvane {
 
-QString ExtensionStatus::label() const {
+QString ExtensionStatus::label() const
+{
     if (!installed)
         return QStringLiteral("未安装");
     return stale ? QStringLiteral("需修复") : QStringLiteral("已安装");

@@ -9,21 +9,24 @@ const QString schemeSeparator = QStringLiteral("://");
 const QString wwwPrefix = QStringLiteral("www.");
 
 // Equal to `name`, or one of its subdomains.
-bool coveredBy(const QString& host, const QString& name) {
+bool coveredBy(const QString& host, const QString& name)
+{
     if (!host.endsWith(name))
         return false;
     const qsizetype rest = host.size() - name.size();
     return rest == 0 || host.at(rest - 1) == u'.';
 }
 
-QString normalisedPattern(const QString& pattern) {
+QString normalisedPattern(const QString& pattern)
+{
     QString p = trimWhitespace(pattern.toLower());
     if (p.contains(u'.'))
         p = HostMatcher::hostname(p);
     return p;
 }
 
-QStringList normalisedExceptions(const QStringList& exceptions) {
+QStringList normalisedExceptions(const QStringList& exceptions)
+{
     QStringList result;
     for (const QString& exception : exceptions) {
         QString x = HostMatcher::hostname(exception);
@@ -35,7 +38,8 @@ QStringList normalisedExceptions(const QStringList& exceptions) {
 
 } // namespace
 
-QString HostMatcher::hostname(const QString& raw) {
+QString HostMatcher::hostname(const QString& raw)
+{
     QString text = trimWhitespace(raw.toLower());
     if (const qsizetype at = text.indexOf(schemeSeparator); at >= 0)
         text = text.mid(at + schemeSeparator.size());
@@ -48,7 +52,8 @@ QString HostMatcher::hostname(const QString& raw) {
     return text;
 }
 
-bool HostMatcher::matches(const QString& host, const QString& pattern, const QStringList& exceptions) {
+bool HostMatcher::matches(const QString& host, const QString& pattern, const QStringList& exceptions)
+{
     const QString h = hostname(host);
     const QString p = normalisedPattern(pattern);
     if (h.isEmpty() || p.isEmpty())
@@ -67,7 +72,8 @@ bool HostMatcher::matches(const QString& host, const QString& pattern, const QSt
     return h.contains(p);
 }
 
-bool HostMatcher::wildcardMatch(const QString& host, const QString& pattern) {
+bool HostMatcher::wildcardMatch(const QString& host, const QString& pattern)
+{
     const QStringList pieces = pattern.split(u'*', Qt::KeepEmptyParts);
     const qsizetype last = pieces.size() - 1;
     const QStringView h(host);
@@ -92,7 +98,8 @@ bool HostMatcher::wildcardMatch(const QString& host, const QString& pattern) {
     return true;
 }
 
-HostPatternSet::HostPatternSet(const QStringList& patterns, const QMap<QString, QStringList>& exceptions) {
+HostPatternSet::HostPatternSet(const QStringList& patterns, const QMap<QString, QStringList>& exceptions)
+{
     for (const QString& pattern : patterns) {
         const QString p = normalisedPattern(pattern);
         if (p.isEmpty())
@@ -117,7 +124,8 @@ HostPatternSet::HostPatternSet(const QStringList& patterns, const QMap<QString, 
     }
 }
 
-bool HostPatternSet::excepted(const Entry& entry, const QString& host) const {
+bool HostPatternSet::excepted(const Entry& entry, const QString& host) const
+{
     for (const QString& exception : entry.exceptions) {
         if (coveredBy(host, exception))
             return true;
@@ -125,7 +133,8 @@ bool HostPatternSet::excepted(const Entry& entry, const QString& host) const {
     return false;
 }
 
-bool HostPatternSet::matchesAny(const QString& host) const {
+bool HostPatternSet::matchesAny(const QString& host) const
+{
     const QString h = HostMatcher::hostname(host);
     if (h.isEmpty() || m_entries.empty())
         return false;

@@ -9,12 +9,14 @@
 namespace tolvane::NativeMessaging {
 namespace {
 
-quint32 lengthAt(const char* data) {
+quint32 lengthAt(const char* data)
+{
     return qFromLittleEndian<quint32>(data);
 }
 
 // Reads exactly `size` bytes; pipes and sockets hand them over in pieces.
-bool readExactly(ByteChannel& channel, char* data, qint64 size) {
+bool readExactly(ByteChannel& channel, char* data, qint64 size)
+{
     qint64 done = 0;
     while (done < size) {
         const qint64 count = channel.read(data + done, size - done);
@@ -27,30 +29,36 @@ bool readExactly(ByteChannel& channel, char* data, qint64 size) {
 
 } // namespace
 
-QString hostName() {
+QString hostName()
+{
     return AppPaths::bundleIdentifier();
 }
 
-QString socketName() {
+QString socketName()
+{
     return QStringLiteral("tolvane-blocker.sock");
 }
 
-QString socketPath() {
+QString socketPath()
+{
     return AppPaths::socketPath();
 }
 
-std::optional<QByteArray> encode(const Message& message) {
+std::optional<QByteArray> encode(const Message& message)
+{
     return frame(QJsonDocument(message).toJson(QJsonDocument::Compact));
 }
 
-QByteArray frame(const QByteArray& payload) {
+QByteArray frame(const QByteArray& payload)
+{
     QByteArray result(headerBytes + payload.size(), Qt::Uninitialized);
     qToLittleEndian<quint32>(quint32(payload.size()), result.data());
     std::copy(payload.begin(), payload.end(), result.begin() + headerBytes);
     return result;
 }
 
-std::optional<Message> parse(const QByteArray& payload) {
+std::optional<Message> parse(const QByteArray& payload)
+{
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -58,15 +66,18 @@ std::optional<Message> parse(const QByteArray& payload) {
     return document.object();
 }
 
-void Decoder::append(const QByteArray& bytes) {
+void Decoder::append(const QByteArray& bytes)
+{
     m_buffer.append(bytes);
 }
 
-void Decoder::append(const char* data, qsizetype size) {
+void Decoder::append(const char* data, qsizetype size)
+{
     m_buffer.append(data, size);
 }
 
-std::vector<Message> Decoder::drain() {
+std::vector<Message> Decoder::drain()
+{
     std::vector<Message> messages;
     qsizetype offset = 0;
     while (m_buffer.size() - offset >= headerBytes) {
@@ -91,7 +102,8 @@ std::vector<Message> Decoder::drain() {
     return messages;
 }
 
-std::optional<Message> readMessage(ByteChannel& channel) {
+std::optional<Message> readMessage(ByteChannel& channel)
+{
     char header[headerBytes];
     if (!readExactly(channel, header, headerBytes))
         return std::nullopt;
@@ -104,12 +116,14 @@ std::optional<Message> readMessage(ByteChannel& channel) {
     return parse(payload);
 }
 
-void write(const Message& message, ByteChannel& channel) {
+void write(const Message& message, ByteChannel& channel)
+{
     if (const std::optional<QByteArray> bytes = encode(message))
         channel.writeAll(bytes->constData(), bytes->size());
 }
 
-std::optional<QString> stringMember(const Message& message, const QString& key) {
+std::optional<QString> stringMember(const Message& message, const QString& key)
+{
     const auto it = message.constFind(key);
     if (it == message.constEnd() || !it->isString())
         return std::nullopt;
