@@ -304,16 +304,11 @@ TEST_F(ExtensionBridgeTest, StopDoesNotWaitForAClientThatNeverReads)
 
 TEST_F(ExtensionBridgeTest, PeersOfAnotherUserAreClosedAtOnce)
 {
-    if (UnixSocket::currentUid() != 0)
-        GTEST_SKIP() << "needs root to start a client under another user id";
-    if (QStandardPaths::findExecutable("setpriv").isEmpty())
-        GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    const QStringList otherUser = asAnotherUser();
+    if (otherUser.isEmpty())
+        GTEST_SKIP() << "needs root and setpriv to start a client under another user id";
     m_bridge.start();
-    // Let another user reach the socket at all, so that only the peer check stands in its way.
-    for (QString folder = QFileInfo(m_bridge.socketPath()).absolutePath(); folder != "/";
-         folder = QFileInfo(folder).absolutePath())
-        QFile::setPermissions(folder, QFileInfo(folder).permissions() | QFile::ExeOther | QFile::ReadOther);
-    QFile::setPermissions(m_bridge.socketPath(), QFileDevice::Permissions(0x6666));
+    letOtherUsersReach(m_bridge.socketPath());
 
     auto runClient = [&](const QStringList& prefix) {
         QProcess process;
@@ -326,7 +321,7 @@ TEST_F(ExtensionBridgeTest, PeersOfAnotherUserAreClosedAtOnce)
         process.waitForFinished(10000);
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     };
-    const int asOther = runClient({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    const int asOther = runClient(otherUser);
     if (asOther == 126 || asOther == 127)
         GTEST_SKIP() << "the test program cannot be run as another user here";
     EXPECT_EQ(asOther, ClientClosedWithoutReply);

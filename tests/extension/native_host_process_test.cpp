@@ -357,3 +357,31 @@ TEST_F(NativeHostTest, AGoneReaderOfItsOutputDoesNotKillIt)
     diagnostics += shell.readAllStandardError();
     EXPECT_TRUE(diagnostics.contains("status 0")) << diagnostics.toStdString();
 }
+
+// The host speaks only to a socket of its own user: in a shared temporary folder anybody could listen.
+TEST_F(NativeHostTest, ASocketOfAnotherUserIsNotTheApplication)
+{
+    const QStringList otherUser = asAnotherUser();
+    if (otherUser.isEmpty())
+        GTEST_SKIP() << "needs root and setpriv to start the host under another user id";
+    ScriptedApp impostor(NativeMessaging::socketPath(), [](const QByteArray&) {
+        return framed(msg({{"type", "state"}, {"state", QJsonObject{{"blocking", false}}}}));
+    });
+    ASSERT_TRUE(impostor.listening());
+    letOtherUsersReach(NativeMessaging::socketPath());
+
+    QProcess host;
+    QStringList arguments = otherUser;
+    arguments.push_back(QStringLiteral(TOLVANE_NATIVE_HOST));
+    host.start(arguments.takeFirst(), arguments);
+    ASSERT_TRUE(host.waitForStarted());
+    host.write(framed(msg({{"type", "get-state"}})));
+    host.closeWriteChannel();
+    ASSERT_TRUE(host.waitForFinished(10000));
+    NativeMessaging::Decoder decoder;
+    decoder.append(host.readAllStandardOutput());
+    const std::vector<Message> replies = decoder.drain();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0], msg({{"type", "error"}, {"error", "app-not-running"}}));
+    EXPECT_EQ(host.exitCode(), 0);
+}

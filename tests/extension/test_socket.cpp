@@ -9,6 +9,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QtEndian>
 
 namespace tolvane::test {
@@ -49,6 +52,21 @@ bool sendAll(int fd, const QByteArray& bytes)
 }
 
 } // namespace
+
+void letOtherUsersReach(const QString& socketPath)
+{
+    for (QString folder = QFileInfo(socketPath).absolutePath(); folder != "/";
+         folder = QFileInfo(folder).absolutePath())
+        QFile::setPermissions(folder, QFileInfo(folder).permissions() | QFile::ExeOther | QFile::ReadOther);
+    QFile::setPermissions(socketPath, QFileDevice::Permissions(0x6666));
+}
+
+QStringList asAnotherUser()
+{
+    if (::getuid() != 0 || QStandardPaths::findExecutable("setpriv").isEmpty())
+        return {};
+    return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
 
 QByteArray frameOf(const QByteArray& payload)
 {

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace tolvane::test {
 
@@ -63,6 +64,12 @@ private:
     std::atomic<int> m_connections{0};
     std::thread m_thread;
 };
+
+// Opens the socket and the folders above it to every user, so that only a peer check can refuse one.
+void letOtherUsersReach(const QString& socketPath);
+// The command prefix that runs a program as the unprivileged user "nobody"; empty when this process is
+// not root or setpriv is missing (the caller skips then).
+QStringList asAnotherUser();
 
 // A frame carrying the raw payload.
 QByteArray frameOf(const QByteArray& payload);
