@@ -155,8 +155,7 @@ void BM_BridgeGetStateEightClients(benchmark::State& state)
             return;
         }
     }
-    state.counters["requests_per_s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["requests_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BridgeGetStateEightClients)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -256,19 +255,13 @@ void BM_NativeHostStartToFirstReplyOffline(benchmark::State& state)
     prepareProcess();
     nativeHostFirstReply(state);
 }
-BENCHMARK(BM_NativeHostStartToFirstReplyOffline)
-    ->UseManualTime()
-    ->Iterations(100)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NativeHostStartToFirstReplyOffline)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
 void BM_NativeHostStartToFirstReplyRelayed(benchmark::State& state)
 {
     sharedBridge();
     nativeHostFirstReply(state);
 }
-BENCHMARK(BM_NativeHostStartToFirstReplyRelayed)
-    ->UseManualTime()
-    ->Iterations(100)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NativeHostStartToFirstReplyRelayed)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
 } // namespace

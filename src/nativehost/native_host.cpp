@@ -45,8 +45,7 @@ std::optional<Message> relay(const Message& request)
     const std::optional<QByteArray> bytes = NativeMessaging::encode(request);
     if (!bytes)
         return std::nullopt;
-    const std::unique_ptr<UnixSocket::Stream> stream =
-        UnixSocket::Stream::connectTo(NativeMessaging::socketPath());
+    const std::unique_ptr<UnixSocket::Stream> stream = UnixSocket::Stream::connectTo(NativeMessaging::socketPath());
     if (!stream)
         return std::nullopt;
     // A socket of another user (the shared temporary folder) is not the application's.

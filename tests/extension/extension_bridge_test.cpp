@@ -41,26 +41,20 @@ TEST_F(ExtensionBridgeTest, AnswersEveryRequestExactly)
         Message reply;
     };
     const Case cases[] = {
-        {msg({{"type", "hello"}, {"id", "h1"}}), msg({{"type", "welcome"},
-                                                      {"host", "org.tolvane.app"},
-                                                      {"version", "0.2.0"},
-                                                      {"state", state},
-                                                      {"id", "h1"}})},
+        {msg({{"type", "hello"}, {"id", "h1"}}),
+         msg({{"type", "welcome"}, {"host", "org.tolvane.app"}, {"version", "0.2.0"}, {"state", state}, {"id", "h1"}})},
         {msg({{"type", "ping"}, {"id", "7"}}), msg({{"type", "pong"}, {"id", "7"}})},
         {msg({{"type", "ping"}, {"id", 7}}), msg({{"type", "pong"}})},
         {msg({{"type", "get-state"}, {"extra", true}}), msg({{"type", "state"}, {"state", state}})},
         {msg({{"type", "blocked"}, {"host", "WWW.Alpha.beta"}, {"url", "https://alpha.beta/"}, {"id", "b"}}),
          msg({{"type", "blocked-ack"}, {"blocked", true}, {"id", "b"}})},
-        {msg({{"type", "blocked"}, {"host", "mail.alpha.beta"}}),
-         msg({{"type", "blocked-ack"}, {"blocked", true}})},
-        {msg({{"type", "blocked"}, {"host", "other.test"}}),
-         msg({{"type", "blocked-ack"}, {"blocked", false}})},
+        {msg({{"type", "blocked"}, {"host", "mail.alpha.beta"}}), msg({{"type", "blocked-ack"}, {"blocked", true}})},
+        {msg({{"type", "blocked"}, {"host", "other.test"}}), msg({{"type", "blocked-ack"}, {"blocked", false}})},
         {msg({{"type", "blocked"}, {"host", ""}, {"id", "e"}}),
          msg({{"type", "error"}, {"error", "missing host"}, {"id", "e"}})},
         {msg({{"type", "blocked"}}), msg({{"type", "error"}, {"error", "missing host"}})},
         {msg({{"type", "blocked"}, {"host", 5}}), msg({{"type", "error"}, {"error", "missing host"}})},
-        {msg({{"type", "dance"}, {"id", "d"}}),
-         msg({{"type", "error"}, {"error", "unknown type dance"}, {"id", "d"}})},
+        {msg({{"type", "dance"}, {"id", "d"}}), msg({{"type", "error"}, {"error", "unknown type dance"}, {"id", "d"}})},
         {msg({{"type", ""}}), msg({{"type", "error"}, {"error", "unknown type "}})},
         {msg({{"id", "7"}}), msg({{"type", "error"}, {"error", "missing type"}})},
         {msg({{"type", 5}, {"id", "x"}}), msg({{"type", "error"}, {"error", "missing type"}})},
@@ -222,8 +216,7 @@ TEST_F(ExtensionBridgeTest, AtMost32ConnectionsAtOnce)
     EXPECT_TRUE(extra.waitForClose());
     EXPECT_EQ(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
     clients.pop_back();
-    ASSERT_TRUE(
-        eventually([&] { return m_bridge.connectionCount() == ExtensionBridge::maxConnections - 1; }));
+    ASSERT_TRUE(eventually([&] { return m_bridge.connectionCount() == ExtensionBridge::maxConnections - 1; }));
     TestSocket later(m_bridge.socketPath());
     later.send(msg({{"type", "ping"}}));
     EXPECT_TRUE(later.readMessage());
@@ -237,8 +230,7 @@ TEST_F(ExtensionBridgeTest, MalformedFramesAreDroppedOversizedOnesCloseTheConnec
                    *NativeMessaging::encode(msg({{"type", "ping"}, {"id", "ok"}})));
     EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "ok"}}));
 
-    client.sendRaw(*NativeMessaging::encode(msg({{"type", "ping"}, {"id", "last"}})) +
-                   headerOnly(2 * 1048576) +
+    client.sendRaw(*NativeMessaging::encode(msg({{"type", "ping"}, {"id", "last"}})) + headerOnly(2 * 1048576) +
                    *NativeMessaging::encode(msg({{"type", "ping"}, {"id", "lost"}})));
     EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "last"}}));
     EXPECT_TRUE(client.waitForClose());

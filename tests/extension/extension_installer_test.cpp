@@ -57,8 +57,7 @@ TEST(BrowserKind, CasesLabelsAndFolders)
     EXPECT_EQ(label(BrowserKind::Firefox), "Firefox");
     EXPECT_EQ(manifestDirectory(BrowserKind::Chrome, "/h"), "/h/.config/google-chrome/NativeMessagingHosts");
     EXPECT_EQ(manifestDirectories(BrowserKind::Chrome, "/h"),
-              QStringList({"/h/.config/google-chrome/NativeMessagingHosts",
-                           "/h/.config/chromium/NativeMessagingHosts",
+              QStringList({"/h/.config/google-chrome/NativeMessagingHosts", "/h/.config/chromium/NativeMessagingHosts",
                            "/h/.config/microsoft-edge/NativeMessagingHosts",
                            "/h/.config/BraveSoftware/Brave-Browser/NativeMessagingHosts"}));
     EXPECT_EQ(manifestDirectory(BrowserKind::Firefox, "/h"), "/h/.mozilla/native-messaging-hosts");
@@ -81,8 +80,7 @@ TEST(Companion, ResourceFolderOfAKind)
     const QString root = home.file("share");
     EXPECT_EQ(ExtensionInstaller::Companion::directory(BrowserKind::Chrome, root), std::nullopt);
     QDir().mkpath(root + "/BrowserExtension/chrome");
-    EXPECT_EQ(ExtensionInstaller::Companion::directory(BrowserKind::Chrome, root),
-              root + "/BrowserExtension/chrome");
+    EXPECT_EQ(ExtensionInstaller::Companion::directory(BrowserKind::Chrome, root), root + "/BrowserExtension/chrome");
     EXPECT_EQ(ExtensionInstaller::Companion::directory(BrowserKind::Firefox, root), std::nullopt);
 }
 
@@ -91,8 +89,7 @@ TEST_F(ExtensionInstallerTest, InstallChromeWritesEveryChromiumFamilyFolder)
     ExtensionInstaller subject = installer();
     const ExtensionInstaller::InstallResult result = subject.install(BrowserKind::Chrome);
     ASSERT_TRUE(result.succeeded()) << result.error.toStdString();
-    EXPECT_EQ(*result.manifestPath,
-              homePath() + "/.config/google-chrome/NativeMessagingHosts/org.tolvane.app.json");
+    EXPECT_EQ(*result.manifestPath, homePath() + "/.config/google-chrome/NativeMessagingHosts/org.tolvane.app.json");
     for (const QString& folder : manifestDirectories(BrowserKind::Chrome, homePath())) {
         const QJsonObject manifest = readObject(folder + "/org.tolvane.app.json");
         EXPECT_EQ(manifest, subject.manifest(BrowserKind::Chrome)) << folder.toStdString();
@@ -116,8 +113,7 @@ TEST_F(ExtensionInstallerTest, ManifestMembers)
         EXPECT_EQ(manifest.value("path").toString(), m_host);
         EXPECT_EQ(manifest.value("type").toString(), "stdio");
     }
-    EXPECT_EQ(chrome.value("allowed_origins").toArray(),
-              QJsonArray({ExtensionInstaller::Companion::chromeOrigin()}));
+    EXPECT_EQ(chrome.value("allowed_origins").toArray(), QJsonArray({ExtensionInstaller::Companion::chromeOrigin()}));
     EXPECT_FALSE(chrome.contains("allowed_extensions"));
     EXPECT_EQ(firefox.value("allowed_extensions").toArray(), QJsonArray({"focus@tolvane.org"}));
     EXPECT_FALSE(firefox.contains("allowed_origins"));
@@ -128,8 +124,7 @@ TEST_F(ExtensionInstallerTest, ManifestMembers)
     subject.setAllowedExtensions({"a@b", "c@d"});
     EXPECT_EQ(subject.manifest(BrowserKind::Chrome).value("allowed_origins").toArray(),
               QJsonArray({"chrome-extension://other/"}));
-    EXPECT_EQ(subject.manifest(BrowserKind::Firefox).value("allowed_extensions").toArray(),
-              QJsonArray({"a@b", "c@d"}));
+    EXPECT_EQ(subject.manifest(BrowserKind::Firefox).value("allowed_extensions").toArray(), QJsonArray({"a@b", "c@d"}));
 }
 
 TEST_F(ExtensionInstallerTest, ManifestFileIsPrettySortedJson)

@@ -9,8 +9,7 @@ using namespace tolvane;
 
 TEST(ExtensionState, IdleJsonRoundTrip)
 {
-    const QJsonObject json =
-        QJsonDocument::fromJson(QJsonDocument(ExtensionState::idle().toJson()).toJson()).object();
+    const QJsonObject json = QJsonDocument::fromJson(QJsonDocument(ExtensionState::idle().toJson()).toJson()).object();
     EXPECT_EQ(json.size(), 8);
     EXPECT_EQ(json.value("blocking"), QJsonValue(false));
     EXPECT_EQ(json.value("websites"), QJsonValue(QJsonArray()));
@@ -35,8 +34,7 @@ TEST(ExtensionState, FilledJson)
     state.wallSubtitle = "专注";
     const QJsonObject json = state.toJson();
     EXPECT_EQ(json.value("websites").toArray(), QJsonArray({"alpha.beta", "video"}));
-    EXPECT_EQ(json.value("exceptions").toObject(),
-              QJsonObject({{"alpha.beta", QJsonArray({"mail.alpha.beta"})}}));
+    EXPECT_EQ(json.value("exceptions").toObject(), QJsonObject({{"alpha.beta", QJsonArray({"mail.alpha.beta"})}}));
     EXPECT_EQ(json.value("remainingSec").toInteger(), 1499);
     EXPECT_EQ(json.value("mode").toString(), "pomodoro");
     EXPECT_EQ(json.value("wallSubtitle").toString(), QStringLiteral("专注"));

@@ -136,8 +136,7 @@ TEST_F(NativeHostTest, AnswersByItselfWhenTheApplicationIsAbsent)
         {msg({{"type", "ping"}, {"id", 3}}), msg({{"type", "pong"}, {"appRunning", false}})},
         {msg({{"type", "get-state"}, {"id", "g"}}),
          msg({{"type", "error"}, {"error", "app-not-running"}, {"id", "g"}})},
-        {msg({{"type", "blocked"}, {"host", "alpha.beta"}}),
-         msg({{"type", "error"}, {"error", "app-not-running"}})},
+        {msg({{"type", "blocked"}, {"host", "alpha.beta"}}), msg({{"type", "error"}, {"error", "app-not-running"}})},
         {msg({{"type", "dance"}}), msg({{"type", "error"}, {"error", "app-not-running"}})},
         {msg({{"id", "n"}}), msg({{"type", "error"}, {"error", "app-not-running"}, {"id", "n"}})},
     };
@@ -182,22 +181,14 @@ TEST_F(NativeHostTest, RelaysEveryRequestToTheRunningApplication)
         Message reply;
     };
     const Case cases[] = {
-        {msg({{"type", "hello"}, {"id", "h"}}), msg({{"type", "welcome"},
-                                                     {"host", "org.tolvane.app"},
-                                                     {"version", "0.2.0"},
-                                                     {"state", state},
-                                                     {"id", "h"}})},
+        {msg({{"type", "hello"}, {"id", "h"}}),
+         msg({{"type", "welcome"}, {"host", "org.tolvane.app"}, {"version", "0.2.0"}, {"state", state}, {"id", "h"}})},
         {msg({{"type", "ping"}, {"id", "p"}}), msg({{"type", "pong"}, {"id", "p"}})},
         {msg({{"type", "get-state"}}), msg({{"type", "state"}, {"state", state}})},
-        {msg({{"type", "blocked"},
-              {"host", "www.alpha.beta"},
-              {"url", "https://www.alpha.beta/"},
-              {"id", "b"}}),
+        {msg({{"type", "blocked"}, {"host", "www.alpha.beta"}, {"url", "https://www.alpha.beta/"}, {"id", "b"}}),
          msg({{"type", "blocked-ack"}, {"blocked", true}, {"id", "b"}})},
-        {msg({{"type", "blocked"}, {"host", "other.test"}}),
-         msg({{"type", "blocked-ack"}, {"blocked", false}})},
-        {msg({{"type", "blocked"}, {"id", "m"}}),
-         msg({{"type", "error"}, {"error", "missing host"}, {"id", "m"}})},
+        {msg({{"type", "blocked"}, {"host", "other.test"}}), msg({{"type", "blocked-ack"}, {"blocked", false}})},
+        {msg({{"type", "blocked"}, {"id", "m"}}), msg({{"type", "error"}, {"error", "missing host"}, {"id", "m"}})},
         {msg({{"type", "dance"}}), msg({{"type", "error"}, {"error", "unknown type dance"}})},
         {msg({{"id", "n"}}), msg({{"type", "error"}, {"error", "missing type"}})},
     };
@@ -340,8 +331,7 @@ TEST_F(NativeHostTest, AGoneReaderOfItsOutputDoesNotKillIt)
 {
     // The right side of the pipeline closes the only read end of the host's output before any request
     // is sent, so each reply the host writes meets a pipe without readers.
-    const QString script =
-        QStringLiteral("( \"$0\"; echo \"status $?\" >&2 ) | ( exec 0<&-; echo ready >&2 ); wait");
+    const QString script = QStringLiteral("( \"$0\"; echo \"status $?\" >&2 ) | ( exec 0<&-; echo ready >&2 ); wait");
     QProcess shell;
     shell.start("sh", {"-c", script, QStringLiteral(TOLVANE_NATIVE_HOST)});
     ASSERT_TRUE(shell.waitForStarted());

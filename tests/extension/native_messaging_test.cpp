@@ -124,8 +124,8 @@ TEST(Decoder, OversizedHeaderDiscardsWhatFollowsButKeepsWhatCameBefore)
 
 TEST(Decoder, PayloadsThatAreNoObjectsAreSkipped)
 {
-    for (const QByteArray& payload : {QByteArray("[1,2]"), QByteArray("42"), QByteArray("not json"),
-                                      QByteArray(), QByteArray("\"text\""), QByteArray("{\"a\":\xff}")}) {
+    for (const QByteArray& payload : {QByteArray("[1,2]"), QByteArray("42"), QByteArray("not json"), QByteArray(),
+                                      QByteArray("\"text\""), QByteArray("{\"a\":\xff}")}) {
         SCOPED_TRACE(payload.toStdString());
         NativeMessaging::Decoder decoder;
         decoder.append(frameOf(payload) + *NativeMessaging::encode(ping(QStringLiteral("after"))));
@@ -139,8 +139,8 @@ TEST(Decoder, PayloadsThatAreNoObjectsAreSkipped)
 TEST(BlockingReader, ReadsAFrameThatArrivesOneByteAtATime)
 {
     const Message message = ping(QStringLiteral("slow"));
-    ChunkedChannel channel(
-        *NativeMessaging::encode(message) + *NativeMessaging::encode(ping(QStringLiteral("next"))), 1);
+    ChunkedChannel channel(*NativeMessaging::encode(message) + *NativeMessaging::encode(ping(QStringLiteral("next"))),
+                           1);
     EXPECT_EQ(NativeMessaging::readMessage(channel), message);
     EXPECT_EQ(NativeMessaging::readMessage(channel), ping(QStringLiteral("next")));
     EXPECT_EQ(NativeMessaging::readMessage(channel), std::nullopt);

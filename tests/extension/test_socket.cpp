@@ -40,8 +40,7 @@ bool sendAll(int fd, const QByteArray& bytes)
 {
     qsizetype offset = 0;
     while (offset < bytes.size()) {
-        const ssize_t count =
-            ::send(fd, bytes.constData() + offset, size_t(bytes.size() - offset), MSG_NOSIGNAL);
+        const ssize_t count = ::send(fd, bytes.constData() + offset, size_t(bytes.size() - offset), MSG_NOSIGNAL);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
@@ -186,8 +185,7 @@ void ScriptedApp::answer(int fd)
 {
     QByteArray received;
     char buffer[65536];
-    while (received.size() < 4 ||
-           received.size() < 4 + qsizetype(qFromLittleEndian<quint32>(received.constData()))) {
+    while (received.size() < 4 || received.size() < 4 + qsizetype(qFromLittleEndian<quint32>(received.constData()))) {
         if (!waitReadable(fd, 5000))
             return;
         const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);

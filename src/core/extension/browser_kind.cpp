@@ -24,12 +24,11 @@ QStringList manifestDirectories(BrowserKind kind, const QString& home)
     switch (kind) {
     case BrowserKind::Chrome:
         for (const char* profile : chromeFamily)
-            folders.push_back(AppPaths::appendPathComponent(
-                home, QString::fromLatin1(profile) + QStringLiteral("/NativeMessagingHosts")));
+            folders.push_back(AppPaths::appendPathComponent(home, QString::fromLatin1(profile) +
+                                                                      QStringLiteral("/NativeMessagingHosts")));
         break;
     case BrowserKind::Firefox:
-        folders.push_back(
-            AppPaths::appendPathComponent(home, QStringLiteral(".mozilla/native-messaging-hosts")));
+        folders.push_back(AppPaths::appendPathComponent(home, QStringLiteral(".mozilla/native-messaging-hosts")));
         break;
     }
     return folders;

@@ -27,8 +27,7 @@ QString cutToCharacters(const QString& text, qsizetype limit)
 
 Message errorReply(const QString& text)
 {
-    return Message{{QStringLiteral("type"), storedValue(OutboundMessage::Error)},
-                   {QStringLiteral("error"), text}};
+    return Message{{QStringLiteral("type"), storedValue(OutboundMessage::Error)}, {QStringLiteral("error"), text}};
 }
 
 } // namespace
@@ -125,8 +124,7 @@ void ExtensionBridge::Worker::start()
     }
     m_listener = listener.fd;
     m_acceptNotifier = std::make_unique<QSocketNotifier>(qintptr(m_listener), QSocketNotifier::Read);
-    QObject::connect(m_acceptNotifier.get(), &QSocketNotifier::activated, this,
-                     [this] { acceptConnection(); });
+    QObject::connect(m_acceptNotifier.get(), &QSocketNotifier::activated, this, [this] { acceptConnection(); });
     if (m_log)
         m_log->info(QStringLiteral("extension bridge listening"), m_socketPath);
 }
@@ -169,10 +167,8 @@ void ExtensionBridge::Worker::acceptConnection()
     connection->sendDeadline->setSingleShot(true);
     connection->sendDeadline->setInterval(sendLimitMs);
     QObject::connect(connection->reader.get(), &QSocketNotifier::activated, this, [this, fd] { read(fd); });
-    QObject::connect(connection->writer.get(), &QSocketNotifier::activated, this,
-                     [this, fd] { writePending(fd); });
-    QObject::connect(connection->sendDeadline.get(), &QTimer::timeout, this,
-                     [this, fd] { closeConnection(fd); });
+    QObject::connect(connection->writer.get(), &QSocketNotifier::activated, this, [this, fd] { writePending(fd); });
+    QObject::connect(connection->sendDeadline.get(), &QTimer::timeout, this, [this, fd] { closeConnection(fd); });
     m_connections.emplace(fd, std::move(connection));
 }
 
@@ -320,8 +316,7 @@ QByteArray ExtensionBridge::Worker::replyFrame(const Message& request)
         carriesState = true;
         break;
     case InboundMessage::Blocked: {
-        const QString host =
-            NativeMessaging::stringMember(request, QStringLiteral("host")).value_or(QString());
+        const QString host = NativeMessaging::stringMember(request, QStringLiteral("host")).value_or(QString());
         const QString url = NativeMessaging::stringMember(request, QStringLiteral("url")).value_or(QString());
         if (host.isEmpty()) {
             result = errorReply(QStringLiteral("missing host"));
@@ -330,8 +325,7 @@ QByteArray ExtensionBridge::Worker::replyFrame(const Message& request)
         const bool matched = blockedHostMatches(state, host);
         // Only a block that happens while blocking is on is the application's to count and show.
         if (matched && state.blocking && m_onBlocked)
-            m_onBlocked(cutToCharacters(host, maxReportedHostLength),
-                        cutToCharacters(url, maxReportedUrlLength));
+            m_onBlocked(cutToCharacters(host, maxReportedHostLength), cutToCharacters(url, maxReportedUrlLength));
         result = {{typeKey, storedValue(OutboundMessage::BlockedAck)}, {QStringLiteral("blocked"), matched}};
         break;
     }

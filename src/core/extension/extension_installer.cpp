@@ -60,11 +60,9 @@ QString ExtensionInstaller::Companion::identifier(BrowserKind kind)
     return kind == BrowserKind::Chrome ? chromeId() : firefoxId();
 }
 
-std::optional<QString> ExtensionInstaller::Companion::directory(BrowserKind kind,
-                                                                const QString& resourcesRoot)
+std::optional<QString> ExtensionInstaller::Companion::directory(BrowserKind kind, const QString& resourcesRoot)
 {
-    const QString path =
-        QDir::cleanPath(resourcesRoot + u'/' + resourceDirectory() + u'/' + storedValue(kind));
+    const QString path = QDir::cleanPath(resourcesRoot + u'/' + resourceDirectory() + u'/' + storedValue(kind));
     if (!QFileInfo::exists(path))
         return std::nullopt;
     return path;
@@ -88,8 +86,7 @@ ExtensionInstaller::ExtensionInstaller(std::optional<QString> hostPath, QStringL
 {
 }
 
-ExtensionInstaller ExtensionInstaller::companion(std::optional<QString> hostPath, std::optional<QString> home,
-                                                 Log* log)
+ExtensionInstaller ExtensionInstaller::companion(std::optional<QString> hostPath, std::optional<QString> home, Log* log)
 {
     return ExtensionInstaller(std::move(hostPath), {Companion::chromeOrigin()}, {Companion::firefoxId()},
                               home ? std::move(*home) : QDir::homePath(), log);
@@ -97,8 +94,7 @@ ExtensionInstaller ExtensionInstaller::companion(std::optional<QString> hostPath
 
 QString ExtensionInstaller::defaultHostPath()
 {
-    const QString installed =
-        installedPath(QStringLiteral("libexec/tolvane/") + QLatin1String(nativeHostName));
+    const QString installed = installedPath(QStringLiteral("libexec/tolvane/") + QLatin1String(nativeHostName));
     if (ExecutableLocation::isExecutableFile(installed))
         return installed;
     const QString folder = executableFolder();

@@ -43,8 +43,8 @@ public:
     };
 
     // No host path means defaultHostPath().
-    ExtensionInstaller(std::optional<QString> hostPath, QStringList allowedOrigins,
-                       QStringList allowedExtensions, QString home, Log* log = nullptr);
+    ExtensionInstaller(std::optional<QString> hostPath, QStringList allowedOrigins, QStringList allowedExtensions,
+                       QString home, Log* log = nullptr);
 
     // The installer for the companion extension; no home means the user's home folder.
     static ExtensionInstaller companion(std::optional<QString> hostPath = std::nullopt,

@@ -155,8 +155,8 @@ bool HostPatternSet::matchesAny(const QString& host) const
     }
     for (int index : m_scanned) {
         const Entry& entry = m_entries[index];
-        const bool hit = entry.kind == Kind::Glob ? HostMatcher::wildcardMatch(h, entry.pattern)
-                                                  : h.contains(entry.pattern);
+        const bool hit =
+            entry.kind == Kind::Glob ? HostMatcher::wildcardMatch(h, entry.pattern) : h.contains(entry.pattern);
         if (hit && !excepted(entry, h))
             return true;
     }
