@@ -17,11 +17,11 @@ struct StatEventRecord {
     QString id;
     StatEvent type = StatEvent::SessionStart;
     QDateTime at;
-    std::optional<QString> name;
-    std::optional<QString> host;
-    std::optional<QString> reason;
-    std::optional<FocusMode> mode;
-    std::optional<qint64> durationMs;
+    std::optional<QString> name = std::nullopt;
+    std::optional<QString> host = std::nullopt;
+    std::optional<QString> reason = std::nullopt;
+    std::optional<FocusMode> mode = std::nullopt;
+    std::optional<qint64> durationMs = std::nullopt;
 
     // Strict: id, type and at are required, and any member of the wrong type fails the event.
     static std::optional<StatEventRecord> fromJson(const QJsonValue& json);

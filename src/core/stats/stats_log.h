@@ -22,22 +22,24 @@ namespace tolvane {
 
 class Log;
 
+// What one event carries besides its kind; members left without a value take no value (an id and
+// the time are filled in by record()). Order as in the record, for designated initialisers.
+struct StatEventDetails {
+    std::optional<QString> id = std::nullopt;
+    std::optional<QString> name = std::nullopt;
+    std::optional<QString> host = std::nullopt;
+    std::optional<QString> reason = std::nullopt;
+    std::optional<FocusMode> mode = std::nullopt;
+    std::optional<qint64> durationMs = std::nullopt;
+    std::optional<QDateTime> at = std::nullopt;
+};
+
 // The statistics of this user: the newest events (up to the capacity) and all-time counters that keep
 // counting what the capacity drops. Day keys follow the time zone fixed at construction. No lock:
 // used on the main thread only.
 class StatsLog {
 public:
-    // What one event carries besides its kind; members left without a value take no value (an id and
-    // the time are filled in by record()). Order as in the record, for designated initialisers.
-    struct Details {
-        std::optional<QString> id;
-        std::optional<QString> name;
-        std::optional<QString> host;
-        std::optional<QString> reason;
-        std::optional<FocusMode> mode;
-        std::optional<qint64> durationMs;
-        std::optional<QDateTime> at;
-    };
+    using Details = StatEventDetails;
 
     struct TopBlocked {
         std::vector<RankedCount> hosts;
