@@ -1,4 +1,5 @@
 #include "base/iso_date.h"
+#include "base/json_writer.h"
 #include "stats/daily_bucket.h"
 #include "stats/ranked_count.h"
 #include "stats/stat_event.h"
@@ -172,6 +173,46 @@ TEST(StatsFile, LayoutIsExact) {
 }
 )";
     EXPECT_EQ(QString::fromUtf8(log.toJson()), QString::fromUtf8(expected));
+}
+
+TEST(StatsFile, EscapesLikeJson) {
+    StatsLog log(2000, QTimeZone::utc());
+    log.record(StatEvent::Tamper, {.id = QStringLiteral("E"),
+                                   .reason = QString::fromUtf8("a\"b\\c/d\ne\rf\tg\x01h\x1f\x7f\u4e2d\b\f"),
+                                   .at = utc("2026-01-01T00:00:00Z")});
+    EXPECT_TRUE(log.toJson().contains(R"("reason": "a\"b\\c\/d\ne\rf\tg\u0001h\u001f)"
+                                      "\x7f\xe4\xb8\xad"
+                                      R"(\b\f")"));
+}
+
+// The file is written straight from the records; it must stay byte for byte the generic writer's output.
+TEST(StatsFile, MatchesTheGenericWriterForAwkwardTexts) {
+    const std::vector<QString> texts{QStringLiteral("quote \" and back\\slash"),
+                                     QStringLiteral("a/b//c"),
+                                     QStringLiteral("line\nbreak\rret"),
+                                     QString(QChar(0x01)) + QChar(0x1F) + QChar(0x7F),
+                                     QStringLiteral("\u2028\u2029\u00A0"),
+                                     QStringLiteral("😀👩‍💻 中文"),
+                                     QStringLiteral("\b\f")};
+    StatsLog log(2000, QTimeZone::utc());
+    EXPECT_EQ(log.toJson(),
+              writeJson(log.snapshot().toJson(), JsonStyle{.pretty = true, .escapeSlash = true}));
+    qint64 second = 0;
+    for (const QString& text : texts) {
+        for (const StatEvent type : allCases<StatEvent>())
+            log.record(type, {.id = text,
+                              .name = text,
+                              .host = text,
+                              .reason = text,
+                              .mode = FocusMode::Schedule,
+                              .durationMs = second * 1000,
+                              .at = utc("1999-12-31T23:59:59Z").addSecs(second++)});
+    }
+    log.record(StatEvent::Tamper,
+               {.at = QDateTime(QDate(2026, 1, 1), QTime(0, 0), QTimeZone("Asia/Shanghai"))});
+    log.merge(StatsSnapshot{1, StatTotals{std::numeric_limits<qint64>::max(), -1, 0, 0, 0, 0}, {}});
+    EXPECT_EQ(log.toJson(),
+              writeJson(log.snapshot().toJson(), JsonStyle{.pretty = true, .escapeSlash = true}));
 }
 
 } // namespace

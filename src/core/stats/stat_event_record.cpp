@@ -29,14 +29,14 @@ std::optional<StatEventRecord> StatEventRecord::fromJson(const QJsonValue& json)
 
 QJsonObject StatEventRecord::toJson() const {
     return KeyedWriter()
-        .set("id", id)
-        .set("type", type)
-        .set("at", formatIsoDate(at))
-        .set("name", name)
-        .set("host", host)
-        .set("reason", reason)
-        .set("mode", mode)
-        .set("durationMs", durationMs)
+        .set(QStringLiteral("id"), id)
+        .set(QStringLiteral("type"), type)
+        .set(QStringLiteral("at"), formatIsoDate(at))
+        .set(QStringLiteral("name"), name)
+        .set(QStringLiteral("host"), host)
+        .set(QStringLiteral("reason"), reason)
+        .set(QStringLiteral("mode"), mode)
+        .set(QStringLiteral("durationMs"), durationMs)
         .object();
 }
 
