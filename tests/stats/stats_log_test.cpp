@@ -116,6 +116,11 @@ TEST(StatsLogRecord, FillsIdAndTimeAndKeepsGivenOnes) {
     EXPECT_EQ(given.id, fresh.id);
     EXPECT_EQ(given.at, at(5));
     EXPECT_EQ(log.recordedCount(), 2);
+
+    const QDateTime local(QDate(2026, 1, 1), QTime(8, 0), shanghai);
+    const StatEventRecord zoned = log.record(StatEvent::Tamper, {.at = local});
+    EXPECT_EQ(zoned.at, local);
+    EXPECT_EQ(zoned.at.timeSpec(), Qt::UTC);
 }
 
 TEST(StatsLogRecord, CapacityDropsTheOldestButTotalsKeepCounting) {

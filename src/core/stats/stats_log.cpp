@@ -198,7 +198,9 @@ StatEventRecord StatsLog::limited(StatEvent type, Details details) const {
     StatEventRecord event;
     event.id = details.id ? std::move(*details.id) : newUuidText();
     event.type = type;
-    event.at = details.at ? std::move(*details.at) : QDateTime::currentDateTimeUtc();
+    // The same instant, held in UTC: the file is written in UTC, and converting from local time for
+    // every event on every save would cost more than the rest of the save.
+    event.at = details.at ? details.at->toUTC() : QDateTime::currentDateTimeUtc();
     event.name = limitedText(details.name);
     event.host = limitedText(details.host);
     event.reason = limitedText(details.reason);
