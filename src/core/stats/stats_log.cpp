@@ -10,6 +10,7 @@
 #include "platform/app_paths.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,6 +19,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QtNumeric>
 
 namespace tolvane {
 namespace {
@@ -25,7 +27,7 @@ namespace {
 // Counters are fed from files; a sum that leaves the 64-bit range stops at its edge.
 qint64 addSaturating(qint64 a, qint64 b) {
     qint64 sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
+    if (qAddOverflow(a, b, &sum))
         return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     return sum;
 }
