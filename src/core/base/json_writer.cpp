@@ -12,6 +12,61 @@
 #include <QStringList>
 
 namespace tolvane {
+
+void appendJsonString(QByteArray& out, const QString& text, JsonStyle style)
+{
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    const char* data = utf8.constData();
+    const qsizetype size = utf8.size();
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        const auto byte = static_cast<unsigned char>(c);
+        const char* escape = nullptr;
+        char control[8];
+        switch (c) {
+        case '"':
+            escape = "\\\"";
+            break;
+        case '\\':
+            escape = "\\\\";
+            break;
+        case '/':
+            escape = style.escapeSlash ? "\\/" : nullptr;
+            break;
+        case '\b':
+            escape = "\\b";
+            break;
+        case '\f':
+            escape = "\\f";
+            break;
+        case '\n':
+            escape = "\\n";
+            break;
+        case '\r':
+            escape = "\\r";
+            break;
+        case '\t':
+            escape = "\\t";
+            break;
+        default:
+            if (byte < 0x20) {
+                std::snprintf(control, sizeof control, "\\u%04x", byte);
+                escape = control;
+            }
+        }
+        if (!escape)
+            continue;
+        // Runs of bytes that need no escape are copied in one go.
+        out.append(data + plainFrom, i - plainFrom);
+        out += escape;
+        plainFrom = i + 1;
+    }
+    out.append(data + plainFrom, size - plainFrom);
+    out += '"';
+}
+
 namespace {
 
 class Writer {
@@ -68,49 +123,7 @@ private:
         m_out += std::isfinite(number) ? QByteArray::number(number, 'g', QLocale::FloatingPointShortest) : "0";
     }
 
-    void writeString(const QString& text)
-    {
-        m_out += '"';
-        const QByteArray utf8 = text.toUtf8();
-        for (const char c : utf8) {
-            const auto byte = static_cast<unsigned char>(c);
-            switch (c) {
-            case '"':
-                m_out += "\\\"";
-                break;
-            case '\\':
-                m_out += "\\\\";
-                break;
-            case '/':
-                m_out += m_style.escapeSlash ? "\\/" : "/";
-                break;
-            case '\b':
-                m_out += "\\b";
-                break;
-            case '\f':
-                m_out += "\\f";
-                break;
-            case '\n':
-                m_out += "\\n";
-                break;
-            case '\r':
-                m_out += "\\r";
-                break;
-            case '\t':
-                m_out += "\\t";
-                break;
-            default:
-                if (byte < 0x20) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-                    m_out += escape;
-                } else {
-                    m_out += c;
-                }
-            }
-        }
-        m_out += '"';
-    }
+    void writeString(const QString& text) { appendJsonString(m_out, text, m_style); }
 
     void writeArray(const QJsonArray& array, int depth)
     {
