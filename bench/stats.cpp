@@ -12,23 +12,22 @@ namespace {
 const QDateTime base(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc());
 
 // Events as the service wiring records them: blocked sites with their page address, apps, sessions.
-void recordTypical(StatsLog& log, int i) {
+void recordTypical(StatsLog& log, int i)
+{
     const QDateTime at = base.addSecs(i * 30);
     switch (i % 4) {
     case 0:
-        log.record(
-            StatEvent::SiteBlocked,
-            {.host = QStringLiteral("news%1.example.com").arg(i % 40),
-             .reason = QStringLiteral("https://news%1.example.com/articles/%2?ref=feed").arg(i % 40).arg(i),
-             .at = at});
+        log.record(StatEvent::SiteBlocked,
+                   {.host = QStringLiteral("news%1.example.com").arg(i % 40),
+                    .reason = QStringLiteral("https://news%1.example.com/articles/%2?ref=feed").arg(i % 40).arg(i),
+                    .at = at});
         break;
     case 1:
         log.record(StatEvent::AppBlocked, {.name = QStringLiteral("游戏平台 %1").arg(i % 12), .at = at});
         break;
     case 2:
-        log.record(
-            StatEvent::SessionStart,
-            {.name = QStringLiteral("学习"), .mode = FocusMode::Pomodoro, .durationMs = 1500000, .at = at});
+        log.record(StatEvent::SessionStart,
+                   {.name = QStringLiteral("学习"), .mode = FocusMode::Pomodoro, .durationMs = 1500000, .at = at});
         break;
     default:
         log.record(StatEvent::SessionEnd, {.name = QStringLiteral("学习"), .durationMs = 1499000, .at = at});
@@ -36,14 +35,16 @@ void recordTypical(StatsLog& log, int i) {
     }
 }
 
-StatsLog fullLog() {
+StatsLog fullLog()
+{
     StatsLog log(StatsConstants::maxEvents, QTimeZone::utc());
     for (int i = 0; i < StatsConstants::maxEvents; ++i)
         recordTypical(log, i);
     return log;
 }
 
-AppState largeState() {
+AppState largeState()
+{
     AppState state;
     for (int i = 0; i < 1500; ++i)
         state.blocklist.websites.push_back({QStringLiteral("w%1").arg(i),
@@ -59,7 +60,8 @@ AppState largeState() {
     return state;
 }
 
-void BM_Record100kEvents(benchmark::State& s) {
+void BM_Record100kEvents(benchmark::State& s)
+{
     for (auto _ : s) {
         StatsLog log(StatsConstants::maxEvents, QTimeZone::utc());
         for (int i = 0; i < 100000; ++i)
@@ -69,17 +71,16 @@ void BM_Record100kEvents(benchmark::State& s) {
 }
 BENCHMARK(BM_Record100kEvents)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_EncodeStatsFileAtLimit(benchmark::State& s) {
+void BM_EncodeStatsFileAtLimit(benchmark::State& s)
+{
     const StatsLog log = fullLog();
     for (auto _ : s)
         benchmark::DoNotOptimize(log.toJson().size());
 }
-BENCHMARK(BM_EncodeStatsFileAtLimit)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_EncodeStatsFileAtLimit)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-void BM_SaveStatsFileAtLimit(benchmark::State& s) {
+void BM_SaveStatsFileAtLimit(benchmark::State& s)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stats.json"));
     const StatsLog log = fullLog();
@@ -90,7 +91,8 @@ void BM_SaveStatsFileAtLimit(benchmark::State& s) {
 }
 BENCHMARK(BM_SaveStatsFileAtLimit)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-void BM_LoadStatsFileAtLimit(benchmark::State& s) {
+void BM_LoadStatsFileAtLimit(benchmark::State& s)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stats.json"));
     (void)fullLog().save(path);
@@ -102,7 +104,8 @@ void BM_LoadStatsFileAtLimit(benchmark::State& s) {
 }
 BENCHMARK(BM_LoadStatsFileAtLimit)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-void BM_ExportLargeState(benchmark::State& s) {
+void BM_ExportLargeState(benchmark::State& s)
+{
     const AppState state = largeState();
     const StatsLog log = fullLog();
     for (auto _ : s) {
@@ -112,7 +115,8 @@ void BM_ExportLargeState(benchmark::State& s) {
 }
 BENCHMARK(BM_ExportLargeState)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-void BM_ImportLargeState(benchmark::State& s) {
+void BM_ImportLargeState(benchmark::State& s)
+{
     const StatsLog log = fullLog();
     const QByteArray bytes = Transfer::encode(Transfer::make(largeState(), &log, TransferSections::all()));
     for (auto _ : s) {

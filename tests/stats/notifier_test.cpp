@@ -22,16 +22,17 @@ struct WordingCase {
     std::optional<std::pair<const char*, const char*>> en;
 };
 
-void PrintTo(const WordingCase& c, std::ostream* os) {
+void PrintTo(const WordingCase& c, std::ostream* os)
+{
     *os << c.name;
 }
 
 class Wording : public ::testing::TestWithParam<WordingCase> {};
 
-TEST_P(Wording, InBothLanguages) {
+TEST_P(Wording, InBothLanguages)
+{
     const WordingCase& c = GetParam();
-    const auto check = [&](const Translator& t,
-                           const std::optional<std::pair<const char*, const char*>>& expected) {
+    const auto check = [&](const Translator& t, const std::optional<std::pair<const char*, const char*>>& expected) {
         const std::optional<NotifyMessage> message = NotifyWording::describe(c.event, c.payload, t);
         if (!expected) {
             EXPECT_FALSE(message);
@@ -155,12 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{"reason", "系统时间被修改"}},
                                   P{"检测到异常", "系统时间被修改"},
                                   P{"Something changed", "系统时间被修改"}},
-                      WordingCase{
-                          "tamperNoReason",
-                          NotifyEvent::Tamper,
-                          {{"reason", ""}},
-                          P{"检测到异常", "本次会话期间检测到系统更改。"},
-                          P{"Something changed", "A system change was detected during this session."}},
+                      WordingCase{"tamperNoReason",
+                                  NotifyEvent::Tamper,
+                                  {{"reason", ""}},
+                                  P{"检测到异常", "本次会话期间检测到系统更改。"},
+                                  P{"Something changed", "A system change was detected during this session."}},
                       WordingCase{"unlockReason",
                                   NotifyEvent::UnlockFailed,
                                   {{"reason", "密码错误"}},
@@ -173,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   P{"Unlock failed", "The unlock did not go through."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FormatDuration, PhrasesInBothLanguages) {
+TEST(FormatDuration, PhrasesInBothLanguages)
+{
     struct Case {
         double ms;
         const char* zh;
@@ -207,7 +208,8 @@ TEST(FormatDuration, PhrasesInBothLanguages) {
 // A notifier on a clock the test moves by hand; every notice sent is kept.
 class NotifierTest : public ::testing::Test {
 protected:
-    Notifier makeNotifier(NotifyPolicy policy = {}, Translator t = zh) {
+    Notifier makeNotifier(NotifyPolicy policy = {}, Translator t = zh)
+    {
         return Notifier(
             policy, t,
             [this](NotifyEvent event, const NotifyMessage& message) {
@@ -222,7 +224,8 @@ protected:
     std::vector<std::pair<NotifyEvent, NotifyMessage>> sent;
 };
 
-TEST_F(NotifierTest, BlockedNoticesAreThrottled) {
+TEST_F(NotifierTest, BlockedNoticesAreThrottled)
+{
     struct Step {
         double advanceSeconds;
         bool sends;
@@ -253,7 +256,8 @@ TEST_F(NotifierTest, BlockedNoticesAreThrottled) {
     }
 }
 
-TEST_F(NotifierTest, ClockSetBackCountsAsTheIntervalPassed) {
+TEST_F(NotifierTest, ClockSetBackCountsAsTheIntervalPassed)
+{
     Notifier notifier = makeNotifier();
     ASSERT_TRUE(notifier.notify(NotifyEvent::Blocked, {{"name", "Steam"}}));
     advance(5);
@@ -266,7 +270,8 @@ TEST_F(NotifierTest, ClockSetBackCountsAsTheIntervalPassed) {
     EXPECT_FALSE(notifier.notify(NotifyEvent::Blocked, {{"name", "Steam"}}));
 }
 
-TEST_F(NotifierTest, PolicyAndEventSwitches) {
+TEST_F(NotifierTest, PolicyAndEventSwitches)
+{
     NotifyPolicy off;
     off.enabled = false;
     Notifier notifier = makeNotifier(off);
@@ -284,7 +289,8 @@ TEST_F(NotifierTest, PolicyAndEventSwitches) {
     EXPECT_EQ(notifier.policy(), blockedOff.normalized());
 }
 
-TEST_F(NotifierTest, OnlyBlockedNoticesAreHeldBack) {
+TEST_F(NotifierTest, OnlyBlockedNoticesAreHeldBack)
+{
     Notifier notifier = makeNotifier();
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(notifier.notify(NotifyEvent::SessionStart, {{"minutes", "25"}}));
@@ -295,7 +301,8 @@ TEST_F(NotifierTest, OnlyBlockedNoticesAreHeldBack) {
     EXPECT_EQ(sent.size(), 12u);
 }
 
-TEST_F(NotifierTest, UnnamedBlockLeavesTheThrottleAlone) {
+TEST_F(NotifierTest, UnnamedBlockLeavesTheThrottleAlone)
+{
     Notifier notifier = makeNotifier();
     EXPECT_FALSE(notifier.notify(NotifyEvent::Blocked, {{"host", ""}}));
     EXPECT_FALSE(notifier.notify(NotifyEvent::Blocked));
@@ -307,13 +314,15 @@ TEST_F(NotifierTest, UnnamedBlockLeavesTheThrottleAlone) {
     EXPECT_EQ(notifier.pending(), 1);
 }
 
-TEST_F(NotifierTest, CallersSuppressedValueNeverReachesTheWording) {
+TEST_F(NotifierTest, CallersSuppressedValueNeverReachesTheWording)
+{
     Notifier notifier = makeNotifier();
     EXPECT_TRUE(notifier.notify(NotifyEvent::Blocked, {{"host", "a.com"}, {"suppressed", "99"}}));
     EXPECT_EQ(sent.back().second.body, QStringLiteral("a.com 已被拦截。"));
 }
 
-TEST_F(NotifierTest, PolicyIntervalIsNormalisedAndNewOnesApplyToTheNextNotice) {
+TEST_F(NotifierTest, PolicyIntervalIsNormalisedAndNewOnesApplyToTheNextNotice)
+{
     NotifyPolicy tiny;
     tiny.blockedInterval = 0.01; // raised to 1 s
     Notifier notifier = makeNotifier(tiny);
@@ -333,7 +342,8 @@ TEST_F(NotifierTest, PolicyIntervalIsNormalisedAndNewOnesApplyToTheNextNotice) {
     EXPECT_EQ(sent.back().second.body, QStringLiteral("a 已被拦截（另有 2 次未提示）。"));
 }
 
-TEST_F(NotifierTest, TranslatorCanBeReplacedAndThrottleReset) {
+TEST_F(NotifierTest, TranslatorCanBeReplacedAndThrottleReset)
+{
     Notifier notifier = makeNotifier();
     EXPECT_TRUE(notifier.notify(NotifyEvent::Blocked, {{"name", "a"}}));
     EXPECT_FALSE(notifier.notify(NotifyEvent::Blocked, {{"name", "a"}}));
@@ -343,8 +353,7 @@ TEST_F(NotifierTest, TranslatorCanBeReplacedAndThrottleReset) {
     notifier.resetThrottle();
     EXPECT_EQ(notifier.pending(), 0);
     EXPECT_TRUE(notifier.notify(NotifyEvent::Blocked, {{"name", "a"}}));
-    EXPECT_EQ(sent.back().second,
-              (NotifyMessage{QStringLiteral("Blocked"), QStringLiteral("a was blocked.")}));
+    EXPECT_EQ(sent.back().second, (NotifyMessage{QStringLiteral("Blocked"), QStringLiteral("a was blocked.")}));
 }
 
 } // namespace

@@ -19,27 +19,32 @@ namespace {
 
 const QTimeZone shanghai("Asia/Shanghai");
 
-QDateTime utc(const char* text) {
+QDateTime utc(const char* text)
+{
     return *parseIsoDate(QString::fromLatin1(text));
 }
 
-QDateTime at(qint64 secondsAfterBase) {
+QDateTime at(qint64 secondsAfterBase)
+{
     return utc("2026-01-01T00:00:00Z").addSecs(secondsAfterBase);
 }
 
-QByteArray readFile(const QString& path) {
+QByteArray readFile(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
 
-QStringList ids(const StatsLog& log) {
+QStringList ids(const StatsLog& log)
+{
     QStringList result;
     for (const StatEventRecord& event : log.snapshot().events)
         result.append(event.id);
@@ -52,7 +57,8 @@ struct TextCase {
     std::optional<QString> stored;
 };
 
-TEST(StatsLogRecord, TextLimits) {
+TEST(StatsLogRecord, TextLimits)
+{
     const QString longReason(300, u'x');
     const QString combining = QString(QStringLiteral("e\u0301")).repeated(250);
     const std::vector<TextCase> cases{
@@ -75,7 +81,8 @@ TEST(StatsLogRecord, TextLimits) {
     }
 }
 
-TEST(StatsLogRecord, DurationLimitsAndCounters) {
+TEST(StatsLogRecord, DurationLimitsAndCounters)
+{
     struct Case {
         StatEvent type;
         std::optional<qint64> durationMs;
@@ -103,14 +110,14 @@ TEST(StatsLogRecord, DurationLimitsAndCounters) {
     }
 }
 
-TEST(StatsLogRecord, FillsIdAndTimeAndKeepsGivenOnes) {
+TEST(StatsLogRecord, FillsIdAndTimeAndKeepsGivenOnes)
+{
     StatsLog log;
     const QDateTime before = QDateTime::currentDateTimeUtc();
     const StatEventRecord fresh = log.record(StatEvent::Tamper);
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
-            .match(fresh.id)
-            .hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
+                    .match(fresh.id)
+                    .hasMatch());
     EXPECT_GE(fresh.at, before);
     const StatEventRecord given = log.record(StatEvent::Tamper, {.id = fresh.id, .at = at(5)});
     EXPECT_EQ(given.id, fresh.id);
@@ -123,11 +130,11 @@ TEST(StatsLogRecord, FillsIdAndTimeAndKeepsGivenOnes) {
     EXPECT_EQ(zoned.at.timeSpec(), Qt::UTC);
 }
 
-TEST(StatsLogRecord, CapacityDropsTheOldestButTotalsKeepCounting) {
+TEST(StatsLogRecord, CapacityDropsTheOldestButTotalsKeepCounting)
+{
     StatsLog log;
     for (int i = 0; i < 2001; ++i)
-        log.record(StatEvent::AppBlocked,
-                   {.id = QString::number(i), .name = QStringLiteral("app"), .at = at(i)});
+        log.record(StatEvent::AppBlocked, {.id = QString::number(i), .name = QStringLiteral("app"), .at = at(i)});
     EXPECT_EQ(log.recordedCount(), 2000);
     EXPECT_EQ(log.allTotals().blocked, 2001);
     EXPECT_EQ(log.firstEventAt(), at(1));
@@ -142,10 +149,11 @@ TEST(StatsLogRecord, CapacityDropsTheOldestButTotalsKeepCounting) {
     EXPECT_FALSE(none.lastEvent());
 }
 
-TEST(StatsLogQueries, RecentAndCounts) {
+TEST(StatsLogQueries, RecentAndCounts)
+{
     StatsLog log;
-    const StatEvent types[] = {StatEvent::Tamper, StatEvent::AppBlocked, StatEvent::Tamper,
-                               StatEvent::SiteBlocked, StatEvent::Tamper};
+    const StatEvent types[] = {StatEvent::Tamper, StatEvent::AppBlocked, StatEvent::Tamper, StatEvent::SiteBlocked,
+                               StatEvent::Tamper};
     for (int i = 0; i < 5; ++i)
         log.record(types[i], {.id = QString::number(i + 1), .at = at(i)});
 
@@ -167,7 +175,8 @@ TEST(StatsLogQueries, RecentAndCounts) {
     EXPECT_EQ(counts.at(StatEvent::UnlockSucceeded), 0);
 }
 
-TEST(StatsLogQueries, DailyBucketsFollowTheLogsTimeZone) {
+TEST(StatsLogQueries, DailyBucketsFollowTheLogsTimeZone)
+{
     StatsLog log(2000, shanghai);
     // 2026-01-10 00:10 in Shanghai, a session that began the evening before.
     log.record(StatEvent::SessionEnd, {.durationMs = 30 * 60000, .at = utc("2026-01-09T16:10:00Z")});
@@ -178,16 +187,16 @@ TEST(StatsLogQueries, DailyBucketsFollowTheLogsTimeZone) {
 
     const auto buckets = log.daily(7, utc("2026-01-11T12:00:00Z"));
     const std::vector<DailyBucket> expected{
-        {"2026-01-05", 1, 0, 1},     {"2026-01-06", 0, 0, 0}, {"2026-01-07", 0, 0, 0},
-        {"2026-01-08", 0, 0, 0},     {"2026-01-09", 1, 0, 1}, {"2026-01-10", 0, 1800000, 1},
-        {"2026-01-11", 0, 60000, 1},
+        {"2026-01-05", 1, 0, 1}, {"2026-01-06", 0, 0, 0},       {"2026-01-07", 0, 0, 0},     {"2026-01-08", 0, 0, 0},
+        {"2026-01-09", 1, 0, 1}, {"2026-01-10", 0, 1800000, 1}, {"2026-01-11", 0, 60000, 1},
     };
     EXPECT_EQ(buckets, expected);
     EXPECT_TRUE(log.daily(0, utc("2026-01-11T12:00:00Z")).empty());
     EXPECT_TRUE(log.daily(-2, utc("2026-01-11T12:00:00Z")).empty());
 }
 
-TEST(StatsLogQueries, DaysStayWholeAcrossDaylightSavingChanges) {
+TEST(StatsLogQueries, DaysStayWholeAcrossDaylightSavingChanges)
+{
     const QTimeZone newYork("America/New_York");
     StatsLog log(2000, newYork);
     // Clocks went forward on 2026-03-08: that local day lasts 23 hours.
@@ -201,7 +210,8 @@ TEST(StatsLogQueries, DaysStayWholeAcrossDaylightSavingChanges) {
     EXPECT_EQ(StatsLog::dayKey(utc("2026-03-08T04:30:00Z"), QTimeZone::utc()), QStringLiteral("2026-03-08"));
 }
 
-TEST(StatsLogQueries, TopBlockedRanksByCountThenName) {
+TEST(StatsLogQueries, TopBlockedRanksByCountThenName)
+{
     StatsLog log;
     auto site = [&](const char* host, int times) {
         for (int i = 0; i < times; ++i)
@@ -223,12 +233,12 @@ TEST(StatsLogQueries, TopBlockedRanksByCountThenName) {
     EXPECT_TRUE(log.topBlocked(-1).hosts.empty());
 }
 
-TEST(StatsLogFile, RoundTripKeepsEverything) {
+TEST(StatsLogFile, RoundTripKeepsEverything)
+{
     test::TempHome home;
     StatsLog log(2000, QTimeZone::utc());
-    log.record(
-        StatEvent::SessionStart,
-        {.name = QStringLiteral("写作"), .mode = FocusMode::Schedule, .durationMs = 3600000, .at = at(0)});
+    log.record(StatEvent::SessionStart,
+               {.name = QStringLiteral("写作"), .mode = FocusMode::Schedule, .durationMs = 3600000, .at = at(0)});
     log.record(StatEvent::SiteBlocked,
                {.host = QStringLiteral("x.com"), .reason = QStringLiteral("https://x.com/"), .at = at(60)});
     EXPECT_FALSE(log.save());
@@ -237,7 +247,8 @@ TEST(StatsLogFile, RoundTripKeepsEverything) {
     EXPECT_EQ(loaded.maxEvents(), 2000);
 }
 
-TEST(StatsLogFile, MissingFileGivesAnEmptyLogThatSavesVersionOne) {
+TEST(StatsLogFile, MissingFileGivesAnEmptyLogThatSavesVersionOne)
+{
     test::TempHome home;
     const QString path = home.file("deep/er/stats.json");
     StatsLog log = StatsLog::load(path, QTimeZone::utc());
@@ -250,12 +261,12 @@ TEST(StatsLogFile, MissingFileGivesAnEmptyLogThatSavesVersionOne) {
     EXPECT_EQ(saved.value("totals").toObject().value("blocked").toInt(-1), 0);
 }
 
-TEST(StatsLogFile, LoadingKeepsTheNewestAndTheLargerCounters) {
+TEST(StatsLogFile, LoadingKeepsTheNewestAndTheLargerCounters)
+{
     QJsonArray events;
     for (int i = 0; i < 2500; ++i) {
-        QJsonObject event{{"id", QString::number(i)},
-                          {"type", i % 2 ? "site-blocked" : "session-end"},
-                          {"at", formatIsoDate(at(i))}};
+        QJsonObject event{
+            {"id", QString::number(i)}, {"type", i % 2 ? "site-blocked" : "session-end"}, {"at", formatIsoDate(at(i))}};
         if (i % 2 == 0)
             event.insert("durationMs", 1000);
         events.append(event);
@@ -270,20 +281,21 @@ TEST(StatsLogFile, LoadingKeepsTheNewestAndTheLargerCounters) {
     EXPECT_EQ(log.allTotals(), (StatTotals{1250, 99999999, 1250, 7, 0, 1}));
 }
 
-TEST(StatsLogFile, VersionIsNotLookedAtAndRewrittenAsOne) {
+TEST(StatsLogFile, VersionIsNotLookedAtAndRewrittenAsOne)
+{
     const StatsLog log = StatsLog::fromJson(R"({"version": 7, "events": [], "totals": {"tamper": 2}})");
     EXPECT_EQ(log.allTotals().tamper, 2);
     EXPECT_EQ(log.snapshot().version, 1);
 }
 
 // A file that cannot be used is kept beside the new one instead of being overwritten by the next save.
-TEST(StatsLogFile, BrokenFileIsMovedAsideBeforeAnEmptyLogIsUsed) {
+TEST(StatsLogFile, BrokenFileIsMovedAsideBeforeAnEmptyLogIsUsed)
+{
     struct Case {
         const char* name;
         QByteArray content;
     };
-    const std::vector<Case> cases{
-        {"notJson", "{\"events\": [truncated"}, {"notObject", "[1, 2, 3]"}, {"empty", ""}};
+    const std::vector<Case> cases{{"notJson", "{\"events\": [truncated"}, {"notObject", "[1, 2, 3]"}, {"empty", ""}};
     for (const Case& c : cases) {
         test::TempHome home;
         const QString path = home.file("stats.json");
@@ -304,7 +316,8 @@ TEST(StatsLogFile, BrokenFileIsMovedAsideBeforeAnEmptyLogIsUsed) {
     }
 }
 
-TEST(StatsLogFile, UnreadablePathIsMovedAsideToo) {
+TEST(StatsLogFile, UnreadablePathIsMovedAsideToo)
+{
     test::TempHome home;
     const QString path = home.file("stats.json");
     ASSERT_TRUE(QDir().mkpath(path + "/inside"));
@@ -316,7 +329,8 @@ TEST(StatsLogFile, UnreadablePathIsMovedAsideToo) {
 }
 
 // A snapshot that decodes but lost its event list keeps its counters; the file is usable, not broken.
-TEST(StatsLogFile, BadEventKeepsTotalsAndTheFileStays) {
+TEST(StatsLogFile, BadEventKeepsTotalsAndTheFileStays)
+{
     test::TempHome home;
     const QString path = home.file("stats.json");
     writeFile(path, R"({"version":1,"totals":{"blocked":9},"events":[{"id":"a"}]})");
@@ -326,7 +340,8 @@ TEST(StatsLogFile, BadEventKeepsTotalsAndTheFileStays) {
     EXPECT_TRUE(QFileInfo::exists(path));
 }
 
-TEST(StatsLogFile, SaveFailureIsReturnedAndLeavesNoFile) {
+TEST(StatsLogFile, SaveFailureIsReturnedAndLeavesNoFile)
+{
     test::TempHome home;
     writeFile(home.file("blocker"), "x");
     StatsLog stats;
@@ -335,18 +350,19 @@ TEST(StatsLogFile, SaveFailureIsReturnedAndLeavesNoFile) {
 
 class StatsLogMerge : public ::testing::Test {
 protected:
-    static StatsSnapshot snapshotOf(std::vector<std::pair<const char*, qint64>> events,
-                                    StatTotals totals = {}) {
+    static StatsSnapshot snapshotOf(std::vector<std::pair<const char*, qint64>> events, StatTotals totals = {})
+    {
         StatsSnapshot snapshot;
         snapshot.totals = totals;
         for (const auto& [id, second] : events)
-            snapshot.events.push_back({QString::fromLatin1(id), StatEvent::SiteBlocked, at(second), QString(),
-                                       QStringLiteral("h.com")});
+            snapshot.events.push_back(
+                {QString::fromLatin1(id), StatEvent::SiteBlocked, at(second), QString(), QStringLiteral("h.com")});
         return snapshot;
     }
 };
 
-TEST_F(StatsLogMerge, OwnSnapshotChangesNothing) {
+TEST_F(StatsLogMerge, OwnSnapshotChangesNothing)
+{
     StatsLog log;
     for (int i = 0; i < 5; ++i)
         log.record(StatEvent::SessionEnd, {.durationMs = 1000, .at = at(i)});
@@ -355,12 +371,11 @@ TEST_F(StatsLogMerge, OwnSnapshotChangesNothing) {
     EXPECT_EQ(log.snapshot(), before);
 }
 
-TEST_F(StatsLogMerge, InterleavesByTimeAndAppliesLimits) {
+TEST_F(StatsLogMerge, InterleavesByTimeAndAppliesLimits)
+{
     StatsLog log;
-    log.record(StatEvent::SiteBlocked,
-               {.id = QStringLiteral("L1"), .host = QStringLiteral("h.com"), .at = at(10)});
-    log.record(StatEvent::SiteBlocked,
-               {.id = QStringLiteral("L2"), .host = QStringLiteral("h.com"), .at = at(30)});
+    log.record(StatEvent::SiteBlocked, {.id = QStringLiteral("L1"), .host = QStringLiteral("h.com"), .at = at(10)});
+    log.record(StatEvent::SiteBlocked, {.id = QStringLiteral("L2"), .host = QStringLiteral("h.com"), .at = at(30)});
     StatsSnapshot imported = snapshotOf({{"I3", 40}, {"I1", 5}, {"L1", 10}, {"I2", 20}}, {1, 0, 0, 0, 0, 0});
     imported.events[0].reason = QString(500, u'r');
     imported.events[1].name = QStringLiteral("  ");
@@ -374,7 +389,8 @@ TEST_F(StatsLogMerge, InterleavesByTimeAndAppliesLimits) {
 }
 
 // The newest events stay, whichever side they came from; every imported one is still counted.
-TEST_F(StatsLogMerge, FullLogKeepsTheNewestEvents) {
+TEST_F(StatsLogMerge, FullLogKeepsTheNewestEvents)
+{
     StatsLog log(4);
     for (int i = 0; i < 4; ++i)
         log.record(StatEvent::SiteBlocked,
@@ -385,7 +401,8 @@ TEST_F(StatsLogMerge, FullLogKeepsTheNewestEvents) {
     EXPECT_EQ(log.recordedCount(), 4);
 }
 
-TEST_F(StatsLogMerge, CountersRiseToTheSnapshotsButNeverFall) {
+TEST_F(StatsLogMerge, CountersRiseToTheSnapshotsButNeverFall)
+{
     StatsLog log;
     log.record(StatEvent::Tamper);
     log.record(StatEvent::Tamper);
@@ -396,7 +413,8 @@ TEST_F(StatsLogMerge, CountersRiseToTheSnapshotsButNeverFall) {
     EXPECT_EQ(log.recordedCount(), 0);
 }
 
-TEST_F(StatsLogMerge, RepeatedNewIdsInsideTheSnapshotBothPass) {
+TEST_F(StatsLogMerge, RepeatedNewIdsInsideTheSnapshotBothPass)
+{
     StatsLog log;
     log.merge(snapshotOf({{"same", 1}, {"same", 2}}));
     EXPECT_EQ(ids(log), (QStringList{"same", "same"}));

@@ -15,15 +15,18 @@
 namespace tolvane {
 namespace {
 
-QJsonValue parse(const char* json) {
+QJsonValue parse(const char* json)
+{
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
-QDateTime utc(const char* text) {
+QDateTime utc(const char* text)
+{
     return *parseIsoDate(QString::fromLatin1(text));
 }
 
-TEST(StatEvent, StoredValuesAndLabelsInOrder) {
+TEST(StatEvent, StoredValuesAndLabelsInOrder)
+{
     const std::vector<std::pair<const char*, const char*>> expected{
         {"session-start", "专注开始"}, {"session-end", "专注结束"},   {"schedule-start", "定时开始"},
         {"schedule-end", "定时结束"},  {"app-blocked", "拦截应用"},   {"site-blocked", "拦截网站"},
@@ -45,15 +48,16 @@ struct EventCase {
     bool reads;
 };
 
-void PrintTo(const EventCase& c, std::ostream* os) {
+void PrintTo(const EventCase& c, std::ostream* os)
+{
     *os << c.name;
 }
 
 class EventJson : public ::testing::TestWithParam<EventCase> {};
 
-TEST_P(EventJson, ReadsOrFails) {
-    EXPECT_EQ(StatEventRecord::fromJson(parse(GetParam().json)).has_value(), GetParam().reads)
-        << GetParam().json;
+TEST_P(EventJson, ReadsOrFails)
+{
+    EXPECT_EQ(StatEventRecord::fromJson(parse(GetParam().json)).has_value(), GetParam().reads) << GetParam().json;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,10 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"minimal", R"({"id":"a","type":"tamper","at":"2026-01-01T00:00:00Z"})", true},
         EventCase{"offset", R"({"id":"a","type":"tamper","at":"2026-01-01T08:00:00+08:00"})", true},
         EventCase{"nullOptionals",
-                  R"({"id":"a","type":"tamper","at":"2026-01-01T00:00:00Z","name":null,"durationMs":null})",
-                  true},
-        EventCase{"unknownKeyIgnored", R"({"id":"a","type":"tamper","at":"2026-01-01T00:00:00Z","x":[1]})",
-                  true},
+                  R"({"id":"a","type":"tamper","at":"2026-01-01T00:00:00Z","name":null,"durationMs":null})", true},
+        EventCase{"unknownKeyIgnored", R"({"id":"a","type":"tamper","at":"2026-01-01T00:00:00Z","x":[1]})", true},
         EventCase{"noId", R"({"type":"tamper","at":"2026-01-01T00:00:00Z"})", false},
         EventCase{"nullType", R"({"id":"a","type":null,"at":"2026-01-01T00:00:00Z"})", false},
         EventCase{"noAt", R"({"id":"a","type":"tamper"})", false},
@@ -73,16 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"fractionalDate", R"({"id":"a","type":"tamper","at":"2026-01-01T00:00:00.500Z"})", false},
         EventCase{"dateOnly", R"({"id":"a","type":"tamper","at":"2026-01-01"})", false},
         EventCase{"numericId", R"({"id":5,"type":"tamper","at":"2026-01-01T00:00:00Z"})", false},
-        EventCase{"badMode", R"({"id":"a","type":"tamper","at":"2026-01-01T00:00:00Z","mode":"Pomodoro"})",
-                  false},
+        EventCase{"badMode", R"({"id":"a","type":"tamper","at":"2026-01-01T00:00:00Z","mode":"Pomodoro"})", false},
         EventCase{"numericName", R"({"id":"a","type":"tamper","at":"2026-01-01T00:00:00Z","name":3})", false},
         EventCase{"fractionalDuration",
                   R"({"id":"a","type":"session-end","at":"2026-01-01T00:00:00Z","durationMs":1.5})", false},
-        EventCase{"textDuration",
-                  R"({"id":"a","type":"session-end","at":"2026-01-01T00:00:00Z","durationMs":"5"})", false}),
+        EventCase{"textDuration", R"({"id":"a","type":"session-end","at":"2026-01-01T00:00:00Z","durationMs":"5"})",
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StatEventRecord, WritesOnlyTheMembersItHas) {
+TEST(StatEventRecord, WritesOnlyTheMembersItHas)
+{
     const StatEventRecord bare{QStringLiteral("X"), StatEvent::Tamper, utc("2026-01-01T00:00:00Z")};
     EXPECT_EQ(bare.toJson().keys(), (QStringList{"at", "id", "type"}));
 
@@ -92,14 +94,16 @@ TEST(StatEventRecord, WritesOnlyTheMembersItHas) {
     EXPECT_EQ(StatEventRecord::fromJson(full.toJson()), full);
 }
 
-TEST(StatsSnapshot, EmptyObjectReadsAsEmptyVersionOne) {
+TEST(StatsSnapshot, EmptyObjectReadsAsEmptyVersionOne)
+{
     const auto snapshot = StatsSnapshot::fromJson(QJsonObject());
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(*snapshot, StatsSnapshot());
     EXPECT_FALSE(StatsSnapshot::fromJson(QJsonValue(3)));
 }
 
-TEST(StatsSnapshot, OneBadEventEmptiesTheListButKeepsTotals) {
+TEST(StatsSnapshot, OneBadEventEmptiesTheListButKeepsTotals)
+{
     const auto snapshot = StatsSnapshot::fromJson(parse(R"({
         "version": 2,
         "totals": {"blocked": "7", "focusMs": 120000, "sessions": 3, "tamper": 1, "unlockFailed": 2,
@@ -115,13 +119,15 @@ TEST(StatsSnapshot, OneBadEventEmptiesTheListButKeepsTotals) {
     EXPECT_EQ(notObject->totals, StatTotals());
 }
 
-TEST(StatTotals, FocusMinutesRoundTowardZero) {
+TEST(StatTotals, FocusMinutesRoundTowardZero)
+{
     EXPECT_EQ((StatTotals{0, 119999, 0, 0, 0, 0}).focusMinutes(), 1);
     EXPECT_EQ((StatTotals{0, 120000, 0, 0, 0, 0}).focusMinutes(), 2);
     EXPECT_EQ((DailyBucket{"2026-01-01", 0, 59999, 0}).focusMinutes(), 0);
 }
 
-TEST(DailyBucketAndRankedCount, EveryKeyIsRequired) {
+TEST(DailyBucketAndRankedCount, EveryKeyIsRequired)
+{
     const DailyBucket bucket{QStringLiteral("2026-01-02"), 3, 60000, 9};
     EXPECT_EQ(DailyBucket::fromJson(bucket.toJson()), bucket);
     EXPECT_FALSE(DailyBucket::fromJson(parse(R"({"day":"2026-01-02","blocked":3,"focusMs":1})")));
@@ -131,18 +137,18 @@ TEST(DailyBucketAndRankedCount, EveryKeyIsRequired) {
 }
 
 // The file's exact bytes: sorted keys, two-space indentation, whole-second UTC dates, "/" escaped.
-TEST(StatsFile, LayoutIsExact) {
+TEST(StatsFile, LayoutIsExact)
+{
     StatsLog log(2000, QTimeZone::utc());
     log.record(StatEvent::SiteBlocked, {.id = QStringLiteral("E1"),
                                         .host = QStringLiteral("news.example"),
                                         .reason = QStringLiteral("https://news.example/a"),
                                         .at = utc("2026-02-03T04:05:06Z")});
-    log.record(StatEvent::SessionEnd,
-               {.id = QStringLiteral("E2"),
-                .name = QStringLiteral("学习"),
-                .mode = FocusMode::Pomodoro,
-                .durationMs = 1500000,
-                .at = QDateTime(QDate(2026, 2, 3), QTime(5, 0, 0, 789), QTimeZone::utc())});
+    log.record(StatEvent::SessionEnd, {.id = QStringLiteral("E2"),
+                                       .name = QStringLiteral("学习"),
+                                       .mode = FocusMode::Pomodoro,
+                                       .durationMs = 1500000,
+                                       .at = QDateTime(QDate(2026, 2, 3), QTime(5, 0, 0, 789), QTimeZone::utc())});
     const QByteArray expected = R"({
   "events": [
     {
@@ -175,7 +181,8 @@ TEST(StatsFile, LayoutIsExact) {
     EXPECT_EQ(QString::fromUtf8(log.toJson()), QString::fromUtf8(expected));
 }
 
-TEST(StatsFile, EscapesLikeJson) {
+TEST(StatsFile, EscapesLikeJson)
+{
     StatsLog log(2000, QTimeZone::utc());
     log.record(StatEvent::Tamper, {.id = QStringLiteral("E"),
                                    .reason = QString::fromUtf8("a\"b\\c/d\ne\rf\tg\x01h\x1f\x7f\u4e2d\b\f"),
@@ -186,7 +193,8 @@ TEST(StatsFile, EscapesLikeJson) {
 }
 
 // The file is written straight from the records; it must stay byte for byte the generic writer's output.
-TEST(StatsFile, MatchesTheGenericWriterForAwkwardTexts) {
+TEST(StatsFile, MatchesTheGenericWriterForAwkwardTexts)
+{
     const std::vector<QString> texts{QStringLiteral("quote \" and back\\slash"),
                                      QStringLiteral("a/b//c"),
                                      QStringLiteral("line\nbreak\rret"),
@@ -195,8 +203,7 @@ TEST(StatsFile, MatchesTheGenericWriterForAwkwardTexts) {
                                      QStringLiteral("😀👩‍💻 中文"),
                                      QStringLiteral("\b\f")};
     StatsLog log(2000, QTimeZone::utc());
-    EXPECT_EQ(log.toJson(),
-              writeJson(log.snapshot().toJson(), JsonStyle{.pretty = true, .escapeSlash = true}));
+    EXPECT_EQ(log.toJson(), writeJson(log.snapshot().toJson(), JsonStyle{.pretty = true, .escapeSlash = true}));
     qint64 second = 0;
     for (const QString& text : texts) {
         for (const StatEvent type : allCases<StatEvent>())
@@ -208,11 +215,9 @@ TEST(StatsFile, MatchesTheGenericWriterForAwkwardTexts) {
                               .durationMs = second * 1000,
                               .at = utc("1999-12-31T23:59:59Z").addSecs(second++)});
     }
-    log.record(StatEvent::Tamper,
-               {.at = QDateTime(QDate(2026, 1, 1), QTime(0, 0), QTimeZone("Asia/Shanghai"))});
+    log.record(StatEvent::Tamper, {.at = QDateTime(QDate(2026, 1, 1), QTime(0, 0), QTimeZone("Asia/Shanghai"))});
     log.merge(StatsSnapshot{1, StatTotals{std::numeric_limits<qint64>::max(), -1, 0, 0, 0, 0}, {}});
-    EXPECT_EQ(log.toJson(),
-              writeJson(log.snapshot().toJson(), JsonStyle{.pretty = true, .escapeSlash = true}));
+    EXPECT_EQ(log.toJson(), writeJson(log.snapshot().toJson(), JsonStyle{.pretty = true, .escapeSlash = true}));
 }
 
 } // namespace

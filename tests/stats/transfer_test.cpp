@@ -18,18 +18,21 @@
 namespace tolvane {
 namespace {
 
-QDateTime utc(const char* text) {
+QDateTime utc(const char* text)
+{
     return *parseIsoDate(QString::fromLatin1(text));
 }
 
-bool isFreshId(const QString& id) {
+bool isFreshId(const QString& id)
+{
     static const QRegularExpression uuid(
         QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     return uuid.match(id).hasMatch();
 }
 
 // The four required members of an export, with the given parts merged in.
-QByteArray exportJson(const QJsonObject& parts = {}, qint64 version = 1) {
+QByteArray exportJson(const QJsonObject& parts = {}, qint64 version = 1)
+{
     QJsonObject object{{"version", version},
                        {"exportedAt", "2026-04-01T10:00:00Z"},
                        {"appVersion", "0.2.0"},
@@ -39,7 +42,8 @@ QByteArray exportJson(const QJsonObject& parts = {}, qint64 version = 1) {
     return QJsonDocument(object).toJson();
 }
 
-ExportBundle decodedBundle(const QByteArray& bytes) {
+ExportBundle decodedBundle(const QByteArray& bytes)
+{
     Transfer::DecodeResult result = Transfer::decode(bytes);
     if (const auto* error = std::get_if<TransferError>(&result)) {
         ADD_FAILURE() << error->description().toStdString();
@@ -48,7 +52,8 @@ ExportBundle decodedBundle(const QByteArray& bytes) {
     return std::get<ExportBundle>(std::move(result));
 }
 
-AppState stateWithRules() {
+AppState stateWithRules()
+{
     AppState state;
     // As loaded from a state file: the policies in their normalised form.
     state.settings = *Settings::fromJson(state.settings.toJson());
@@ -63,18 +68,13 @@ AppState stateWithRules() {
                                         {QStringLiteral("news.example/ok")}});
     state.blocklist.apps.push_back(
         {QStringLiteral("a1"), QStringLiteral("Steam"), QStringLiteral("steam"), std::nullopt, true, 1});
-    state.focusSchedules.push_back({QStringLiteral("s1"),
-                                    {1, 2},
-                                    540,
-                                    600,
-                                    QStringLiteral("晨读"),
-                                    ProtectionLevel::Regret,
-                                    true,
-                                    std::nullopt});
+    state.focusSchedules.push_back(
+        {QStringLiteral("s1"), {1, 2}, 540, 600, QStringLiteral("晨读"), ProtectionLevel::Regret, true, std::nullopt});
     return state;
 }
 
-TEST(TransferSection, VocabularyInCanonicalOrder) {
+TEST(TransferSection, VocabularyInCanonicalOrder)
+{
     struct Row {
         TransferSection section;
         const char* stored;
@@ -101,33 +101,32 @@ TEST(TransferSection, VocabularyInCanonicalOrder) {
     EXPECT_FALSE(enumFromStored<TransferSection>(u"Settings"));
 }
 
-TEST(TransferError, DescriptionsAreExact) {
-    EXPECT_EQ(TransferError::tooNew(2).description(),
-              QStringLiteral("文件版本（v2）高于当前应用支持的版本。"));
-    EXPECT_EQ(
-        TransferError::tooNew(2).description().toUtf8(),
-        QByteArray("\xE6\x96\x87\xE4\xBB\xB6\xE7\x89\x88\xE6\x9C\xAC\xEF\xBC\x88v2\xEF\xBC\x89"
-                   "\xE9\xAB\x98\xE4\xBA\x8E\xE5\xBD\x93\xE5\x89\x8D\xE5\xBA\x94\xE7\x94\xA8\xE6\x94\xAF"
-                   "\xE6\x8C\x81\xE7\x9A\x84\xE7\x89\x88\xE6\x9C\xAC\xE3\x80\x82"));
-    EXPECT_EQ(TransferError::tooNew(12).description(),
-              QStringLiteral("文件版本（v12）高于当前应用支持的版本。"));
+TEST(TransferError, DescriptionsAreExact)
+{
+    EXPECT_EQ(TransferError::tooNew(2).description(), QStringLiteral("文件版本（v2）高于当前应用支持的版本。"));
+    EXPECT_EQ(TransferError::tooNew(2).description().toUtf8(),
+              QByteArray("\xE6\x96\x87\xE4\xBB\xB6\xE7\x89\x88\xE6\x9C\xAC\xEF\xBC\x88v2\xEF\xBC\x89"
+                         "\xE9\xAB\x98\xE4\xBA\x8E\xE5\xBD\x93\xE5\x89\x8D\xE5\xBA\x94\xE7\x94\xA8\xE6\x94\xAF"
+                         "\xE6\x8C\x81\xE7\x9A\x84\xE7\x89\x88\xE6\x9C\xAC\xE3\x80\x82"));
+    EXPECT_EQ(TransferError::tooNew(12).description(), QStringLiteral("文件版本（v12）高于当前应用支持的版本。"));
     EXPECT_EQ(TransferError::unreadable().description(), QStringLiteral("文件无法读取。"));
     EXPECT_EQ(TransferError::notAnExport().description(), QStringLiteral("这不是「澄·境」导出的配置文件。"));
     EXPECT_EQ(TransferError::empty().description(), QStringLiteral("文件中没有任何可导入的内容。"));
     EXPECT_EQ(TransferError::sessionActive().description(), QStringLiteral("专注进行中，无法导入配置"));
 }
 
-TEST(TransferFilename, UsesTheGivenTimeZone) {
+TEST(TransferFilename, UsesTheGivenTimeZone)
+{
     const QDateTime moment = utc("2026-01-05T23:07:59Z");
     EXPECT_EQ(Transfer::suggestedFilename(moment, QTimeZone("Asia/Shanghai")),
               QStringLiteral("澄境-20260106-0707.tolvane"));
-    EXPECT_EQ(Transfer::suggestedFilename(moment, QTimeZone::utc()),
-              QStringLiteral("澄境-20260105-2307.tolvane"));
+    EXPECT_EQ(Transfer::suggestedFilename(moment, QTimeZone::utc()), QStringLiteral("澄境-20260105-2307.tolvane"));
     EXPECT_EQ(Transfer::suggestedFilename(utc("2026-03-08T07:30:00Z"), QTimeZone("America/New_York")),
               QStringLiteral("澄境-20260308-0330.tolvane"));
 }
 
-TEST(TransferMake, SectionsAndParts) {
+TEST(TransferMake, SectionsAndParts)
+{
     const AppState state = stateWithRules();
     StatsLog log;
     log.record(StatEvent::Tamper, {.at = utc("2026-01-01T00:00:00Z")});
@@ -142,10 +141,9 @@ TEST(TransferMake, SectionsAndParts) {
     EXPECT_FALSE(statsNoLog.stats);
     EXPECT_FALSE(QJsonDocument::fromJson(Transfer::encode(statsNoLog)).object().contains("stats"));
 
-    const ExportBundle reordered = Transfer::make(
-        state, &log, {TransferSection::Stats, TransferSection::Settings, TransferSection::Settings});
-    EXPECT_EQ(reordered.sections,
-              (std::vector<TransferSection>{TransferSection::Settings, TransferSection::Stats}));
+    const ExportBundle reordered =
+        Transfer::make(state, &log, {TransferSection::Stats, TransferSection::Settings, TransferSection::Settings});
+    EXPECT_EQ(reordered.sections, (std::vector<TransferSection>{TransferSection::Settings, TransferSection::Stats}));
     EXPECT_EQ(reordered.stats, log.snapshot());
     EXPECT_EQ(reordered.settings->unlockPassword, QString());
     EXPECT_EQ(reordered.settings->wallMessage, state.settings.wallMessage);
@@ -158,14 +156,14 @@ TEST(TransferMake, SectionsAndParts) {
     EXPECT_EQ(focus.version, 1);
 }
 
-TEST(TransferEncode, LayoutAndRoundTrip) {
+TEST(TransferEncode, LayoutAndRoundTrip)
+{
     const AppState state = stateWithRules();
     StatsLog log;
     log.record(StatEvent::SiteBlocked, {.host = QStringLiteral("a.com"),
                                         .reason = QStringLiteral("https://a.com/x"),
                                         .at = utc("2026-01-01T00:00:00Z")});
-    const ExportBundle bundle =
-        Transfer::make(state, &log, TransferSections::all(), utc("2026-04-01T10:00:00Z"));
+    const ExportBundle bundle = Transfer::make(state, &log, TransferSections::all(), utc("2026-04-01T10:00:00Z"));
     const QByteArray bytes = Transfer::encode(bundle);
     const QString text = QString::fromUtf8(bytes);
 
@@ -175,8 +173,8 @@ TEST(TransferEncode, LayoutAndRoundTrip) {
         if (line.startsWith(QStringLiteral("  \"")))
             topKeys.append(line.mid(3, line.indexOf(u'"', 3) - 3));
     }
-    EXPECT_EQ(topKeys, (QStringList{"appVersion", "blocklist", "exportedAt", "focusConfig", "schedules",
-                                    "sections", "settings", "stats", "themes", "version"}));
+    EXPECT_EQ(topKeys, (QStringList{"appVersion", "blocklist", "exportedAt", "focusConfig", "schedules", "sections",
+                                    "settings", "stats", "themes", "version"}));
     EXPECT_TRUE(text.contains(QStringLiteral("\"wallMessage\": \"回去工作 / 马上\"")));
     EXPECT_TRUE(text.contains(QStringLiteral("\"reason\": \"https://a.com/x\"")));
     EXPECT_FALSE(text.contains(QStringLiteral("\\/")));
@@ -197,13 +195,15 @@ struct DecodeCase {
     std::optional<TransferError> error; // none: decodes
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* os) {
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
     *os << c.name;
 }
 
 class TransferDecode : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(TransferDecode, StrictReading) {
+TEST_P(TransferDecode, StrictReading)
+{
     const Transfer::DecodeResult result = Transfer::decode(GetParam().bytes);
     if (GetParam().error)
         EXPECT_EQ(result, Transfer::DecodeResult(*GetParam().error));
@@ -212,14 +212,15 @@ TEST_P(TransferDecode, StrictReading) {
             << std::get<TransferError>(result).description().toStdString();
 }
 
-QByteArray without(const char* key, QJsonObject parts = {{"themes", QJsonArray{}}}) {
+QByteArray without(const char* key, QJsonObject parts = {{"themes", QJsonArray{}}})
+{
     QJsonObject object = QJsonDocument::fromJson(exportJson(parts)).object();
     object.remove(QString::fromLatin1(key));
     return QJsonDocument(object).toJson();
 }
 
-QByteArray replaced(const char* key, const QJsonValue& value,
-                    QJsonObject parts = {{"themes", QJsonArray{}}}) {
+QByteArray replaced(const char* key, const QJsonValue& value, QJsonObject parts = {{"themes", QJsonArray{}}})
+{
     QJsonObject object = QJsonDocument::fromJson(exportJson(parts)).object();
     object.insert(QString::fromLatin1(key), value);
     return QJsonDocument(object).toJson();
@@ -249,8 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"versionNegative", exportJson(themesOnly, -3), std::nullopt},
         DecodeCase{"onlyRequired", exportJson(), TransferError::empty()},
         DecodeCase{"emptyThemes", exportJson(themesOnly), std::nullopt},
-        DecodeCase{"capitalSection", replaced("sections", QJsonArray{"Settings"}),
-                   TransferError::notAnExport()},
+        DecodeCase{"capitalSection", replaced("sections", QJsonArray{"Settings"}), TransferError::notAnExport()},
         DecodeCase{"sectionNumber", replaced("sections", QJsonArray{1}), TransferError::notAnExport()},
         DecodeCase{"sectionsObject", replaced("sections", QJsonObject()), TransferError::notAnExport()},
         DecodeCase{"exportedAtFraction", replaced("exportedAt", "2026-04-01T10:00:00.250Z"),
@@ -260,18 +260,15 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"settingsNull", exportJson({{"settings", QJsonValue()}}), TransferError::empty()},
         DecodeCase{"settingsNumber", exportJson({{"settings", 5}}), TransferError::notAnExport()},
         DecodeCase{"settingsEmptyObject", exportJson({{"settings", QJsonObject()}}), std::nullopt},
-        DecodeCase{"focusConfigArray", exportJson({{"focusConfig", QJsonArray()}}),
-                   TransferError::notAnExport()},
+        DecodeCase{"focusConfigArray", exportJson({{"focusConfig", QJsonArray()}}), TransferError::notAnExport()},
         DecodeCase{"blocklistText", exportJson({{"blocklist", "all"}}), TransferError::notAnExport()},
-        DecodeCase{"themesMixed", exportJson({{"themes", QJsonArray{"学习", 3}}}),
-                   TransferError::notAnExport()},
+        DecodeCase{"themesMixed", exportJson({{"themes", QJsonArray{"学习", 3}}}), TransferError::notAnExport()},
         DecodeCase{"themesObject", exportJson({{"themes", QJsonObject()}}), TransferError::notAnExport()},
         DecodeCase{"scheduleNotObject", exportJson({{"schedules", QJsonArray{QJsonObject(), 1}}}),
                    TransferError::notAnExport()},
         DecodeCase{"schedulesEmpty", exportJson({{"schedules", QJsonArray()}}), std::nullopt},
         DecodeCase{"statsArray", exportJson({{"stats", QJsonArray()}}), TransferError::notAnExport()},
-        DecodeCase{"statsWithBadEvent", exportJson({{"stats", QJsonObject{{"events", QJsonArray{1}}}}}),
-                   std::nullopt},
+        DecodeCase{"statsWithBadEvent", exportJson({{"stats", QJsonObject{{"events", QJsonArray{1}}}}}), std::nullopt},
         DecodeCase{"unknownKeysIgnored", exportJson({{"themes", QJsonArray{}}, {"extra", QJsonArray{1, 2}}}),
                    std::nullopt},
         DecodeCase{"wrongTypesInsideRecords",
@@ -280,11 +277,12 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TransferDecode, NestedRecordsReadTolerantly) {
-    const ExportBundle bundle = decodedBundle(exportJson(
-        {{"settings", QJsonObject{{"penalty", "lots"}, {"sound", false}}},
-         {"focusConfig", QJsonObject{{"pomodoroMinutes", 1e300}, {"oneoffMinutes", -30}}},
-         {"stats", QJsonObject{{"totals", QJsonObject{{"blocked", 4}}}, {"events", QJsonArray{1}}}}}));
+TEST(TransferDecode, NestedRecordsReadTolerantly)
+{
+    const ExportBundle bundle = decodedBundle(
+        exportJson({{"settings", QJsonObject{{"penalty", "lots"}, {"sound", false}}},
+                    {"focusConfig", QJsonObject{{"pomodoroMinutes", 1e300}, {"oneoffMinutes", -30}}},
+                    {"stats", QJsonObject{{"totals", QJsonObject{{"blocked", 4}}}, {"events", QJsonArray{1}}}}}));
     EXPECT_EQ(bundle.settings->penalty, Settings().penalty);
     EXPECT_FALSE(bundle.settings->sound);
     EXPECT_EQ(bundle.focusConfig->pomodoroMinutes, FocusConfig().pomodoroMinutes);
@@ -297,7 +295,8 @@ TEST(TransferDecode, NestedRecordsReadTolerantly) {
 
 class TransferFile : public ::testing::Test {
 protected:
-    QString write(const char* name, const QByteArray& bytes) {
+    QString write(const char* name, const QByteArray& bytes)
+    {
         const QString path = home.file(QString::fromLatin1(name));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -308,14 +307,16 @@ protected:
     test::TempHome home;
 };
 
-TEST_F(TransferFile, ReadsAFile) {
+TEST_F(TransferFile, ReadsAFile)
+{
     const QString path = write("backup.tolvane", exportJson(themesOnly));
     EXPECT_TRUE(std::holds_alternative<ExportBundle>(Transfer::decode(path)));
     EXPECT_EQ(Transfer::decode(write("old.tolvane", exportJson(themesOnly, 3))),
               Transfer::DecodeResult(TransferError::tooNew(3)));
 }
 
-TEST_F(TransferFile, UnreadablePlaces) {
+TEST_F(TransferFile, UnreadablePlaces)
+{
     const Transfer::DecodeResult unreadable = TransferError::unreadable();
     EXPECT_EQ(Transfer::decode(home.file("missing.tolvane")), unreadable);
     EXPECT_EQ(Transfer::decode(home.path()), unreadable);
@@ -323,7 +324,8 @@ TEST_F(TransferFile, UnreadablePlaces) {
     EXPECT_EQ(Transfer::decode(QStringLiteral("/dev/zero")), unreadable);
 }
 
-TEST_F(TransferFile, FilesAboveTheLimitAreRefusedUnread) {
+TEST_F(TransferFile, FilesAboveTheLimitAreRefusedUnread)
+{
     const QString atLimit = write("limit.tolvane", {});
     {
         QFile file(atLimit);
@@ -340,17 +342,18 @@ TEST_F(TransferFile, FilesAboveTheLimitAreRefusedUnread) {
     EXPECT_EQ(Transfer::decode(atLimit), Transfer::DecodeResult(TransferError::unreadable()));
 }
 
-ExportBundle bundleWith(const QJsonObject& parts) {
+ExportBundle bundleWith(const QJsonObject& parts)
+{
     return decodedBundle(exportJson(parts));
 }
 
-TEST(TransferApply, SettingsAreBoundedAndKeepTheLocalPassword) {
+TEST(TransferApply, SettingsAreBoundedAndKeepTheLocalPassword)
+{
     struct Case {
         QJsonValue penalty;
         qint64 expected;
     };
-    const std::vector<Case> cases{{0, 1},           {-50, 1}, {1000000, 999999},
-                                  {999999, 999999}, {42, 42}, {1e300, 10}};
+    const std::vector<Case> cases{{0, 1}, {-50, 1}, {1000000, 999999}, {999999, 999999}, {42, 42}, {1e300, 10}};
     for (const Case& c : cases) {
         AppState state;
         state.settings.unlockPassword = QStringLiteral("local");
@@ -367,7 +370,8 @@ TEST(TransferApply, SettingsAreBoundedAndKeepTheLocalPassword) {
     }
 }
 
-TEST(TransferApply, BundlesMadeInCodeAreBoundedToo) {
+TEST(TransferApply, BundlesMadeInCodeAreBoundedToo)
+{
     AppState state;
     ExportBundle bundle;
     bundle.settings = Settings();
@@ -382,7 +386,8 @@ TEST(TransferApply, BundlesMadeInCodeAreBoundedToo) {
     EXPECT_EQ(state.settings.unlockPolicy.textWords, UnlockConstants::maxTextWords);
 }
 
-TEST(TransferApply, FocusConfigurationIsBounded) {
+TEST(TransferApply, FocusConfigurationIsBounded)
+{
     AppState state;
     const ExportBundle bundle =
         bundleWith({{"focusConfig", QJsonObject{{"pomodoroMinutes", 0},
@@ -401,7 +406,8 @@ TEST(TransferApply, FocusConfigurationIsBounded) {
     EXPECT_EQ(state.themes, AppState::defaultThemes());
 }
 
-TEST(TransferApply, ThemeLabels) {
+TEST(TransferApply, ThemeLabels)
+{
     const QString thirty = QString(30, u'长');
     QJsonArray many;
     for (int i = 0; i < 30; ++i)
@@ -431,14 +437,16 @@ TEST(TransferApply, ThemeLabels) {
     }
 }
 
-TEST(TransferApply, ThemesAloneAreIgnored) {
+TEST(TransferApply, ThemesAloneAreIgnored)
+{
     AppState state;
     const AppState before = state;
     EXPECT_TRUE(Transfer::apply(bundleWith({{"themes", QJsonArray{"新"}}}), state).empty());
     EXPECT_EQ(state, before);
 }
 
-TEST(TransferApply, Blocklist) {
+TEST(TransferApply, Blocklist)
+{
     AppState state;
     const QJsonObject blocklist{
         {"groups", QJsonArray{" 工作 ", "工作", "", "学习", QString(30, u'g')}},
@@ -489,18 +497,20 @@ TEST(TransferApply, Blocklist) {
     EXPECT_EQ(result.apps[1].group, QStringLiteral("学习"));
 }
 
-TEST(TransferApply, BlocklistWithoutGroupsDropsEveryGroup) {
+TEST(TransferApply, BlocklistWithoutGroupsDropsEveryGroup)
+{
     AppState state;
     Transfer::apply(
-        bundleWith({{"blocklist", QJsonObject{{"websites", QJsonArray{QJsonObject{{"pattern", "a.com"},
-                                                                                  {"group", "工作"}}}}}}}),
+        bundleWith({{"blocklist",
+                     QJsonObject{{"websites", QJsonArray{QJsonObject{{"pattern", "a.com"}, {"group", "工作"}}}}}}}),
         state);
     EXPECT_TRUE(state.blocklist.groups.isEmpty());
     ASSERT_EQ(state.blocklist.websites.size(), 1u);
     EXPECT_FALSE(state.blocklist.websites[0].group);
 }
 
-TEST(TransferApply, Schedules) {
+TEST(TransferApply, Schedules)
+{
     AppState state = stateWithRules();
     const QJsonArray schedules{
         QJsonObject{{"id", "s"}, {"label", "   "}, {"days", QJsonArray{1}}},
@@ -523,8 +533,7 @@ TEST(TransferApply, Schedules) {
               std::vector<TransferSection>{TransferSection::Schedules});
     ASSERT_EQ(state.focusSchedules.size(), 2u);
     const FocusSchedule& first = state.focusSchedules[0];
-    EXPECT_EQ(first, (FocusSchedule{
-                         "s", {1, 3}, 1380, 60, "晨读", ProtectionLevel::Strict, false, QString("alice")}));
+    EXPECT_EQ(first, (FocusSchedule{"s", {1, 3}, 1380, 60, "晨读", ProtectionLevel::Strict, false, QString("alice")}));
     const FocusSchedule& second = state.focusSchedules[1];
     EXPECT_TRUE(isFreshId(second.id));
     EXPECT_EQ(second.label, QString(24, u'x'));
@@ -536,7 +545,8 @@ TEST(TransferApply, Schedules) {
     EXPECT_TRUE(state.focusSchedules.empty());
 }
 
-TEST(TransferApply, SectionsInCanonicalOrderForPartsPresentOnly) {
+TEST(TransferApply, SectionsInCanonicalOrderForPartsPresentOnly)
+{
     AppState state;
     QJsonObject parts{{"schedules", QJsonArray{}}, {"settings", QJsonObject()}, {"blocklist", QJsonObject()}};
     QJsonObject object = QJsonDocument::fromJson(exportJson(parts)).object();
@@ -547,7 +557,8 @@ TEST(TransferApply, SectionsInCanonicalOrderForPartsPresentOnly) {
                                             TransferSection::Schedules}));
 }
 
-TEST(TransferApply, LargeImportIsTakenWhole) {
+TEST(TransferApply, LargeImportIsTakenWhole)
+{
     QJsonArray websites;
     for (int i = 0; i < 10000; ++i)
         websites.append(
@@ -563,7 +574,8 @@ TEST(TransferApply, LargeImportIsTakenWhole) {
 
 // An import could switch off forced focus, empty the blocklist or lower the protection while a
 // session runs; it is refused as a whole instead.
-TEST(TransferApply, RefusedAsAWholeDuringASession) {
+TEST(TransferApply, RefusedAsAWholeDuringASession)
+{
     struct Case {
         const char* name;
         FocusState state;
@@ -596,7 +608,8 @@ TEST(TransferApply, RefusedAsAWholeDuringASession) {
     EXPECT_FALSE(idle.settings.forcedFocus);
 }
 
-TEST(TransferApplyStats, MergesOnlyWhenCarried) {
+TEST(TransferApplyStats, MergesOnlyWhenCarried)
+{
     StatsLog log;
     log.record(StatEvent::Tamper, {.id = QStringLiteral("local"), .at = utc("2026-01-02T00:00:00Z")});
     const StatsSnapshot before = log.snapshot();

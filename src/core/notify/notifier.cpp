@@ -8,22 +8,28 @@ Notifier::Notifier(const NotifyPolicy& policy, Translator translator, Send send,
     : m_policy(policy.normalized())
     , m_send(std::move(send))
     , m_now(std::move(now))
-    , m_translator(translator) {}
+    , m_translator(translator)
+{
+}
 
-Notifier::Clock Notifier::defaultClock() {
+Notifier::Clock Notifier::defaultClock()
+{
     return [] { return QDateTime::currentDateTimeUtc(); };
 }
 
-void Notifier::setPolicy(const NotifyPolicy& policy) {
+void Notifier::setPolicy(const NotifyPolicy& policy)
+{
     m_policy = policy.normalized();
 }
 
-void Notifier::resetThrottle() {
+void Notifier::resetThrottle()
+{
     m_lastBlockedAt.reset();
     m_suppressed = 0;
 }
 
-bool Notifier::notify(NotifyEvent event, NotifyPayload payload) {
+bool Notifier::notify(NotifyEvent event, NotifyPayload payload)
+{
     if (!m_policy.enabled || !m_policy.isOn(event))
         return false;
     const QDateTime now = m_now();

@@ -6,7 +6,8 @@
 namespace tolvane::NotifyWording {
 namespace {
 
-std::optional<QString> valueOf(const NotifyPayload& payload, const char* key) {
+std::optional<QString> valueOf(const NotifyPayload& payload, const char* key)
+{
     const auto it = payload.find(QString::fromLatin1(key));
     if (it == payload.end())
         return std::nullopt;
@@ -14,7 +15,8 @@ std::optional<QString> valueOf(const NotifyPayload& payload, const char* key) {
 }
 
 // A whole decimal number: an optional sign and digits, nothing else.
-std::optional<qint64> parseDecimal(const QString& text) {
+std::optional<qint64> parseDecimal(const QString& text)
+{
     qsizetype start = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
     if (start == text.size())
         return std::nullopt;
@@ -27,7 +29,8 @@ std::optional<qint64> parseDecimal(const QString& text) {
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-std::optional<double> parseNumber(const QString& text) {
+std::optional<double> parseNumber(const QString& text)
+{
     if (text.isEmpty() || text.trimmed().size() != text.size())
         return std::nullopt;
     bool ok = false;
@@ -35,18 +38,21 @@ std::optional<double> parseNumber(const QString& text) {
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-QString number(qint64 value) {
+QString number(qint64 value)
+{
     return QString::number(value);
 }
 
-QString bodyOrFallback(const NotifyPayload& payload, const Translator& t, const char* fallbackKey) {
+QString bodyOrFallback(const NotifyPayload& payload, const Translator& t, const char* fallbackKey)
+{
     const QString reason = valueOf(payload, "reason").value_or(QString());
     return reason.isEmpty() ? t(QString::fromLatin1(fallbackKey)) : reason;
 }
 
 } // namespace
 
-QString formatDuration(double milliseconds, const Translator& t) {
+QString formatDuration(double milliseconds, const Translator& t)
+{
     if (!std::isfinite(milliseconds) || milliseconds <= 0)
         return t(QStringLiteral("duration.zero"));
     // Beyond the 64-bit range of minutes the phrase stays at the largest count.
@@ -72,7 +78,8 @@ QString formatDuration(double milliseconds, const Translator& t) {
     return t(QStringLiteral("duration.days"), {{QStringLiteral("count"), number(d)}});
 }
 
-std::optional<NotifyMessage> describe(NotifyEvent event, const NotifyPayload& payload, const Translator& t) {
+std::optional<NotifyMessage> describe(NotifyEvent event, const NotifyPayload& payload, const Translator& t)
+{
     switch (event) {
     case NotifyEvent::SessionStart: {
         const QString mode = valueOf(payload, "mode") == QStringLiteral("frozen")
@@ -89,10 +96,9 @@ std::optional<NotifyMessage> describe(NotifyEvent event, const NotifyPayload& pa
     case NotifyEvent::SessionEnd: {
         const std::optional<QString> text = valueOf(payload, "durationMs");
         const std::optional<double> duration = text ? parseNumber(*text) : std::nullopt;
-        const QString body = duration && *duration > 0
-                                 ? t(QStringLiteral("notify.sessionEnd.body"),
-                                     {{QStringLiteral("duration"), formatDuration(*duration, t)}})
-                                 : t(QStringLiteral("notify.sessionEnd.bodyNoDuration"));
+        const QString body = duration && *duration > 0 ? t(QStringLiteral("notify.sessionEnd.body"),
+                                                           {{QStringLiteral("duration"), formatDuration(*duration, t)}})
+                                                       : t(QStringLiteral("notify.sessionEnd.bodyNoDuration"));
         return NotifyMessage{t(QStringLiteral("notify.sessionEnd.title")), body};
     }
     case NotifyEvent::Blocked: {
@@ -103,10 +109,9 @@ std::optional<NotifyMessage> describe(NotifyEvent event, const NotifyPayload& pa
             return std::nullopt;
         const std::optional<QString> suppressedText = valueOf(payload, "suppressed");
         const qint64 count = suppressedText ? parseDecimal(*suppressedText).value_or(0) : 0;
-        const QString body =
-            count > 0 ? t(QStringLiteral("notify.blocked.bodyWithSuppressed"),
-                          {{QStringLiteral("what"), *what}, {QStringLiteral("count"), number(count)}})
-                      : t(QStringLiteral("notify.blocked.body"), {{QStringLiteral("what"), *what}});
+        const QString body = count > 0 ? t(QStringLiteral("notify.blocked.bodyWithSuppressed"),
+                                           {{QStringLiteral("what"), *what}, {QStringLiteral("count"), number(count)}})
+                                       : t(QStringLiteral("notify.blocked.body"), {{QStringLiteral("what"), *what}});
         return NotifyMessage{t(QStringLiteral("notify.blocked.title")), body};
     }
     case NotifyEvent::Tamper:

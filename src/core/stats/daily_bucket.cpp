@@ -4,7 +4,8 @@
 
 namespace tolvane {
 
-std::optional<DailyBucket> DailyBucket::fromJson(const QJsonValue& json) {
+std::optional<DailyBucket> DailyBucket::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -17,13 +18,9 @@ std::optional<DailyBucket> DailyBucket::fromJson(const QJsonValue& json) {
     return DailyBucket{*day, *blocked, *focusMs, *events};
 }
 
-QJsonObject DailyBucket::toJson() const {
-    return KeyedWriter()
-        .set("day", day)
-        .set("blocked", blocked)
-        .set("focusMs", focusMs)
-        .set("events", events)
-        .object();
+QJsonObject DailyBucket::toJson() const
+{
+    return KeyedWriter().set("day", day).set("blocked", blocked).set("focusMs", focusMs).set("events", events).object();
 }
 
 } // namespace tolvane

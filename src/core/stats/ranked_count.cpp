@@ -4,7 +4,8 @@
 
 namespace tolvane {
 
-std::optional<RankedCount> RankedCount::fromJson(const QJsonValue& json) {
+std::optional<RankedCount> RankedCount::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -15,7 +16,8 @@ std::optional<RankedCount> RankedCount::fromJson(const QJsonValue& json) {
     return RankedCount{*name, *count};
 }
 
-QJsonObject RankedCount::toJson() const {
+QJsonObject RankedCount::toJson() const
+{
     return KeyedWriter().set("name", name).set("count", count).object();
 }
 

@@ -2,7 +2,8 @@
 
 namespace tolvane {
 
-QString label(StatEvent event) {
+QString label(StatEvent event)
+{
     switch (event) {
     case StatEvent::SessionStart:
         return QStringLiteral("专注开始");

@@ -5,7 +5,8 @@
 
 namespace tolvane {
 
-std::optional<StatEventRecord> StatEventRecord::fromJson(const QJsonValue& json) {
+std::optional<StatEventRecord> StatEventRecord::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -27,7 +28,8 @@ std::optional<StatEventRecord> StatEventRecord::fromJson(const QJsonValue& json)
     return StatEventRecord{*id, *type, *at, *name, *host, *reason, *mode, *durationMs};
 }
 
-QJsonObject StatEventRecord::toJson() const {
+QJsonObject StatEventRecord::toJson() const
+{
     return KeyedWriter()
         .set(QStringLiteral("id"), id)
         .set(QStringLiteral("type"), type)

@@ -4,7 +4,8 @@
 
 namespace tolvane {
 
-std::optional<StatTotals> StatTotals::fromJson(const QJsonValue& json) {
+std::optional<StatTotals> StatTotals::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -18,7 +19,8 @@ std::optional<StatTotals> StatTotals::fromJson(const QJsonValue& json) {
     return totals;
 }
 
-QJsonObject StatTotals::toJson() const {
+QJsonObject StatTotals::toJson() const
+{
     return KeyedWriter()
         .set("blocked", blocked)
         .set("focusMs", focusMs)

@@ -18,12 +18,14 @@ inline constexpr qint64 maxDurationMs = 86'400'000;
 inline constexpr qint64 maxDetailLength = 200;
 
 // Events whose duration adds to the focus time.
-constexpr bool isDurationEvent(StatEvent event) {
+constexpr bool isDurationEvent(StatEvent event)
+{
     return event == StatEvent::SessionEnd || event == StatEvent::ScheduleEnd;
 }
 
 // Events that count as blocks.
-constexpr bool isBlockEvent(StatEvent event) {
+constexpr bool isBlockEvent(StatEvent event)
+{
     return event == StatEvent::AppBlocked || event == StatEvent::SiteBlocked;
 }
 

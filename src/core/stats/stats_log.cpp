@@ -25,14 +25,16 @@ namespace tolvane {
 namespace {
 
 // Counters are fed from files; a sum that leaves the 64-bit range stops at its edge.
-qint64 addSaturating(qint64 a, qint64 b) {
+qint64 addSaturating(qint64 a, qint64 b)
+{
     qint64 sum = 0;
     if (qAddOverflow(a, b, &sum))
         return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     return sum;
 }
 
-std::optional<QString> limitedText(const std::optional<QString>& text) {
+std::optional<QString> limitedText(const std::optional<QString>& text)
+{
     if (!text)
         return std::nullopt;
     const QString trimmed = trimWhitespace(*text);
@@ -41,17 +43,20 @@ std::optional<QString> limitedText(const std::optional<QString>& text) {
     return leftGraphemes(trimmed, StatsConstants::maxDetailLength);
 }
 
-std::optional<qint64> limitedDuration(std::optional<qint64> durationMs) {
+std::optional<qint64> limitedDuration(std::optional<qint64> durationMs)
+{
     if (!durationMs || *durationMs <= 0)
         return std::nullopt;
     return std::min(*durationMs, StatsConstants::maxDurationMs);
 }
 
-StatsLog::Details detailsOf(const StatEventRecord& event) {
+StatsLog::Details detailsOf(const StatEventRecord& event)
+{
     return {event.id, event.name, event.host, event.reason, event.mode, event.durationMs, event.at};
 }
 
-std::optional<StatsSnapshot> decodeSnapshot(const QByteArray& bytes) {
+std::optional<StatsSnapshot> decodeSnapshot(const QByteArray& bytes)
+{
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -60,7 +65,8 @@ std::optional<StatsSnapshot> decodeSnapshot(const QByteArray& bytes) {
 }
 
 // Names in ranking order: Unicode scalar values of the canonically composed form.
-bool rankedBefore(const RankedCount& a, const RankedCount& b) {
+bool rankedBefore(const RankedCount& a, const RankedCount& b)
+{
     if (a.count != b.count)
         return a.count > b.count;
     const QList<uint> left = a.name.normalized(QString::NormalizationForm_C).toUcs4();
@@ -70,7 +76,8 @@ bool rankedBefore(const RankedCount& a, const RankedCount& b) {
     return a.name < b.name;
 }
 
-std::vector<RankedCount> ranking(const QHash<QString, qint64>& tally, qint64 limit) {
+std::vector<RankedCount> ranking(const QHash<QString, qint64>& tally, qint64 limit)
+{
     std::vector<RankedCount> result;
     result.reserve(std::size_t(tally.size()));
     for (auto it = tally.begin(); it != tally.end(); ++it)
@@ -86,7 +93,8 @@ std::vector<RankedCount> ranking(const QHash<QString, qint64>& tally, qint64 lim
 // the file's style (pretty, sorted keys, "/" escaped).
 class StatsFileWriter {
 public:
-    QByteArray write(const std::deque<StatEventRecord>& events, const StatTotals& totals) {
+    QByteArray write(const std::deque<StatEventRecord>& events, const StatTotals& totals)
+    {
         m_out.reserve(qsizetype(events.size()) * 320 + 256);
         m_out += "{\n  \"events\": ";
         if (events.empty()) {
@@ -118,7 +126,8 @@ public:
 private:
     static constexpr JsonStyle style{.pretty = true, .escapeSlash = true};
 
-    void key(const char* name) {
+    void key(const char* name)
+    {
         m_out += m_first ? "\n" : ",\n";
         m_first = false;
         m_out.append(m_indent, ' ');
@@ -127,22 +136,26 @@ private:
         m_out += "\": ";
     }
 
-    void text(const char* name, const QString& value) {
+    void text(const char* name, const QString& value)
+    {
         key(name);
         appendJsonString(m_out, value, style);
     }
 
-    void text(const char* name, const std::optional<QString>& value) {
+    void text(const char* name, const std::optional<QString>& value)
+    {
         if (value)
             text(name, *value);
     }
 
-    void number(const char* name, qint64 value) {
+    void number(const char* name, qint64 value)
+    {
         key(name);
         m_out += QByteArray::number(value);
     }
 
-    void writeEvent(const StatEventRecord& event) {
+    void writeEvent(const StatEventRecord& event)
+    {
         m_out += '{';
         m_first = true;
         m_indent = 6;
@@ -167,7 +180,8 @@ private:
 
 enum class ReadResult { Missing, Unusable, Read };
 
-ReadResult readAll(const QString& path, QByteArray& bytes) {
+ReadResult readAll(const QString& path, QByteArray& bytes)
+{
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return ReadResult::Missing;
@@ -178,7 +192,8 @@ ReadResult readAll(const QString& path, QByteArray& bytes) {
     return file.error() == QFileDevice::NoError ? ReadResult::Read : ReadResult::Unusable;
 }
 
-void keepAside(const QString& path, Log* log) {
+void keepAside(const QString& path, Log* log)
+{
     const std::optional<QString> kept = moveBrokenFileAside(path);
     if (!log)
         return;
@@ -186,17 +201,19 @@ void keepAside(const QString& path, Log* log) {
         log->warn(QStringLiteral("the statistics file could not be read; starting with empty statistics"),
                   QStringLiteral("the unreadable file was kept as %1").arg(*kept));
     else
-        log->error(QStringLiteral("the statistics file could not be read and could not be moved aside"),
-                   path);
+        log->error(QStringLiteral("the statistics file could not be read and could not be moved aside"), path);
 }
 
 } // namespace
 
 StatsLog::StatsLog(qint64 maxEvents, const QTimeZone& zone)
     : m_maxEvents(std::max<qint64>(maxEvents, 0))
-    , m_zone(zone) {}
+    , m_zone(zone)
+{
+}
 
-StatEventRecord StatsLog::limited(StatEvent type, Details details) const {
+StatEventRecord StatsLog::limited(StatEvent type, Details details) const
+{
     StatEventRecord event;
     event.id = details.id ? std::move(*details.id) : newUuidText();
     event.type = type;
@@ -211,7 +228,8 @@ StatEventRecord StatsLog::limited(StatEvent type, Details details) const {
     return event;
 }
 
-void StatsLog::count(const StatEventRecord& event) {
+void StatsLog::count(const StatEventRecord& event)
+{
     if (StatsConstants::isBlockEvent(event.type))
         m_totals.blocked = addSaturating(m_totals.blocked, 1);
     if (StatsConstants::isDurationEvent(event.type))
@@ -234,12 +252,14 @@ void StatsLog::count(const StatEventRecord& event) {
     }
 }
 
-void StatsLog::trimToCapacity() {
+void StatsLog::trimToCapacity()
+{
     while (qint64(m_events.size()) > m_maxEvents)
         m_events.pop_front();
 }
 
-void StatsLog::raiseTotalsTo(const StatTotals& other) {
+void StatsLog::raiseTotalsTo(const StatTotals& other)
+{
     m_totals.blocked = std::max(m_totals.blocked, other.blocked);
     m_totals.focusMs = std::max(m_totals.focusMs, other.focusMs);
     m_totals.sessions = std::max(m_totals.sessions, other.sessions);
@@ -248,7 +268,8 @@ void StatsLog::raiseTotalsTo(const StatTotals& other) {
     m_totals.unlockSucceeded = std::max(m_totals.unlockSucceeded, other.unlockSucceeded);
 }
 
-StatEventRecord StatsLog::record(StatEvent type, Details details) {
+StatEventRecord StatsLog::record(StatEvent type, Details details)
+{
     StatEventRecord event = limited(type, std::move(details));
     m_events.push_back(event);
     trimToCapacity();
@@ -256,7 +277,8 @@ StatEventRecord StatsLog::record(StatEvent type, Details details) {
     return event;
 }
 
-std::vector<StatEventRecord> StatsLog::recent(std::optional<StatEvent> type, qint64 limit) const {
+std::vector<StatEventRecord> StatsLog::recent(std::optional<StatEvent> type, qint64 limit) const
+{
     std::vector<StatEventRecord> result;
     for (auto it = m_events.rbegin(); it != m_events.rend() && qint64(result.size()) < limit; ++it) {
         if (!type || it->type == *type)
@@ -265,7 +287,8 @@ std::vector<StatEventRecord> StatsLog::recent(std::optional<StatEvent> type, qin
     return result;
 }
 
-std::map<StatEvent, qint64> StatsLog::counts() const {
+std::map<StatEvent, qint64> StatsLog::counts() const
+{
     std::map<StatEvent, qint64> result;
     for (const StatEvent event : allCases<StatEvent>())
         result[event] = 0;
@@ -274,14 +297,16 @@ std::map<StatEvent, qint64> StatsLog::counts() const {
     return result;
 }
 
-QString StatsLog::dayKey(const QDateTime& date, const QTimeZone& zone) {
+QString StatsLog::dayKey(const QDateTime& date, const QTimeZone& zone)
+{
     const QDate day = date.toTimeZone(zone).date();
     if (!day.isValid())
         return QStringLiteral("0000-00-00");
     return QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
 }
 
-std::vector<DailyBucket> StatsLog::daily(qint64 days, const QDateTime& now) const {
+std::vector<DailyBucket> StatsLog::daily(qint64 days, const QDateTime& now) const
+{
     std::vector<DailyBucket> buckets;
     if (days <= 0)
         return buckets;
@@ -309,7 +334,8 @@ std::vector<DailyBucket> StatsLog::daily(qint64 days, const QDateTime& now) cons
     return buckets;
 }
 
-StatsLog::TopBlocked StatsLog::topBlocked(qint64 limit) const {
+StatsLog::TopBlocked StatsLog::topBlocked(qint64 limit) const
+{
     QHash<QString, qint64> hosts;
     QHash<QString, qint64> apps;
     for (const StatEventRecord& event : m_events) {
@@ -321,45 +347,53 @@ StatsLog::TopBlocked StatsLog::topBlocked(qint64 limit) const {
     return TopBlocked{ranking(hosts, limit), ranking(apps, limit)};
 }
 
-std::optional<QDateTime> StatsLog::firstEventAt() const {
+std::optional<QDateTime> StatsLog::firstEventAt() const
+{
     if (m_events.empty())
         return std::nullopt;
     return m_events.front().at;
 }
 
-std::optional<QDateTime> StatsLog::lastEventAt() const {
+std::optional<QDateTime> StatsLog::lastEventAt() const
+{
     if (m_events.empty())
         return std::nullopt;
     return m_events.back().at;
 }
 
-std::optional<StatEventRecord> StatsLog::lastEvent() const {
+std::optional<StatEventRecord> StatsLog::lastEvent() const
+{
     if (m_events.empty())
         return std::nullopt;
     return m_events.back();
 }
 
-void StatsLog::reset() {
+void StatsLog::reset()
+{
     m_events.clear();
     m_totals = StatTotals();
 }
 
-StatsSnapshot StatsLog::snapshot() const {
+StatsSnapshot StatsLog::snapshot() const
+{
     return StatsSnapshot{StatsSnapshot::currentVersion, m_totals,
                          std::vector<StatEventRecord>(m_events.begin(), m_events.end())};
 }
 
-QByteArray StatsLog::toJson() const {
+QByteArray StatsLog::toJson() const
+{
     return writeJson(snapshot().toJson(), JsonStyle{.pretty = true, .escapeSlash = true});
 }
 
-StatsLog StatsLog::fromJson(const QByteArray& bytes, qint64 maxEvents, const QTimeZone& zone) {
+StatsLog StatsLog::fromJson(const QByteArray& bytes, qint64 maxEvents, const QTimeZone& zone)
+{
     if (const std::optional<StatsSnapshot> snapshot = decodeSnapshot(bytes))
         return from(*snapshot, maxEvents, zone);
     return StatsLog(maxEvents, zone);
 }
 
-StatsLog StatsLog::from(const StatsSnapshot& snapshot, qint64 maxEvents, const QTimeZone& zone) {
+StatsLog StatsLog::from(const StatsSnapshot& snapshot, qint64 maxEvents, const QTimeZone& zone)
+{
     StatsLog log(maxEvents, zone);
     for (const StatEventRecord& event : snapshot.events)
         log.record(event.type, detailsOf(event));
@@ -367,7 +401,8 @@ StatsLog StatsLog::from(const StatsSnapshot& snapshot, qint64 maxEvents, const Q
     return log;
 }
 
-void StatsLog::merge(const StatsSnapshot& snapshot) {
+void StatsLog::merge(const StatsSnapshot& snapshot)
+{
     std::unordered_set<QString> held;
     held.reserve(m_events.size());
     for (const StatEventRecord& event : m_events)
@@ -385,26 +420,27 @@ void StatsLog::merge(const StatsSnapshot& snapshot) {
             count(event);
         std::vector<StatEventRecord> all(std::make_move_iterator(m_events.begin()),
                                          std::make_move_iterator(m_events.end()));
-        all.insert(all.end(), std::make_move_iterator(incoming.begin()),
-                   std::make_move_iterator(incoming.end()));
+        all.insert(all.end(), std::make_move_iterator(incoming.begin()), std::make_move_iterator(incoming.end()));
         std::stable_sort(all.begin(), all.end(),
                          [](const StatEventRecord& a, const StatEventRecord& b) { return a.at < b.at; });
         const std::size_t keep = std::min(all.size(), std::size_t(m_maxEvents));
-        m_events.assign(std::make_move_iterator(all.end() - std::ptrdiff_t(keep)),
-                        std::make_move_iterator(all.end()));
+        m_events.assign(std::make_move_iterator(all.end() - std::ptrdiff_t(keep)), std::make_move_iterator(all.end()));
     }
     raiseTotalsTo(snapshot.totals);
 }
 
-std::optional<QString> StatsLog::save(const QString& path) const {
+std::optional<QString> StatsLog::save(const QString& path) const
+{
     return writeFileAtomically(path, toJson());
 }
 
-std::optional<QString> StatsLog::save() const {
+std::optional<QString> StatsLog::save() const
+{
     return save(AppPaths::statsFile());
 }
 
-StatsLog StatsLog::load(const QString& path, const QTimeZone& zone, Log* log) {
+StatsLog StatsLog::load(const QString& path, const QTimeZone& zone, Log* log)
+{
     QByteArray bytes;
     switch (readAll(path, bytes)) {
     case ReadResult::Missing:
@@ -421,7 +457,8 @@ StatsLog StatsLog::load(const QString& path, const QTimeZone& zone, Log* log) {
     return StatsLog(StatsConstants::maxEvents, zone);
 }
 
-StatsLog StatsLog::load() {
+StatsLog StatsLog::load()
+{
     return load(AppPaths::statsFile());
 }
 

@@ -100,8 +100,7 @@ public:
 
     // Never fails: a missing file gives an empty log. A file that exists but cannot be read or decoded
     // is moved aside first (a warning on `log` names the copy), so the next save cannot destroy it.
-    static StatsLog load(const QString& path, const QTimeZone& zone = QTimeZone::systemTimeZone(),
-                         Log* log = nullptr);
+    static StatsLog load(const QString& path, const QTimeZone& zone = QTimeZone::systemTimeZone(), Log* log = nullptr);
     static StatsLog load();
 
 private:

@@ -4,7 +4,8 @@
 
 namespace tolvane {
 
-std::optional<StatsSnapshot> StatsSnapshot::fromJson(const QJsonValue& json) {
+std::optional<StatsSnapshot> StatsSnapshot::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -15,7 +16,8 @@ std::optional<StatsSnapshot> StatsSnapshot::fromJson(const QJsonValue& json) {
     return snapshot;
 }
 
-QJsonObject StatsSnapshot::toJson() const {
+QJsonObject StatsSnapshot::toJson() const
+{
     return KeyedWriter().set("version", version).set("totals", totals).set("events", events).object();
 }
 

@@ -5,11 +5,13 @@
 
 namespace tolvane {
 
-bool ExportBundle::isEmpty() const {
+bool ExportBundle::isEmpty() const
+{
     return !settings && !focusConfig && !blocklist && !themes && !schedules && !stats;
 }
 
-std::optional<ExportBundle> ExportBundle::fromJson(const QJsonValue& json) {
+std::optional<ExportBundle> ExportBundle::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -47,7 +49,8 @@ std::optional<ExportBundle> ExportBundle::fromJson(const QJsonValue& json) {
     return bundle;
 }
 
-QJsonObject ExportBundle::toJson() const {
+QJsonObject ExportBundle::toJson() const
+{
     return KeyedWriter()
         .set("version", version)
         .set("exportedAt", formatIsoDate(exportedAt))

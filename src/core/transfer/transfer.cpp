@@ -25,17 +25,20 @@ constexpr qint64 minPenalty = 1;
 constexpr qint64 maxPenalty = 999999;
 constexpr qint64 maxLabelLength = 24;
 
-qint64 bounded(qint64 value, qint64 low, qint64 high) {
+qint64 bounded(qint64 value, qint64 low, qint64 high)
+{
     return std::clamp(value, low, high);
 }
 
 // Trimmed of white space (not line breaks), then cut to its first characters.
-QString cleanLabel(const QString& text) {
+QString cleanLabel(const QString& text)
+{
     return leftGraphemes(trimWhitespace(text), maxLabelLength);
 }
 
 template <class T>
-void removeDuplicates(std::vector<T>& items) {
+void removeDuplicates(std::vector<T>& items)
+{
     std::vector<T> result;
     result.reserve(items.size());
     for (T& item : items) {
@@ -45,7 +48,8 @@ void removeDuplicates(std::vector<T>& items) {
     items = std::move(result);
 }
 
-QStringList distinctNonEmpty(const QStringList& texts) {
+QStringList distinctNonEmpty(const QStringList& texts)
+{
     QStringList result;
     std::unordered_set<QString> seen;
     for (const QString& text : texts) {
@@ -56,13 +60,15 @@ QStringList distinctNonEmpty(const QStringList& texts) {
 }
 
 // An empty or repeated identifier is replaced by a fresh one; the result is remembered.
-QString uniqueId(const QString& id, std::unordered_set<QString>& seen) {
+QString uniqueId(const QString& id, std::unordered_set<QString>& seen)
+{
     QString result = id.isEmpty() || seen.contains(id) ? newUuidText() : id;
     seen.insert(result);
     return result;
 }
 
-std::vector<qint64> sanitizeDurations(const std::vector<qint64>& durations) {
+std::vector<qint64> sanitizeDurations(const std::vector<qint64>& durations)
+{
     std::vector<qint64> result;
     result.reserve(durations.size());
     for (const qint64 minutes : durations)
@@ -75,7 +81,8 @@ std::vector<qint64> sanitizeDurations(const std::vector<qint64>& durations) {
     return result;
 }
 
-QStringList sanitizeThemes(const QStringList& themes, const QStringList& fallback) {
+QStringList sanitizeThemes(const QStringList& themes, const QStringList& fallback)
+{
     QStringList cleaned;
     for (const QString& theme : themes)
         cleaned.append(cleanLabel(theme));
@@ -85,7 +92,8 @@ QStringList sanitizeThemes(const QStringList& themes, const QStringList& fallbac
     return cleaned.isEmpty() ? fallback : cleaned;
 }
 
-Settings sanitizeSettings(const Settings& imported, const Settings& local, const FocusSession& session) {
+Settings sanitizeSettings(const Settings& imported, const Settings& local, const FocusSession& session)
+{
     Settings result = imported;
     result.penalty = bounded(imported.penalty, minPenalty, maxPenalty);
     result.notifyPolicy = imported.notifyPolicy.normalized();
@@ -96,7 +104,8 @@ Settings sanitizeSettings(const Settings& imported, const Settings& local, const
     return result;
 }
 
-FocusConfig sanitizeFocusConfig(const FocusConfig& imported) {
+FocusConfig sanitizeFocusConfig(const FocusConfig& imported)
+{
     FocusConfig result = imported;
     result.pomodoroMinutes = bounded(imported.pomodoroMinutes, 1, Constants::maxOneoffMinutes);
     result.pomodoroBreakMinutes = bounded(imported.pomodoroBreakMinutes, 1, Constants::maxOneoffMinutes);
@@ -106,7 +115,8 @@ FocusConfig sanitizeFocusConfig(const FocusConfig& imported) {
     return result;
 }
 
-Blocklist sanitizeBlocklist(const Blocklist& imported) {
+Blocklist sanitizeBlocklist(const Blocklist& imported)
+{
     Blocklist result;
     QStringList groups;
     for (const QString& group : imported.groups)
@@ -153,7 +163,8 @@ Blocklist sanitizeBlocklist(const Blocklist& imported) {
     return result;
 }
 
-std::vector<FocusSchedule> sanitizeSchedules(const std::vector<FocusSchedule>& imported) {
+std::vector<FocusSchedule> sanitizeSchedules(const std::vector<FocusSchedule>& imported)
+{
     const qint64 minutesPerDay = ScheduleConstants::minutesPerDay;
     auto wrap = [&](qint64 minute) {
         const qint64 rest = minute % minutesPerDay;
@@ -188,19 +199,20 @@ std::vector<FocusSchedule> sanitizeSchedules(const std::vector<FocusSchedule>& i
 
 } // namespace
 
-QString suggestedFilename(const QDateTime& at, const QTimeZone& zone) {
+QString suggestedFilename(const QDateTime& at, const QTimeZone& zone)
+{
     const QDateTime local = at.toTimeZone(zone);
     const QDate date = local.date();
     const QTime time = local.time();
     const bool valid = date.isValid() && time.isValid();
-    const QString stamp =
-        QString::asprintf("%04d%02d%02d-%02d%02d", valid ? date.year() : 0, valid ? date.month() : 0,
-                          valid ? date.day() : 0, valid ? time.hour() : 0, valid ? time.minute() : 0);
+    const QString stamp = QString::asprintf("%04d%02d%02d-%02d%02d", valid ? date.year() : 0, valid ? date.month() : 0,
+                                            valid ? date.day() : 0, valid ? time.hour() : 0, valid ? time.minute() : 0);
     return QStringLiteral("澄境-") + stamp + u'.' + ExportBundle::fileExtension();
 }
 
 ExportBundle make(const AppState& state, const StatsLog* stats, const std::vector<TransferSection>& sections,
-                  const QDateTime& at) {
+                  const QDateTime& at)
+{
     const std::set<TransferSection> requested(sections.begin(), sections.end());
     ExportBundle bundle;
     bundle.exportedAt = at;
@@ -225,11 +237,13 @@ ExportBundle make(const AppState& state, const StatsLog* stats, const std::vecto
     return bundle;
 }
 
-QByteArray encode(const ExportBundle& bundle) {
+QByteArray encode(const ExportBundle& bundle)
+{
     return writeJson(bundle.toJson(), JsonStyle{.pretty = true, .escapeSlash = false});
 }
 
-DecodeResult decode(const QByteArray& bytes) {
+DecodeResult decode(const QByteArray& bytes)
+{
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -244,7 +258,8 @@ DecodeResult decode(const QByteArray& bytes) {
     return std::move(*bundle);
 }
 
-DecodeResult decode(const QString& path) {
+DecodeResult decode(const QString& path)
+{
     // Only a regular file of sensible size is read, so a device or a pipe cannot hang or flood the app.
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > maxFileBytes)
@@ -258,13 +273,15 @@ DecodeResult decode(const QString& path) {
     return decode(bytes);
 }
 
-std::optional<TransferError> refusal(const AppState& state) {
+std::optional<TransferError> refusal(const AppState& state)
+{
     if (state.focusSession.isActive())
         return TransferError::sessionActive();
     return std::nullopt;
 }
 
-std::vector<TransferSection> apply(const ExportBundle& bundle, AppState& state) {
+std::vector<TransferSection> apply(const ExportBundle& bundle, AppState& state)
+{
     std::vector<TransferSection> applied;
     if (refusal(state))
         return applied;
@@ -289,7 +306,8 @@ std::vector<TransferSection> apply(const ExportBundle& bundle, AppState& state) 
     return applied;
 }
 
-bool applyStats(const ExportBundle& bundle, StatsLog& log) {
+bool applyStats(const ExportBundle& bundle, StatsLog& log)
+{
     if (!bundle.stats)
         return false;
     log.merge(*bundle.stats);

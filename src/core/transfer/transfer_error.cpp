@@ -2,11 +2,11 @@
 
 namespace tolvane {
 
-QString TransferError::description() const {
+QString TransferError::description() const
+{
     switch (kind) {
     case Kind::TooNew:
-        return QStringLiteral("文件版本（v") + QString::number(version) +
-               QStringLiteral("）高于当前应用支持的版本。");
+        return QStringLiteral("文件版本（v") + QString::number(version) + QStringLiteral("）高于当前应用支持的版本。");
     case Kind::Unreadable:
         return QStringLiteral("文件无法读取。");
     case Kind::NotAnExport:

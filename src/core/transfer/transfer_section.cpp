@@ -2,7 +2,8 @@
 
 namespace tolvane {
 
-QString label(TransferSection section) {
+QString label(TransferSection section)
+{
     switch (section) {
     case TransferSection::Settings:
         return QStringLiteral("偏好设置");
@@ -18,7 +19,8 @@ QString label(TransferSection section) {
     return {};
 }
 
-QString detail(TransferSection section) {
+QString detail(TransferSection section)
+{
     switch (section) {
     case TransferSection::Settings:
         return QStringLiteral("外观、通知、严格模式与拦截页文案");
@@ -34,7 +36,8 @@ QString detail(TransferSection section) {
     return {};
 }
 
-const std::vector<TransferSection>& TransferSections::all() {
+const std::vector<TransferSection>& TransferSections::all()
+{
     static const std::vector<TransferSection> sections = [] {
         const auto cases = allCases<TransferSection>();
         return std::vector<TransferSection>(cases.begin(), cases.end());
@@ -42,10 +45,10 @@ const std::vector<TransferSection>& TransferSections::all() {
     return sections;
 }
 
-const std::vector<TransferSection>& TransferSections::configuration() {
-    static const std::vector<TransferSection> sections{
-        TransferSection::Settings, TransferSection::FocusConfig, TransferSection::Blocklist,
-        TransferSection::Schedules};
+const std::vector<TransferSection>& TransferSections::configuration()
+{
+    static const std::vector<TransferSection> sections{TransferSection::Settings, TransferSection::FocusConfig,
+                                                       TransferSection::Blocklist, TransferSection::Schedules};
     return sections;
 }
 
