@@ -18,7 +18,8 @@ struct KeychainReply {
 
     static KeychainReply success(QByteArray data = {}) { return {Status::Success, 0, {}, std::move(data)}; }
     static KeychainReply notFound() { return {Status::ItemNotFound, 0, {}, {}}; }
-    static KeychainReply failed(int code, QString message) {
+    static KeychainReply failed(int code, QString message)
+    {
         return {Status::Failed, code, std::move(message), {}};
     }
 

@@ -23,31 +23,36 @@ const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Propert
 LogindSessionEventSource::LogindSessionEventSource(QDBusConnection bus, QString sessionId, QObject* parent)
     : QObject(parent)
     , m_bus(std::move(bus))
-    , m_sessionId(std::move(sessionId)) {
+    , m_sessionId(std::move(sessionId))
+{
     if (m_sessionId.isEmpty())
         m_sessionId = qEnvironmentVariable("XDG_SESSION_ID");
     if (m_sessionId.isEmpty())
         m_sessionId = QStringLiteral("auto");
 }
 
-LogindSessionEventSource::~LogindSessionEventSource() {
+LogindSessionEventSource::~LogindSessionEventSource()
+{
     unsubscribe();
 }
 
-int LogindSessionEventSource::addObserver(const QString& name, Observer observer) {
+int LogindSessionEventSource::addObserver(const QString& name, Observer observer)
+{
     const int token = m_nextToken++;
     m_observers.emplace(token, std::make_pair(name, std::move(observer)));
     subscribe();
     return token;
 }
 
-void LogindSessionEventSource::removeObserver(int token) {
+void LogindSessionEventSource::removeObserver(int token)
+{
     m_observers.erase(token);
     if (m_observers.empty())
         unsubscribe();
 }
 
-void LogindSessionEventSource::subscribe() {
+void LogindSessionEventSource::subscribe()
+{
     if (m_subscribed)
         return;
     m_subscribed = true;
@@ -66,7 +71,8 @@ void LogindSessionEventSource::subscribe() {
             &LogindSessionEventSource::onSessionFound);
 }
 
-void LogindSessionEventSource::onSessionFound(QDBusPendingCallWatcher* watcher) {
+void LogindSessionEventSource::onSessionFound(QDBusPendingCallWatcher* watcher)
+{
     watcher->deleteLater();
     if (watcher != m_pendingLookup)
         return;
@@ -83,7 +89,8 @@ void LogindSessionEventSource::onSessionFound(QDBusPendingCallWatcher* watcher) 
                   this, SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
 }
 
-void LogindSessionEventSource::unsubscribe() {
+void LogindSessionEventSource::unsubscribe()
+{
     if (!m_subscribed)
         return;
     m_subscribed = false;
@@ -103,12 +110,14 @@ void LogindSessionEventSource::unsubscribe() {
     }
 }
 
-void LogindSessionEventSource::onPrepareForSleep(bool start) {
+void LogindSessionEventSource::onPrepareForSleep(bool start)
+{
     post(start ? SessionSignalNames::willSleep : SessionSignalNames::didWake);
 }
 
 void LogindSessionEventSource::onSessionPropertiesChanged(const QString& interface,
-                                                          const QVariantMap& changed, const QStringList&) {
+                                                          const QVariantMap& changed, const QStringList&)
+{
     if (interface != sessionInterface)
         return;
     const auto active = changed.constFind(QStringLiteral("Active"));
@@ -118,7 +127,8 @@ void LogindSessionEventSource::onSessionPropertiesChanged(const QString& interfa
                           : SessionSignalNames::sessionDidResignActive);
 }
 
-void LogindSessionEventSource::post(const char* name) {
+void LogindSessionEventSource::post(const char* name)
+{
     const QString wanted = QString::fromLatin1(name);
     // An observer may add or remove observers; call a snapshot.
     std::vector<Observer> matching;

@@ -4,7 +4,8 @@
 
 namespace tolvane::MonotonicClock {
 
-double now() {
+double now()
+{
     timespec reading{};
     if (clock_gettime(CLOCK_BOOTTIME, &reading) != 0)
         clock_gettime(CLOCK_MONOTONIC, &reading);

@@ -15,14 +15,16 @@
 namespace tolvane::PrivateFile {
 namespace {
 
-QString systemError(const char* what, const QString& path) {
+QString systemError(const char* what, const QString& path)
+{
     return QStringLiteral("%1 %2: %3")
         .arg(QString::fromLatin1(what), path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 } // namespace
 
-std::optional<QString> write(const QString& path, const QByteArray& bytes) {
+std::optional<QString> write(const QString& path, const QByteArray& bytes)
+{
     const QFileInfo target(path);
     QByteArray temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") +
                                              target.fileName() + QStringLiteral(".XXXXXX"));

@@ -21,7 +21,8 @@ struct PendingReply {
     bool finished = false;
     KeychainReply reply;
 
-    void finish(KeychainReply value) {
+    void finish(KeychainReply value)
+    {
         {
             const std::lock_guard guard(lock);
             reply = std::move(value);
@@ -37,7 +38,8 @@ std::mutex g_threadLock;
 QThread* g_thread = nullptr;
 QObject* g_context = nullptr;
 
-void stopKeychainThread() {
+void stopKeychainThread()
+{
     const std::lock_guard guard(g_threadLock);
     if (!g_thread)
         return;
@@ -52,7 +54,8 @@ void stopKeychainThread() {
     g_context = nullptr;
 }
 
-KeychainReply replyOf(Operation operation, QKeychain::Job* job) {
+KeychainReply replyOf(Operation operation, QKeychain::Job* job)
+{
     switch (job->error()) {
     case QKeychain::NoError:
         if (operation == Operation::Read)
@@ -67,7 +70,8 @@ KeychainReply replyOf(Operation operation, QKeychain::Job* job) {
 
 // Runs on the keychain thread.
 void startJob(Operation operation, const QString& service, const QString& account, const QByteArray& data,
-              const std::shared_ptr<PendingReply>& pending) {
+              const std::shared_ptr<PendingReply>& pending)
+{
     QKeychain::Job* job = nullptr;
     switch (operation) {
     case Operation::Read:
@@ -95,7 +99,8 @@ void startJob(Operation operation, const QString& service, const QString& accoun
 }
 
 KeychainReply run(Operation operation, const QString& service, const QString& account, const QByteArray& data,
-                  std::chrono::milliseconds timeLimit) {
+                  std::chrono::milliseconds timeLimit)
+{
     auto pending = std::make_shared<PendingReply>();
     {
         const std::lock_guard guard(g_threadLock);
@@ -124,17 +129,22 @@ KeychainReply run(Operation operation, const QString& service, const QString& ac
 } // namespace
 
 QtKeychainStore::QtKeychainStore(std::chrono::milliseconds timeLimit)
-    : m_timeLimit(timeLimit) {}
+    : m_timeLimit(timeLimit)
+{
+}
 
-KeychainReply QtKeychainStore::read(const QString& service, const QString& account) {
+KeychainReply QtKeychainStore::read(const QString& service, const QString& account)
+{
     return run(Operation::Read, service, account, {}, m_timeLimit);
 }
 
-KeychainReply QtKeychainStore::write(const QString& service, const QString& account, const QByteArray& data) {
+KeychainReply QtKeychainStore::write(const QString& service, const QString& account, const QByteArray& data)
+{
     return run(Operation::Write, service, account, data, m_timeLimit);
 }
 
-KeychainReply QtKeychainStore::remove(const QString& service, const QString& account) {
+KeychainReply QtKeychainStore::remove(const QString& service, const QString& account)
+{
     return run(Operation::Remove, service, account, {}, m_timeLimit);
 }
 

@@ -5,7 +5,8 @@
 
 namespace tolvane::UserAccount {
 
-QString loginName() {
+QString loginName()
+{
     passwd entry{};
     passwd* found = nullptr;
     char buffer[4096];

@@ -5,16 +5,19 @@
 namespace tolvane {
 namespace {
 
-QByteArray hex(const char* text) {
+QByteArray hex(const char* text)
+{
     return QByteArray::fromHex(text);
 }
 
-QByteArray opened(const std::variant<QByteArray, AesGcmError>& result) {
+QByteArray opened(const std::variant<QByteArray, AesGcmError>& result)
+{
     const auto* bytes = std::get_if<QByteArray>(&result);
     return bytes ? *bytes : QByteArray("<failed>");
 }
 
-TEST(AesGcm, OpensKnownAnswerVectors) {
+TEST(AesGcm, OpensKnownAnswerVectors)
+{
     // The GCM specification's test case 14 (zero key, zero nonce, 16 zero bytes) and case 15.
     EXPECT_EQ(opened(AesGcm::open(hex("000000000000000000000000"
                                       "cea7403d4d606b6e074ec5d3baf39d18d0d1c8a799996bf0265b98b5d48ab919"),
@@ -30,7 +33,8 @@ TEST(AesGcm, OpensKnownAnswerVectors) {
                   "1c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b391aafd255"));
 }
 
-TEST(AesGcm, SealsWithAFreshNonceEachTime) {
+TEST(AesGcm, SealsWithAFreshNonceEachTime)
+{
     const QByteArray key(32, '\x42');
     const QByteArray data("{\"salt\":\"a\",\"hash\":\"b\"}");
     const QByteArray first = opened(AesGcm::seal(data, key));
@@ -42,7 +46,8 @@ TEST(AesGcm, SealsWithAFreshNonceEachTime) {
     EXPECT_EQ(opened(AesGcm::open(opened(AesGcm::seal({}, key)), key)), QByteArray());
 }
 
-TEST(AesGcm, RefusesEveryAlteredByteAWrongKeyAndShortData) {
+TEST(AesGcm, RefusesEveryAlteredByteAWrongKeyAndShortData)
+{
     const QByteArray key(32, '\x07');
     const QByteArray sealed = opened(AesGcm::seal("secret", key));
     for (qsizetype i = 0; i < sealed.size(); ++i) {
@@ -54,7 +59,8 @@ TEST(AesGcm, RefusesEveryAlteredByteAWrongKeyAndShortData) {
     EXPECT_EQ(std::get<AesGcmError>(AesGcm::open(QByteArray(27, '\0'), key)), AesGcmError::OpenFailed);
 }
 
-TEST(AesGcm, NeedsAKeyOfAnAesLength) {
+TEST(AesGcm, NeedsAKeyOfAnAesLength)
+{
     for (const int length : {0, 15, 31, 33, 64})
         EXPECT_EQ(std::get<AesGcmError>(AesGcm::seal("x", QByteArray(length, 'k'))), AesGcmError::SealFailed)
             << length;

@@ -10,7 +10,8 @@ namespace {
 class AttemptTrackerTest : public testing::Test {
 protected:
     // Records failures at the given seconds after the start.
-    void failAt(std::initializer_list<double> seconds) {
+    void failAt(std::initializer_list<double> seconds)
+    {
         double at = 0;
         for (const double when : seconds) {
             clock.advance(when - at);
@@ -23,7 +24,8 @@ protected:
     AttemptTracker tracker{clock.monotonic(), clock.wall()};
 };
 
-TEST_F(AttemptTrackerTest, ThirdFailureWithinTheWindowStartsACooldown) {
+TEST_F(AttemptTrackerTest, ThirdFailureWithinTheWindowStartsACooldown)
+{
     failAt({0, 100, 299});
     EXPECT_EQ(tracker.recentFailureCount(), 3);
     EXPECT_DOUBLE_EQ(tracker.cooldownRemaining(), 30);
@@ -33,13 +35,15 @@ TEST_F(AttemptTrackerTest, ThirdFailureWithinTheWindowStartsACooldown) {
     EXPECT_FALSE(tracker.isCoolingDown());
 }
 
-TEST_F(AttemptTrackerTest, FailuresOutsideTheWindowDoNotCount) {
+TEST_F(AttemptTrackerTest, FailuresOutsideTheWindowDoNotCount)
+{
     failAt({0, 100, 301});
     EXPECT_EQ(tracker.recentFailureCount(), 2);
     EXPECT_FALSE(tracker.isCoolingDown());
 }
 
-TEST_F(AttemptTrackerTest, FailureExactlyAtTheWindowEdgeStillCounts) {
+TEST_F(AttemptTrackerTest, FailureExactlyAtTheWindowEdgeStillCounts)
+{
     failAt({0});
     clock.advance(300);
     EXPECT_EQ(tracker.recentFailureCount(), 1);
@@ -47,7 +51,8 @@ TEST_F(AttemptTrackerTest, FailureExactlyAtTheWindowEdgeStillCounts) {
     EXPECT_EQ(tracker.recentFailureCount(), 0);
 }
 
-TEST_F(AttemptTrackerTest, SuccessEndsTheCooldownButEarlierFailuresStillCount) {
+TEST_F(AttemptTrackerTest, SuccessEndsTheCooldownButEarlierFailuresStillCount)
+{
     failAt({0, 1, 2});
     tracker.record(true);
     EXPECT_EQ(tracker.cooldownRemaining(), 0);
@@ -55,21 +60,24 @@ TEST_F(AttemptTrackerTest, SuccessEndsTheCooldownButEarlierFailuresStillCount) {
     EXPECT_DOUBLE_EQ(tracker.cooldownRemaining(), 30);
 }
 
-TEST_F(AttemptTrackerTest, FurtherFailureRestartsTheCooldown) {
+TEST_F(AttemptTrackerTest, FurtherFailureRestartsTheCooldown)
+{
     failAt({0, 1, 2});
     clock.advance(10);
     tracker.record(false, QStringLiteral("password"));
     EXPECT_DOUBLE_EQ(tracker.cooldownRemaining(), 30);
 }
 
-TEST_F(AttemptTrackerTest, WallClockSetForwardDoesNotEndTheCooldown) {
+TEST_F(AttemptTrackerTest, WallClockSetForwardDoesNotEndTheCooldown)
+{
     failAt({0, 1, 2});
     clock.setWallForward(3600);
     EXPECT_TRUE(tracker.isCoolingDown());
     EXPECT_EQ(tracker.recentFailureCount(), 3);
 }
 
-TEST_F(AttemptTrackerTest, KeepsTheNewestFiftyAttempts) {
+TEST_F(AttemptTrackerTest, KeepsTheNewestFiftyAttempts)
+{
     for (int i = 0; i < 51; ++i) {
         clock.advance(1);
         tracker.record(i % 2 == 0, QString::number(i));
@@ -83,7 +91,8 @@ TEST_F(AttemptTrackerTest, KeepsTheNewestFiftyAttempts) {
     EXPECT_NE(recent.front().id, recent[1].id);
 }
 
-TEST_F(AttemptTrackerTest, SummaryAndClear) {
+TEST_F(AttemptTrackerTest, SummaryAndClear)
+{
     failAt({0, 1});
     tracker.record(true);
     EXPECT_EQ(tracker.summary(), (AttemptTracker::Summary{2, 1, false}));
@@ -94,7 +103,8 @@ TEST_F(AttemptTrackerTest, SummaryAndClear) {
     EXPECT_TRUE(tracker.recent().empty());
 }
 
-TEST(UnlockAttempt, ReadsStrictly) {
+TEST(UnlockAttempt, ReadsStrictly)
+{
     const UnlockAttempt attempt{QStringLiteral("ID"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC),
                                 false, QStringLiteral("text")};
     EXPECT_EQ(UnlockAttempt::fromJson(attempt.toJson()), attempt);

@@ -5,11 +5,13 @@
 
 namespace tolvane::test {
 
-bool underPrivateBus() {
+bool underPrivateBus()
+{
     return qEnvironmentVariable(privateBusVariable) == QStringLiteral("1");
 }
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
     const QDeadlineTimer deadline(limit);
     while (!condition()) {
         if (deadline.hasExpired())

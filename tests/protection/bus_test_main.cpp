@@ -8,7 +8,8 @@
 
 // These tests need a session bus of their own: the program runs itself again inside dbus-run-session,
 // so no test ever talks to the bus of the desktop it runs on.
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     if (!tolvane::test::underPrivateBus()) {
         const QString runner = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));

@@ -32,25 +32,29 @@ const QByteArray knownSealed = QByteArray::fromHex("cafebabefacedbaddecaf888f03e
                                                    "82e28e26f3adbccf255afcbd3d7104744764b23bc5d8c210cf");
 const Credentials knownCredentials{QStringLiteral("ab").repeated(32), QStringLiteral("cd").repeated(64)};
 
-QByteArray readAll(const QString& path) {
+QByteArray readAll(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-void writeAll(const QString& path, const QByteArray& bytes) {
+void writeAll(const QString& path, const QByteArray& bytes)
+{
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
 }
 
-QByteArray sealedEnvelope(const QString& payload) {
+QByteArray sealedEnvelope(const QString& payload)
+{
     return QStringLiteral("{\"encrypted\": true, \"payload\": \"%1\", \"version\": 1}").arg(payload).toUtf8();
 }
 
 class CredentialStoreTest : public testing::Test {
 protected:
-    std::unique_ptr<CredentialStore> makeStore(bool withKeychain = true) {
+    std::unique_ptr<CredentialStore> makeStore(bool withKeychain = true)
+    {
         std::unique_ptr<KeychainCredentialStore> keychain;
         if (withKeychain)
             keychain = std::make_unique<KeychainCredentialStore>(
@@ -68,13 +72,15 @@ protected:
         std::make_shared<test::FakeKeychainStore::Items>();
 };
 
-TEST_F(CredentialStoreTest, NoFileIsNoPassword) {
+TEST_F(CredentialStoreTest, NoFileIsNoPassword)
+{
     const CredentialStore::LoadResult result = makeStore()->load();
     EXPECT_FALSE(result.credentials);
     EXPECT_FALSE(result.failure);
 }
 
-TEST_F(CredentialStoreTest, SavesSealedWithAWorkingKeychain) {
+TEST_F(CredentialStoreTest, SavesSealedWithAWorkingKeychain)
+{
     const Credentials credentials{QStringLiteral("salt-text"), QStringLiteral("hash-text")};
     ASSERT_FALSE(makeStore()->save(credentials));
     const QJsonObject saved = savedObject();
@@ -85,7 +91,8 @@ TEST_F(CredentialStoreTest, SavesSealedWithAWorkingKeychain) {
     EXPECT_EQ(makeStore()->load().credentials, credentials);
 }
 
-TEST_F(CredentialStoreTest, SavesPlainWithoutAKeychainOrWhenItIsLocked) {
+TEST_F(CredentialStoreTest, SavesPlainWithoutAKeychainOrWhenItIsLocked)
+{
     const Credentials credentials{QStringLiteral("salt-text"), QStringLiteral("hash-text")};
     for (const bool locked : {false, true}) {
         items->failing = locked;
@@ -100,7 +107,8 @@ TEST_F(CredentialStoreTest, SavesPlainWithoutAKeychainOrWhenItIsLocked) {
     }
 }
 
-TEST_F(CredentialStoreTest, OpensAKnownSealedEnvelope) {
+TEST_F(CredentialStoreTest, OpensAKnownSealedEnvelope)
+{
     storeKey(knownKey);
     writeAll(path, sealedEnvelope(QString::fromLatin1(knownSealed.toBase64())));
     const CredentialStore::LoadResult result = makeStore()->load();
@@ -108,7 +116,8 @@ TEST_F(CredentialStoreTest, OpensAKnownSealedEnvelope) {
     EXPECT_EQ(result.credentials, knownCredentials);
 }
 
-TEST_F(CredentialStoreTest, SavedFileIsPrivateAndReplacesAWiderOne) {
+TEST_F(CredentialStoreTest, SavedFileIsPrivateAndReplacesAWiderOne)
+{
     writeAll(path, "{}");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     ASSERT_FALSE(makeStore()->save({QStringLiteral("s"), QStringLiteral("h")}));
@@ -119,19 +128,22 @@ TEST_F(CredentialStoreTest, SavedFileIsPrivateAndReplacesAWiderOne) {
               QStringList{"credentials.json"});
 }
 
-TEST_F(CredentialStoreTest, SavingCreatesTheMissingSupportFolder) {
+TEST_F(CredentialStoreTest, SavingCreatesTheMissingSupportFolder)
+{
     ASSERT_FALSE(QFileInfo::exists(QFileInfo(path).absolutePath()));
     EXPECT_FALSE(makeStore()->save({QStringLiteral("s"), QStringLiteral("h")}));
     EXPECT_TRUE(QFileInfo::exists(path));
 }
 
-TEST_F(CredentialStoreTest, PlainEnvelopeWithEmptyTextsIsARecord) {
+TEST_F(CredentialStoreTest, PlainEnvelopeWithEmptyTextsIsARecord)
+{
     writeAll(path, R"({"encrypted": false, "hash": "", "salt": "", "version": 1})");
     EXPECT_EQ(makeStore()->load().credentials, (Credentials{QString(), QString()}));
 }
 
 // Every file that exists but gives no credentials is a failure with its own code, and stays as it was.
-TEST_F(CredentialStoreTest, DamagedFilesAreFailuresAndStayUntouched) {
+TEST_F(CredentialStoreTest, DamagedFilesAreFailuresAndStayUntouched)
+{
     const QString knownPayload = QString::fromLatin1(knownSealed.toBase64());
     QString alteredPayload = knownPayload;
     alteredPayload[30] = alteredPayload[30] == u'A' ? u'B' : u'A';
@@ -186,19 +198,22 @@ TEST_F(CredentialStoreTest, DamagedFilesAreFailuresAndStayUntouched) {
     }
 }
 
-TEST_F(CredentialStoreTest, SealedFileWithoutAKeychainIsRefused) {
+TEST_F(CredentialStoreTest, SealedFileWithoutAKeychainIsRefused)
+{
     writeAll(path, sealedEnvelope(QString::fromLatin1(knownSealed.toBase64())));
     EXPECT_EQ(makeStore(false)->load().failure->error, CredentialStoreError::EncryptedButNoKeychain);
     items->failing = true;
     EXPECT_EQ(makeStore(true)->load().failure->error, CredentialStoreError::EncryptedButNoKeychain);
 }
 
-TEST_F(CredentialStoreTest, UnreadableFileIsAReadFailure) {
+TEST_F(CredentialStoreTest, UnreadableFileIsAReadFailure)
+{
     QDir().mkpath(path);
     EXPECT_EQ(makeStore()->load().failure->error, CredentialStoreError::ReadFailed);
 }
 
-TEST_F(CredentialStoreTest, FailedWriteIsReportedAndLeavesNothingBehind) {
+TEST_F(CredentialStoreTest, FailedWriteIsReportedAndLeavesNothingBehind)
+{
     // A folder in the file's place cannot be replaced by a file.
     QDir().mkpath(path + QStringLiteral("/keep"));
     const std::optional<CredentialStoreFailure> failure =
@@ -211,13 +226,15 @@ TEST_F(CredentialStoreTest, FailedWriteIsReportedAndLeavesNothingBehind) {
               QStringList{"credentials.json"});
 }
 
-TEST_F(CredentialStoreTest, FolderThatCannotBeMadeIsAWriteFailure) {
+TEST_F(CredentialStoreTest, FolderThatCannotBeMadeIsAWriteFailure)
+{
     writeAll(home.file(QStringLiteral("support/Tolvane")), "a file where the folder should be");
     EXPECT_EQ(makeStore()->save({QStringLiteral("s"), QStringLiteral("h")})->error,
               CredentialStoreError::WriteFailed);
 }
 
-TEST_F(CredentialStoreTest, ClearRemovesTheFileAndIsRepeatable) {
+TEST_F(CredentialStoreTest, ClearRemovesTheFileAndIsRepeatable)
+{
     const auto store = makeStore();
     ASSERT_FALSE(store->save({QStringLiteral("s"), QStringLiteral("h")}));
     EXPECT_FALSE(store->clear());
@@ -227,7 +244,8 @@ TEST_F(CredentialStoreTest, ClearRemovesTheFileAndIsRepeatable) {
     EXPECT_EQ(items->values.size(), 1u) << "the keychain key stays";
 }
 
-TEST_F(CredentialStoreTest, FailedRemovalIsReported) {
+TEST_F(CredentialStoreTest, FailedRemovalIsReported)
+{
     QDir().mkpath(path + QStringLiteral("/keep"));
     EXPECT_EQ(makeStore()->clear()->error, CredentialStoreError::RemoveFailed);
 }

@@ -8,12 +8,17 @@ constexpr int lockedCode = 4;
 } // namespace
 
 FakeKeychainStore::FakeKeychainStore()
-    : FakeKeychainStore(std::make_shared<Items>()) {}
+    : FakeKeychainStore(std::make_shared<Items>())
+{
+}
 
 FakeKeychainStore::FakeKeychainStore(std::shared_ptr<Items> items)
-    : m_items(std::move(items)) {}
+    : m_items(std::move(items))
+{
+}
 
-KeychainReply FakeKeychainStore::read(const QString& service, const QString& account) {
+KeychainReply FakeKeychainStore::read(const QString& service, const QString& account)
+{
     const std::lock_guard guard(m_items->lock);
     ++m_items->calls;
     if (m_items->failing)
@@ -24,8 +29,8 @@ KeychainReply FakeKeychainStore::read(const QString& service, const QString& acc
     return KeychainReply::success(it->second);
 }
 
-KeychainReply FakeKeychainStore::write(const QString& service, const QString& account,
-                                       const QByteArray& data) {
+KeychainReply FakeKeychainStore::write(const QString& service, const QString& account, const QByteArray& data)
+{
     const std::lock_guard guard(m_items->lock);
     ++m_items->calls;
     if (m_items->failing)
@@ -34,7 +39,8 @@ KeychainReply FakeKeychainStore::write(const QString& service, const QString& ac
     return KeychainReply::success();
 }
 
-KeychainReply FakeKeychainStore::remove(const QString& service, const QString& account) {
+KeychainReply FakeKeychainStore::remove(const QString& service, const QString& account)
+{
     const std::lock_guard guard(m_items->lock);
     ++m_items->calls;
     if (m_items->failing)

@@ -5,19 +5,24 @@
 namespace tolvane::test {
 
 FakeSessionEventSource::FakeSessionEventSource()
-    : m_observers(std::make_shared<Observers>()) {}
+    : m_observers(std::make_shared<Observers>())
+{
+}
 
-int FakeSessionEventSource::addObserver(const QString& name, Observer observer) {
+int FakeSessionEventSource::addObserver(const QString& name, Observer observer)
+{
     const int token = m_observers->nextToken++;
     m_observers->byToken.emplace(token, std::make_pair(name, std::move(observer)));
     return token;
 }
 
-void FakeSessionEventSource::removeObserver(int token) {
+void FakeSessionEventSource::removeObserver(int token)
+{
     m_observers->byToken.erase(token);
 }
 
-void FakeSessionEventSource::post(Observers& observers, const QString& name) {
+void FakeSessionEventSource::post(Observers& observers, const QString& name)
+{
     std::vector<Observer> matching;
     for (const auto& [token, entry] : observers.byToken) {
         if (entry.first == name)

@@ -11,9 +11,12 @@ class KeychainCredentialStoreTest : public testing::Test {
 protected:
     KeychainCredentialStoreTest()
         : store(QStringLiteral("org.tolvane.app.credentials"), QStringLiteral("ada"),
-                std::make_unique<test::FakeKeychainStore>(items)) {}
+                std::make_unique<test::FakeKeychainStore>(items))
+    {
+    }
 
-    std::optional<QByteArray> storedKey() {
+    std::optional<QByteArray> storedKey()
+    {
         const auto it =
             items->values.find({QStringLiteral("org.tolvane.app.credentials"), QStringLiteral("ada")});
         if (it == items->values.end())
@@ -26,7 +29,8 @@ protected:
     KeychainCredentialStore store;
 };
 
-TEST_F(KeychainCredentialStoreTest, AvailabilityCreatesOneKeyAndKeepsIt) {
+TEST_F(KeychainCredentialStoreTest, AvailabilityCreatesOneKeyAndKeepsIt)
+{
     EXPECT_FALSE(storedKey());
     EXPECT_TRUE(store.isAvailable());
     const std::optional<QByteArray> key = storedKey();
@@ -36,20 +40,23 @@ TEST_F(KeychainCredentialStoreTest, AvailabilityCreatesOneKeyAndKeepsIt) {
     EXPECT_EQ(storedKey(), key);
 }
 
-TEST_F(KeychainCredentialStoreTest, SealsAndOpensUnderTheStoredKey) {
+TEST_F(KeychainCredentialStoreTest, SealsAndOpensUnderTheStoredKey)
+{
     const auto sealed = store.seal("payload");
     ASSERT_TRUE(std::holds_alternative<QByteArray>(sealed));
     EXPECT_EQ(std::get<QByteArray>(store.open(std::get<QByteArray>(sealed))), QByteArray("payload"));
 }
 
-TEST_F(KeychainCredentialStoreTest, OpeningNeverCreatesAKey) {
+TEST_F(KeychainCredentialStoreTest, OpeningNeverCreatesAKey)
+{
     const auto opened = store.open(QByteArray(40, '\0'));
     ASSERT_TRUE(std::holds_alternative<KeychainError>(opened));
     EXPECT_EQ(std::get<KeychainError>(opened).kind, KeychainError::Kind::MalformedItem);
     EXPECT_FALSE(storedKey());
 }
 
-TEST_F(KeychainCredentialStoreTest, DestroyedKeyLosesEverythingSealedBefore) {
+TEST_F(KeychainCredentialStoreTest, DestroyedKeyLosesEverythingSealedBefore)
+{
     const QByteArray sealed = std::get<QByteArray>(store.seal("payload"));
     store.destroyKey();
     EXPECT_EQ(std::get<KeychainError>(store.open(sealed)).kind, KeychainError::Kind::MalformedItem);
@@ -57,7 +64,8 @@ TEST_F(KeychainCredentialStoreTest, DestroyedKeyLosesEverythingSealedBefore) {
     EXPECT_EQ(std::get<AesGcmError>(store.open(sealed)), AesGcmError::OpenFailed);
 }
 
-TEST_F(KeychainCredentialStoreTest, LockedStoreIsUnavailableAndReportsItsStatus) {
+TEST_F(KeychainCredentialStoreTest, LockedStoreIsUnavailableAndReportsItsStatus)
+{
     items->failing = true;
     EXPECT_FALSE(store.isAvailable());
     const auto sealed = store.seal("payload");
@@ -66,7 +74,8 @@ TEST_F(KeychainCredentialStoreTest, LockedStoreIsUnavailableAndReportsItsStatus)
     EXPECT_EQ(std::get<KeychainError>(sealed).status, 4);
 }
 
-TEST_F(KeychainCredentialStoreTest, KeyOfTheWrongLengthReadsAsAvailableButNeverSealsOrOpens) {
+TEST_F(KeychainCredentialStoreTest, KeyOfTheWrongLengthReadsAsAvailableButNeverSealsOrOpens)
+{
     items->values[{QStringLiteral("org.tolvane.app.credentials"), QStringLiteral("ada")}] =
         QByteArray(20, 'k');
     EXPECT_TRUE(store.isAvailable());

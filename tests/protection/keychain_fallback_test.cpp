@@ -16,7 +16,8 @@ namespace {
 // No Secret Service answers: the session bus address leads nowhere.
 class NoSecretServiceTest : public testing::Test {
 protected:
-    NoSecretServiceTest() {
+    NoSecretServiceTest()
+    {
         qputenv("DBUS_SESSION_BUS_ADDRESS",
                 "unix:path=" + QFile::encodeName(home.file(QStringLiteral("no-bus"))));
     }
@@ -24,7 +25,8 @@ protected:
     test::TempHome home;
 };
 
-TEST_F(NoSecretServiceTest, KeychainCallsFailWithoutWaitingForTheLimit) {
+TEST_F(NoSecretServiceTest, KeychainCallsFailWithoutWaitingForTheLimit)
+{
     QtKeychainStore store(std::chrono::seconds(20));
     const KeychainReply reply =
         store.read(QStringLiteral("org.tolvane.app.credentials"), QStringLiteral("ada"));
@@ -34,7 +36,8 @@ TEST_F(NoSecretServiceTest, KeychainCallsFailWithoutWaitingForTheLimit) {
     EXPECT_FALSE(keychain.isAvailable());
 }
 
-TEST_F(NoSecretServiceTest, CredentialsFallBackToThePlainEnvelope) {
+TEST_F(NoSecretServiceTest, CredentialsFallBackToThePlainEnvelope)
+{
     const QString path = home.file(QStringLiteral("Tolvane/credentials.json"));
     auto makeStore = [&] {
         return std::make_unique<CredentialStore>(

@@ -25,7 +25,8 @@ public:
     QStringList requested;
 
 public Q_SLOTS:
-    QDBusObjectPath GetSession(const QString& id) {
+    QDBusObjectPath GetSession(const QString& id)
+    {
         requested.append(id);
         return QDBusObjectPath(sessionPath);
     }
@@ -42,14 +43,16 @@ public Q_SLOTS:
     void onSignal(const QDBusMessage&) { ++seen; }
 };
 
-QDBusMessage sleepSignal(bool start) {
+QDBusMessage sleepSignal(bool start)
+{
     QDBusMessage message =
         QDBusMessage::createSignal(managerPath, managerInterface, QStringLiteral("PrepareForSleep"));
     message << start;
     return message;
 }
 
-QDBusMessage sessionChange(const QString& interface, const QVariantMap& changed) {
+QDBusMessage sessionChange(const QString& interface, const QVariantMap& changed)
+{
     QDBusMessage message = QDBusMessage::createSignal(
         sessionPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
     message << interface << changed << QStringList();
@@ -58,7 +61,8 @@ QDBusMessage sessionChange(const QString& interface, const QVariantMap& changed)
 
 class LogindSessionEventSourceTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (!test::underPrivateBus())
             GTEST_SKIP() << "dbus-run-session is not installed: no private session bus";
         ASSERT_TRUE(logind.registerObject(managerPath, &standIn, QDBusConnection::ExportAllSlots));
@@ -79,7 +83,8 @@ protected:
     }
 
     // Sends the signal from the given connection and waits until this process has had it.
-    void deliver(QDBusConnection& from, const QDBusMessage& message) {
+    void deliver(QDBusConnection& from, const QDBusMessage& message)
+    {
         const int before = probe.seen;
         ASSERT_TRUE(from.send(message));
         ASSERT_TRUE(test::waitUntil([&] { return probe.seen > before; }));
@@ -94,11 +99,13 @@ protected:
     std::vector<SessionEvent> received;
 };
 
-TEST_F(LogindSessionEventSourceTest, AsksLogindForTheGivenSession) {
+TEST_F(LogindSessionEventSourceTest, AsksLogindForTheGivenSession)
+{
     EXPECT_EQ(standIn.requested, QStringList{QStringLiteral("c7")});
 }
 
-TEST_F(LogindSessionEventSourceTest, TurnsLogindSignalsIntoSessionEvents) {
+TEST_F(LogindSessionEventSourceTest, TurnsLogindSignalsIntoSessionEvents)
+{
     deliver(logind, sleepSignal(true));
     deliver(logind, sleepSignal(false));
     deliver(logind, sessionChange(QStringLiteral("org.freedesktop.login1.Session"),
@@ -110,14 +117,16 @@ TEST_F(LogindSessionEventSourceTest, TurnsLogindSignalsIntoSessionEvents) {
                                          SessionEvent::DidResignActive, SessionEvent::DidBecomeActive}));
 }
 
-TEST_F(LogindSessionEventSourceTest, IgnoresOtherPropertiesAndInterfaces) {
+TEST_F(LogindSessionEventSourceTest, IgnoresOtherPropertiesAndInterfaces)
+{
     deliver(logind, sessionChange(QStringLiteral("org.freedesktop.login1.Session"),
                                   {{QStringLiteral("IdleHint"), true}}));
     deliver(logind, sessionChange(QStringLiteral("org.example.Other"), {{QStringLiteral("Active"), false}}));
     EXPECT_TRUE(received.empty());
 }
 
-TEST_F(LogindSessionEventSourceTest, IgnoresTheSameSignalFromAnotherPeer) {
+TEST_F(LogindSessionEventSourceTest, IgnoresTheSameSignalFromAnotherPeer)
+{
     QDBusConnection impostor =
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("impostor"));
     deliver(impostor, sleepSignal(true));
@@ -127,7 +136,8 @@ TEST_F(LogindSessionEventSourceTest, IgnoresTheSameSignalFromAnotherPeer) {
     QDBusConnection::disconnectFromBus(QStringLiteral("impostor"));
 }
 
-TEST_F(LogindSessionEventSourceTest, StoppedWatchHearsNothing) {
+TEST_F(LogindSessionEventSourceTest, StoppedWatchHearsNothing)
+{
     watch->stop();
     deliver(logind, sleepSignal(true));
     EXPECT_TRUE(received.empty());

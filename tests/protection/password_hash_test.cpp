@@ -13,7 +13,8 @@ namespace tolvane {
 namespace {
 
 // PBKDF2-HMAC-SHA512 through OpenSSL's provider interface, a different path from the one under test.
-QString independentPbkdf2(const QByteArray& password, const QByteArray& salt, unsigned iterations) {
+QString independentPbkdf2(const QByteArray& password, const QByteArray& salt, unsigned iterations)
+{
     EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "PBKDF2", nullptr);
     EVP_KDF_CTX* context = EVP_KDF_CTX_new(kdf);
     char digest[] = "SHA512";
@@ -36,7 +37,8 @@ QString independentPbkdf2(const QByteArray& password, const QByteArray& salt, un
 
 const QString fixedSalt = QStringLiteral("00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
 
-TEST(PasswordHash, SaltsAreFreshLowerCaseHex) {
+TEST(PasswordHash, SaltsAreFreshLowerCaseHex)
+{
     const QString first = PasswordHash::generateSalt();
     const QString second = PasswordHash::generateSalt();
     const QRegularExpression form(QStringLiteral("^[0-9a-f]{64}$"));
@@ -45,21 +47,24 @@ TEST(PasswordHash, SaltsAreFreshLowerCaseHex) {
     EXPECT_NE(first, second);
 }
 
-TEST(PasswordHash, MatchesKnownAnswerAtTheFullIterationCount) {
+TEST(PasswordHash, MatchesKnownAnswerAtTheFullIterationCount)
+{
     // Computed outside this code base (Python's hashlib.pbkdf2_hmac) for the salt text's own 64 bytes.
     EXPECT_EQ(PasswordHash::hash(QStringLiteral("correct horse"), fixedSalt),
               QStringLiteral("67a935f07d17787389834964e15dd9ffa5d0bd10d749afa23e2c8fc4b4929140"
                              "b6c7707bdbbebcd1ac37b72ca88913cb2b9f5476e9da238d23c96bba53119e65"));
 }
 
-TEST(PasswordHash, AgreesWithAnIndependentDerivationForUnicodeText) {
+TEST(PasswordHash, AgreesWithAnIndependentDerivationForUnicodeText)
+{
     const QString password = QStringLiteral("专注 🍅 café");
     const QString salt = QStringLiteral("盐-salt");
     EXPECT_EQ(PasswordHash::hash(password, salt),
               independentPbkdf2(password.toUtf8(), salt.toUtf8(), PasswordConstants::iterations));
 }
 
-TEST(PasswordHash, DependsOnEveryByteOfPasswordAndSaltText) {
+TEST(PasswordHash, DependsOnEveryByteOfPasswordAndSaltText)
+{
     const QString base = *PasswordHash::hash(QStringLiteral("focus"), fixedSalt);
     EXPECT_EQ(base.size(), 128);
     EXPECT_EQ(PasswordHash::hash(QStringLiteral("focus"), fixedSalt), base);
@@ -71,7 +76,8 @@ TEST(PasswordHash, DependsOnEveryByteOfPasswordAndSaltText) {
               PasswordHash::hash(QStringLiteral("cafe\u0301"), fixedSalt));
 }
 
-TEST(PasswordHash, ConstantTimeEquals) {
+TEST(PasswordHash, ConstantTimeEquals)
+{
     struct Case {
         QString a;
         QString b;
@@ -90,7 +96,8 @@ TEST(PasswordHash, ConstantTimeEquals) {
             << c.a.toStdString() << " / " << c.b.toStdString();
 }
 
-TEST(PasswordHash, VerifyAcceptsOnlyTheRightPassword) {
+TEST(PasswordHash, VerifyAcceptsOnlyTheRightPassword)
+{
     const QString hash = *PasswordHash::hash(QStringLiteral("focus"), fixedSalt);
     EXPECT_TRUE(PasswordHash::verify(QStringLiteral("focus"), fixedSalt, hash));
     EXPECT_FALSE(PasswordHash::verify(QStringLiteral("Focus"), fixedSalt, hash));
@@ -98,7 +105,8 @@ TEST(PasswordHash, VerifyAcceptsOnlyTheRightPassword) {
     EXPECT_FALSE(PasswordHash::verify(QStringLiteral("focus"), QString(), QString()));
 }
 
-TEST(PasswordHash, TypedTextTrimsBlanksButNotLineBreaks) {
+TEST(PasswordHash, TypedTextTrimsBlanksButNotLineBreaks)
+{
     EXPECT_EQ(PasswordHash::typedText(QStringLiteral(" \tfocus now\u3000 ")), QStringLiteral("focus now"));
     EXPECT_EQ(PasswordHash::typedText(QStringLiteral("focus\n")), QStringLiteral("focus\n"));
 }

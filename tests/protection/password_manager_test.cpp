@@ -26,12 +26,14 @@ const QString knownSalt = QStringLiteral("00112233445566778899aabbccddeeff001122
 const QString knownHash = QStringLiteral("67a935f07d17787389834964e15dd9ffa5d0bd10d749afa23e2c8fc4b4929140"
                                          "b6c7707bdbbebcd1ac37b72ca88913cb2b9f5476e9da238d23c96bba53119e65");
 
-QByteArray readAll(const QString& path) {
+QByteArray readAll(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeAll(const QString& path, const QByteArray& bytes) {
+void writeAll(const QString& path, const QByteArray& bytes)
+{
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -40,7 +42,8 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 
 class PasswordManagerTest : public testing::Test {
 protected:
-    std::unique_ptr<PasswordManager> makeManager(double ttl = 300) {
+    std::unique_ptr<PasswordManager> makeManager(double ttl = 300)
+    {
         auto keychain = std::make_unique<KeychainCredentialStore>(
             QStringLiteral("org.tolvane.app.credentials"), QStringLiteral("ada"),
             std::make_unique<test::FakeKeychainStore>(items));
@@ -49,7 +52,8 @@ protected:
                                                  &log, clock.monotonic(), clock.wall());
     }
 
-    void writePlainEnvelope() {
+    void writePlainEnvelope()
+    {
         writeAll(path, QStringLiteral(R"({"encrypted": false, "hash": "%1", "salt": "%2", "version": 1})")
                            .arg(knownHash, knownSalt)
                            .toUtf8());
@@ -63,7 +67,8 @@ protected:
     Log log{std::nullopt};
 };
 
-TEST_F(PasswordManagerTest, WithoutAStoreThePairLivesInMemory) {
+TEST_F(PasswordManagerTest, WithoutAStoreThePairLivesInMemory)
+{
     PasswordManager manager(300, nullptr, nullptr, clock.monotonic(), clock.wall());
     EXPECT_FALSE(manager.isSet());
     EXPECT_EQ(manager.checkPassword(QStringLiteral("anything")), std::nullopt);
@@ -74,7 +79,8 @@ TEST_F(PasswordManagerTest, WithoutAStoreThePairLivesInMemory) {
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
-TEST_F(PasswordManagerTest, ReadsAKnownPlainEnvelope) {
+TEST_F(PasswordManagerTest, ReadsAKnownPlainEnvelope)
+{
     writePlainEnvelope();
     const auto manager = makeManager();
     EXPECT_TRUE(manager->isSet());
@@ -83,7 +89,8 @@ TEST_F(PasswordManagerTest, ReadsAKnownPlainEnvelope) {
     EXPECT_EQ(manager->verify(QStringLiteral("correct  horse")), PasswordError::PasswordIncorrect);
 }
 
-TEST_F(PasswordManagerTest, AdoptedPairIsSealedAndReadAgainAtTheNextStart) {
+TEST_F(PasswordManagerTest, AdoptedPairIsSealedAndReadAgainAtTheNextStart)
+{
     ASSERT_TRUE(makeManager()->adopt(knownSalt, knownHash));
     EXPECT_EQ(QJsonDocument::fromJson(readAll(path)).object().value("encrypted"), QJsonValue(true));
     const auto restarted = makeManager();
@@ -92,7 +99,8 @@ TEST_F(PasswordManagerTest, AdoptedPairIsSealedAndReadAgainAtTheNextStart) {
 }
 
 // A file that cannot be read or decoded keeps protection on: every check is refused until cleared.
-TEST_F(PasswordManagerTest, DamagedOrUnreadableFileFailsClosed) {
+TEST_F(PasswordManagerTest, DamagedOrUnreadableFileFailsClosed)
+{
     const std::vector<std::pair<const char*, std::function<void()>>> damages = {
         {"unreadable", [&] { QDir().mkpath(path + QStringLiteral("/x")); }},
         {"not json", [&] { writeAll(path, "garbage"); }},
@@ -122,7 +130,8 @@ TEST_F(PasswordManagerTest, DamagedOrUnreadableFileFailsClosed) {
               QStringLiteral("could not read the stored credentials, staying locked"));
 }
 
-TEST_F(PasswordManagerTest, AdoptAfterAFailedLoadRewritesTheFileButStaysLocked) {
+TEST_F(PasswordManagerTest, AdoptAfterAFailedLoadRewritesTheFileButStaysLocked)
+{
     writeAll(path, "garbage");
     const auto manager = makeManager();
     ASSERT_TRUE(manager->adopt(knownSalt, knownHash));
@@ -136,7 +145,8 @@ TEST_F(PasswordManagerTest, AdoptAfterAFailedLoadRewritesTheFileButStaysLocked) 
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
-TEST_F(PasswordManagerTest, AdoptRefusesEmptyTexts) {
+TEST_F(PasswordManagerTest, AdoptRefusesEmptyTexts)
+{
     const auto manager = makeManager();
     EXPECT_FALSE(manager->adopt(QString(), knownHash));
     EXPECT_FALSE(manager->adopt(knownSalt, QString()));
@@ -144,7 +154,8 @@ TEST_F(PasswordManagerTest, AdoptRefusesEmptyTexts) {
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
-TEST_F(PasswordManagerTest, FailedSaveIsReportedAndChangesNothing) {
+TEST_F(PasswordManagerTest, FailedSaveIsReportedAndChangesNothing)
+{
     writePlainEnvelope();
     const auto manager = makeManager();
     // The file's folder turns into something no file can be written into.
@@ -160,7 +171,8 @@ TEST_F(PasswordManagerTest, FailedSaveIsReportedAndChangesNothing) {
     EXPECT_EQ(log.recent().front().message, QStringLiteral("could not save the credentials"));
 }
 
-TEST_F(PasswordManagerTest, FailedRemovalIsReportedAndKeepsThePassword) {
+TEST_F(PasswordManagerTest, FailedRemovalIsReportedAndKeepsThePassword)
+{
     const auto manager = makeManager();
     ASSERT_TRUE(manager->adopt(knownSalt, knownHash));
     QFile::remove(path);
@@ -170,7 +182,8 @@ TEST_F(PasswordManagerTest, FailedRemovalIsReportedAndKeepsThePassword) {
     EXPECT_EQ(manager->checkPassword(QStringLiteral("wrong")), PasswordError::PasswordIncorrect);
 }
 
-TEST_F(PasswordManagerTest, ClearWithoutAFileSucceedsAndClosesTheWindow) {
+TEST_F(PasswordManagerTest, ClearWithoutAFileSucceedsAndClosesTheWindow)
+{
     const auto manager = makeManager();
     manager->unlockSession();
     EXPECT_TRUE(manager->clearPassword());
@@ -178,7 +191,8 @@ TEST_F(PasswordManagerTest, ClearWithoutAFileSucceedsAndClosesTheWindow) {
     EXPECT_TRUE(manager->isUnlocked()) << "no password: always unlocked";
 }
 
-TEST_F(PasswordManagerTest, VerifyOpensTheWindowForExactlyItsLength) {
+TEST_F(PasswordManagerTest, VerifyOpensTheWindowForExactlyItsLength)
+{
     const auto manager = makeManager();
     ASSERT_TRUE(manager->adopt(knownSalt, knownHash));
     EXPECT_FALSE(manager->isUnlocked());
@@ -195,7 +209,8 @@ TEST_F(PasswordManagerTest, VerifyOpensTheWindowForExactlyItsLength) {
     EXPECT_EQ(manager->unlockExpiresAt(), std::nullopt);
 }
 
-TEST_F(PasswordManagerTest, WallClockSetForwardNeitherClosesNorExtendsTheWindow) {
+TEST_F(PasswordManagerTest, WallClockSetForwardNeitherClosesNorExtendsTheWindow)
+{
     const auto manager = makeManager();
     ASSERT_TRUE(manager->adopt(knownSalt, knownHash));
     manager->unlockSession();
@@ -205,7 +220,8 @@ TEST_F(PasswordManagerTest, WallClockSetForwardNeitherClosesNorExtendsTheWindow)
     EXPECT_FALSE(manager->isSessionUnlocked());
 }
 
-TEST_F(PasswordManagerTest, SetPasswordRules) {
+TEST_F(PasswordManagerTest, SetPasswordRules)
+{
     const auto manager = makeManager();
     EXPECT_EQ(manager->setPassword(QStringLiteral("abc")), PasswordError::TooShort);
     EXPECT_EQ(manager->setPassword(QStringLiteral("  ab\t")), PasswordError::TooShort)
@@ -225,7 +241,8 @@ TEST_F(PasswordManagerTest, SetPasswordRules) {
 }
 
 // A password set with blanks around it is checked by the same trimming rule.
-TEST_F(PasswordManagerTest, SetAndCheckTrimTheSameWay) {
+TEST_F(PasswordManagerTest, SetAndCheckTrimTheSameWay)
+{
     const auto manager = makeManager();
     ASSERT_EQ(manager->setPassword(QStringLiteral("  open sesame\t")), std::nullopt);
     EXPECT_EQ(manager->checkPassword(QStringLiteral("open sesame")), std::nullopt);
@@ -240,7 +257,8 @@ TEST_F(PasswordManagerTest, SetAndCheckTrimTheSameWay) {
     EXPECT_EQ(manager->checkPassword(QStringLiteral("next one ")), std::nullopt);
 }
 
-TEST_F(PasswordManagerTest, NothingSecretReachesTheLog) {
+TEST_F(PasswordManagerTest, NothingSecretReachesTheLog)
+{
     writeAll(path, "garbage");
     const auto manager = makeManager();
     manager->adopt(knownSalt, knownHash);
@@ -253,7 +271,8 @@ TEST_F(PasswordManagerTest, NothingSecretReachesTheLog) {
 }
 
 // The store may hash and check on worker threads while the main thread reads the state.
-TEST_F(PasswordManagerTest, CallsFromSeveralThreadsAgree) {
+TEST_F(PasswordManagerTest, CallsFromSeveralThreadsAgree)
+{
     const auto manager = makeManager();
     ASSERT_TRUE(manager->adopt(knownSalt, knownHash));
     std::atomic<int> accepted = 0;

@@ -31,7 +31,8 @@ const QString secretsName = QStringLiteral("org.freedesktop.secrets");
 // test uses an account of its own.
 class SecretServiceTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         if (!test::underPrivateBus() ||
             QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
             return;
@@ -49,7 +50,8 @@ protected:
         });
     }
 
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         if (s_daemon) {
             s_daemon->terminate();
             s_daemon->waitForFinished(5000);
@@ -60,7 +62,8 @@ protected:
         s_home = nullptr;
     }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         if (!test::underPrivateBus())
             GTEST_SKIP() << "dbus-run-session is not installed: no private session bus";
         if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
@@ -71,7 +74,8 @@ protected:
         path = s_home->file(account + QStringLiteral("/credentials.json"));
     }
 
-    std::unique_ptr<CredentialStore> makeStore() {
+    std::unique_ptr<CredentialStore> makeStore()
+    {
         return std::make_unique<CredentialStore>(path,
                                                  std::make_unique<KeychainCredentialStore>(service, account));
     }
@@ -85,7 +89,8 @@ private:
     static inline bool s_ready = false;
 };
 
-TEST_F(SecretServiceTest, WritesReadsAndDeletesTheKey) {
+TEST_F(SecretServiceTest, WritesReadsAndDeletesTheKey)
+{
     QtKeychainStore store;
     QByteArray key = *SecureRandom::bytes(32);
     key[5] = '\0';
@@ -100,7 +105,8 @@ TEST_F(SecretServiceTest, WritesReadsAndDeletesTheKey) {
     EXPECT_EQ(store.remove(service, account), KeychainReply::success()) << "a missing item is no error";
 }
 
-TEST_F(SecretServiceTest, SealsTheCredentialsFileUnderOneKeptKey) {
+TEST_F(SecretServiceTest, SealsTheCredentialsFileUnderOneKeptKey)
+{
     KeychainCredentialStore keychain(service, account);
     ASSERT_TRUE(keychain.isAvailable());
     const KeychainReply first = QtKeychainStore().read(service, account);
@@ -117,7 +123,8 @@ TEST_F(SecretServiceTest, SealsTheCredentialsFileUnderOneKeptKey) {
 }
 
 // The store hashes off the main thread; the keychain must answer a worker thread as well.
-TEST_F(SecretServiceTest, AnswersAWorkerThread) {
+TEST_F(SecretServiceTest, AnswersAWorkerThread)
+{
     PasswordResult result = PasswordError::PasswordIncorrect;
     std::thread worker([&] {
         PasswordManager manager(300, makeStore());
@@ -136,7 +143,8 @@ public:
     bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
 };
 
-TEST(SilentSecretService, CallsEndAtTheTimeLimit) {
+TEST(SilentSecretService, CallsEndAtTheTimeLimit)
+{
     if (!test::underPrivateBus())
         GTEST_SKIP() << "dbus-run-session is not installed: no private session bus";
     QDBusConnection standIn =

@@ -11,7 +11,8 @@ namespace {
 class SessionWatchTest : public testing::Test {
 protected:
     std::unique_ptr<SessionWatch>
-    makeWatch(std::map<QString, SessionEvent> signalMap = defaultSessionSignals()) {
+    makeWatch(std::map<QString, SessionEvent> signalMap = defaultSessionSignals())
+    {
         auto source = std::make_unique<test::FakeSessionEventSource>();
         observers = source->observers();
         return std::make_unique<SessionWatch>(std::move(source), std::move(signalMap));
@@ -24,7 +25,8 @@ protected:
     SessionWatch::Handler handler = [this](SessionEvent event) { received.push_back(event); };
 };
 
-TEST_F(SessionWatchTest, MapsEveryNotification) {
+TEST_F(SessionWatchTest, MapsEveryNotification)
+{
     const auto watch = makeWatch();
     watch->start(handler);
     post(SessionSignalNames::willSleep);
@@ -37,7 +39,8 @@ TEST_F(SessionWatchTest, MapsEveryNotification) {
                                          SessionEvent::DidResignActive, SessionEvent::DidBecomeActive}));
 }
 
-TEST_F(SessionWatchTest, StartingTwiceObservesOnce) {
+TEST_F(SessionWatchTest, StartingTwiceObservesOnce)
+{
     const auto watch = makeWatch();
     watch->start(handler);
     watch->start(handler);
@@ -46,7 +49,8 @@ TEST_F(SessionWatchTest, StartingTwiceObservesOnce) {
     EXPECT_EQ(observers->byToken.size(), 4u);
 }
 
-TEST_F(SessionWatchTest, StopAndDestructionRemoveEveryObserver) {
+TEST_F(SessionWatchTest, StopAndDestructionRemoveEveryObserver)
+{
     auto watch = makeWatch();
     watch->stop();
     EXPECT_FALSE(watch->isRunning());
@@ -61,13 +65,15 @@ TEST_F(SessionWatchTest, StopAndDestructionRemoveEveryObserver) {
     EXPECT_TRUE(observers->byToken.empty());
 }
 
-TEST_F(SessionWatchTest, EmptyMapDoesNotRun) {
+TEST_F(SessionWatchTest, EmptyMapDoesNotRun)
+{
     const auto watch = makeWatch({});
     watch->start(handler);
     EXPECT_FALSE(watch->isRunning());
 }
 
-TEST(SessionEvent, TamperTypes) {
+TEST(SessionEvent, TamperTypes)
+{
     EXPECT_EQ(tamperType(SessionEvent::WillSleep), TamperType::Suspended);
     EXPECT_EQ(tamperType(SessionEvent::DidResignActive), TamperType::UserSwitch);
     EXPECT_EQ(tamperType(SessionEvent::DidWake), std::nullopt);

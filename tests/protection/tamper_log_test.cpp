@@ -9,7 +9,8 @@
 namespace tolvane {
 namespace {
 
-TEST(TamperType, StoredValuesLabelsAndSessionCompromise) {
+TEST(TamperType, StoredValuesLabelsAndSessionCompromise)
+{
     struct Case {
         TamperType type;
         const char* stored;
@@ -42,7 +43,8 @@ protected:
     TamperLog log{clock.wall()};
 };
 
-TEST_F(TamperLogTest, KeepsTheNewestFiftyNewestFirst) {
+TEST_F(TamperLogTest, KeepsTheNewestFiftyNewestFirst)
+{
     for (int i = 1; i <= 51; ++i)
         log.record(TamperType::ClockChange, QString::number(i));
     EXPECT_EQ(log.count(), 50u);
@@ -52,13 +54,15 @@ TEST_F(TamperLogTest, KeepsTheNewestFiftyNewestFirst) {
     EXPECT_EQ(log.last()->detail, QStringLiteral("51"));
 }
 
-TEST_F(TamperLogTest, EmptyLog) {
+TEST_F(TamperLogTest, EmptyLog)
+{
     EXPECT_FALSE(log.last());
     EXPECT_TRUE(log.summary().empty());
     EXPECT_EQ(log.count(TamperType::Suspended), 0u);
 }
 
-TEST_F(TamperLogTest, SummaryCountsOnlyTypesWithEvents) {
+TEST_F(TamperLogTest, SummaryCountsOnlyTypesWithEvents)
+{
     for (int i = 0; i < 3; ++i)
         log.record(TamperType::ClockChange);
     log.record(TamperType::Suspended, label(TamperType::Suspended));
@@ -70,7 +74,8 @@ TEST_F(TamperLogTest, SummaryCountsOnlyTypesWithEvents) {
     EXPECT_EQ(log.count(), 0u);
 }
 
-TEST_F(TamperLogTest, EventsInTheSameInstantAreDistinct) {
+TEST_F(TamperLogTest, EventsInTheSameInstantAreDistinct)
+{
     const TamperEvent first = log.record(TamperType::UserSwitch);
     const TamperEvent second = log.record(TamperType::UserSwitch);
     EXPECT_NE(first.id, second.id);
@@ -79,7 +84,8 @@ TEST_F(TamperLogTest, EventsInTheSameInstantAreDistinct) {
     EXPECT_EQ(log.recent(), (std::vector<TamperEvent>{second, first}));
 }
 
-TEST_F(TamperLogTest, JsonFormLeavesOutAMissingDetailAndReadsStrictly) {
+TEST_F(TamperLogTest, JsonFormLeavesOutAMissingDetailAndReadsStrictly)
+{
     const TamperEvent event = log.record(TamperType::HostsReverted);
     const QJsonObject json = event.toJson();
     EXPECT_EQ(json.keys(), (QStringList{"at", "id", "type"}));
@@ -93,7 +99,8 @@ TEST_F(TamperLogTest, JsonFormLeavesOutAMissingDetailAndReadsStrictly) {
     EXPECT_FALSE(TamperEvent::fromJson(noId));
 }
 
-TEST(TamperLog, RecordsFromSeveralThreads) {
+TEST(TamperLog, RecordsFromSeveralThreads)
+{
     TamperLog log;
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {

@@ -9,7 +9,8 @@
 namespace tolvane {
 namespace {
 
-TEST(TimeGuard, DriftBetweenTwoSamples) {
+TEST(TimeGuard, DriftBetweenTwoSamples)
+{
     struct Case {
         const char* name;
         double realSeconds;
@@ -40,7 +41,8 @@ TEST(TimeGuard, DriftBetweenTwoSamples) {
     }
 }
 
-TEST(TimeGuard, EachChangeIsReportedOnce) {
+TEST(TimeGuard, EachChangeIsReportedOnce)
+{
     test::FakeClock clock;
     TimeGuard guard(clock.wall(), clock.monotonic());
     clock.advance(5);
@@ -54,12 +56,14 @@ TEST(TimeGuard, EachChangeIsReportedOnce) {
     EXPECT_FALSE(guard.sample().drifted);
 }
 
-TEST(TimeGuard, SystemClocksAgreeAtRest) {
+TEST(TimeGuard, SystemClocksAgreeAtRest)
+{
     TimeGuard guard;
     EXPECT_FALSE(guard.sample().drifted);
 }
 
-TEST(MonotonicClock, NeverGoesBack) {
+TEST(MonotonicClock, NeverGoesBack)
+{
     double previous = MonotonicClock::now();
     for (int i = 0; i < 1000; ++i) {
         const double now = MonotonicClock::now();
@@ -69,7 +73,8 @@ TEST(MonotonicClock, NeverGoesBack) {
     EXPECT_GT(previous, 0);
 }
 
-TEST(SessionClock, CountsDownOnTheMonotonicClock) {
+TEST(SessionClock, CountsDownOnTheMonotonicClock)
+{
     test::FakeClock clock;
     SessionClock session(1500, clock.monotonic());
     EXPECT_EQ(session.remaining(), 1500);

@@ -7,7 +7,8 @@
 namespace tolvane {
 namespace {
 
-UnlockPolicy policyOf(std::vector<UnlockMechanism> mechanisms, qint64 delay = 30, qint64 words = 6) {
+UnlockPolicy policyOf(std::vector<UnlockMechanism> mechanisms, qint64 delay = 30, qint64 words = 6)
+{
     UnlockPolicy policy;
     policy.mechanisms = std::move(mechanisms);
     policy.delaySeconds = delay;
@@ -17,7 +18,8 @@ UnlockPolicy policyOf(std::vector<UnlockMechanism> mechanisms, qint64 delay = 30
 
 constexpr double start = 500;
 
-TEST(UnlockChallenge, DefaultPolicyNeedsThePassword) {
+TEST(UnlockChallenge, DefaultPolicyNeedsThePassword)
+{
     UnlockChallenge challenge(UnlockPolicy(), start);
     EXPECT_EQ(challenge.describe(start), QStringLiteral("还需：输入解锁密码"));
     EXPECT_FALSE(challenge.isComplete(start));
@@ -26,7 +28,8 @@ TEST(UnlockChallenge, DefaultPolicyNeedsThePassword) {
     EXPECT_TRUE(challenge.isComplete(start));
 }
 
-TEST(UnlockChallenge, StatusLineOfEveryPart) {
+TEST(UnlockChallenge, StatusLineOfEveryPart)
+{
     const UnlockChallenge challenge(
         policyOf({UnlockMechanism::Delay, UnlockMechanism::Text, UnlockMechanism::Password}, 30), start);
     struct Case {
@@ -44,7 +47,8 @@ TEST(UnlockChallenge, StatusLineOfEveryPart) {
         EXPECT_EQ(challenge.describe(start + c.after), QString::fromUtf8(c.expected)) << c.after;
 }
 
-TEST(UnlockChallenge, DelayOnlyIsCompleteOnceTheWaitIsOver) {
+TEST(UnlockChallenge, DelayOnlyIsCompleteOnceTheWaitIsOver)
+{
     const UnlockChallenge challenge(policyOf({UnlockMechanism::Delay}, 10), start);
     EXPECT_FALSE(challenge.isComplete(start + 9.9));
     EXPECT_DOUBLE_EQ(challenge.remainingDelay(start + 4), 6);
@@ -52,13 +56,15 @@ TEST(UnlockChallenge, DelayOnlyIsCompleteOnceTheWaitIsOver) {
     EXPECT_EQ(challenge.describe(start + 10), QStringLiteral("还需：等待已结束"));
 }
 
-TEST(UnlockChallenge, WithoutTheDelayMechanismNothingIsWaitedFor) {
+TEST(UnlockChallenge, WithoutTheDelayMechanismNothingIsWaitedFor)
+{
     const UnlockChallenge challenge(policyOf({UnlockMechanism::Password}, 600), start);
     EXPECT_EQ(challenge.remainingDelay(start), 0);
     EXPECT_TRUE(challenge.delayElapsed(start));
 }
 
-TEST(UnlockChallenge, PhraseComparisonIgnoresCaseAndWhiteSpaceOnly) {
+TEST(UnlockChallenge, PhraseComparisonIgnoresCaseAndWhiteSpaceOnly)
+{
     UnlockChallenge challenge(policyOf({UnlockMechanism::Text}), start, QStringLiteral("安静 专注 清晨"));
     struct Case {
         QString typed;
@@ -83,13 +89,15 @@ TEST(UnlockChallenge, PhraseComparisonIgnoresCaseAndWhiteSpaceOnly) {
     EXPECT_TRUE(latin.isComplete(start));
 }
 
-TEST(UnlockChallenge, TextWithoutTheTextMechanismChangesNothing) {
+TEST(UnlockChallenge, TextWithoutTheTextMechanismChangesNothing)
+{
     UnlockChallenge challenge(policyOf({UnlockMechanism::Password}), start);
     EXPECT_TRUE(challenge.submitText(QStringLiteral("whatever")));
     EXPECT_FALSE(challenge.textSatisfied);
 }
 
-TEST(UnlockChallenge, PhraseIsDrawnFromTheWordListWithTheClampedLength) {
+TEST(UnlockChallenge, PhraseIsDrawnFromTheWordListWithTheClampedLength)
+{
     const QStringList& words = UnlockConstants::words();
     for (const auto& [asked, expected] :
          std::vector<std::pair<qint64, qsizetype>>{{1, 3}, {6, 6}, {100, 30}}) {
@@ -105,7 +113,8 @@ TEST(UnlockChallenge, PhraseIsDrawnFromTheWordListWithTheClampedLength) {
     EXPECT_NE(UnlockChallenge::makePhrase(30), UnlockChallenge::makePhrase(30));
 }
 
-TEST(UnlockChallenge, ConstructionNormalisesThePolicyAndKeepsAGivenPhrase) {
+TEST(UnlockChallenge, ConstructionNormalisesThePolicyAndKeepsAGivenPhrase)
+{
     const UnlockChallenge challenge(policyOf({UnlockMechanism::Text, UnlockMechanism::Text}, 9999, 1), start,
                                     QStringLiteral("not from the list"));
     EXPECT_EQ(challenge.policy.mechanisms, std::vector<UnlockMechanism>{UnlockMechanism::Text});

@@ -11,7 +11,8 @@ namespace {
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-const EVP_CIPHER* cipherFor(const QByteArray& key) {
+const EVP_CIPHER* cipherFor(const QByteArray& key)
+{
     switch (key.size()) {
     case 16:
         return EVP_aes_128_gcm();
@@ -24,16 +25,19 @@ const EVP_CIPHER* cipherFor(const QByteArray& key) {
     }
 }
 
-const unsigned char* bytes(const QByteArray& data) {
+const unsigned char* bytes(const QByteArray& data)
+{
     return reinterpret_cast<const unsigned char*>(data.constData());
 }
 
-unsigned char* bytes(QByteArray& data) {
+unsigned char* bytes(QByteArray& data)
+{
     return reinterpret_cast<unsigned char*>(data.data());
 }
 
 std::variant<QByteArray, AesGcmError> sealWithNonce(const QByteArray& plaintext, const QByteArray& key,
-                                                    const QByteArray& nonce) {
+                                                    const QByteArray& nonce)
+{
     const EVP_CIPHER* cipher = cipherFor(key);
     CipherContext context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     if (!cipher || !context || nonce.size() != nonceLength)
@@ -55,14 +59,16 @@ std::variant<QByteArray, AesGcmError> sealWithNonce(const QByteArray& plaintext,
 
 } // namespace
 
-std::variant<QByteArray, AesGcmError> seal(const QByteArray& plaintext, const QByteArray& key) {
+std::variant<QByteArray, AesGcmError> seal(const QByteArray& plaintext, const QByteArray& key)
+{
     const std::optional<QByteArray> nonce = SecureRandom::bytes(nonceLength);
     if (!nonce)
         return AesGcmError::SealFailed;
     return sealWithNonce(plaintext, key, *nonce);
 }
 
-std::variant<QByteArray, AesGcmError> open(const QByteArray& sealed, const QByteArray& key) {
+std::variant<QByteArray, AesGcmError> open(const QByteArray& sealed, const QByteArray& key)
+{
     const EVP_CIPHER* cipher = cipherFor(key);
     CipherContext context(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     if (!cipher || !context || sealed.size() < nonceLength + tagLength)

@@ -9,9 +9,12 @@ namespace tolvane {
 
 AttemptTracker::AttemptTracker(MonotonicSource monotonic, WallClock now)
     : m_monotonic(std::move(monotonic))
-    , m_now(std::move(now)) {}
+    , m_now(std::move(now))
+{
+}
 
-void AttemptTracker::record(bool succeeded, std::optional<QString> reason) {
+void AttemptTracker::record(bool succeeded, std::optional<QString> reason)
+{
     const double at = m_monotonic();
     m_attempts.push_back({UnlockAttempt{newUuidText(), m_now(), succeeded, std::move(reason)}, at});
     while (m_attempts.size() > std::size_t(UnlockConstants::maxTrackedAttempts))
@@ -24,24 +27,28 @@ void AttemptTracker::record(bool succeeded, std::optional<QString> reason) {
         m_cooldownUntil = at + UnlockConstants::cooldownSeconds;
 }
 
-int AttemptTracker::recentFailureCount() const {
+int AttemptTracker::recentFailureCount() const
+{
     const double cutoff = m_monotonic() - UnlockConstants::failureWindow;
     return int(std::count_if(m_attempts.begin(), m_attempts.end(), [cutoff](const Entry& entry) {
         return !entry.attempt.succeeded && entry.monotonicAt >= cutoff;
     }));
 }
 
-double AttemptTracker::cooldownRemaining() const {
+double AttemptTracker::cooldownRemaining() const
+{
     if (!m_cooldownUntil)
         return 0;
     return std::max(0.0, *m_cooldownUntil - m_monotonic());
 }
 
-bool AttemptTracker::isCoolingDown() const {
+bool AttemptTracker::isCoolingDown() const
+{
     return cooldownRemaining() > 0;
 }
 
-std::vector<UnlockAttempt> AttemptTracker::recent() const {
+std::vector<UnlockAttempt> AttemptTracker::recent() const
+{
     std::vector<UnlockAttempt> result;
     result.reserve(m_attempts.size());
     for (auto it = m_attempts.rbegin(); it != m_attempts.rend(); ++it)
@@ -49,7 +56,8 @@ std::vector<UnlockAttempt> AttemptTracker::recent() const {
     return result;
 }
 
-AttemptTracker::Summary AttemptTracker::summary() const {
+AttemptTracker::Summary AttemptTracker::summary() const
+{
     Summary result;
     for (const Entry& entry : m_attempts)
         ++(entry.attempt.succeeded ? result.successes : result.failures);
@@ -57,7 +65,8 @@ AttemptTracker::Summary AttemptTracker::summary() const {
     return result;
 }
 
-void AttemptTracker::clear() {
+void AttemptTracker::clear()
+{
     m_attempts.clear();
     m_cooldownUntil.reset();
 }

@@ -4,11 +4,13 @@
 
 namespace tolvane {
 
-QDateTime systemWallClock() {
+QDateTime systemWallClock()
+{
     return QDateTime::currentDateTimeUtc();
 }
 
-double systemMonotonicClock() {
+double systemMonotonicClock()
+{
     return MonotonicClock::now();
 }
 

@@ -24,7 +24,8 @@ struct Envelope {
     std::optional<QString> salt;
     std::optional<QString> hash;
 
-    static std::optional<Envelope> fromJson(const QJsonValue& json) {
+    static std::optional<Envelope> fromJson(const QJsonValue& json)
+    {
         if (!json.isObject())
             return std::nullopt;
         const KeyedReader reader(json.toObject());
@@ -38,7 +39,8 @@ struct Envelope {
         return Envelope{*version, *encrypted, *payload, *salt, *hash};
     }
 
-    QJsonObject toJson() const {
+    QJsonObject toJson() const
+    {
         return KeyedWriter()
             .set(QStringLiteral("version"), version)
             .set(QStringLiteral("encrypted"), encrypted)
@@ -49,12 +51,14 @@ struct Envelope {
     }
 };
 
-CredentialStoreFailure failure(CredentialStoreError error, QString detail = {}) {
+CredentialStoreFailure failure(CredentialStoreError error, QString detail = {})
+{
     return {error, std::move(detail)};
 }
 
 // Standard Base64 with padding and nothing else: no blanks or line breaks are skipped.
-std::optional<QByteArray> strictBase64(const QString& text) {
+std::optional<QByteArray> strictBase64(const QString& text)
+{
     const QByteArray ascii = text.toLatin1();
     if (ascii.size() % 4 != 0 || QString::fromLatin1(ascii) != text)
         return std::nullopt;
@@ -64,7 +68,8 @@ std::optional<QByteArray> strictBase64(const QString& text) {
     return *decoded;
 }
 
-std::optional<QJsonValue> parseJson(const QByteArray& bytes) {
+std::optional<QJsonValue> parseJson(const QByteArray& bytes)
+{
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -74,7 +79,8 @@ std::optional<QJsonValue> parseJson(const QByteArray& bytes) {
 
 } // namespace
 
-QString CredentialStoreFailure::description() const {
+QString CredentialStoreFailure::description() const
+{
     QString text;
     switch (error) {
     case CredentialStoreError::EncryptedButNoKeychain:
@@ -109,15 +115,20 @@ CredentialStore::CredentialStore()
     : CredentialStore(AppPaths::credentialsFile(),
                       std::make_unique<KeychainCredentialStore>(AppPaths::bundleIdentifier() +
                                                                     QStringLiteral(".credentials"),
-                                                                UserAccount::loginName())) {}
+                                                                UserAccount::loginName()))
+{
+}
 
 CredentialStore::CredentialStore(QString filePath, std::unique_ptr<KeychainCredentialStore> keychain)
     : m_filePath(std::move(filePath))
-    , m_keychain(std::move(keychain)) {}
+    , m_keychain(std::move(keychain))
+{
+}
 
 CredentialStore::~CredentialStore() = default;
 
-CredentialStore::LoadResult CredentialStore::load() const {
+CredentialStore::LoadResult CredentialStore::load() const
+{
     const QFileInfo info(m_filePath);
     if (!info.exists() && !info.isSymLink())
         return {};
@@ -166,7 +177,8 @@ CredentialStore::LoadResult CredentialStore::load() const {
     return {std::move(credentials), std::nullopt};
 }
 
-std::optional<CredentialStoreFailure> CredentialStore::save(const Credentials& credentials) const {
+std::optional<CredentialStoreFailure> CredentialStore::save(const Credentials& credentials) const
+{
     Envelope envelope;
     if (m_keychain && m_keychain->isAvailable()) {
         const QByteArray compact = writeJson(credentials.toJson(), JsonStyle{.pretty = false});
@@ -190,7 +202,8 @@ std::optional<CredentialStoreFailure> CredentialStore::save(const Credentials& c
     return std::nullopt;
 }
 
-std::optional<CredentialStoreFailure> CredentialStore::clear() const {
+std::optional<CredentialStoreFailure> CredentialStore::clear() const
+{
     const QFileInfo info(m_filePath);
     if (!info.exists() && !info.isSymLink())
         return std::nullopt;
@@ -200,7 +213,8 @@ std::optional<CredentialStoreFailure> CredentialStore::clear() const {
     return std::nullopt;
 }
 
-bool CredentialStore::isEncryptionAvailable() const {
+bool CredentialStore::isEncryptionAvailable() const
+{
     return m_keychain && m_keychain->isAvailable();
 }
 

@@ -4,7 +4,8 @@
 
 namespace tolvane {
 
-std::optional<Credentials> Credentials::fromJson(const QJsonValue& json) {
+std::optional<Credentials> Credentials::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -15,7 +16,8 @@ std::optional<Credentials> Credentials::fromJson(const QJsonValue& json) {
     return Credentials{std::move(*salt), std::move(*hash)};
 }
 
-QJsonObject Credentials::toJson() const {
+QJsonObject Credentials::toJson() const
+{
     return KeyedWriter().set(QStringLiteral("salt"), salt).set(QStringLiteral("hash"), hash).object();
 }
 

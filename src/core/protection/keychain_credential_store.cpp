@@ -6,24 +6,30 @@
 
 namespace tolvane {
 
-QString KeychainError::description() const {
+QString KeychainError::description() const
+{
     if (kind == Kind::MalformedItem)
         return QStringLiteral("the keychain holds no usable key");
     return QStringLiteral("the keychain failed with status %1: %2").arg(status).arg(message);
 }
 
 KeychainCredentialStore::KeychainCredentialStore(QString service, QString account)
-    : KeychainCredentialStore(std::move(service), std::move(account), std::make_unique<QtKeychainStore>()) {}
+    : KeychainCredentialStore(std::move(service), std::move(account), std::make_unique<QtKeychainStore>())
+{
+}
 
 KeychainCredentialStore::KeychainCredentialStore(QString service, QString account,
                                                  std::unique_ptr<KeychainStore> backend)
     : m_service(std::move(service))
     , m_account(std::move(account))
-    , m_backend(std::move(backend)) {}
+    , m_backend(std::move(backend))
+{
+}
 
 KeychainCredentialStore::~KeychainCredentialStore() = default;
 
-std::variant<std::optional<QByteArray>, KeychainError> KeychainCredentialStore::readKey() {
+std::variant<std::optional<QByteArray>, KeychainError> KeychainCredentialStore::readKey()
+{
     KeychainReply reply = m_backend->read(m_service, m_account);
     switch (reply.status) {
     case KeychainReply::Status::ItemNotFound:
@@ -36,7 +42,8 @@ std::variant<std::optional<QByteArray>, KeychainError> KeychainCredentialStore::
     return std::optional<QByteArray>(std::move(reply.data));
 }
 
-std::optional<KeychainError> KeychainCredentialStore::writeKey(const QByteArray& key) {
+std::optional<KeychainError> KeychainCredentialStore::writeKey(const QByteArray& key)
+{
     m_backend->remove(m_service, m_account);
     const KeychainReply reply = m_backend->write(m_service, m_account, key);
     if (reply.status != KeychainReply::Status::Success)
@@ -44,7 +51,8 @@ std::optional<KeychainError> KeychainCredentialStore::writeKey(const QByteArray&
     return std::nullopt;
 }
 
-std::variant<QByteArray, KeychainError> KeychainCredentialStore::encryptionKey(bool createIfMissing) {
+std::variant<QByteArray, KeychainError> KeychainCredentialStore::encryptionKey(bool createIfMissing)
+{
     auto read = readKey();
     if (auto* error = std::get_if<KeychainError>(&read))
         return *error;
@@ -60,11 +68,13 @@ std::variant<QByteArray, KeychainError> KeychainCredentialStore::encryptionKey(b
     return *key;
 }
 
-bool KeychainCredentialStore::isAvailable() {
+bool KeychainCredentialStore::isAvailable()
+{
     return std::holds_alternative<QByteArray>(encryptionKey(true));
 }
 
-KeychainCredentialStore::Sealed KeychainCredentialStore::seal(const QByteArray& data) {
+KeychainCredentialStore::Sealed KeychainCredentialStore::seal(const QByteArray& data)
+{
     auto key = encryptionKey(true);
     if (auto* error = std::get_if<KeychainError>(&key))
         return *error;
@@ -74,7 +84,8 @@ KeychainCredentialStore::Sealed KeychainCredentialStore::seal(const QByteArray& 
     return std::get<QByteArray>(sealed);
 }
 
-KeychainCredentialStore::Sealed KeychainCredentialStore::open(const QByteArray& sealed) {
+KeychainCredentialStore::Sealed KeychainCredentialStore::open(const QByteArray& sealed)
+{
     auto key = encryptionKey(false);
     if (auto* error = std::get_if<KeychainError>(&key))
         return *error;
@@ -84,7 +95,8 @@ KeychainCredentialStore::Sealed KeychainCredentialStore::open(const QByteArray& 
     return std::get<QByteArray>(opened);
 }
 
-void KeychainCredentialStore::destroyKey() {
+void KeychainCredentialStore::destroyKey()
+{
     m_backend->remove(m_service, m_account);
 }
 

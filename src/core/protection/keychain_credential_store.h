@@ -21,7 +21,8 @@ struct KeychainError {
     int status = 0;
     QString message;
 
-    static KeychainError unexpectedStatus(int status, QString message) {
+    static KeychainError unexpectedStatus(int status, QString message)
+    {
         return {Kind::UnexpectedStatus, status, message};
     }
     static KeychainError malformedItem() { return {Kind::MalformedItem, 0, {}}; }

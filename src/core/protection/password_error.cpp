@@ -2,7 +2,8 @@
 
 namespace tolvane {
 
-QString code(PasswordError error) {
+QString code(PasswordError error)
+{
     switch (error) {
     case PasswordError::TooShort:
         return QStringLiteral("PASSWORD_TOO_SHORT");

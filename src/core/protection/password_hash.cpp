@@ -11,7 +11,8 @@
 
 namespace tolvane::PasswordHash {
 
-QString generateSalt() {
+QString generateSalt()
+{
     std::optional<QByteArray> random = SecureRandom::bytes(PasswordConstants::saltBytes);
     if (!random) {
         random = QByteArray(PasswordConstants::saltBytes, '\0');
@@ -21,7 +22,8 @@ QString generateSalt() {
     return QString::fromLatin1(random->toHex());
 }
 
-std::optional<QString> hash(const QString& password, const QString& salt) {
+std::optional<QString> hash(const QString& password, const QString& salt)
+{
     const QByteArray passwordBytes = password.toUtf8();
     const QByteArray saltBytes = salt.toUtf8();
     QByteArray derived(PasswordConstants::keyLength, '\0');
@@ -35,7 +37,8 @@ std::optional<QString> hash(const QString& password, const QString& salt) {
     return QString::fromLatin1(derived.toHex());
 }
 
-bool constantTimeEquals(const QString& a, const QString& b) {
+bool constantTimeEquals(const QString& a, const QString& b)
+{
     const QByteArray left = a.toUtf8();
     const QByteArray right = b.toUtf8();
     if (left.size() != right.size())
@@ -46,12 +49,14 @@ bool constantTimeEquals(const QString& a, const QString& b) {
     return accumulator == 0;
 }
 
-bool verify(const QString& password, const QString& salt, const QString& expectedHash) {
+bool verify(const QString& password, const QString& salt, const QString& expectedHash)
+{
     const std::optional<QString> computed = hash(password, salt);
     return computed && constantTimeEquals(*computed, expectedHash);
 }
 
-QString typedText(const QString& typed) {
+QString typedText(const QString& typed)
+{
     return trimWhitespace(typed);
 }
 

@@ -11,7 +11,8 @@ PasswordManager::PasswordManager(double ttl, std::unique_ptr<CredentialStore> st
                                  MonotonicSource monotonic, WallClock now)
     : m_store(std::move(store))
     , m_log(log)
-    , m_session(ttl, std::move(monotonic), std::move(now)) {
+    , m_session(ttl, std::move(monotonic), std::move(now))
+{
     if (!m_store)
         return;
     CredentialStore::LoadResult loaded = m_store->load();
@@ -28,17 +29,20 @@ PasswordManager::PasswordManager(double ttl, std::unique_ptr<CredentialStore> st
 
 PasswordManager::~PasswordManager() = default;
 
-bool PasswordManager::isSet() const {
+bool PasswordManager::isSet() const
+{
     const std::lock_guard guard(m_mutex);
     return m_loadFailed || (m_salt && m_hash);
 }
 
-bool PasswordManager::loadFailed() const {
+bool PasswordManager::loadFailed() const
+{
     const std::lock_guard guard(m_mutex);
     return m_loadFailed;
 }
 
-bool PasswordManager::persist(const QString& salt, const QString& hash) {
+bool PasswordManager::persist(const QString& salt, const QString& hash)
+{
     if (!m_store)
         return true;
     if (std::optional<CredentialStoreFailure> failure = m_store->save(Credentials{salt, hash})) {
@@ -49,7 +53,8 @@ bool PasswordManager::persist(const QString& salt, const QString& hash) {
     return true;
 }
 
-bool PasswordManager::adopt(const QString& salt, const QString& hash) {
+bool PasswordManager::adopt(const QString& salt, const QString& hash)
+{
     if (salt.isEmpty() || hash.isEmpty())
         return false;
     const std::lock_guard writing(m_writeMutex);
@@ -62,7 +67,8 @@ bool PasswordManager::adopt(const QString& salt, const QString& hash) {
 }
 
 PasswordResult PasswordManager::setPassword(const QString& password,
-                                            const std::optional<QString>& currentPassword) {
+                                            const std::optional<QString>& currentPassword)
+{
     std::optional<QString> salt;
     std::optional<QString> hash;
     {
@@ -94,7 +100,8 @@ PasswordResult PasswordManager::setPassword(const QString& password,
     return std::nullopt;
 }
 
-PasswordResult PasswordManager::checkPassword(const QString& password) const {
+PasswordResult PasswordManager::checkPassword(const QString& password) const
+{
     std::optional<QString> salt;
     std::optional<QString> hash;
     {
@@ -111,7 +118,8 @@ PasswordResult PasswordManager::checkPassword(const QString& password) const {
     return PasswordError::PasswordIncorrect;
 }
 
-PasswordResult PasswordManager::verify(const QString& password) {
+PasswordResult PasswordManager::verify(const QString& password)
+{
     PasswordResult result = checkPassword(password);
     if (!result) {
         const std::lock_guard guard(m_mutex);
@@ -120,7 +128,8 @@ PasswordResult PasswordManager::verify(const QString& password) {
     return result;
 }
 
-bool PasswordManager::clearPassword() {
+bool PasswordManager::clearPassword()
+{
     const std::lock_guard writing(m_writeMutex);
     if (m_store) {
         if (std::optional<CredentialStoreFailure> failure = m_store->clear()) {
@@ -137,29 +146,34 @@ bool PasswordManager::clearPassword() {
     return true;
 }
 
-bool PasswordManager::isUnlocked() const {
+bool PasswordManager::isUnlocked() const
+{
     const std::lock_guard guard(m_mutex);
     if (!m_loadFailed && !(m_salt && m_hash))
         return true;
     return m_session.isUnlocked();
 }
 
-bool PasswordManager::isSessionUnlocked() const {
+bool PasswordManager::isSessionUnlocked() const
+{
     const std::lock_guard guard(m_mutex);
     return m_session.isUnlocked();
 }
 
-std::optional<QDateTime> PasswordManager::unlockExpiresAt() const {
+std::optional<QDateTime> PasswordManager::unlockExpiresAt() const
+{
     const std::lock_guard guard(m_mutex);
     return m_session.expiresAtDate();
 }
 
-void PasswordManager::unlockSession() {
+void PasswordManager::unlockSession()
+{
     const std::lock_guard guard(m_mutex);
     m_session.unlock();
 }
 
-void PasswordManager::lock() {
+void PasswordManager::lock()
+{
     const std::lock_guard guard(m_mutex);
     m_session.lock();
 }

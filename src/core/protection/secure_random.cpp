@@ -4,7 +4,8 @@
 
 namespace tolvane::SecureRandom {
 
-std::optional<QByteArray> bytes(int count) {
+std::optional<QByteArray> bytes(int count)
+{
     QByteArray buffer(count, '\0');
     if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(buffer.data()), count) != 1)
         return std::nullopt;

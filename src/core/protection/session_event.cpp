@@ -4,7 +4,8 @@
 
 namespace tolvane {
 
-std::optional<TamperType> tamperType(SessionEvent event) {
+std::optional<TamperType> tamperType(SessionEvent event)
+{
     switch (event) {
     case SessionEvent::WillSleep:
         return TamperType::Suspended;
@@ -17,7 +18,8 @@ std::optional<TamperType> tamperType(SessionEvent event) {
     return std::nullopt;
 }
 
-std::map<QString, SessionEvent> defaultSessionSignals() {
+std::map<QString, SessionEvent> defaultSessionSignals()
+{
     return {
         {QString::fromLatin1(SessionSignalNames::willSleep), SessionEvent::WillSleep},
         {QString::fromLatin1(SessionSignalNames::didWake), SessionEvent::DidWake},

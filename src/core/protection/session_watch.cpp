@@ -7,13 +7,17 @@ namespace tolvane {
 SessionWatch::SessionWatch(std::unique_ptr<SessionEventSource> center,
                            std::map<QString, SessionEvent> signalMap)
     : m_center(std::move(center))
-    , m_signals(std::move(signalMap)) {}
+    , m_signals(std::move(signalMap))
+{
+}
 
-SessionWatch::~SessionWatch() {
+SessionWatch::~SessionWatch()
+{
     stop();
 }
 
-void SessionWatch::start(Handler handler) {
+void SessionWatch::start(Handler handler)
+{
     stop();
     if (!m_center)
         return;
@@ -24,7 +28,8 @@ void SessionWatch::start(Handler handler) {
     }
 }
 
-void SessionWatch::stop() {
+void SessionWatch::stop()
+{
     if (!m_center)
         return;
     for (const int token : m_tokens)

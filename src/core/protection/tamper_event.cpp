@@ -5,7 +5,8 @@
 
 namespace tolvane {
 
-std::optional<TamperEvent> TamperEvent::fromJson(const QJsonValue& json) {
+std::optional<TamperEvent> TamperEvent::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -19,7 +20,8 @@ std::optional<TamperEvent> TamperEvent::fromJson(const QJsonValue& json) {
     return TamperEvent{*id, *type, *moment, *detail};
 }
 
-QJsonObject TamperEvent::toJson() const {
+QJsonObject TamperEvent::toJson() const
+{
     return KeyedWriter()
         .set(QStringLiteral("id"), id)
         .set(QStringLiteral("type"), type)

@@ -2,7 +2,8 @@
 
 namespace tolvane {
 
-QString label(TamperType type) {
+QString label(TamperType type)
+{
     switch (type) {
     case TamperType::ClockChange:
         return QStringLiteral("系统时间被修改");
@@ -20,7 +21,8 @@ QString label(TamperType type) {
     return {};
 }
 
-bool compromisesSession(TamperType type) {
+bool compromisesSession(TamperType type)
+{
     return type == TamperType::ClockChange || type == TamperType::HostsReverted ||
            type == TamperType::UserSwitch;
 }

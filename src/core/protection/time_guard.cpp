@@ -6,11 +6,13 @@ namespace tolvane {
 
 TimeGuard::TimeGuard(WallClock now, MonotonicSource monotonic)
     : m_now(std::move(now))
-    , m_monotonic(std::move(monotonic)) {
+    , m_monotonic(std::move(monotonic))
+{
     reset();
 }
 
-TimeGuard::Sample TimeGuard::sample() {
+TimeGuard::Sample TimeGuard::sample()
+{
     const QDateTime wall = m_now();
     const double monotonic = m_monotonic();
     Sample result;
@@ -23,7 +25,8 @@ TimeGuard::Sample TimeGuard::sample() {
     return result;
 }
 
-void TimeGuard::reset() {
+void TimeGuard::reset()
+{
     m_lastWall = m_now();
     m_lastMonotonic = m_monotonic();
 }

@@ -5,7 +5,8 @@
 
 namespace tolvane {
 
-std::optional<UnlockAttempt> UnlockAttempt::fromJson(const QJsonValue& json) {
+std::optional<UnlockAttempt> UnlockAttempt::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -19,7 +20,8 @@ std::optional<UnlockAttempt> UnlockAttempt::fromJson(const QJsonValue& json) {
     return UnlockAttempt{*id, *moment, *succeeded, *reason};
 }
 
-QJsonObject UnlockAttempt::toJson() const {
+QJsonObject UnlockAttempt::toJson() const
+{
     return KeyedWriter()
         .set(QStringLiteral("id"), id)
         .set(QStringLiteral("at"), formatIsoDate(at))

@@ -10,7 +10,8 @@ namespace tolvane {
 namespace {
 
 // Lower case, split at every white-space character, joined by one space, canonically composed.
-QString normalizedPhrase(const QString& text) {
+QString normalizedPhrase(const QString& text)
+{
     QStringList pieces;
     QString current;
     for (const QChar c : text.toLower()) {
@@ -31,33 +32,39 @@ QString normalizedPhrase(const QString& text) {
 
 UnlockChallenge::UnlockChallenge(const UnlockPolicy& policy, double startedAt, std::optional<QString> phrase)
     : policy(policy.normalized())
-    , startedAt(startedAt) {
+    , startedAt(startedAt)
+{
     this->phrase = phrase ? std::move(*phrase) : makePhrase(this->policy.textWords);
 }
 
-QString UnlockChallenge::makePhrase(qint64 words) {
+QString UnlockChallenge::makePhrase(qint64 words)
+{
     const qint64 count = std::min<qint64>(std::max<qint64>(words, 3), 30);
     QStringList list = UnlockConstants::words();
     std::shuffle(list.begin(), list.end(), *QRandomGenerator::system());
     return list.mid(0, count).join(u' ');
 }
 
-bool UnlockChallenge::requiresMechanism(UnlockMechanism mechanism) const {
+bool UnlockChallenge::requiresMechanism(UnlockMechanism mechanism) const
+{
     return std::find(policy.mechanisms.begin(), policy.mechanisms.end(), mechanism) !=
            policy.mechanisms.end();
 }
 
-double UnlockChallenge::remainingDelay(double now) const {
+double UnlockChallenge::remainingDelay(double now) const
+{
     if (!requiresMechanism(UnlockMechanism::Delay))
         return 0;
     return std::max(0.0, double(policy.delaySeconds) - (now - startedAt));
 }
 
-bool UnlockChallenge::delayElapsed(double now) const {
+bool UnlockChallenge::delayElapsed(double now) const
+{
     return remainingDelay(now) <= 0;
 }
 
-bool UnlockChallenge::submitText(const QString& text) {
+bool UnlockChallenge::submitText(const QString& text)
+{
     if (!requiresMechanism(UnlockMechanism::Text))
         return true;
     if (normalizedPhrase(text) != normalizedPhrase(phrase))
@@ -66,11 +73,13 @@ bool UnlockChallenge::submitText(const QString& text) {
     return true;
 }
 
-void UnlockChallenge::markPasswordSatisfied() {
+void UnlockChallenge::markPasswordSatisfied()
+{
     passwordSatisfied = true;
 }
 
-bool UnlockChallenge::isComplete(double now) const {
+bool UnlockChallenge::isComplete(double now) const
+{
     if (requiresMechanism(UnlockMechanism::Password) && !passwordSatisfied)
         return false;
     if (requiresMechanism(UnlockMechanism::Text) && !textSatisfied)
@@ -80,7 +89,8 @@ bool UnlockChallenge::isComplete(double now) const {
     return true;
 }
 
-QString UnlockChallenge::describe(double now) const {
+QString UnlockChallenge::describe(double now) const
+{
     QStringList parts;
     if (requiresMechanism(UnlockMechanism::Password) && !passwordSatisfied)
         parts.append(QStringLiteral("输入解锁密码"));
