@@ -91,6 +91,14 @@ PasswordResult PasswordManager::setPassword(const QString& password,
         return PasswordError::CredentialsUnavailable;
 
     const std::lock_guard writing(m_writeMutex);
+    {
+        // The current password was checked against this pair; another thread may have replaced it since.
+        const std::lock_guard guard(m_mutex);
+        if (m_loadFailed)
+            return PasswordError::CredentialsUnavailable;
+        if (m_salt != salt || m_hash != hash)
+            return PasswordError::CurrentPasswordIncorrect;
+    }
     if (!persist(newSalt, *newHash))
         return PasswordError::CredentialsUnavailable;
     const std::lock_guard guard(m_mutex);
