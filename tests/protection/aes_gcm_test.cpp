@@ -18,7 +18,7 @@ QByteArray opened(const std::variant<QByteArray, AesGcmError>& result)
 
 TEST(AesGcm, OpensKnownAnswerVectors)
 {
-    // The GCM specification's test case 14 (zero key, zero nonce, 16 zero bytes) and case 15.
+    // Test cases 14 (zero key, zero nonce, 16 zero bytes) and 15 of McGrew and Viega's GCM paper.
     EXPECT_EQ(opened(AesGcm::open(hex("000000000000000000000000"
                                       "cea7403d4d606b6e074ec5d3baf39d18d0d1c8a799996bf0265b98b5d48ab919"),
                                   QByteArray(32, '\0'))),
