@@ -4,7 +4,7 @@
 
 namespace tolvane::UserAccount {
 
-// The login name of the user the process runs as (focus schedules may belong to one user).
-QString currentLoginName();
+// The login name of the user the process runs as (from the account database, else $USER).
+QString loginName();
 
 } // namespace tolvane::UserAccount
