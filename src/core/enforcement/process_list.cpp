@@ -23,22 +23,32 @@ std::optional<qint64> decimalPid(QStringView text) {
     return value;
 }
 
+QStringView trimmedView(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 } // namespace
 
 std::vector<ProcessEntry> parse(const QString& text) {
     std::vector<ProcessEntry> entries;
     for (QStringView rawLine : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
-        const QString line = trimSpacesAndTabs(rawLine.toString());
+        const QStringView line = trimmedView(rawLine);
         const qsizetype space = line.indexOf(u' ');
         if (space < 0)
             continue;
-        const std::optional<qint64> pid = decimalPid(QStringView(line).left(space));
+        const std::optional<qint64> pid = decimalPid(line.left(space));
         if (!pid)
             continue;
-        QString command = trimSpacesAndTabs(line.mid(space + 1));
+        const QStringView command = trimmedView(line.mid(space + 1));
         if (command.isEmpty())
             continue;
-        entries.push_back({*pid, std::move(command), 0});
+        entries.push_back({*pid, command.toString(), 0});
     }
     return entries;
 }
