@@ -133,7 +133,11 @@ namespace {
 
 class HostsFileWrite : public testing::Test {
 protected:
+    // Tests never flush the machine's real DNS cache.
+    HostsFileWrite() { m_shell.setDnsFlushCommand(std::nullopt); }
+
     QString path() const { return m_dir.filePath(QStringLiteral("hosts")); }
+    QString folder() const { return m_dir.path(); }
     PrivilegedShell& shell() { return m_shell; }
     test::FakeAdminPrompt& prompt() { return *m_prompt; }
 
@@ -180,4 +184,19 @@ TEST_F(HostsFileWrite, ByteOrderMarkIsKept) {
     writeBytes(path(), user);
     ASSERT_FALSE(HostsFile::apply({QStringLiteral("a.com")}, shell()));
     EXPECT_EQ(readBytes(path()), user + marked(QStringLiteral("a.com")).toUtf8());
+}
+
+TEST_F(HostsFileWrite, DnsCacheIsFlushedAfterAWriteAndAFailedFlushStillCounts) {
+    const QString flag = folder() + QStringLiteral("/flushed");
+    shell().setDnsFlushCommand(QStringLiteral("/bin/sh -c 'echo yes >> %1'").arg(flag));
+    ASSERT_FALSE(HostsFile::apply({QStringLiteral("a.com")}, shell()));
+    EXPECT_EQ(readBytes(flag), "yes\n");
+    EXPECT_EQ(prompt().promptCount(), 0);
+
+    shell().setDnsFlushCommand(QStringLiteral("/bin/sh -c 'echo no cache >&2; exit 4'"));
+    EXPECT_FALSE(HostsFile::apply({QStringLiteral("b.com")}, shell()));
+    EXPECT_EQ(HostsFile(path()).blockedHosts(), QStringList{QStringLiteral("b.com")});
+    // The flush failed directly and then through the prompt; the user may see why.
+    EXPECT_EQ(prompt().promptCount(), 1);
+    EXPECT_EQ(shell().lastError(), QStringLiteral("no cache"));
 }

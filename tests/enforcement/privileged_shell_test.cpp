@@ -71,6 +71,9 @@ private:
 
 class PrivilegedShellTest : public testing::Test {
 protected:
+    // Tests never flush the machine's real DNS cache.
+    PrivilegedShellTest() { m_shell.setDnsFlushCommand(std::nullopt); }
+
     QString folder() const { return m_dir.path(); }
     QString hostsPath() const { return m_dir.filePath(QStringLiteral("hosts")); }
     QStringList folderEntries() const {

@@ -2,7 +2,6 @@
 
 #include "enforcement/privileged_executing.h"
 #include "enforcement/utf8_text.h"
-#include "platform/dns_flush.h"
 
 #include <QFile>
 #include <QSet>
@@ -143,7 +142,7 @@ std::optional<HostsFileError> HostsFile::clear(PrivilegedExecuting& shell) {
 }
 
 void HostsFile::flushDNS(PrivilegedExecuting& shell) {
-    if (const std::optional<QString> command = DnsFlush::command())
+    if (const std::optional<QString> command = shell.dnsFlushCommand())
         shell.run(*command);
 }
 

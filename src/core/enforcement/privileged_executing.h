@@ -33,6 +33,8 @@ public:
     virtual std::optional<HostsFileError> applyHosts(const QStringList& hosts);
     // The hosts file this executor writes.
     virtual QString hostsPath() const = 0;
+    // The command run after each hosts write to empty the system's DNS cache; none when there is none.
+    virtual std::optional<QString> dnsFlushCommand() const;
 };
 
 } // namespace tolvane

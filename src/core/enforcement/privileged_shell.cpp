@@ -7,6 +7,7 @@
 #include "log/log.h"
 #include "platform/admin_prompt.h"
 #include "platform/child_process.h"
+#include "platform/dns_flush.h"
 #include "platform/file_replace.h"
 
 #include <QFileInfo>
@@ -42,7 +43,8 @@ PrivilegedShell::PrivilegedShell(Log* log, QString hostsPath, std::shared_ptr<Ad
     : m_log(log)
     , m_hostsPath(std::move(hostsPath))
     , m_prompt(std::move(prompt))
-    , m_helper(std::move(helper)) {}
+    , m_helper(std::move(helper))
+    , m_dnsFlushCommand(DnsFlush::command()) {}
 
 PrivilegedShell& PrivilegedShell::shared() {
     static PrivilegedShell instance(&Log::shared(), HostsFile::configuredPath(), AdminPrompt::system());
@@ -57,6 +59,16 @@ std::shared_ptr<PrivilegedHelper> PrivilegedShell::helper() const {
 void PrivilegedShell::setHelper(std::shared_ptr<PrivilegedHelper> helper) {
     std::lock_guard guard(m_lock);
     m_helper = std::move(helper);
+}
+
+std::optional<QString> PrivilegedShell::dnsFlushCommand() const {
+    std::lock_guard guard(m_lock);
+    return m_dnsFlushCommand;
+}
+
+void PrivilegedShell::setDnsFlushCommand(std::optional<QString> command) {
+    std::lock_guard guard(m_lock);
+    m_dnsFlushCommand = std::move(command);
 }
 
 std::optional<QString> PrivilegedShell::lastError() const {

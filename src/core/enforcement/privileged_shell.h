@@ -33,6 +33,9 @@ public:
     std::optional<HostsFileError> writeFile(const QString& path, const QString& contents) override;
     std::optional<HostsFileError> applyHosts(const QStringList& hosts) override;
     QString hostsPath() const override { return m_hostsPath; }
+    std::optional<QString> dnsFlushCommand() const override;
+    // The system's flush command by default.
+    void setDnsFlushCommand(std::optional<QString> command);
 
     // The prompted write: the new content goes into a temporary file beside the target, which gets the old
     // file's mode and owner and is then moved into place; any failing step stops the script and leaves
@@ -56,6 +59,7 @@ private:
     mutable std::mutex m_lock;
     std::optional<QString> m_lastError;
     std::shared_ptr<PrivilegedHelper> m_helper;
+    std::optional<QString> m_dnsFlushCommand;
 };
 
 } // namespace tolvane
