@@ -11,7 +11,8 @@ using namespace tolvane;
 
 namespace {
 
-AppState largeState(int scale) {
+AppState largeState(int scale)
+{
     AppState state = AppState::seeded();
     for (int i = 0; i < 2000 / scale; ++i) {
         WebsiteRule rule{QStringLiteral("w%1").arg(i),
@@ -38,7 +39,8 @@ AppState largeState(int scale) {
     return state;
 }
 
-void saveState(benchmark::State& bench) {
+void saveState(benchmark::State& bench)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("state.json"));
     const AppState state = largeState(int(bench.range(0)));
@@ -48,7 +50,8 @@ void saveState(benchmark::State& bench) {
     bench.SetLabel(QStringLiteral("%1 KiB").arg(QFileInfo(path).size() / 1024).toStdString());
 }
 
-void loadState(benchmark::State& bench) {
+void loadState(benchmark::State& bench)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("state.json"));
     Log log(std::nullopt);
@@ -59,28 +62,20 @@ void loadState(benchmark::State& bench) {
 
 } // namespace
 
-BENCHMARK(saveState)
-    ->Arg(1)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(loadState)
-    ->Arg(1)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(saveState)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(loadState)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 namespace {
 
-void encodeState(benchmark::State& bench) {
+void encodeState(benchmark::State& bench)
+{
     const AppState state = largeState(1);
     for (auto _ : bench)
         benchmark::DoNotOptimize(StateFile::encode(state));
 }
 
-void buildJsonTree(benchmark::State& bench) {
+void buildJsonTree(benchmark::State& bench)
+{
     const AppState state = largeState(1);
     for (auto _ : bench)
         benchmark::DoNotOptimize(state.toJson());

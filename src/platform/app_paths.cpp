@@ -10,11 +10,13 @@
 namespace tolvane::AppPaths {
 namespace {
 
-QString environment(const char* name) {
+QString environment(const char* name)
+{
     return qEnvironmentVariable(name);
 }
 
-QString homeFolder() {
+QString homeFolder()
+{
     const QString home = environment("HOME");
     if (!home.isEmpty())
         return home;
@@ -27,7 +29,8 @@ QString homeFolder() {
     return QDir::rootPath();
 }
 
-QString dataHome() {
+QString dataHome()
+{
     // Relative values are invalid by the XDG rules and are ignored.
     const QString configured = environment("XDG_DATA_HOME");
     if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
@@ -35,41 +38,50 @@ QString dataHome() {
     return appendPathComponent(homeFolder(), QStringLiteral(".local/share"));
 }
 
-QString inSupportDirectory(const char* name) {
+QString inSupportDirectory(const char* name)
+{
     return appendPathComponent(supportDirectory(), QString::fromLatin1(name));
 }
 
 } // namespace
 
-QString bundleIdentifier() {
+QString bundleIdentifier()
+{
     return QStringLiteral("org.tolvane.app");
 }
 
-QString appName() {
+QString appName()
+{
     return QStringLiteral("Tolvane");
 }
 
-QString supportDirectory() {
+QString supportDirectory()
+{
     return appendPathComponent(dataHome(), appName());
 }
 
-QString stateFile() {
+QString stateFile()
+{
     return inSupportDirectory("state.json");
 }
 
-QString credentialsFile() {
+QString credentialsFile()
+{
     return inSupportDirectory("credentials.json");
 }
 
-QString statsFile() {
+QString statsFile()
+{
     return inSupportDirectory("stats.json");
 }
 
-QString logFile() {
+QString logFile()
+{
     return inSupportDirectory("tolvane.log");
 }
 
-QString socketPath() {
+QString socketPath()
+{
     QString folder = environment("TMPDIR");
     if (folder.isEmpty())
         folder = environment("XDG_RUNTIME_DIR");
@@ -78,7 +90,8 @@ QString socketPath() {
     return appendPathComponent(folder, QStringLiteral("tolvane-blocker.sock"));
 }
 
-QString appendPathComponent(const QString& folder, const QString& name) {
+QString appendPathComponent(const QString& folder, const QString& name)
+{
     if (folder.isEmpty())
         return name;
     QString trimmed = folder;
@@ -89,7 +102,8 @@ QString appendPathComponent(const QString& folder, const QString& name) {
     return trimmed + u'/' + name;
 }
 
-void ensureSupportDirectory() {
+void ensureSupportDirectory()
+{
     ensurePrivateDirectory(supportDirectory());
 }
 

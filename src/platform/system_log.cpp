@@ -10,7 +10,8 @@
 namespace tolvane::SystemLog {
 namespace {
 
-void openOnce() {
+void openOnce()
+{
     static std::once_flag once;
     std::call_once(once, [] {
         // openlog keeps the pointer: the ident must live as long as the process.
@@ -19,7 +20,8 @@ void openOnce() {
     });
 }
 
-int level(Priority priority) {
+int level(Priority priority)
+{
     switch (priority) {
     case Priority::Debug:
         return LOG_DEBUG;
@@ -33,7 +35,8 @@ int level(Priority priority) {
 
 } // namespace
 
-void write(Priority priority, const QString& message) {
+void write(Priority priority, const QString& message)
+{
     openOnce();
     syslog(level(priority), "%s", message.toUtf8().constData());
 }

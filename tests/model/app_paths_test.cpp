@@ -9,7 +9,8 @@
 
 using namespace tolvane;
 
-TEST(AppPaths, FilesLieInTheSupportFolder) {
+TEST(AppPaths, FilesLieInTheSupportFolder)
+{
     test::TempHome home;
     const QString support = home.file(QStringLiteral("home/.local/share/Tolvane"));
     EXPECT_EQ(AppPaths::supportDirectory(), support);
@@ -19,7 +20,8 @@ TEST(AppPaths, FilesLieInTheSupportFolder) {
     EXPECT_EQ(AppPaths::logFile(), support + QStringLiteral("/tolvane.log"));
 }
 
-TEST(AppPaths, DataHomeFallsBackToTheHomeFolder) {
+TEST(AppPaths, DataHomeFallsBackToTheHomeFolder)
+{
     test::TempHome home;
     const QString expected = home.file(QStringLiteral("home/.local/share/Tolvane"));
     qunsetenv("XDG_DATA_HOME");
@@ -30,7 +32,8 @@ TEST(AppPaths, DataHomeFallsBackToTheHomeFolder) {
     EXPECT_EQ(AppPaths::supportDirectory(), home.file(QStringLiteral("data/Tolvane")));
 }
 
-TEST(AppPaths, SocketPath) {
+TEST(AppPaths, SocketPath)
+{
     test::TempHome home;
     struct Case {
         const char* tmpdir;     // nullptr: unset
@@ -48,21 +51,22 @@ TEST(AppPaths, SocketPath) {
     for (const Case& c : cases) {
         c.tmpdir ? qputenv("TMPDIR", c.tmpdir) : qunsetenv("TMPDIR");
         c.runtimeDir ? qputenv("XDG_RUNTIME_DIR", c.runtimeDir) : qunsetenv("XDG_RUNTIME_DIR");
-        const QString expected = c.expected ? QString::fromLatin1(c.expected)
-                                            : QDir::tempPath() + QStringLiteral("/tolvane-blocker.sock");
+        const QString expected =
+            c.expected ? QString::fromLatin1(c.expected) : QDir::tempPath() + QStringLiteral("/tolvane-blocker.sock");
         EXPECT_EQ(AppPaths::socketPath(), expected) << (c.tmpdir ? c.tmpdir : "(unset)");
         EXPECT_TRUE(QDir::isAbsolutePath(AppPaths::socketPath()));
     }
 }
 
-TEST(AppPaths, EnsureSupportDirectoryCreatesAPrivateFolder) {
+TEST(AppPaths, EnsureSupportDirectoryCreatesAPrivateFolder)
+{
     test::TempHome home;
     QDir(home.file(QStringLiteral("home/.local"))).removeRecursively();
     AppPaths::ensureSupportDirectory();
     const QFileInfo info(AppPaths::supportDirectory());
     ASSERT_TRUE(info.isDir());
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     EXPECT_EQ(info.permissions() & others, QFile::Permissions());
     EXPECT_EQ(info.permissions() & QFile::ReadOwner, QFile::ReadOwner);
     AppPaths::ensureSupportDirectory(); // exists already: quiet
@@ -76,10 +80,10 @@ TEST(AppPaths, EnsureSupportDirectoryCreatesAPrivateFolder) {
     EXPECT_FALSE(QFileInfo(AppPaths::supportDirectory()).isDir());
 }
 
-TEST(AppPaths, Identity) {
+TEST(AppPaths, Identity)
+{
     EXPECT_EQ(AppPaths::bundleIdentifier(), AppPaths::bundleIdentifier().toLower());
     EXPECT_EQ(AppPaths::appName(), QStringLiteral("Tolvane"));
     EXPECT_EQ(AppPaths::appendPathComponent(QString(), QStringLiteral("x")), QStringLiteral("x"));
-    EXPECT_EQ(AppPaths::appendPathComponent(QStringLiteral("/a//"), QStringLiteral("x")),
-              QStringLiteral("/a/x"));
+    EXPECT_EQ(AppPaths::appendPathComponent(QStringLiteral("/a//"), QStringLiteral("x")), QStringLiteral("/a/x"));
 }

@@ -11,13 +11,15 @@ using test::decoded;
 
 namespace {
 
-AppState stateFrom(const char* text) {
+AppState stateFrom(const char* text)
+{
     return decoded<AppState>(text);
 }
 
 } // namespace
 
-TEST(AppState, TopLevelMembersFallBackOneByOne) {
+TEST(AppState, TopLevelMembersFallBackOneByOne)
+{
     const AppState plain = stateFrom("{}");
     EXPECT_EQ(plain.theme, AppTheme::Dark);
     EXPECT_EQ(plain.themes, AppState::defaultThemes());
@@ -43,11 +45,12 @@ TEST(AppState, TopLevelMembersFallBackOneByOne) {
     EXPECT_EQ(AppState::fromJson(manyThemes)->themes.size(), 25);
 }
 
-TEST(AppState, WrittenFileHoldsTheTenKeysSorted) {
+TEST(AppState, WrittenFileHoldsTheTenKeysSorted)
+{
     const QByteArray text = StateFile::encode(AppState::seeded());
     const QJsonObject object = QJsonDocument::fromJson(text).object();
-    EXPECT_EQ(object.keys(), (QStringList{"blocklist", "focusConfig", "focusSchedules", "focusSession",
-                                          "recentBlocks", "settings", "stats", "theme", "themes", "view"}));
+    EXPECT_EQ(object.keys(), (QStringList{"blocklist", "focusConfig", "focusSchedules", "focusSession", "recentBlocks",
+                                          "settings", "stats", "theme", "themes", "view"}));
     // Sorted in the text itself, pretty-printed, slashes escaped.
     EXPECT_LT(text.indexOf("\"blocklist\""), text.indexOf("\"focusConfig\""));
     EXPECT_LT(text.indexOf("\"theme\""), text.indexOf("\"themes\""));
@@ -58,7 +61,8 @@ TEST(AppState, WrittenFileHoldsTheTenKeysSorted) {
     EXPECT_EQ(StateFile::decode(StateFile::encode(withSlash))->themes, withSlash.themes);
 }
 
-TEST(AppState, SeededState) {
+TEST(AppState, SeededState)
+{
     const AppState s = AppState::seeded();
     ASSERT_EQ(s.focusSchedules.size(), 2u);
     EXPECT_EQ(s.focusSchedules[1].window().description(), QStringLiteral("22:00 – 次日 02:00"));
@@ -69,9 +73,9 @@ TEST(AppState, SeededState) {
     EXPECT_EQ(std::count_if(s.blocklist.websites.begin(), s.blocklist.websites.end(),
                             [](const WebsiteRule& r) { return !r.enabled; }),
               1);
-    EXPECT_EQ(std::count_if(s.blocklist.apps.begin(), s.blocklist.apps.end(),
-                            [](const AppRule& r) { return !r.enabled; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(s.blocklist.apps.begin(), s.blocklist.apps.end(), [](const AppRule& r) { return !r.enabled; }),
+        1);
     EXPECT_TRUE(s.blocklist.websites[1].pattern.startsWith(QStringLiteral("*.")));
     EXPECT_EQ(s.blocklist.websites[1].type, RuleType::Wildcard);
     EXPECT_EQ(s.blocklist.websites[2].type, RuleType::Keyword);
@@ -82,7 +86,8 @@ TEST(AppState, SeededState) {
     EXPECT_FALSE(s.focusSession.isActive());
 }
 
-TEST(AppState, RoundTripsThroughTheStateFileForm) {
+TEST(AppState, RoundTripsThroughTheStateFileForm)
+{
     AppState s = AppState::seeded();
     s.settings.notifyPolicy = s.settings.notifyPolicy.normalized();
     s.focusSession.state = FocusState::Running;
@@ -93,7 +98,8 @@ TEST(AppState, RoundTripsThroughTheStateFileForm) {
     EXPECT_TRUE(*back == s);
 }
 
-TEST(WallPayload, ComparesFieldByField) {
+TEST(WallPayload, ComparesFieldByField)
+{
     EXPECT_TRUE((WallPayload{QStringLiteral("a.com"), BlockKind::Website}) ==
                 (WallPayload{QStringLiteral("a.com"), BlockKind::Website}));
     EXPECT_FALSE((WallPayload{QStringLiteral("a.com"), BlockKind::Website}) ==

@@ -13,7 +13,8 @@ using test::decoded;
 
 namespace {
 
-bool isUuidText(const QString& id) {
+bool isUuidText(const QString& id)
+{
     static const QRegularExpression form(
         QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     return form.match(id).hasMatch();
@@ -21,7 +22,8 @@ bool isUuidText(const QString& id) {
 
 } // namespace
 
-TEST(WebsiteRule, DecodingFallsBackPerField) {
+TEST(WebsiteRule, DecodingFallsBackPerField)
+{
     const WebsiteRule empty = decoded<WebsiteRule>("{}");
     EXPECT_TRUE(isUuidText(empty.id)) << empty.id.toStdString();
     EXPECT_EQ(empty.pattern, QString());
@@ -44,7 +46,8 @@ TEST(WebsiteRule, DecodingFallsBackPerField) {
     EXPECT_EQ(decoded<WebsiteRule>(R"({"type": "keyword"})").type, RuleType::Keyword);
 }
 
-TEST(WebsiteRule, GroupAndOrderInJson) {
+TEST(WebsiteRule, GroupAndOrderInJson)
+{
     WebsiteRule rule = WebsiteRule::create(QStringLiteral("a.com"), RuleType::Domain);
     EXPECT_FALSE(rule.toJson().contains("group"));
     rule.group = QString();
@@ -56,7 +59,8 @@ TEST(WebsiteRule, GroupAndOrderInJson) {
     EXPECT_FALSE(rule == reordered);
 }
 
-TEST(Rules, CreationIdsCarryTheKindAndMilliseconds) {
+TEST(Rules, CreationIdsCarryTheKindAndMilliseconds)
+{
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     const WebsiteRule site = WebsiteRule::create(QStringLiteral("a.com"), RuleType::Domain);
     const AppRule app = AppRule::create(QStringLiteral("微信"), QStringLiteral("WeChat.exe"));
@@ -72,7 +76,8 @@ TEST(Rules, CreationIdsCarryTheKindAndMilliseconds) {
     EXPECT_EQ(creationId('s', 1767225600123), QStringLiteral("s1767225600123"));
 }
 
-TEST(AppRule, Decoding) {
+TEST(AppRule, Decoding)
+{
     const AppRule empty = decoded<AppRule>("{}");
     EXPECT_TRUE(isUuidText(empty.id));
     EXPECT_TRUE(empty.name.isEmpty());
@@ -85,7 +90,8 @@ TEST(AppRule, Decoding) {
     test::expectRoundTrip(rule);
 }
 
-TEST(Blocklist, ListsAreReadAsAWhole) {
+TEST(Blocklist, ListsAreReadAsAWhole)
+{
     EXPECT_EQ(Blocklist().groups,
               (QStringList{QStringLiteral("工作"), QStringLiteral("学习"), QStringLiteral("睡前")}));
     const Blocklist empty = decoded<Blocklist>("{}");
@@ -100,7 +106,8 @@ TEST(Blocklist, ListsAreReadAsAWhole) {
     test::expectRoundTrip(Blocklist());
 }
 
-TEST(Stats, Decoding) {
+TEST(Stats, Decoding)
+{
     EXPECT_TRUE(decoded<Stats>("{}") == Stats());
     EXPECT_EQ(Stats().weekly, std::vector<qint64>(7, 0));
     const Stats s = decoded<Stats>(
@@ -122,7 +129,8 @@ TEST(Stats, Decoding) {
     EXPECT_EQ(sum.totalFocusMinutes(), 0);
 }
 
-TEST(RecentBlock, StrictEntries) {
+TEST(RecentBlock, StrictEntries)
+{
     const char* bad[] = {
         R"({"id": "r", "label": "x", "kind": "site", "time": "10:00"})",
         R"({"id": "r", "label": "x", "kind": "app"})",
@@ -131,8 +139,8 @@ TEST(RecentBlock, StrictEntries) {
     };
     for (const char* text : bad)
         EXPECT_FALSE(RecentBlock::fromJson(test::json(text)).has_value()) << text;
-    const auto ok = RecentBlock::fromJson(
-        test::json(R"({"id": "r", "label": "x", "kind": "app", "time": "10:00", "more": 1})"));
+    const auto ok =
+        RecentBlock::fromJson(test::json(R"({"id": "r", "label": "x", "kind": "app", "time": "10:00", "more": 1})"));
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->kind, BlockKind::App);
     const RecentBlock a = RecentBlock::create(QStringLiteral("x"), BlockKind::App, QStringLiteral("10:00"));

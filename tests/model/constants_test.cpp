@@ -10,7 +10,8 @@
 
 using namespace tolvane;
 
-TEST(Constants, Lists) {
+TEST(Constants, Lists)
+{
     EXPECT_EQ(Constants::dayNames().at(0), QStringLiteral("日"));
     EXPECT_EQ(Constants::dayNames().size(), 7);
     EXPECT_EQ(Constants::weekOrder().first(), QStringLiteral("一"));
@@ -25,7 +26,8 @@ TEST(Constants, Lists) {
     EXPECT_EQ(AppInfo::version(), QStringLiteral("0.2.0"));
 }
 
-TEST(QuickGroups, SixGroupsOfPlainDistinctDomains) {
+TEST(QuickGroups, SixGroupsOfPlainDistinctDomains)
+{
     const std::vector<std::pair<const char*, int>> expected = {{"social", 8},   {"video", 7}, {"game", 6},
                                                                {"shopping", 6}, {"news", 5},  {"adult", 5}};
     const auto& groups = QuickGroups::all();
@@ -47,7 +49,8 @@ TEST(QuickGroups, SixGroupsOfPlainDistinctDomains) {
     EXPECT_EQ(seen.size(), 37);
 }
 
-TEST(QuickGroups, LookupById) {
+TEST(QuickGroups, LookupById)
+{
     const auto news = QuickGroups::group(QStringLiteral("news"));
     ASSERT_TRUE(news);
     EXPECT_EQ(news->label, QStringLiteral("新闻资讯"));

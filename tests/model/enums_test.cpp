@@ -13,7 +13,8 @@ using namespace tolvane;
 namespace {
 
 template <StoredEnum E>
-void expectStoredValues(std::initializer_list<const char*> expected) {
+void expectStoredValues(std::initializer_list<const char*> expected)
+{
     const auto cases = allCases<E>();
     ASSERT_EQ(cases.size(), expected.size());
     std::size_t i = 0;
@@ -26,7 +27,8 @@ void expectStoredValues(std::initializer_list<const char*> expected) {
 
 } // namespace
 
-TEST(Enumerations, StoredValuesInCaseOrder) {
+TEST(Enumerations, StoredValuesInCaseOrder)
+{
     expectStoredValues<AppTheme>({"dark", "light"});
     expectStoredValues<ViewID>({"focus", "blocklist", "stats", "settings"});
     expectStoredValues<ProtectionLevel>({"none", "regret", "strict"});
@@ -43,14 +45,16 @@ TEST(Enumerations, StoredValuesInCaseOrder) {
     expectStoredValues<UnlockMechanism>({"password", "text", "delay"});
 }
 
-TEST(Enumerations, OnlyExactStoredValuesBuildACase) {
+TEST(Enumerations, OnlyExactStoredValuesBuildACase)
+{
     for (const char* text : {"Dark", " dark", "dark ", "", "DARK"})
         EXPECT_FALSE(enumFromStored<AppTheme>(QString::fromLatin1(text)).has_value()) << text;
     EXPECT_FALSE(enumFromStored<BlockMode>(QStringLiteral("Frozen")).has_value());
     EXPECT_FALSE(enumFromStored<Locale>(QStringLiteral("zh-hans")).has_value());
 }
 
-TEST(Enumerations, Labels) {
+TEST(Enumerations, Labels)
+{
     EXPECT_EQ(label(AppTheme::Dark), QStringLiteral("暗色"));
     EXPECT_EQ(label(AppTheme::Light), QStringLiteral("亮色"));
     EXPECT_EQ(toggled(AppTheme::Dark), AppTheme::Light);

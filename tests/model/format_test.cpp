@@ -6,7 +6,8 @@
 
 using namespace tolvane;
 
-TEST(Format, Clock) {
+TEST(Format, Clock)
+{
     const std::pair<qint64, const char*> cases[] = {
         {-5, "00:00:00"},   {0, "00:00:00"},     {59, "00:00:59"},      {3599, "00:59:59"},
         {3600, "01:00:00"}, {90000, "25:00:00"}, {360000, "100:00:00"},
@@ -15,7 +16,8 @@ TEST(Format, Clock) {
         EXPECT_EQ(Format::clock(seconds), QString::fromLatin1(expected)) << seconds;
 }
 
-TEST(Format, MinutesWrapIntoTheDay) {
+TEST(Format, MinutesWrapIntoTheDay)
+{
     const std::pair<qint64, const char*> cases[] = {
         {0, "00:00"},    {900, "15:00"}, {1439, "23:59"},  {1440, "00:00"},
         {1500, "01:00"}, {-60, "23:00"}, {-1441, "23:59"}, {std::numeric_limits<qint64>::min(), "05:52"},
@@ -24,7 +26,8 @@ TEST(Format, MinutesWrapIntoTheDay) {
         EXPECT_EQ(Format::minutes(minute), QString::fromLatin1(expected)) << minute;
 }
 
-TEST(Format, ParseMinutes) {
+TEST(Format, ParseMinutes)
+{
     const std::pair<const char*, qint64> cases[] = {
         {"09:30", 570}, {"9", 540},    {"9:", 540},      {":45", 45},
         {"", 0},        {"abc", 0},    {"25:99", 1599},  {"-1:30", -30},
@@ -40,7 +43,8 @@ TEST(Format, ParseMinutes) {
     EXPECT_EQ(Format::minutes(Format::parseMinutes(QStringLiteral("25:99"))), QStringLiteral("02:39"));
 }
 
-TEST(Format, Range) {
+TEST(Format, Range)
+{
     const std::tuple<qint64, qint64, QString> cases[] = {
         {900, 1020, QStringLiteral("15:00 – 17:00")},
         {1320, 120, QStringLiteral("22:00 – 次日 02:00")},
@@ -52,18 +56,19 @@ TEST(Format, Range) {
         EXPECT_EQ(Format::range(start, end), expected) << start << " " << end;
 }
 
-TEST(Format, HoursAndMinutes) {
+TEST(Format, HoursAndMinutes)
+{
     const std::pair<qint64, QString> cases[] = {
-        {0, QStringLiteral("0 分钟")},        {45, QStringLiteral("45 分钟")},
-        {59, QStringLiteral("59 分钟")},      {60, QStringLiteral("1 小时")},
-        {90, QStringLiteral("1 小时 30 分")}, {125, QStringLiteral("2 小时 5 分")},
-        {1440, QStringLiteral("24 小时")},    {-5, QStringLiteral("-5 分钟")},
+        {0, QStringLiteral("0 分钟")},     {45, QStringLiteral("45 分钟")},      {59, QStringLiteral("59 分钟")},
+        {60, QStringLiteral("1 小时")},    {90, QStringLiteral("1 小时 30 分")}, {125, QStringLiteral("2 小时 5 分")},
+        {1440, QStringLiteral("24 小时")}, {-5, QStringLiteral("-5 分钟")},
     };
     for (const auto& [minutes, expected] : cases)
         EXPECT_EQ(Format::hoursAndMinutes(minutes), expected) << minutes;
 }
 
-TEST(Format, TimeOfDayInTheGivenZone) {
+TEST(Format, TimeOfDayInTheGivenZone)
+{
     const QTimeZone berlin("Europe/Berlin");
     ASSERT_TRUE(berlin.isValid());
     const QDateTime moment(QDate(2026, 7, 1), QTime(5, 5, 30), QTimeZone::utc()); // 07:05 in summer time

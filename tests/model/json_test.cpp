@@ -15,38 +15,44 @@ using namespace tolvane;
 
 namespace {
 
-QJsonObject parse(const char* text) {
+QJsonObject parse(const char* text)
+{
     return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
 } // namespace
 
-TEST(JsonWriter, SortsMembersAndKeepsIntegersWhole) {
+TEST(JsonWriter, SortsMembersAndKeepsIntegersWhole)
+{
     QJsonObject inner{{"b", qint64(2)}, {"a", 1.5}};
     QJsonObject object{{"zeta", inner}, {"alpha", QJsonArray{qint64(1), 60.0, true}}, {"mid", QJsonObject()}};
     EXPECT_EQ(writeJson(object, {.pretty = false}),
               QByteArray(R"({"alpha":[1,60,true],"mid":{},"zeta":{"a":1.5,"b":2}})"));
 }
 
-TEST(JsonWriter, PrettyPrintsOneMemberPerLine) {
+TEST(JsonWriter, PrettyPrintsOneMemberPerLine)
+{
     QJsonObject object{{"b", QJsonArray{qint64(1)}}, {"a", QJsonArray()}};
     EXPECT_EQ(writeJson(object), QByteArray("{\n  \"a\": [],\n  \"b\": [\n    1\n  ]\n}\n"));
 }
 
-TEST(JsonWriter, EscapesSlashOnlyWhenAsked) {
+TEST(JsonWriter, EscapesSlashOnlyWhenAsked)
+{
     const QJsonValue text(QStringLiteral("a/b"));
     EXPECT_EQ(writeJson(QJsonArray{text}, {.pretty = false, .escapeSlash = true}), QByteArray(R"(["a\/b"])"));
     EXPECT_EQ(writeJson(QJsonArray{text}, {.pretty = false, .escapeSlash = false}), QByteArray(R"(["a/b"])"));
 }
 
-TEST(JsonWriter, EscapesControlCharactersAndKeepsUnicodeAsUtf8) {
+TEST(JsonWriter, EscapesControlCharactersAndKeepsUnicodeAsUtf8)
+{
     const QJsonValue text(QStringLiteral("\"\\\n\t\x01专注"));
     const QByteArray out = writeJson(QJsonArray{text}, {.pretty = false});
     EXPECT_EQ(out, QByteArray("[\"\\\"\\\\\\n\\t\\u0001") + QStringLiteral("专注").toUtf8() + "\"]");
     EXPECT_EQ(QJsonDocument::fromJson(out).array().at(0).toString(), text.toString());
 }
 
-TEST(JsonWriter, LargeIntegersRoundTripExactly) {
+TEST(JsonWriter, LargeIntegersRoundTripExactly)
+{
     const qint64 big = 9007199254740993; // not representable as a double
     const QByteArray out = writeJson(QJsonArray{big}, {.pretty = false});
     EXPECT_EQ(out, QByteArray("[9007199254740993]"));
@@ -58,7 +64,8 @@ struct IntegerCase {
     std::optional<qint64> expected;
 };
 
-TEST(KeyedReader, IntegerReadingRule) {
+TEST(KeyedReader, IntegerReadingRule)
+{
     const IntegerCase cases[] = {
         {R"({"v": 42})", 42},
         {R"({"v": -7})", -7},
@@ -75,7 +82,8 @@ TEST(KeyedReader, IntegerReadingRule) {
     }
 }
 
-TEST(KeyedReader, MissingNullAndWrongTypeGiveTheFallback) {
+TEST(KeyedReader, MissingNullAndWrongTypeGiveTheFallback)
+{
     const KeyedReader reader(parse(R"({"n": null, "num": 1, "text": "x", "flag": true})"));
     EXPECT_EQ(reader.value("absent", QStringLiteral("fb")), QStringLiteral("fb"));
     EXPECT_EQ(reader.value("n", QStringLiteral("fb")), QStringLiteral("fb"));
@@ -86,7 +94,8 @@ TEST(KeyedReader, MissingNullAndWrongTypeGiveTheFallback) {
     EXPECT_EQ(reader.value("text", QStringLiteral("fb")), QStringLiteral("x"));
 }
 
-TEST(KeyedReader, EnumerationsMatchStoredValuesExactly) {
+TEST(KeyedReader, EnumerationsMatchStoredValuesExactly)
+{
     const KeyedReader reader(parse(R"({"a": "light", "b": "Dark", "c": " dark", "d": 1})"));
     EXPECT_EQ(reader.value("a", AppTheme::Dark), AppTheme::Light);
     EXPECT_EQ(reader.value("b", AppTheme::Light), AppTheme::Light);
@@ -94,7 +103,8 @@ TEST(KeyedReader, EnumerationsMatchStoredValuesExactly) {
     EXPECT_EQ(reader.value("d", AppTheme::Light), AppTheme::Light);
 }
 
-TEST(KeyedReader, ListsAreAllOrNothing) {
+TEST(KeyedReader, ListsAreAllOrNothing)
+{
     const KeyedReader reader(parse(R"({"good": ["学习", "工作"], "bad": ["学习", 3], "notList": "x"})"));
     const QStringList fallback{QStringLiteral("fb")};
     EXPECT_EQ(reader.value("good", fallback), (QStringList{QStringLiteral("学习"), QStringLiteral("工作")}));
@@ -102,7 +112,8 @@ TEST(KeyedReader, ListsAreAllOrNothing) {
     EXPECT_EQ(reader.value("notList", fallback), fallback);
 }
 
-TEST(KeyedReader, OptionalMembers) {
+TEST(KeyedReader, OptionalMembers)
+{
     const KeyedReader reader(parse(R"({"s": "x", "n": null, "bad": 5})"));
     using Read = std::optional<std::optional<QString>>;
     EXPECT_EQ(reader.optional<QString>("s"), Read(QStringLiteral("x")));
@@ -111,14 +122,16 @@ TEST(KeyedReader, OptionalMembers) {
     EXPECT_FALSE(reader.optional<QString>("bad").has_value()); // a wrong type is a failure
 }
 
-TEST(KeyedWriter, LeavesOutOptionalMembersWithoutValue) {
+TEST(KeyedWriter, LeavesOutOptionalMembersWithoutValue)
+{
     const QJsonObject object =
         KeyedWriter().set("a", std::optional<QString>()).set("b", std::optional<QString>(QString())).object();
     EXPECT_FALSE(object.contains("a"));
     EXPECT_EQ(object.value("b"), QJsonValue(QString()));
 }
 
-TEST(IsoDate, FormatsWholeSecondsInUtc) {
+TEST(IsoDate, FormatsWholeSecondsInUtc)
+{
     const QDateTime moment(QDate(2026, 1, 31), QTime(9, 5, 9, 750), QTimeZone(3600));
     EXPECT_EQ(formatIsoDate(moment), QStringLiteral("2026-01-31T08:05:09Z"));
 }
@@ -128,7 +141,8 @@ struct DateCase {
     std::optional<qint64> epochSeconds;
 };
 
-TEST(IsoDate, ParsesZuluAndOffsetsOnly) {
+TEST(IsoDate, ParsesZuluAndOffsetsOnly)
+{
     const DateCase cases[] = {
         {"2026-01-31T08:05:09Z", 1769846709},
         {"2026-01-31T09:05:09+01:00", 1769846709},

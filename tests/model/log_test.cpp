@@ -15,12 +15,14 @@ using namespace tolvane;
 
 namespace {
 
-QByteArray readFile(const QString& path) {
+QByteArray readFile(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QList<QByteArray> lines(const QString& path) {
+QList<QByteArray> lines(const QString& path)
+{
     QList<QByteArray> result = readFile(path).split('\n');
     if (!result.isEmpty() && result.last().isEmpty())
         result.removeLast();
@@ -29,7 +31,8 @@ QList<QByteArray> lines(const QString& path) {
 
 } // namespace
 
-TEST(Log, KeepsTheNewestFiveHundredNewestFirst) {
+TEST(Log, KeepsTheNewestFiveHundredNewestFirst)
+{
     Log log(std::nullopt);
     for (int i = 0; i < 501; ++i)
         log.info(QString::number(i));
@@ -39,7 +42,8 @@ TEST(Log, KeepsTheNewestFiveHundredNewestFirst) {
     EXPECT_EQ(recent.back().message, QStringLiteral("1"));
 }
 
-TEST(Log, FileLineForm) {
+TEST(Log, FileLineForm)
+{
     test::TempHome home;
     Log log;
     log.warn(QStringLiteral("disk is slow"), QStringLiteral("detail"));
@@ -60,7 +64,8 @@ TEST(Log, FileLineForm) {
     EXPECT_EQ(entries[0].id.size(), 36);
 }
 
-TEST(Log, ControlCharactersCannotForgeLines) {
+TEST(Log, ControlCharactersCannotForgeLines)
+{
     test::TempHome home;
     Log log;
     log.error(QStringLiteral("bad host\n2026-01-01T00:00:00Z [info] forged"), QStringLiteral("a\rb\x1b"));
@@ -70,7 +75,8 @@ TEST(Log, ControlCharactersCannotForgeLines) {
     EXPECT_EQ(log.recent().front().message, QStringLiteral("bad host\n2026-01-01T00:00:00Z [info] forged"));
 }
 
-TEST(Log, AppendsToAnExistingFileAndRecreatesARemovedOne) {
+TEST(Log, AppendsToAnExistingFileAndRecreatesARemovedOne)
+{
     test::TempHome home;
     const QString path = AppPaths::logFile();
     Log log;
@@ -94,7 +100,8 @@ TEST(Log, AppendsToAnExistingFileAndRecreatesARemovedOne) {
     EXPECT_TRUE(written[0].endsWith("third"));
 }
 
-TEST(Log, TwoInstancesOnOneFileFromManyThreads) {
+TEST(Log, TwoInstancesOnOneFileFromManyThreads)
+{
     test::TempHome home;
     Log a;
     Log b;
@@ -122,7 +129,8 @@ TEST(Log, TwoInstancesOnOneFileFromManyThreads) {
         EXPECT_TRUE(entry.message.startsWith(u"t1") || entry.message.startsWith(u"t3"));
 }
 
-TEST(Log, ClearAndFilelessInstances) {
+TEST(Log, ClearAndFilelessInstances)
+{
     test::TempHome home;
     Log fileless(std::nullopt);
     fileless.info(QStringLiteral("memory only"));
@@ -138,7 +146,8 @@ TEST(Log, ClearAndFilelessInstances) {
     EXPECT_FALSE(QFileInfo::exists(AppPaths::logFile()));
 }
 
-TEST(LogEntry, StrictJson) {
+TEST(LogEntry, StrictJson)
+{
     const LogEntry entry = LogEntry::make(LogLevel::Warn, QStringLiteral("m"), QStringLiteral("d"));
     const auto back = LogEntry::fromJson(entry.toJson());
     ASSERT_TRUE(back);

@@ -10,7 +10,8 @@
 using namespace tolvane;
 using test::decoded;
 
-TEST(NotifyPolicy, Decoding) {
+TEST(NotifyPolicy, Decoding)
+{
     const NotifyPolicy empty = decoded<NotifyPolicy>("{}");
     EXPECT_TRUE(empty.enabled);
     EXPECT_EQ(empty.blockedInterval, 60);
@@ -24,15 +25,15 @@ TEST(NotifyPolicy, Decoding) {
     EXPECT_EQ(blockedOff.events.size(), 5u);
 
     // One non-boolean member spoils the whole events object.
-    EXPECT_TRUE(
-        decoded<NotifyPolicy>(R"({"events": {"blocked": "no", "tamper": false}})").isOn(NotifyEvent::Tamper));
+    EXPECT_TRUE(decoded<NotifyPolicy>(R"({"events": {"blocked": "no", "tamper": false}})").isOn(NotifyEvent::Tamper));
     EXPECT_EQ(decoded<NotifyPolicy>(R"({"blockedInterval": "5", "enabled": 0})").blockedInterval, 60);
     EXPECT_TRUE(decoded<NotifyPolicy>(R"({"enabled": 0})").enabled);
     EXPECT_EQ(decoded<NotifyPolicy>(R"({"blockedInterval": 0})").blockedInterval, 0); // not clamped here
     EXPECT_FALSE(NotifyPolicy::fromJson(test::json("[]")).has_value());
 }
 
-TEST(NotifyPolicy, Normalized) {
+TEST(NotifyPolicy, Normalized)
+{
     const std::pair<double, double> intervals[] = {{0, 1}, {-5, 1}, {99999, 3600}, {2.5, 2.5}};
     for (const auto& [stored, expected] : intervals) {
         NotifyPolicy policy;
@@ -49,7 +50,8 @@ TEST(NotifyPolicy, Normalized) {
     EXPECT_FALSE(policy.isOn(NotifyEvent::Blocked)); // isOn ignores `enabled`
 }
 
-TEST(NotifyPolicy, DefaultEncodesEmptyEventsAndBehavesAlikeAfterReading) {
+TEST(NotifyPolicy, DefaultEncodesEmptyEventsAndBehavesAlikeAfterReading)
+{
     const NotifyPolicy policy;
     EXPECT_TRUE(policy.toJson().value("events").toObject().isEmpty());
     const NotifyPolicy back = *NotifyPolicy::fromJson(policy.toJson());
@@ -58,7 +60,8 @@ TEST(NotifyPolicy, DefaultEncodesEmptyEventsAndBehavesAlikeAfterReading) {
     test::expectRoundTrip(policy.normalized());
 }
 
-TEST(UnlockPolicy, DecodingKeepsValuesUntilNormalized) {
+TEST(UnlockPolicy, DecodingKeepsValuesUntilNormalized)
+{
     using M = UnlockMechanism;
     struct Case {
         const char* json;
@@ -82,7 +85,8 @@ TEST(UnlockPolicy, DecodingKeepsValuesUntilNormalized) {
     }
 }
 
-TEST(UnlockPolicy, NumbersAreClampedByNormalized) {
+TEST(UnlockPolicy, NumbersAreClampedByNormalized)
+{
     struct Case {
         const char* json;
         qint64 delay, words, normalDelay, normalWords;
@@ -104,7 +108,8 @@ TEST(UnlockPolicy, NumbersAreClampedByNormalized) {
     test::expectRoundTrip(UnlockPolicy{{UnlockMechanism::Delay, UnlockMechanism::Text}, 999, 1});
 }
 
-TEST(UnlockPolicy, WordList) {
+TEST(UnlockPolicy, WordList)
+{
     const QStringList& words = UnlockConstants::words();
     ASSERT_EQ(words.size(), 88);
     EXPECT_EQ(words.at(0), QStringLiteral("安静"));
@@ -114,10 +119,10 @@ TEST(UnlockPolicy, WordList) {
     EXPECT_EQ(words.filter(QStringLiteral("深呼吸")).size(), 1);
 }
 
-TEST(TamperPolicy, Decoding) {
+TEST(TamperPolicy, Decoding)
+{
     EXPECT_TRUE(decoded<TamperPolicy>("{}") == TamperPolicy());
-    const TamperPolicy hostsOff =
-        decoded<TamperPolicy>(R"({"watchHostsFile": false, "blockInstallers": "yes"})");
+    const TamperPolicy hostsOff = decoded<TamperPolicy>(R"({"watchHostsFile": false, "blockInstallers": "yes"})");
     EXPECT_FALSE(hostsOff.watchHostsFile);
     EXPECT_TRUE(hostsOff.detectClockChanges);
     EXPECT_FALSE(hostsOff.blockInstallers);
@@ -128,7 +133,8 @@ TEST(TamperPolicy, Decoding) {
     EXPECT_FALSE(TamperPolicy::fromJson(QJsonValue(true)).has_value());
 }
 
-TEST(Settings, EmptyObjectGivesTheDefaults) {
+TEST(Settings, EmptyObjectGivesTheDefaults)
+{
     const Settings s = decoded<Settings>("{}");
     Settings expected;
     expected.notifyPolicy = expected.notifyPolicy.normalized(); // reading always normalises
@@ -140,7 +146,8 @@ TEST(Settings, EmptyObjectGivesTheDefaults) {
     EXPECT_EQ(s.locale, systemDefaultLocale());
 }
 
-TEST(Settings, FieldsFallBackOneByOne) {
+TEST(Settings, FieldsFallBackOneByOne)
+{
     const Settings s = decoded<Settings>(R"({
         "penalty": -5, "protectionDefault": "hard", "locale": "fr", "sound": "no", "wallMessage": "",
         "launchAtLogin": true, "lockBlacklist": null, "notifyPolicy": [], "unlockPolicy": {"mechanisms": []},
@@ -159,18 +166,19 @@ TEST(Settings, FieldsFallBackOneByOne) {
     EXPECT_EQ(decoded<Settings>(R"({"locale": "fr"})").locale, systemDefaultLocale());
 }
 
-TEST(Settings, PoliciesAreNormalizedOnReading) {
+TEST(Settings, PoliciesAreNormalizedOnReading)
+{
     const Settings s = decoded<Settings>(R"({"notifyPolicy": {"blockedInterval": 99999},
                                              "unlockPolicy": {"delaySeconds": 1, "mechanisms": ["delay", "text"]}})");
     EXPECT_EQ(s.notifyPolicy.blockedInterval, 3600);
     EXPECT_EQ(s.unlockPolicy.delaySeconds, 5);
-    EXPECT_EQ(s.unlockPolicy.mechanisms,
-              (std::vector<UnlockMechanism>{UnlockMechanism::Text, UnlockMechanism::Delay}));
+    EXPECT_EQ(s.unlockPolicy.mechanisms, (std::vector<UnlockMechanism>{UnlockMechanism::Text, UnlockMechanism::Delay}));
     // The policy's own reader does not normalise.
     EXPECT_EQ(decoded<NotifyPolicy>(R"({"blockedInterval": 99999})").blockedInterval, 99999);
 }
 
-TEST(Settings, EffectiveNotifyPolicyTakesTheMasterSwitch) {
+TEST(Settings, EffectiveNotifyPolicyTakesTheMasterSwitch)
+{
     Settings s;
     s.notifications = false;
     s.notifyPolicy.enabled = true;
@@ -183,14 +191,14 @@ TEST(Settings, EffectiveNotifyPolicyTakesTheMasterSwitch) {
     EXPECT_FALSE(s.notifyPolicy.enabled);
 }
 
-TEST(Settings, PasswordIsNeverWritten) {
+TEST(Settings, PasswordIsNeverWritten)
+{
     Settings s;
     s.unlockPassword = QStringLiteral("secret");
     const QJsonObject json = s.toJson();
     EXPECT_EQ(json.value("unlockPassword"), QJsonValue(QString()));
     EXPECT_EQ(json.keys().size(), 14);
-    EXPECT_EQ(decoded<Settings>(R"({"unlockPassword": " legacy "})").unlockPassword,
-              QStringLiteral(" legacy "));
+    EXPECT_EQ(decoded<Settings>(R"({"unlockPassword": " legacy "})").unlockPassword, QStringLiteral(" legacy "));
     Settings plain = s;
     plain.unlockPassword.clear();
     plain.notifyPolicy = plain.notifyPolicy.normalized();

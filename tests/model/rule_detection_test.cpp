@@ -5,7 +5,8 @@
 
 using namespace tolvane;
 
-TEST(RuleDetection, Detect) {
+TEST(RuleDetection, Detect)
+{
     const std::pair<QString, RuleType> cases[] = {
         {QString(), RuleType::Domain},
         {QStringLiteral("   "), RuleType::Domain},
@@ -29,21 +30,20 @@ TEST(RuleDetection, Detect) {
         EXPECT_EQ(RuleDetection::detect(pattern), expected) << pattern.toStdString();
 }
 
-TEST(RuleDetection, Preview) {
-    EXPECT_EQ(RuleDetection::preview(QStringLiteral(" a.b ")),
-              QStringLiteral("匹配 a.b 及其子域名的所有页面"));
+TEST(RuleDetection, Preview)
+{
+    EXPECT_EQ(RuleDetection::preview(QStringLiteral(" a.b ")), QStringLiteral("匹配 a.b 及其子域名的所有页面"));
     EXPECT_EQ(RuleDetection::preview(QStringLiteral("*.a")), QStringLiteral("匹配 *.a 对应的所有域名"));
     EXPECT_EQ(RuleDetection::preview(QStringLiteral("ab")), QStringLiteral("匹配标题 / 地址含「ab」的页面"));
     EXPECT_EQ(RuleDetection::preview(QStringLiteral(" \n\r\n ")), QStringLiteral("输入后自动识别匹配方式"));
 }
 
-TEST(RuleDetection, ParseExceptions) {
+TEST(RuleDetection, ParseExceptions)
+{
     const std::pair<QString, QStringList> cases[] = {
-        {QStringLiteral("a.b, c.d，e.f"),
-         {QStringLiteral("a.b"), QStringLiteral("c.d"), QStringLiteral("e.f")}},
+        {QStringLiteral("a.b, c.d，e.f"), {QStringLiteral("a.b"), QStringLiteral("c.d"), QStringLiteral("e.f")}},
         {QStringLiteral(" ,，\t\n "), {}},
-        {QStringLiteral("A.B a.b A.B"),
-         {QStringLiteral("A.B"), QStringLiteral("a.b"), QStringLiteral("A.B")}},
+        {QStringLiteral("A.B a.b A.B"), {QStringLiteral("A.B"), QStringLiteral("a.b"), QStringLiteral("A.B")}},
         {QStringLiteral("a.b\u3000"), {QStringLiteral("a.b")}},
         {QStringLiteral("a.b\u3000c.d"), {QStringLiteral("a.b\u3000c.d")}},
         {QStringLiteral("a.b\r\nc.d"), {QStringLiteral("a.b\r\nc.d")}},

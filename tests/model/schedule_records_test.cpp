@@ -11,17 +11,18 @@
 using namespace tolvane;
 using test::decoded;
 
-TEST(TimeWindow, ConstructionWraps) {
+TEST(TimeWindow, ConstructionWraps)
+{
     const TimeWindow wrapped(1440, -60);
     EXPECT_EQ(wrapped.startMin, 0);
     EXPECT_EQ(wrapped.endMin, 1380);
-    const std::pair<qint64, qint64> clamps[] = {{0, 0},     {1440, 0},  {1500, 60},
-                                                {-1, 1439}, {-1440, 0}, {2879, 1439}};
+    const std::pair<qint64, qint64> clamps[] = {{0, 0}, {1440, 0}, {1500, 60}, {-1, 1439}, {-1440, 0}, {2879, 1439}};
     for (const auto& [in, out] : clamps)
         EXPECT_EQ(TimeWindow::clamp(in), out) << in;
 }
 
-TEST(TimeWindow, Shapes) {
+TEST(TimeWindow, Shapes)
+{
     struct Case {
         qint64 start, end, duration;
         std::vector<std::pair<qint64, qint64>> intervals;
@@ -52,7 +53,8 @@ TEST(TimeWindow, Shapes) {
     }
 }
 
-TEST(TimeWindow, Overlaps) {
+TEST(TimeWindow, Overlaps)
+{
     struct Case {
         TimeWindow a, b;
         bool overlaps;
@@ -67,28 +69,30 @@ TEST(TimeWindow, Overlaps) {
     }
 }
 
-TEST(TimeWindow, JsonIsStrictAndUnwrapped) {
+TEST(TimeWindow, JsonIsStrictAndUnwrapped)
+{
     const auto w = TimeWindow::fromJson(test::json(R"({"startMin": 1500, "endMin": -10})"));
     ASSERT_TRUE(w);
     EXPECT_EQ(w->startMin, 1500);
     EXPECT_EQ(w->endMin, -10);
-    for (const char* bad : {R"({"startMin": 600})", R"({"startMin": 600, "endMin": null})",
-                            R"({"startMin": 600, "endMin": 1.5})", "[]"})
+    for (const char* bad :
+         {R"({"startMin": 600})", R"({"startMin": 600, "endMin": null})", R"({"startMin": 600, "endMin": 1.5})", "[]"})
         EXPECT_FALSE(TimeWindow::fromJson(test::json(bad)).has_value()) << bad;
     test::expectRoundTrip(*w);
     // Far-apart decoded minutes may give any duration, but must not stop the program.
-    TimeWindow::unwrapped(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max())
-        .durationMinutes();
+    TimeWindow::unwrapped(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()).durationMinutes();
 }
 
-TEST(ScheduleConstants, Values) {
+TEST(ScheduleConstants, Values)
+{
     EXPECT_EQ(ScheduleConstants::minutesPerDay, 1440);
     EXPECT_EQ(ScheduleConstants::dayNames().at(0), QStringLiteral("周日"));
     EXPECT_EQ(ScheduleConstants::dayNames().at(6), QStringLiteral("周六"));
     EXPECT_EQ(ScheduleConstants::weekend[1], 6);
 }
 
-TEST(FocusConfig, DecodingFallsBackPerField) {
+TEST(FocusConfig, DecodingFallsBackPerField)
+{
     EXPECT_TRUE(decoded<FocusConfig>("{}") == FocusConfig());
     const FocusConfig c = decoded<FocusConfig>(
         R"({"pomodoroBreaks": [5, "x"], "pomodoroMinutes": 0, "oneoffMinutes": -3, "mode": "focus",
@@ -104,13 +108,13 @@ TEST(FocusConfig, DecodingFallsBackPerField) {
     EXPECT_FALSE(FocusConfig::fromJson(QJsonValue(3)).has_value());
 }
 
-TEST(FocusSession, DecodingAndScheduleId) {
+TEST(FocusSession, DecodingAndScheduleId)
+{
     EXPECT_TRUE(decoded<FocusSession>("{}") == FocusSession());
     for (const char* text : {R"({"scheduleId": null})", R"({"scheduleId": 5})", "{}"})
         EXPECT_FALSE(decoded<FocusSession>(text).scheduleId.has_value()) << text;
     EXPECT_FALSE(FocusSession().toJson().contains("scheduleId"));
-    const FocusSession empty =
-        decoded<FocusSession>(R"({"scheduleId": "", "state": "break", "pomodoroCount": 2})");
+    const FocusSession empty = decoded<FocusSession>(R"({"scheduleId": "", "state": "break", "pomodoroCount": 2})");
     EXPECT_EQ(empty.scheduleId, std::optional<QString>(QString()));
     EXPECT_EQ(empty.state, FocusState::Break);
     EXPECT_TRUE(empty.toJson().contains("scheduleId"));
@@ -118,7 +122,8 @@ TEST(FocusSession, DecodingAndScheduleId) {
     EXPECT_EQ(FocusSession().toJson().keys().size(), 14);
 }
 
-TEST(FocusSession, ComputedMembers) {
+TEST(FocusSession, ComputedMembers)
+{
     auto session = [](FocusState state, ProtectionLevel protection, qint64 elapsed, bool forced = false) {
         FocusSession s;
         s.state = state;
@@ -138,8 +143,7 @@ TEST(FocusSession, ComputedMembers) {
     };
     for (const auto& [s, expected] : regret)
         EXPECT_EQ(s.regretRemaining(), expected) << s.elapsedSec;
-    session(FocusState::Running, ProtectionLevel::Regret, std::numeric_limits<qint64>::min())
-        .regretRemaining();
+    session(FocusState::Running, ProtectionLevel::Regret, std::numeric_limits<qint64>::min()).regretRemaining();
 
     EXPECT_FALSE(session(FocusState::Idle, ProtectionLevel::Regret, 0, true).isHardLocked());
     EXPECT_TRUE(session(FocusState::Break, ProtectionLevel::Strict, 0).isHardLocked());
@@ -151,7 +155,8 @@ TEST(FocusSession, ComputedMembers) {
     EXPECT_TRUE(session(FocusState::Break, ProtectionLevel::None, 0).isActive());
 }
 
-TEST(FocusSession, Progress) {
+TEST(FocusSession, Progress)
+{
     FocusSession s;
     s.totalSec = 1500;
     s.elapsedSec = 300;
@@ -168,7 +173,8 @@ TEST(FocusSession, Progress) {
     EXPECT_DOUBLE_EQ(s.progress(), 0);
 }
 
-TEST(FocusSchedule, Decoding) {
+TEST(FocusSchedule, Decoding)
+{
     const FocusSchedule a = decoded<FocusSchedule>("{}");
     const FocusSchedule b = decoded<FocusSchedule>("{}");
     EXPECT_EQ(a.id.size(), 36);
@@ -193,7 +199,8 @@ TEST(FocusSchedule, Decoding) {
     EXPECT_EQ(odd.toJson().value("startMin").toInteger(), 1500);
 }
 
-TEST(FocusSchedule, Belongs) {
+TEST(FocusSchedule, Belongs)
+{
     FocusSchedule s;
     const std::optional<QString> alice(QStringLiteral("alice"));
     for (const auto& user : {std::optional<QString>(), std::optional<QString>(QString())}) {

@@ -17,20 +17,22 @@ namespace {
 
 class StateFileTest : public ::testing::Test {
 protected:
-    void writeRaw(const QByteArray& bytes) {
+    void writeRaw(const QByteArray& bytes)
+    {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
         QFile file(m_path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
 
-    QStringList keptCopies() const {
+    QStringList keptCopies() const
+    {
         return QDir(QFileInfo(m_path).absolutePath())
-            .entryList({QStringLiteral("state.json.broken-*")},
-                       QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+            .entryList({QStringLiteral("state.json.broken-*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
-    QByteArray readKept() const {
+    QByteArray readKept() const
+    {
         QFile file(QFileInfo(m_path).absolutePath() + u'/' + keptCopies().value(0));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
@@ -42,13 +44,15 @@ protected:
 
 } // namespace
 
-TEST_F(StateFileTest, MissingFileGivesTheSeededStateQuietly) {
+TEST_F(StateFileTest, MissingFileGivesTheSeededStateQuietly)
+{
     EXPECT_TRUE(StateFile::load(m_path, m_log) == AppState::seeded());
     EXPECT_TRUE(keptCopies().isEmpty());
     EXPECT_TRUE(m_log.recent().empty());
 }
 
-TEST_F(StateFileTest, EmptyObjectGivesThePlainDefaults) {
+TEST_F(StateFileTest, EmptyObjectGivesThePlainDefaults)
+{
     writeRaw("{}");
     const AppState state = StateFile::load(m_path, m_log);
     EXPECT_TRUE(state.blocklist == Blocklist());
@@ -56,7 +60,8 @@ TEST_F(StateFileTest, EmptyObjectGivesThePlainDefaults) {
     EXPECT_TRUE(keptCopies().isEmpty());
 }
 
-TEST_F(StateFileTest, UnusableFilesAreKeptAsideAndSeeded) {
+TEST_F(StateFileTest, UnusableFilesAreKeptAsideAndSeeded)
+{
     const std::pair<const char*, QByteArray> cases[] = {
         {"empty", QByteArray()},
         {"array", QByteArray("[]")},
@@ -81,7 +86,8 @@ TEST_F(StateFileTest, UnusableFilesAreKeptAsideAndSeeded) {
     }
 }
 
-TEST_F(StateFileTest, UnreadableFileIsKeptAside) {
+TEST_F(StateFileTest, UnreadableFileIsKeptAside)
+{
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads files whatever their mode";
     writeRaw(StateFile::encode(AppState()));
@@ -90,13 +96,15 @@ TEST_F(StateFileTest, UnreadableFileIsKeptAside) {
     EXPECT_EQ(keptCopies().size(), 1);
 }
 
-TEST_F(StateFileTest, FolderInPlaceOfTheFileIsKeptAside) {
+TEST_F(StateFileTest, FolderInPlaceOfTheFileIsKeptAside)
+{
     QDir().mkpath(m_path);
     EXPECT_TRUE(StateFile::load(m_path, m_log) == AppState::seeded());
     EXPECT_EQ(keptCopies().size(), 1);
 }
 
-TEST_F(StateFileTest, HugeFileIsNotReadButKept) {
+TEST_F(StateFileTest, HugeFileIsNotReadButKept)
+{
     QByteArray huge = "{\"themes\": [\"";
     huge += QByteArray(100 * 1024 * 1024, 'a');
     huge += "\"]}";
@@ -104,11 +112,11 @@ TEST_F(StateFileTest, HugeFileIsNotReadButKept) {
     huge.clear();
     EXPECT_TRUE(StateFile::load(m_path, m_log) == AppState::seeded());
     ASSERT_EQ(keptCopies().size(), 1);
-    EXPECT_GT(QFileInfo(QFileInfo(m_path).absolutePath() + u'/' + keptCopies().value(0)).size(),
-              StateFile::maxBytes);
+    EXPECT_GT(QFileInfo(QFileInfo(m_path).absolutePath() + u'/' + keptCopies().value(0)).size(), StateFile::maxBytes);
 }
 
-TEST_F(StateFileTest, TwoBrokenFilesInTheSameSecondAreBothKept) {
+TEST_F(StateFileTest, TwoBrokenFilesInTheSameSecondAreBothKept)
+{
     writeRaw("garbage one");
     StateFile::load(m_path, m_log);
     writeRaw("garbage two");
@@ -116,7 +124,8 @@ TEST_F(StateFileTest, TwoBrokenFilesInTheSameSecondAreBothKept) {
     EXPECT_EQ(keptCopies().size(), 2);
 }
 
-TEST_F(StateFileTest, SaveThenLoadGivesTheSameState) {
+TEST_F(StateFileTest, SaveThenLoadGivesTheSameState)
+{
     AppState state = AppState::seeded();
     state.settings.notifyPolicy = state.settings.notifyPolicy.normalized();
     state.view = ViewID::Stats;
@@ -126,7 +135,8 @@ TEST_F(StateFileTest, SaveThenLoadGivesTheSameState) {
     EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
 }
 
-TEST_F(StateFileTest, FailedSaveIsLoggedAndKeepsTheOldFile) {
+TEST_F(StateFileTest, FailedSaveIsLoggedAndKeepsTheOldFile)
+{
     AppState old;
     old.settings.notifyPolicy = old.settings.notifyPolicy.normalized();
     ASSERT_EQ(StateFile::save(m_path, old, m_log), std::nullopt);

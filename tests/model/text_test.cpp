@@ -6,7 +6,8 @@
 
 using namespace tolvane;
 
-TEST(Text, TrimmingSets) {
+TEST(Text, TrimmingSets)
+{
     const QString inner = QStringLiteral("a b");
     const QString spaces = QStringLiteral(" \t\u00A0\u3000\u2009");
     EXPECT_EQ(trimWhitespace(spaces + inner + spaces), inner);
@@ -15,7 +16,8 @@ TEST(Text, TrimmingSets) {
     EXPECT_EQ(trimWhitespace(spaces), QString());
 }
 
-TEST(Text, GraphemesAreUserPerceivedCharacters) {
+TEST(Text, GraphemesAreUserPerceivedCharacters)
+{
     EXPECT_EQ(graphemeCount(QString()), 0);
     EXPECT_EQ(graphemeCount(QStringLiteral("专注")), 2);
     EXPECT_EQ(graphemeCount(QStringLiteral("e\u0301")), 1);
@@ -26,7 +28,8 @@ TEST(Text, GraphemesAreUserPerceivedCharacters) {
     EXPECT_EQ(leftGraphemes(QStringLiteral("ab"), 0), QString());
 }
 
-TEST(Text, ControlCharactersAreEscaped) {
+TEST(Text, ControlCharactersAreEscaped)
+{
     EXPECT_EQ(escapeControlCharacters(QStringLiteral("a\nb\r\tc\x1b\u2028")),
               QStringLiteral("a\\nb\\r\\tc\\u001B\\u2028"));
     EXPECT_EQ(escapeControlCharacters(QStringLiteral("普通 text")), QStringLiteral("普通 text"));

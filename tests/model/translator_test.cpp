@@ -7,7 +7,8 @@
 
 using namespace tolvane;
 
-TEST(Locale, FromPreferredLanguages) {
+TEST(Locale, FromPreferredLanguages)
+{
     const std::pair<QStringList, Locale> cases[] = {
         {{QStringLiteral("zh-Hans-CN")}, Locale::ZhHans},
         {{QStringLiteral("zh-Hant-TW")}, Locale::ZhHans},
@@ -21,7 +22,8 @@ TEST(Locale, FromPreferredLanguages) {
         EXPECT_EQ(localeFromPreferredLanguages(tags), expected) << tags.join(u',').toStdString();
 }
 
-TEST(L10n, BothLanguagesHoldTheSameTwentyTwoKeys) {
+TEST(L10n, BothLanguagesHoldTheSameTwentyTwoKeys)
+{
     const auto& table = L10n::table();
     ASSERT_EQ(table.at(Locale::ZhHans).size(), 22u);
     ASSERT_EQ(table.at(Locale::En).size(), 22u);
@@ -29,23 +31,24 @@ TEST(L10n, BothLanguagesHoldTheSameTwentyTwoKeys) {
         EXPECT_TRUE(table.at(Locale::En).count(key)) << key.toStdString();
 }
 
-TEST(Translator, LooksUpAndFillsPlaceholders) {
+TEST(Translator, LooksUpAndFillsPlaceholders)
+{
     const Translator zh(Locale::ZhHans);
     const Translator en(Locale::En);
     const TranslationArgs what{{QStringLiteral("what"), QStringLiteral("abc")}};
     EXPECT_EQ(en(QStringLiteral("notify.blocked.body"), what), QStringLiteral("abc was blocked."));
     EXPECT_EQ(zh(QStringLiteral("notify.blocked.body"), what), QStringLiteral("abc 已被拦截。"));
-    EXPECT_EQ(zh(QStringLiteral("notify.sessionStart.body"),
-                 {{QStringLiteral("mode"), QStringLiteral("番茄工作法")},
-                  {QStringLiteral("minutes"), QStringLiteral("25")}}),
+    EXPECT_EQ(zh(QStringLiteral("notify.sessionStart.body"), {{QStringLiteral("mode"), QStringLiteral("番茄工作法")},
+                                                              {QStringLiteral("minutes"), QStringLiteral("25")}}),
               QStringLiteral("番茄工作法 · 25 分钟，黑名单已生效。"));
-    EXPECT_EQ(en(QStringLiteral("duration.hoursMinutes"), {{QStringLiteral("hours"), QStringLiteral("2")},
-                                                           {QStringLiteral("minutes"), QStringLiteral("5")}}),
+    EXPECT_EQ(en(QStringLiteral("duration.hoursMinutes"),
+                 {{QStringLiteral("hours"), QStringLiteral("2")}, {QStringLiteral("minutes"), QStringLiteral("5")}}),
               QStringLiteral("2 h 5 min"));
     EXPECT_EQ(zh(QStringLiteral("duration.zero")), zh(QStringLiteral("duration.underMinute")));
 }
 
-TEST(Translator, UnknownKeysAndMissingArguments) {
+TEST(Translator, UnknownKeysAndMissingArguments)
+{
     const Translator en(Locale::En);
     EXPECT_EQ(en(QStringLiteral("no.such.key")), QStringLiteral("no.such.key"));
     EXPECT_EQ(en(QStringLiteral("notify.blocked.body")), QStringLiteral("{what} was blocked."));
@@ -55,7 +58,8 @@ TEST(Translator, UnknownKeysAndMissingArguments) {
               QStringLiteral("a 1 and 1 {y"));
 }
 
-TEST(Translator, ValuesAreNotExpandedAgain) {
+TEST(Translator, ValuesAreNotExpandedAgain)
+{
     // A blocked host name that itself looks like a placeholder is shown as it is.
     const Translator en(Locale::En);
     const TranslationArgs args{{QStringLiteral("what"), QStringLiteral("{count}")},

@@ -4,7 +4,8 @@
 
 namespace tolvane::test {
 
-TempHome::TempHome() {
+TempHome::TempHome()
+{
     const std::pair<const char*, const char*> layout[] = {
         {"HOME", "home"},
         {"XDG_DATA_HOME", "home/.local/share"},
@@ -20,7 +21,8 @@ TempHome::TempHome() {
     }
 }
 
-TempHome::~TempHome() {
+TempHome::~TempHome()
+{
     for (const Saved& saved : m_saved) {
         if (saved.set)
             qputenv(saved.name, saved.value);

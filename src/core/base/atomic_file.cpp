@@ -9,7 +9,8 @@
 namespace tolvane {
 
 std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes,
-                                           std::optional<QFileDevice::Permissions> permissions) {
+                                           std::optional<QFileDevice::Permissions> permissions)
+{
     ensurePrivateDirectory(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -5,9 +5,9 @@
 
 namespace tolvane {
 
-std::optional<QString> moveBrokenFileAside(const QString& path, const QDateTime& now) {
-    const QString base =
-        path + QStringLiteral(".broken-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+std::optional<QString> moveBrokenFileAside(const QString& path, const QDateTime& now)
+{
+    const QString base = path + QStringLiteral(".broken-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     // Never overwrite an earlier copy from the same second.
     for (int attempt = 1; attempt <= 100; ++attempt) {
         const QString target = attempt == 1 ? base : base + u'-' + QString::number(attempt);

@@ -5,7 +5,8 @@
 
 namespace tolvane {
 
-bool ensurePrivateDirectory(const QString& path) {
+bool ensurePrivateDirectory(const QString& path)
+{
     const QFileInfo info(path);
     if (info.isDir())
         return true;

@@ -15,12 +15,14 @@ template <class E>
 struct EnumCases;
 
 template <class E>
-concept StoredEnum = requires {
+concept StoredEnum = requires
+{
     EnumCases<E>::values;
 };
 
 template <StoredEnum E>
-QString storedValue(E value) {
+QString storedValue(E value)
+{
     for (const auto& [candidate, text] : EnumCases<E>::values) {
         if (candidate == value)
             return QString::fromLatin1(text.data(), qsizetype(text.size()));
@@ -30,7 +32,8 @@ QString storedValue(E value) {
 
 // Exact, case-sensitive match against the stored values; anything else is no value.
 template <StoredEnum E>
-std::optional<E> enumFromStored(QStringView text) {
+std::optional<E> enumFromStored(QStringView text)
+{
     for (const auto& [candidate, stored] : EnumCases<E>::values) {
         if (text == QLatin1StringView(stored.data(), qsizetype(stored.size())))
             return candidate;
@@ -39,7 +42,8 @@ std::optional<E> enumFromStored(QStringView text) {
 }
 
 template <StoredEnum E>
-constexpr auto allCases() {
+constexpr auto allCases()
+{
     constexpr auto& table = EnumCases<E>::values;
     std::array<E, table.size()> result{};
     for (std::size_t i = 0; i < table.size(); ++i)

@@ -5,15 +5,18 @@
 
 namespace tolvane {
 
-QString newUuidText() {
+QString newUuidText()
+{
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-QString creationId(char prefix, qint64 millisecondsSinceEpoch) {
+QString creationId(char prefix, qint64 millisecondsSinceEpoch)
+{
     return QString(QChar::fromLatin1(prefix)) + QString::number(millisecondsSinceEpoch);
 }
 
-QString creationId(char prefix) {
+QString creationId(char prefix)
+{
     return creationId(prefix, QDateTime::currentMSecsSinceEpoch());
 }
 

@@ -5,7 +5,8 @@
 namespace tolvane {
 namespace {
 
-std::optional<int> digits(QStringView text, qsizetype from, qsizetype count) {
+std::optional<int> digits(QStringView text, qsizetype from, qsizetype count)
+{
     int value = 0;
     for (qsizetype i = from; i < from + count; ++i) {
         const QChar c = text[i];
@@ -16,17 +17,20 @@ std::optional<int> digits(QStringView text, qsizetype from, qsizetype count) {
     return value;
 }
 
-bool hasAt(QStringView text, qsizetype index, char16_t c) {
+bool hasAt(QStringView text, qsizetype index, char16_t c)
+{
     return text[index] == QChar(c);
 }
 
 } // namespace
 
-QString formatIsoDate(const QDateTime& moment) {
+QString formatIsoDate(const QDateTime& moment)
+{
     return moment.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
-std::optional<QDateTime> parseIsoDate(QStringView text) {
+std::optional<QDateTime> parseIsoDate(QStringView text)
+{
     if (text.size() != 20 && text.size() != 25)
         return std::nullopt;
     if (!hasAt(text, 4, u'-') || !hasAt(text, 7, u'-') || !hasAt(text, 10, u'T') || !hasAt(text, 13, u':') ||

@@ -19,20 +19,25 @@ template <class T>
 struct JsonRead;
 
 template <class T>
-std::optional<T> readJson(const QJsonValue& json) {
+std::optional<T> readJson(const QJsonValue& json)
+{
     return JsonRead<T>::read(json);
 }
 
 // A record type reads itself through a static fromJson and writes itself through toJson.
 template <class T>
-concept JsonRecord = requires(const QJsonValue& json, const T& record) {
-    { T::fromJson(json) } -> std::same_as<std::optional<T>>;
+concept JsonRecord = requires(const QJsonValue& json, const T& record)
+{
+    {
+        T::fromJson(json)
+        } -> std::same_as<std::optional<T>>;
     record.toJson();
 };
 
 template <>
 struct JsonRead<bool> {
-    static std::optional<bool> read(const QJsonValue& json) {
+    static std::optional<bool> read(const QJsonValue& json)
+    {
         if (!json.isBool())
             return std::nullopt;
         return json.toBool();
@@ -41,7 +46,8 @@ struct JsonRead<bool> {
 
 // Integers: a JSON number with a whole value that fits 64 bits; 5.5, 1e30 and "5" are not integers.
 // A JSON number whose value is whole and fits 64 bits, however it was written (5 and 5.0 alike).
-inline std::optional<qint64> wholeNumber(const QJsonValue& json) {
+inline std::optional<qint64> wholeNumber(const QJsonValue& json)
+{
     // toInteger() gives its default back when the value is no whole 64-bit number: two defaults tell.
     const qint64 value = json.toInteger(0);
     if (!json.isDouble() || value != json.toInteger(1))
@@ -57,7 +63,8 @@ struct JsonRead<qint64> {
 
 template <>
 struct JsonRead<double> {
-    static std::optional<double> read(const QJsonValue& json) {
+    static std::optional<double> read(const QJsonValue& json)
+    {
         if (!json.isDouble())
             return std::nullopt;
         return json.toDouble();
@@ -66,7 +73,8 @@ struct JsonRead<double> {
 
 template <>
 struct JsonRead<QString> {
-    static std::optional<QString> read(const QJsonValue& json) {
+    static std::optional<QString> read(const QJsonValue& json)
+    {
         if (!json.isString())
             return std::nullopt;
         return json.toString();
@@ -75,7 +83,8 @@ struct JsonRead<QString> {
 
 template <StoredEnum E>
 struct JsonRead<E> {
-    static std::optional<E> read(const QJsonValue& json) {
+    static std::optional<E> read(const QJsonValue& json)
+    {
         if (!json.isString())
             return std::nullopt;
         return enumFromStored<E>(json.toString());
@@ -90,7 +99,8 @@ struct JsonRead<T> {
 // Lists are all or nothing: the first entry that cannot be read fails the whole list.
 template <class T>
 struct JsonRead<std::vector<T>> {
-    static std::optional<std::vector<T>> read(const QJsonValue& json) {
+    static std::optional<std::vector<T>> read(const QJsonValue& json)
+    {
         if (!json.isArray())
             return std::nullopt;
         const QJsonArray array = json.toArray();
@@ -108,7 +118,8 @@ struct JsonRead<std::vector<T>> {
 
 template <class T>
 struct JsonRead<QList<T>> {
-    static std::optional<QList<T>> read(const QJsonValue& json) {
+    static std::optional<QList<T>> read(const QJsonValue& json)
+    {
         std::optional<std::vector<T>> list = readJson<std::vector<T>>(json);
         if (!list)
             return std::nullopt;
@@ -118,7 +129,8 @@ struct JsonRead<QList<T>> {
 
 template <class T>
 struct JsonRead<std::map<QString, T>> {
-    static std::optional<std::map<QString, T>> read(const QJsonValue& json) {
+    static std::optional<std::map<QString, T>> read(const QJsonValue& json)
+    {
         if (!json.isObject())
             return std::nullopt;
         const QJsonObject object = json.toObject();
@@ -135,7 +147,8 @@ struct JsonRead<std::map<QString, T>> {
 
 template <class T>
 struct JsonRead<std::optional<T>> {
-    static std::optional<std::optional<T>> read(const QJsonValue& json) {
+    static std::optional<std::optional<T>> read(const QJsonValue& json)
+    {
         std::optional<T> item = readJson<T>(json);
         if (!item)
             return std::nullopt;
@@ -144,32 +157,39 @@ struct JsonRead<std::optional<T>> {
 };
 
 // Writing: integers stay integers, enumerations write their stored value, records their object.
-inline QJsonValue toJsonValue(bool value) {
+inline QJsonValue toJsonValue(bool value)
+{
     return QJsonValue(value);
 }
-inline QJsonValue toJsonValue(qint64 value) {
+inline QJsonValue toJsonValue(qint64 value)
+{
     return QJsonValue(value);
 }
-inline QJsonValue toJsonValue(double value) {
+inline QJsonValue toJsonValue(double value)
+{
     return QJsonValue(value);
 }
-inline QJsonValue toJsonValue(const QString& value) {
+inline QJsonValue toJsonValue(const QString& value)
+{
     return QJsonValue(value);
 }
 QJsonValue toJsonValue(const char*) = delete; // would silently become a boolean
 
 template <StoredEnum E>
-QJsonValue toJsonValue(E value) {
+QJsonValue toJsonValue(E value)
+{
     return QJsonValue(storedValue(value));
 }
 
 template <JsonRecord T>
-QJsonValue toJsonValue(const T& record) {
+QJsonValue toJsonValue(const T& record)
+{
     return QJsonValue(record.toJson());
 }
 
 template <class T>
-QJsonValue toJsonValue(const std::vector<T>& list) {
+QJsonValue toJsonValue(const std::vector<T>& list)
+{
     QJsonArray array;
     for (const T& item : list)
         array.append(toJsonValue(item));
@@ -177,7 +197,8 @@ QJsonValue toJsonValue(const std::vector<T>& list) {
 }
 
 template <class T>
-QJsonValue toJsonValue(const QList<T>& list) {
+QJsonValue toJsonValue(const QList<T>& list)
+{
     QJsonArray array;
     for (const T& item : list)
         array.append(toJsonValue(item));

@@ -12,14 +12,72 @@
 #include <QStringList>
 
 namespace tolvane {
+
+void appendJsonString(QByteArray& out, const QString& text, JsonStyle style)
+{
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    const char* data = utf8.constData();
+    const qsizetype size = utf8.size();
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        const auto byte = static_cast<unsigned char>(c);
+        const char* escape = nullptr;
+        char control[8];
+        switch (c) {
+        case '"':
+            escape = "\\\"";
+            break;
+        case '\\':
+            escape = "\\\\";
+            break;
+        case '/':
+            escape = style.escapeSlash ? "\\/" : nullptr;
+            break;
+        case '\b':
+            escape = "\\b";
+            break;
+        case '\f':
+            escape = "\\f";
+            break;
+        case '\n':
+            escape = "\\n";
+            break;
+        case '\r':
+            escape = "\\r";
+            break;
+        case '\t':
+            escape = "\\t";
+            break;
+        default:
+            if (byte < 0x20) {
+                std::snprintf(control, sizeof control, "\\u%04x", byte);
+                escape = control;
+            }
+        }
+        if (!escape)
+            continue;
+        // Runs of bytes that need no escape are copied in one go.
+        out.append(data + plainFrom, i - plainFrom);
+        out += escape;
+        plainFrom = i + 1;
+    }
+    out.append(data + plainFrom, size - plainFrom);
+    out += '"';
+}
+
 namespace {
 
 class Writer {
 public:
     explicit Writer(JsonStyle style)
-        : m_style(style) {}
+        : m_style(style)
+    {
+    }
 
-    void write(const QJsonValue& value, int depth) {
+    void write(const QJsonValue& value, int depth)
+    {
         switch (value.type()) {
         case QJsonValue::Null:
         case QJsonValue::Undefined:
@@ -46,68 +104,29 @@ public:
     QByteArray take() { return std::move(m_out); }
 
 private:
-    void newline(int depth) {
+    void newline(int depth)
+    {
         if (!m_style.pretty)
             return;
         m_out += '\n';
         m_out.append(qsizetype(depth) * 2, ' ');
     }
 
-    void writeNumber(const QJsonValue& value) {
+    void writeNumber(const QJsonValue& value)
+    {
         // Whole numbers are written without a fraction, so integers read back as integers.
         if (const std::optional<qint64> whole = wholeNumber(value)) {
             m_out += QByteArray::number(*whole);
             return;
         }
         const double number = value.toDouble();
-        m_out +=
-            std::isfinite(number) ? QByteArray::number(number, 'g', QLocale::FloatingPointShortest) : "0";
+        m_out += std::isfinite(number) ? QByteArray::number(number, 'g', QLocale::FloatingPointShortest) : "0";
     }
 
-    void writeString(const QString& text) {
-        m_out += '"';
-        const QByteArray utf8 = text.toUtf8();
-        for (const char c : utf8) {
-            const auto byte = static_cast<unsigned char>(c);
-            switch (c) {
-            case '"':
-                m_out += "\\\"";
-                break;
-            case '\\':
-                m_out += "\\\\";
-                break;
-            case '/':
-                m_out += m_style.escapeSlash ? "\\/" : "/";
-                break;
-            case '\b':
-                m_out += "\\b";
-                break;
-            case '\f':
-                m_out += "\\f";
-                break;
-            case '\n':
-                m_out += "\\n";
-                break;
-            case '\r':
-                m_out += "\\r";
-                break;
-            case '\t':
-                m_out += "\\t";
-                break;
-            default:
-                if (byte < 0x20) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-                    m_out += escape;
-                } else {
-                    m_out += c;
-                }
-            }
-        }
-        m_out += '"';
-    }
+    void writeString(const QString& text) { appendJsonString(m_out, text, m_style); }
 
-    void writeArray(const QJsonArray& array, int depth) {
+    void writeArray(const QJsonArray& array, int depth)
+    {
         if (array.isEmpty()) {
             m_out += "[]";
             return;
@@ -125,7 +144,8 @@ private:
         m_out += ']';
     }
 
-    void writeObject(const QJsonObject& object, int depth) {
+    void writeObject(const QJsonObject& object, int depth)
+    {
         if (object.isEmpty()) {
             m_out += "{}";
             return;
@@ -145,7 +165,8 @@ private:
         m_out += '}';
     }
 
-    static bool keysAscending(const QJsonObject& object) {
+    static bool keysAscending(const QJsonObject& object)
+    {
         for (auto it = object.begin(), next = std::next(it); next != object.end(); ++it, ++next) {
             if (!(it.key() < next.key()))
                 return false;
@@ -153,7 +174,8 @@ private:
         return true;
     }
 
-    void writeObjectSorted(const QJsonObject& object, int depth) {
+    void writeObjectSorted(const QJsonObject& object, int depth)
+    {
         QStringList keys = object.keys();
         std::sort(keys.begin(), keys.end());
         m_out += '{';
@@ -166,7 +188,8 @@ private:
         m_out += '}';
     }
 
-    void writeMember(const QString& key, const QJsonValue& value, int depth) {
+    void writeMember(const QString& key, const QJsonValue& value, int depth)
+    {
         newline(depth + 1);
         writeString(key);
         m_out += m_style.pretty ? ": " : ":";
@@ -179,7 +202,8 @@ private:
 
 } // namespace
 
-QByteArray writeJson(const QJsonValue& value, JsonStyle style) {
+QByteArray writeJson(const QJsonValue& value, JsonStyle style)
+{
     Writer writer(style);
     writer.write(value, 0);
     QByteArray out = writer.take();

@@ -13,4 +13,7 @@ struct JsonStyle {
 // Renders a JSON tree as UTF-8: members sorted by name, integers without a fraction, no nulls added.
 QByteArray writeJson(const QJsonValue& value, JsonStyle style = {});
 
+// Appends one string literal exactly as writeJson writes it (UTF-8, escapes, "/" as the style asks).
+void appendJsonString(QByteArray& out, const QString& text, JsonStyle style = {});
+
 } // namespace tolvane

@@ -13,10 +13,13 @@ namespace tolvane {
 class KeyedReader {
 public:
     explicit KeyedReader(const QJsonObject& object)
-        : m_object(object) {}
+        : m_object(object)
+    {
+    }
 
     template <class T>
-    T value(const QString& key, T fallback) const {
+    T value(const QString& key, T fallback) const
+    {
         const auto it = m_object.constFind(key);
         if (it == m_object.constEnd() || it->isNull())
             return fallback;
@@ -26,13 +29,15 @@ public:
 
     // As value(), with a fallback that is made only when it is needed (a fresh identifier, say).
     template <class T, class MakeFallback>
-    T valueOrElse(const QString& key, MakeFallback makeFallback) const {
+    T valueOrElse(const QString& key, MakeFallback makeFallback) const
+    {
         std::optional<T> read = required<T>(key);
         return read ? std::move(*read) : T(makeFallback());
     }
 
     template <class T>
-    std::optional<T> required(const QString& key) const {
+    std::optional<T> required(const QString& key) const
+    {
         const auto it = m_object.constFind(key);
         if (it == m_object.constEnd())
             return std::nullopt;
@@ -41,7 +46,8 @@ public:
 
     // A member that may be left out: missing or null is "no value", a wrong type is a failure.
     template <class T>
-    std::optional<std::optional<T>> optional(const QString& key) const {
+    std::optional<std::optional<T>> optional(const QString& key) const
+    {
         const auto it = m_object.constFind(key);
         if (it == m_object.constEnd() || it->isNull())
             return std::optional<T>();
@@ -61,19 +67,22 @@ private:
 class KeyedWriter {
 public:
     template <class T>
-    KeyedWriter& set(const QString& key, const T& value) {
+    KeyedWriter& set(const QString& key, const T& value)
+    {
         m_object.insert(key, toJsonValue(value));
         return *this;
     }
 
     template <class T>
-    KeyedWriter& set(const QString& key, const std::optional<T>& value) {
+    KeyedWriter& set(const QString& key, const std::optional<T>& value)
+    {
         if (value)
             m_object.insert(key, toJsonValue(*value));
         return *this;
     }
 
-    KeyedWriter& setJson(const QString& key, const QJsonValue& value) {
+    KeyedWriter& setJson(const QString& key, const QJsonValue& value)
+    {
         m_object.insert(key, value);
         return *this;
     }

@@ -9,7 +9,8 @@ namespace {
 
 // Both trimming sets lie in the Basic Multilingual Plane, so code units can be tested one by one.
 template <class Predicate>
-QString trimmed(const QString& text, Predicate isTrimmed) {
+QString trimmed(const QString& text, Predicate isTrimmed)
+{
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && isTrimmed(char32_t(text[begin].unicode())))
@@ -23,23 +24,28 @@ QString trimmed(const QString& text, Predicate isTrimmed) {
 
 } // namespace
 
-bool isWhitespace(char32_t c) {
+bool isWhitespace(char32_t c)
+{
     return c == U'\t' || QChar::category(c) == QChar::Separator_Space;
 }
 
-bool isWhitespaceOrNewline(char32_t c) {
+bool isWhitespaceOrNewline(char32_t c)
+{
     return isWhitespace(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-QString trimWhitespace(const QString& text) {
+QString trimWhitespace(const QString& text)
+{
     return trimmed(text, isWhitespace);
 }
 
-QString trimWhitespaceAndNewlines(const QString& text) {
+QString trimWhitespaceAndNewlines(const QString& text)
+{
     return trimmed(text, isWhitespaceOrNewline);
 }
 
-qsizetype graphemeCount(const QString& text) {
+qsizetype graphemeCount(const QString& text)
+{
     if (text.isEmpty())
         return 0;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -49,7 +55,8 @@ qsizetype graphemeCount(const QString& text) {
     return count;
 }
 
-QString leftGraphemes(const QString& text, qsizetype limit) {
+QString leftGraphemes(const QString& text, qsizetype limit)
+{
     if (limit <= 0)
         return {};
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -64,10 +71,9 @@ QString leftGraphemes(const QString& text, qsizetype limit) {
     return text.left(position);
 }
 
-QString escapeControlCharacters(const QString& text) {
-    auto needsEscape = [](char16_t c) {
-        return c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029;
-    };
+QString escapeControlCharacters(const QString& text)
+{
+    auto needsEscape = [](char16_t c) { return c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029; };
     if (std::none_of(text.begin(), text.end(), [&](QChar c) { return needsEscape(c.unicode()); }))
         return text;
     QString result;

@@ -13,12 +13,14 @@ namespace {
 
 // Appends of every Log object in the process go through one lock, so two objects on the same file
 // never split each other's lines.
-std::mutex& fileLock() {
+std::mutex& fileLock()
+{
     static std::mutex lock;
     return lock;
 }
 
-SystemLog::Priority systemPriority(LogLevel level) {
+SystemLog::Priority systemPriority(LogLevel level)
+{
     switch (level) {
     case LogLevel::Debug:
         return SystemLog::Priority::Debug;
@@ -33,7 +35,8 @@ SystemLog::Priority systemPriority(LogLevel level) {
 
 // Opened for append and created owner-only when missing: the file is never replaced as a whole, so
 // lines written by another process in the meantime are never lost.
-void appendLine(const QString& path, const QByteArray& line) {
+void appendLine(const QString& path, const QByteArray& line)
+{
     std::lock_guard guard(fileLock());
     ensurePrivateDirectory(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -46,33 +49,43 @@ void appendLine(const QString& path, const QByteArray& line) {
 } // namespace
 
 Log::Log()
-    : Log(AppPaths::logFile()) {}
+    : Log(AppPaths::logFile())
+{
+}
 
 Log::Log(std::optional<QString> filePath)
-    : m_filePath(std::move(filePath)) {}
+    : m_filePath(std::move(filePath))
+{
+}
 
-Log& Log::shared() {
+Log& Log::shared()
+{
     static Log instance;
     return instance;
 }
 
-void Log::debug(const QString& message, std::optional<QString> detail) {
+void Log::debug(const QString& message, std::optional<QString> detail)
+{
     write(LogLevel::Debug, message, std::move(detail));
 }
 
-void Log::info(const QString& message, std::optional<QString> detail) {
+void Log::info(const QString& message, std::optional<QString> detail)
+{
     write(LogLevel::Info, message, std::move(detail));
 }
 
-void Log::warn(const QString& message, std::optional<QString> detail) {
+void Log::warn(const QString& message, std::optional<QString> detail)
+{
     write(LogLevel::Warn, message, std::move(detail));
 }
 
-void Log::error(const QString& message, std::optional<QString> detail) {
+void Log::error(const QString& message, std::optional<QString> detail)
+{
     write(LogLevel::Error, message, std::move(detail));
 }
 
-void Log::write(LogLevel level, const QString& message, std::optional<QString> detail) {
+void Log::write(LogLevel level, const QString& message, std::optional<QString> detail)
+{
     const LogEntry entry = LogEntry::make(level, message, std::move(detail));
     {
         std::lock_guard guard(m_lock);
@@ -85,12 +98,14 @@ void Log::write(LogLevel level, const QString& message, std::optional<QString> d
         appendLine(*m_filePath, entry.fileLine());
 }
 
-std::vector<LogEntry> Log::recent() const {
+std::vector<LogEntry> Log::recent() const
+{
     std::lock_guard guard(m_lock);
     return {m_entries.rbegin(), m_entries.rend()};
 }
 
-void Log::clear() {
+void Log::clear()
+{
     {
         std::lock_guard guard(m_lock);
         std::deque<LogEntry>().swap(m_entries);

@@ -7,11 +7,13 @@
 
 namespace tolvane {
 
-LogEntry LogEntry::make(LogLevel level, const QString& message, std::optional<QString> detail) {
+LogEntry LogEntry::make(LogLevel level, const QString& message, std::optional<QString> detail)
+{
     return LogEntry{newUuidText(), QDateTime::currentDateTimeUtc(), level, message, std::move(detail)};
 }
 
-QByteArray LogEntry::fileLine() const {
+QByteArray LogEntry::fileLine() const
+{
     QString line = formatIsoDate(at) + QStringLiteral(" [") + storedValue(level) + QStringLiteral("] ") +
                    escapeControlCharacters(message);
     if (detail)
@@ -20,7 +22,8 @@ QByteArray LogEntry::fileLine() const {
     return line.toUtf8();
 }
 
-std::optional<LogEntry> LogEntry::fromJson(const QJsonValue& json) {
+std::optional<LogEntry> LogEntry::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -37,7 +40,8 @@ std::optional<LogEntry> LogEntry::fromJson(const QJsonValue& json) {
     return LogEntry{*id, *moment, *level, *message, *detail};
 }
 
-QJsonObject LogEntry::toJson() const {
+QJsonObject LogEntry::toJson() const
+{
     return KeyedWriter()
         .set("id", id)
         .set("at", formatIsoDate(at))

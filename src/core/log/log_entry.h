@@ -15,10 +15,8 @@ enum class LogLevel { Debug, Info, Warn, Error };
 
 template <>
 struct EnumCases<LogLevel> {
-    static constexpr EnumTable<LogLevel, 4> values{{{LogLevel::Debug, "debug"},
-                                                    {LogLevel::Info, "info"},
-                                                    {LogLevel::Warn, "warn"},
-                                                    {LogLevel::Error, "error"}}};
+    static constexpr EnumTable<LogLevel, 4> values{
+        {{LogLevel::Debug, "debug"}, {LogLevel::Info, "info"}, {LogLevel::Warn, "warn"}, {LogLevel::Error, "error"}}};
 };
 
 struct LogEntry {
@@ -28,8 +26,7 @@ struct LogEntry {
     QString message;
     std::optional<QString> detail;
 
-    static LogEntry make(LogLevel level, const QString& message,
-                         std::optional<QString> detail = std::nullopt);
+    static LogEntry make(LogLevel level, const QString& message, std::optional<QString> detail = std::nullopt);
 
     // The log file's line: "2026-01-31T08:05:09Z [warn] message — detail\n", control characters
     // escaped so that one entry is always one line.

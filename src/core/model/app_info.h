@@ -4,11 +4,13 @@
 
 namespace tolvane::AppInfo {
 
-inline QString name() {
+inline QString name()
+{
     return QStringLiteral("澄·境");
 }
 
-inline QString version() {
+inline QString version()
+{
     return QStringLiteral("0.2.0");
 }
 

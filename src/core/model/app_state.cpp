@@ -11,7 +11,8 @@ const QString shortVideo = QStringLiteral("短视频");
 const QString videoSharing = QStringLiteral("bilibili.com");
 const QString lifestyle = QStringLiteral("xiaohongshu.com");
 
-std::vector<FocusSchedule> sampleSchedules() {
+std::vector<FocusSchedule> sampleSchedules()
+{
     return {
         {QStringLiteral("s1"),
          {1, 2, 3, 4, 5},
@@ -32,7 +33,8 @@ std::vector<FocusSchedule> sampleSchedules() {
     };
 }
 
-Blocklist sampleBlocklist() {
+Blocklist sampleBlocklist()
+{
     const QString work = QStringLiteral("工作");
     const QString study = QStringLiteral("学习");
     const QString bedtime = QStringLiteral("睡前");
@@ -54,7 +56,8 @@ Blocklist sampleBlocklist() {
     return list;
 }
 
-Stats sampleStats() {
+Stats sampleStats()
+{
     Stats stats;
     stats.todayBlocks = 47;
     stats.todaySavedMin = 23;
@@ -70,7 +73,8 @@ Stats sampleStats() {
     return stats;
 }
 
-std::vector<RecentBlock> sampleRecentBlocks() {
+std::vector<RecentBlock> sampleRecentBlocks()
+{
     return {
         {QStringLiteral("r1"), microblog, BlockKind::Website, QStringLiteral("14:32")},
         {QStringLiteral("r2"), QStringLiteral("WeChat.exe"), BlockKind::App, QStringLiteral("13:07")},
@@ -82,11 +86,13 @@ std::vector<RecentBlock> sampleRecentBlocks() {
 
 } // namespace
 
-QStringList AppState::defaultThemes() {
+QStringList AppState::defaultThemes()
+{
     return {QStringLiteral("学习"), QStringLiteral("工作"), QStringLiteral("阅读"), QStringLiteral("英语")};
 }
 
-AppState AppState::seeded() {
+AppState AppState::seeded()
+{
     AppState state;
     state.focusSchedules = sampleSchedules();
     state.blocklist = sampleBlocklist();
@@ -95,7 +101,8 @@ AppState AppState::seeded() {
     return state;
 }
 
-std::optional<AppState> AppState::fromJson(const QJsonValue& json) {
+std::optional<AppState> AppState::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -113,7 +120,8 @@ std::optional<AppState> AppState::fromJson(const QJsonValue& json) {
     return state;
 }
 
-QJsonObject AppState::toJson() const {
+QJsonObject AppState::toJson() const
+{
     return KeyedWriter()
         .set("theme", theme)
         .set("view", view)

@@ -5,13 +5,14 @@
 
 namespace tolvane {
 
-WebsiteRule WebsiteRule::create(const QString& pattern, RuleType type, std::optional<QString> group,
-                                bool enabled, qint64 hits, QStringList exceptions) {
-    return WebsiteRule{creationId('w'),      pattern, type, std::move(group), enabled, hits,
-                       std::move(exceptions)};
+WebsiteRule WebsiteRule::create(const QString& pattern, RuleType type, std::optional<QString> group, bool enabled,
+                                qint64 hits, QStringList exceptions)
+{
+    return WebsiteRule{creationId('w'), pattern, type, std::move(group), enabled, hits, std::move(exceptions)};
 }
 
-std::optional<WebsiteRule> WebsiteRule::fromJson(const QJsonValue& json) {
+std::optional<WebsiteRule> WebsiteRule::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -26,7 +27,8 @@ std::optional<WebsiteRule> WebsiteRule::fromJson(const QJsonValue& json) {
     return rule;
 }
 
-QJsonObject WebsiteRule::toJson() const {
+QJsonObject WebsiteRule::toJson() const
+{
     return KeyedWriter()
         .set("id", id)
         .set("pattern", pattern)
@@ -38,12 +40,14 @@ QJsonObject WebsiteRule::toJson() const {
         .object();
 }
 
-AppRule AppRule::create(const QString& name, const QString& processName, std::optional<QString> group,
-                        bool enabled, qint64 hits) {
+AppRule AppRule::create(const QString& name, const QString& processName, std::optional<QString> group, bool enabled,
+                        qint64 hits)
+{
     return AppRule{creationId('a'), name, processName, std::move(group), enabled, hits};
 }
 
-std::optional<AppRule> AppRule::fromJson(const QJsonValue& json) {
+std::optional<AppRule> AppRule::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -57,7 +61,8 @@ std::optional<AppRule> AppRule::fromJson(const QJsonValue& json) {
     return rule;
 }
 
-QJsonObject AppRule::toJson() const {
+QJsonObject AppRule::toJson() const
+{
     return KeyedWriter()
         .set("id", id)
         .set("name", name)
@@ -68,11 +73,13 @@ QJsonObject AppRule::toJson() const {
         .object();
 }
 
-QStringList Blocklist::defaultGroups() {
+QStringList Blocklist::defaultGroups()
+{
     return {QStringLiteral("工作"), QStringLiteral("学习"), QStringLiteral("睡前")};
 }
 
-std::optional<Blocklist> Blocklist::fromJson(const QJsonValue& json) {
+std::optional<Blocklist> Blocklist::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -83,7 +90,8 @@ std::optional<Blocklist> Blocklist::fromJson(const QJsonValue& json) {
     return list;
 }
 
-QJsonObject Blocklist::toJson() const {
+QJsonObject Blocklist::toJson() const
+{
     return KeyedWriter().set("groups", groups).set("websites", websites).set("apps", apps).object();
 }
 

@@ -22,9 +22,8 @@ struct WebsiteRule {
     QStringList exceptions;
 
     // A rule made in the screens: the id is "w" and the creation time in milliseconds.
-    static WebsiteRule create(const QString& pattern, RuleType type,
-                              std::optional<QString> group = std::nullopt, bool enabled = true,
-                              qint64 hits = 0, QStringList exceptions = {});
+    static WebsiteRule create(const QString& pattern, RuleType type, std::optional<QString> group = std::nullopt,
+                              bool enabled = true, qint64 hits = 0, QStringList exceptions = {});
 
     static std::optional<WebsiteRule> fromJson(const QJsonValue& json);
     QJsonObject toJson() const;
@@ -41,8 +40,8 @@ struct AppRule {
     qint64 hits = 0;
 
     // A rule made in the screens: the id is "a" and the creation time in milliseconds.
-    static AppRule create(const QString& name, const QString& processName,
-                          std::optional<QString> group = std::nullopt, bool enabled = true, qint64 hits = 0);
+    static AppRule create(const QString& name, const QString& processName, std::optional<QString> group = std::nullopt,
+                          bool enabled = true, qint64 hits = 0);
 
     static std::optional<AppRule> fromJson(const QJsonValue& json);
     QJsonObject toJson() const;

@@ -2,17 +2,20 @@
 
 namespace tolvane {
 
-const QStringList& Constants::dayNames() {
+const QStringList& Constants::dayNames()
+{
     static const QStringList names = QString::fromUtf8("日 一 二 三 四 五 六").split(u' ');
     return names;
 }
 
-const QStringList& Constants::weekOrder() {
+const QStringList& Constants::weekOrder()
+{
     static const QStringList names = QString::fromUtf8("一 二 三 四 五 六 日").split(u' ');
     return names;
 }
 
-const std::vector<Constants::Shortcut>& Constants::shortcuts() {
+const std::vector<Constants::Shortcut>& Constants::shortcuts()
+{
     static const std::vector<Shortcut> list{
         {QStringLiteral("Ctrl+,"), QStringLiteral("设置")},
         {QStringLiteral("Ctrl+1"), QStringLiteral("切换到专注")},
@@ -23,13 +26,13 @@ const std::vector<Constants::Shortcut>& Constants::shortcuts() {
     return list;
 }
 
-const QStringList& Constants::suggestedProcesses() {
+const QStringList& Constants::suggestedProcesses()
+{
     static const QStringList list{
-        QStringLiteral("WeChat.exe"),   QStringLiteral("WeChat.app"),
-        QStringLiteral("Bilibili.exe"), QStringLiteral("Bilibili.app"),
-        QStringLiteral("DingTalk.exe"), QStringLiteral("TencentMeeting.exe"),
-        QStringLiteral("Steam.exe"),    QStringLiteral("Discord.app"),
-        QStringLiteral("QQ.exe"),       QStringLiteral("NetEaseMusic.exe"),
+        QStringLiteral("WeChat.exe"),       QStringLiteral("WeChat.app"),   QStringLiteral("Bilibili.exe"),
+        QStringLiteral("Bilibili.app"),     QStringLiteral("DingTalk.exe"), QStringLiteral("TencentMeeting.exe"),
+        QStringLiteral("Steam.exe"),        QStringLiteral("Discord.app"),  QStringLiteral("QQ.exe"),
+        QStringLiteral("NetEaseMusic.exe"),
     };
     return list;
 }

@@ -2,15 +2,18 @@
 
 namespace tolvane {
 
-QString label(AppTheme theme) {
+QString label(AppTheme theme)
+{
     return theme == AppTheme::Dark ? QStringLiteral("暗色") : QStringLiteral("亮色");
 }
 
-AppTheme toggled(AppTheme theme) {
+AppTheme toggled(AppTheme theme)
+{
     return theme == AppTheme::Dark ? AppTheme::Light : AppTheme::Dark;
 }
 
-QString label(ViewID view) {
+QString label(ViewID view)
+{
     switch (view) {
     case ViewID::Focus:
         return QStringLiteral("专注");
@@ -24,7 +27,8 @@ QString label(ViewID view) {
     return {};
 }
 
-QString desc(ViewID view) {
+QString desc(ViewID view)
+{
     switch (view) {
     case ViewID::Focus:
         return QStringLiteral("一次只做一件事 · 把注意力留给真正重要的");
@@ -38,7 +42,8 @@ QString desc(ViewID view) {
     return {};
 }
 
-QString eyebrow(ViewID view) {
+QString eyebrow(ViewID view)
+{
     switch (view) {
     case ViewID::Focus:
         return QStringLiteral("Focus");
@@ -52,11 +57,13 @@ QString eyebrow(ViewID view) {
     return {};
 }
 
-QString shortcutDigit(ViewID view) {
+QString shortcutDigit(ViewID view)
+{
     return QString::number(int(view) + 1);
 }
 
-QString label(ProtectionLevel level) {
+QString label(ProtectionLevel level)
+{
     switch (level) {
     case ProtectionLevel::None:
         return QStringLiteral("关闭");
@@ -68,7 +75,8 @@ QString label(ProtectionLevel level) {
     return {};
 }
 
-QString label(FocusMode mode) {
+QString label(FocusMode mode)
+{
     switch (mode) {
     case FocusMode::Pomodoro:
         return QStringLiteral("番茄工作法");
@@ -80,7 +88,8 @@ QString label(FocusMode mode) {
     return {};
 }
 
-QString tabLabel(FocusMode mode) {
+QString tabLabel(FocusMode mode)
+{
     switch (mode) {
     case FocusMode::Pomodoro:
         return QStringLiteral("番茄");
@@ -92,7 +101,8 @@ QString tabLabel(FocusMode mode) {
     return {};
 }
 
-QString label(FocusState state) {
+QString label(FocusState state)
+{
     switch (state) {
     case FocusState::Idle:
         return QStringLiteral("空闲");
@@ -104,7 +114,8 @@ QString label(FocusState state) {
     return {};
 }
 
-QString label(RuleType type) {
+QString label(RuleType type)
+{
     switch (type) {
     case RuleType::Domain:
         return QStringLiteral("域名");
@@ -116,7 +127,8 @@ QString label(RuleType type) {
     return {};
 }
 
-QString label(BlocklistTab tab) {
+QString label(BlocklistTab tab)
+{
     return tab == BlocklistTab::Websites ? QStringLiteral("网页") : QStringLiteral("应用");
 }
 

@@ -30,15 +30,13 @@ struct EnumCases<ViewID> {
 };
 template <>
 struct EnumCases<ProtectionLevel> {
-    static constexpr EnumTable<ProtectionLevel, 3> values{{{ProtectionLevel::None, "none"},
-                                                           {ProtectionLevel::Regret, "regret"},
-                                                           {ProtectionLevel::Strict, "strict"}}};
+    static constexpr EnumTable<ProtectionLevel, 3> values{
+        {{ProtectionLevel::None, "none"}, {ProtectionLevel::Regret, "regret"}, {ProtectionLevel::Strict, "strict"}}};
 };
 template <>
 struct EnumCases<FocusMode> {
-    static constexpr EnumTable<FocusMode, 3> values{{{FocusMode::Pomodoro, "pomodoro"},
-                                                     {FocusMode::Oneoff, "oneoff"},
-                                                     {FocusMode::Schedule, "schedule"}}};
+    static constexpr EnumTable<FocusMode, 3> values{
+        {{FocusMode::Pomodoro, "pomodoro"}, {FocusMode::Oneoff, "oneoff"}, {FocusMode::Schedule, "schedule"}}};
 };
 template <>
 struct EnumCases<FocusState> {
@@ -47,8 +45,7 @@ struct EnumCases<FocusState> {
 };
 template <>
 struct EnumCases<FocusPhase> {
-    static constexpr EnumTable<FocusPhase, 2> values{
-        {{FocusPhase::Focus, "focus"}, {FocusPhase::Break, "break"}}};
+    static constexpr EnumTable<FocusPhase, 2> values{{{FocusPhase::Focus, "focus"}, {FocusPhase::Break, "break"}}};
 };
 template <>
 struct EnumCases<FocusSource> {
@@ -67,8 +64,7 @@ struct EnumCases<BlocklistTab> {
 };
 template <>
 struct EnumCases<BlockKind> {
-    static constexpr EnumTable<BlockKind, 2> values{
-        {{BlockKind::Website, "website"}, {BlockKind::App, "app"}}};
+    static constexpr EnumTable<BlockKind, 2> values{{{BlockKind::Website, "website"}, {BlockKind::App, "app"}}};
 };
 
 QString label(AppTheme theme);

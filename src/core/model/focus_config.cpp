@@ -4,7 +4,8 @@
 
 namespace tolvane {
 
-std::optional<FocusConfig> FocusConfig::fromJson(const QJsonValue& json) {
+std::optional<FocusConfig> FocusConfig::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -21,7 +22,8 @@ std::optional<FocusConfig> FocusConfig::fromJson(const QJsonValue& json) {
     return c;
 }
 
-QJsonObject FocusConfig::toJson() const {
+QJsonObject FocusConfig::toJson() const
+{
     return KeyedWriter()
         .set("mode", mode)
         .set("pomodoroMinutes", pomodoroMinutes)

@@ -5,13 +5,15 @@
 
 namespace tolvane {
 
-bool FocusSchedule::belongs(const std::optional<QString>& userName) const {
+bool FocusSchedule::belongs(const std::optional<QString>& userName) const
+{
     if (!user || user->isEmpty())
         return true;
     return userName && *userName == *user;
 }
 
-std::optional<FocusSchedule> FocusSchedule::fromJson(const QJsonValue& json) {
+std::optional<FocusSchedule> FocusSchedule::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -27,7 +29,8 @@ std::optional<FocusSchedule> FocusSchedule::fromJson(const QJsonValue& json) {
     return s;
 }
 
-QJsonObject FocusSchedule::toJson() const {
+QJsonObject FocusSchedule::toJson() const
+{
     return KeyedWriter()
         .set("id", id)
         .set("days", days)

@@ -7,11 +7,13 @@
 
 namespace tolvane {
 
-bool FocusSession::isHardLocked() const {
+bool FocusSession::isHardLocked() const
+{
     return (forced || protection == ProtectionLevel::Strict) && state != FocusState::Idle;
 }
 
-qint64 FocusSession::regretRemaining() const {
+qint64 FocusSession::regretRemaining() const
+{
     if (protection != ProtectionLevel::Regret || state != FocusState::Running)
         return 0;
     // Wrapping arithmetic: a decoded elapsedSec near the 64-bit limit may give any result, but no UB.
@@ -19,13 +21,15 @@ qint64 FocusSession::regretRemaining() const {
     return std::max<qint64>(0, left);
 }
 
-double FocusSession::progress() const {
+double FocusSession::progress() const
+{
     if (phase == FocusPhase::Break)
         return breakSec > 0 ? (double(breakSec) - double(remainingSec)) / double(breakSec) : 0.0;
     return totalSec > 0 ? double(elapsedSec) / double(totalSec) : 0.0;
 }
 
-std::optional<FocusSession> FocusSession::fromJson(const QJsonValue& json) {
+std::optional<FocusSession> FocusSession::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -49,7 +53,8 @@ std::optional<FocusSession> FocusSession::fromJson(const QJsonValue& json) {
     return s;
 }
 
-QJsonObject FocusSession::toJson() const {
+QJsonObject FocusSession::toJson() const
+{
     return KeyedWriter()
         .set("state", state)
         .set("phase", phase)

@@ -5,12 +5,14 @@
 namespace tolvane::Format {
 namespace {
 
-QString twoDigits(qint64 value) {
+QString twoDigits(qint64 value)
+{
     return QStringLiteral("%1").arg(value, 2, 10, QChar(u'0'));
 }
 
 // An optional sign and one or more ASCII digits that fit 64 bits; nothing else.
-std::optional<qint64> plainInteger(QStringView piece) {
+std::optional<qint64> plainInteger(QStringView piece)
+{
     qsizetype i = 0;
     bool negative = false;
     if (i < piece.size() && (piece[i] == u'+' || piece[i] == u'-')) {
@@ -35,17 +37,20 @@ std::optional<qint64> plainInteger(QStringView piece) {
 
 } // namespace
 
-QString clock(qint64 seconds) {
+QString clock(qint64 seconds)
+{
     const qint64 s = std::max<qint64>(0, seconds);
     return twoDigits(s / 3600) + u':' + twoDigits((s % 3600) / 60) + u':' + twoDigits(s % 60);
 }
 
-QString minutes(qint64 minute) {
+QString minutes(qint64 minute)
+{
     const qint64 m = ((minute % 1440) + 1440) % 1440;
     return twoDigits(m / 60) + u':' + twoDigits(m % 60);
 }
 
-qint64 parseMinutes(const QString& text) {
+qint64 parseMinutes(const QString& text)
+{
     const QList<QStringView> pieces = QStringView(text).split(u':');
     const qint64 hours = plainInteger(pieces.value(0)).value_or(0);
     const qint64 mins = pieces.size() > 1 ? plainInteger(pieces.at(1)).value_or(0) : 0;
@@ -53,7 +58,8 @@ qint64 parseMinutes(const QString& text) {
     return qint64(quint64(hours) * 60u + quint64(mins));
 }
 
-QString range(qint64 startMin, qint64 endMin) {
+QString range(qint64 startMin, qint64 endMin)
+{
     if (startMin == endMin)
         return minutes(startMin);
     if (startMin > endMin)
@@ -61,16 +67,17 @@ QString range(qint64 startMin, qint64 endMin) {
     return minutes(startMin) + QStringLiteral(" – ") + minutes(endMin);
 }
 
-QString hoursAndMinutes(qint64 m) {
+QString hoursAndMinutes(qint64 m)
+{
     if (m < 60)
         return QString::number(m) + QStringLiteral(" 分钟");
     if (m % 60 == 0)
         return QString::number(m / 60) + QStringLiteral(" 小时");
-    return QString::number(m / 60) + QStringLiteral(" 小时 ") + QString::number(m % 60) +
-           QStringLiteral(" 分");
+    return QString::number(m / 60) + QStringLiteral(" 小时 ") + QString::number(m % 60) + QStringLiteral(" 分");
 }
 
-QString timeOfDay(const QDateTime& moment, const QTimeZone& zone) {
+QString timeOfDay(const QDateTime& moment, const QTimeZone& zone)
+{
     const QTime time = moment.toTimeZone(zone).time();
     return twoDigits(time.hour()) + u':' + twoDigits(time.minute());
 }

@@ -14,7 +14,8 @@ using Table = std::map<Locale, std::map<QString, QString>>;
 // The 22 notification and duration texts in both languages, built once and read-only afterwards.
 const Table& table();
 
-inline Translator translator(Locale locale) {
+inline Translator translator(Locale locale)
+{
     return Translator(locale);
 }
 

@@ -4,16 +4,19 @@
 
 namespace tolvane {
 
-QString label(Locale locale) {
+QString label(Locale locale)
+{
     return locale == Locale::ZhHans ? QStringLiteral("简体中文") : QStringLiteral("English");
 }
 
-Locale localeFromPreferredLanguages(const QStringList& tags) {
+Locale localeFromPreferredLanguages(const QStringList& tags)
+{
     const QString first = tags.isEmpty() ? QStringLiteral("zh-Hans") : tags.first();
     return first.startsWith(QStringLiteral("zh"), Qt::CaseSensitive) ? Locale::ZhHans : Locale::En;
 }
 
-Locale systemDefaultLocale() {
+Locale systemDefaultLocale()
+{
     return localeFromPreferredLanguages(QLocale::system().uiLanguages());
 }
 

@@ -6,7 +6,8 @@
 
 namespace tolvane {
 
-QString label(NotifyEvent event) {
+QString label(NotifyEvent event)
+{
     switch (event) {
     case NotifyEvent::SessionStart:
         return QStringLiteral("专注开始");
@@ -22,22 +23,25 @@ QString label(NotifyEvent event) {
     return {};
 }
 
-bool NotifyPolicy::isOn(NotifyEvent event) const {
+bool NotifyPolicy::isOn(NotifyEvent event) const
+{
     const auto it = events.find(event);
     return it == events.end() || it->second;
 }
 
-NotifyPolicy NotifyPolicy::normalized() const {
+NotifyPolicy NotifyPolicy::normalized() const
+{
     NotifyPolicy result;
     result.enabled = enabled;
-    result.blockedInterval = std::min(std::max(blockedInterval, NotifyConstants::minBlockedInterval),
-                                      NotifyConstants::maxBlockedInterval);
+    result.blockedInterval =
+        std::min(std::max(blockedInterval, NotifyConstants::minBlockedInterval), NotifyConstants::maxBlockedInterval);
     for (const NotifyEvent event : allCases<NotifyEvent>())
         result.events[event] = isOn(event);
     return result;
 }
 
-std::optional<NotifyPolicy> NotifyPolicy::fromJson(const QJsonValue& json) {
+std::optional<NotifyPolicy> NotifyPolicy::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -52,7 +56,8 @@ std::optional<NotifyPolicy> NotifyPolicy::fromJson(const QJsonValue& json) {
     return policy;
 }
 
-QJsonObject NotifyPolicy::toJson() const {
+QJsonObject NotifyPolicy::toJson() const
+{
     QJsonObject eventsJson;
     for (const auto& [event, on] : events)
         eventsJson.insert(storedValue(event), on);

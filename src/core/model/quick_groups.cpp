@@ -3,13 +3,15 @@
 namespace tolvane {
 namespace {
 
-QStringList sites(const char* spaceSeparated) {
+QStringList sites(const char* spaceSeparated)
+{
     return QString::fromLatin1(spaceSeparated).split(u' ');
 }
 
 } // namespace
 
-const std::vector<QuickGroup>& QuickGroups::all() {
+const std::vector<QuickGroup>& QuickGroups::all()
+{
     static const std::vector<QuickGroup> groups{
         {QStringLiteral("social"), QStringLiteral("社交网络"),
          sites("weibo.com douban.com tieba.baidu.com xiaohongshu.com twitter.com facebook.com instagram.com "
@@ -28,7 +30,8 @@ const std::vector<QuickGroup>& QuickGroups::all() {
     return groups;
 }
 
-std::optional<QuickGroup> QuickGroups::group(const QString& id) {
+std::optional<QuickGroup> QuickGroups::group(const QString& id)
+{
     for (const QuickGroup& candidate : all()) {
         if (candidate.id == id)
             return candidate;

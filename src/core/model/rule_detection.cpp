@@ -8,20 +8,22 @@
 namespace tolvane::RuleDetection {
 namespace {
 
-const QRegularExpression& domainRegex() {
+const QRegularExpression& domainRegex()
+{
     static const QRegularExpression regex(QStringLiteral("[a-z0-9-]+\\.[a-z0-9.-]+"),
                                           QRegularExpression::CaseInsensitiveOption);
     return regex;
 }
 
-bool isSeparator(QStringView grapheme) {
-    return grapheme == u"," || grapheme == u"，" || grapheme == u" " || grapheme == u"\t" ||
-           grapheme == u"\n";
+bool isSeparator(QStringView grapheme)
+{
+    return grapheme == u"," || grapheme == u"，" || grapheme == u" " || grapheme == u"\t" || grapheme == u"\n";
 }
 
 } // namespace
 
-RuleType detect(const QString& pattern) {
+RuleType detect(const QString& pattern)
+{
     const QString trimmed = trimWhitespaceAndNewlines(pattern);
     if (trimmed.isEmpty())
         return RuleType::Domain;
@@ -30,14 +32,16 @@ RuleType detect(const QString& pattern) {
     return looksLikeDomain(trimmed) ? RuleType::Domain : RuleType::Keyword;
 }
 
-bool looksLikeDomain(const QString& text) {
+bool looksLikeDomain(const QString& text)
+{
     const QRegularExpression& regex = domainRegex();
     if (!regex.isValid())
         return false;
     return regex.match(text).hasMatch();
 }
 
-QString preview(const QString& pattern) {
+QString preview(const QString& pattern)
+{
     const QString t = trimWhitespaceAndNewlines(pattern);
     if (t.isEmpty())
         return QStringLiteral("输入后自动识别匹配方式");
@@ -52,7 +56,8 @@ QString preview(const QString& pattern) {
     return {};
 }
 
-QStringList parseExceptions(const QString& text) {
+QStringList parseExceptions(const QString& text)
+{
     QStringList pieces;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype pieceStart = 0;

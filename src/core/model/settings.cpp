@@ -4,21 +4,25 @@
 
 namespace tolvane {
 
-QString SettingsDefaults::wallMessage() {
+QString SettingsDefaults::wallMessage()
+{
     return QStringLiteral("访问已被拦截");
 }
 
-QString SettingsDefaults::wallSubtitle() {
+QString SettingsDefaults::wallSubtitle()
+{
     return QStringLiteral("你把它放进黑名单，是为了先完成手头重要的事。");
 }
 
-NotifyPolicy Settings::effectiveNotifyPolicy() const {
+NotifyPolicy Settings::effectiveNotifyPolicy() const
+{
     NotifyPolicy policy = notifyPolicy.normalized();
     policy.enabled = notifications;
     return policy;
 }
 
-std::optional<Settings> Settings::fromJson(const QJsonValue& json) {
+std::optional<Settings> Settings::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -41,7 +45,8 @@ std::optional<Settings> Settings::fromJson(const QJsonValue& json) {
     return s;
 }
 
-QJsonObject Settings::toJson() const {
+QJsonObject Settings::toJson() const
+{
     return KeyedWriter()
         .set("launchAtLogin", launchAtLogin)
         .set("sound", sound)

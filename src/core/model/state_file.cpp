@@ -15,7 +15,8 @@ namespace {
 
 enum class ReadResult { Missing, Unusable, Read };
 
-ReadResult readAll(const QString& path, QByteArray& bytes) {
+ReadResult readAll(const QString& path, QByteArray& bytes)
+{
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return ReadResult::Missing;
@@ -30,7 +31,8 @@ ReadResult readAll(const QString& path, QByteArray& bytes) {
     return ReadResult::Read;
 }
 
-void keepAside(const QString& path, Log& log) {
+void keepAside(const QString& path, Log& log)
+{
     if (const auto kept = moveBrokenFileAside(path))
         log.warn(QStringLiteral("the app state could not be read; starting from the first-run state"),
                  QStringLiteral("the unreadable file was kept as %1").arg(*kept));
@@ -40,7 +42,8 @@ void keepAside(const QString& path, Log& log) {
 
 } // namespace
 
-std::optional<AppState> decode(const QByteArray& bytes) {
+std::optional<AppState> decode(const QByteArray& bytes)
+{
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -48,11 +51,13 @@ std::optional<AppState> decode(const QByteArray& bytes) {
     return AppState::fromJson(document.object());
 }
 
-QByteArray encode(const AppState& state) {
+QByteArray encode(const AppState& state)
+{
     return writeJson(state.toJson(), JsonStyle{.pretty = true, .escapeSlash = true});
 }
 
-AppState load(const QString& path, Log& log) {
+AppState load(const QString& path, Log& log)
+{
     QByteArray bytes;
     switch (readAll(path, bytes)) {
     case ReadResult::Missing:
@@ -69,8 +74,14 @@ AppState load(const QString& path, Log& log) {
     return AppState::seeded();
 }
 
-std::optional<QString> save(const QString& path, const AppState& state, Log& log) {
-    const std::optional<QString> error = writeFileAtomically(path, encode(state));
+std::optional<QString> write(const QString& path, const AppState& state)
+{
+    return writeFileAtomically(path, encode(state));
+}
+
+std::optional<QString> save(const QString& path, const AppState& state, Log& log)
+{
+    const std::optional<QString> error = write(path, state);
     if (error)
         log.error(QStringLiteral("could not save the app state"), *error);
     return error;

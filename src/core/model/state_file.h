@@ -25,7 +25,10 @@ QByteArray encode(const AppState& state);
 // or decoded is moved aside first (and a warning names the copy), so the next save cannot lose it.
 AppState load(const QString& path, Log& log);
 
-// Writes the whole file atomically; on failure logs "could not save the app state" and returns the
+// Writes the whole file atomically; returns the error text, leaving the previous file in place.
+std::optional<QString> write(const QString& path, const AppState& state);
+
+// As write(); on failure also logs "could not save the app state" and returns the
 // error text, leaving the previous file in place.
 std::optional<QString> save(const QString& path, const AppState& state, Log& log);
 

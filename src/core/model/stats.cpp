@@ -5,7 +5,8 @@
 
 namespace tolvane {
 
-std::optional<TopSite> TopSite::fromJson(const QJsonValue& json) {
+std::optional<TopSite> TopSite::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -16,11 +17,13 @@ std::optional<TopSite> TopSite::fromJson(const QJsonValue& json) {
     return TopSite{*pattern, *count};
 }
 
-QJsonObject TopSite::toJson() const {
+QJsonObject TopSite::toJson() const
+{
     return KeyedWriter().set("pattern", pattern).set("count", count).object();
 }
 
-std::optional<TopApp> TopApp::fromJson(const QJsonValue& json) {
+std::optional<TopApp> TopApp::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -31,15 +34,18 @@ std::optional<TopApp> TopApp::fromJson(const QJsonValue& json) {
     return TopApp{*name, *count};
 }
 
-QJsonObject TopApp::toJson() const {
+QJsonObject TopApp::toJson() const
+{
     return KeyedWriter().set("name", name).set("count", count).object();
 }
 
-RecentBlock RecentBlock::create(const QString& label, BlockKind kind, const QString& time) {
+RecentBlock RecentBlock::create(const QString& label, BlockKind kind, const QString& time)
+{
     return RecentBlock{newUuidText(), label, kind, time};
 }
 
-std::optional<RecentBlock> RecentBlock::fromJson(const QJsonValue& json) {
+std::optional<RecentBlock> RecentBlock::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -52,18 +58,21 @@ std::optional<RecentBlock> RecentBlock::fromJson(const QJsonValue& json) {
     return RecentBlock{*id, *label, *kind, *time};
 }
 
-QJsonObject RecentBlock::toJson() const {
+QJsonObject RecentBlock::toJson() const
+{
     return KeyedWriter().set("id", id).set("label", label).set("kind", kind).set("time", time).object();
 }
 
-qint64 Stats::totalFocusMinutes() const {
+qint64 Stats::totalFocusMinutes() const
+{
     quint64 sum = 0; // sums of numbers read from files may wrap, but must not be undefined
     for (const qint64 minutes : focusMinutes)
         sum += quint64(minutes);
     return qint64(sum);
 }
 
-std::optional<Stats> Stats::fromJson(const QJsonValue& json) {
+std::optional<Stats> Stats::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -79,7 +88,8 @@ std::optional<Stats> Stats::fromJson(const QJsonValue& json) {
     return s;
 }
 
-QJsonObject Stats::toJson() const {
+QJsonObject Stats::toJson() const
+{
     return KeyedWriter()
         .set("todayBlocks", todayBlocks)
         .set("todaySavedMin", todaySavedMin)

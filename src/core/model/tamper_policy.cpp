@@ -4,7 +4,8 @@
 
 namespace tolvane {
 
-std::optional<TamperPolicy> TamperPolicy::fromJson(const QJsonValue& json) {
+std::optional<TamperPolicy> TamperPolicy::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -18,7 +19,8 @@ std::optional<TamperPolicy> TamperPolicy::fromJson(const QJsonValue& json) {
     return policy;
 }
 
-QJsonObject TamperPolicy::toJson() const {
+QJsonObject TamperPolicy::toJson() const
+{
     return KeyedWriter()
         .set("detectClockChanges", detectClockChanges)
         .set("watchHostsFile", watchHostsFile)

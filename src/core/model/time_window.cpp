@@ -8,7 +8,8 @@ namespace tolvane {
 namespace {
 
 // Overflow of far-apart decoded minutes is allowed to give any result, but never undefined behaviour.
-qint64 wrappingSub(qint64 a, qint64 b) {
+qint64 wrappingSub(qint64 a, qint64 b)
+{
     return qint64(quint64(a) - quint64(b));
 }
 
@@ -16,28 +17,34 @@ qint64 wrappingSub(qint64 a, qint64 b) {
 
 TimeWindow::TimeWindow(qint64 start, qint64 end)
     : startMin(clamp(start))
-    , endMin(clamp(end)) {}
+    , endMin(clamp(end))
+{
+}
 
-TimeWindow TimeWindow::unwrapped(qint64 start, qint64 end) {
+TimeWindow TimeWindow::unwrapped(qint64 start, qint64 end)
+{
     TimeWindow window;
     window.startMin = start;
     window.endMin = end;
     return window;
 }
 
-qint64 TimeWindow::clamp(qint64 minute) {
+qint64 TimeWindow::clamp(qint64 minute)
+{
     const qint64 r = minute % ScheduleConstants::minutesPerDay;
     return r < 0 ? r + ScheduleConstants::minutesPerDay : r;
 }
 
-qint64 TimeWindow::durationMinutes() const {
+qint64 TimeWindow::durationMinutes() const
+{
     if (isAllDay())
         return ScheduleConstants::minutesPerDay;
     const qint64 length = wrappingSub(endMin, startMin);
     return isOvernight() ? qint64(quint64(length) + quint64(ScheduleConstants::minutesPerDay)) : length;
 }
 
-std::vector<std::pair<qint64, qint64>> TimeWindow::intervals() const {
+std::vector<std::pair<qint64, qint64>> TimeWindow::intervals() const
+{
     if (isAllDay())
         return {{0, ScheduleConstants::minutesPerDay}};
     if (isOvernight())
@@ -45,7 +52,8 @@ std::vector<std::pair<qint64, qint64>> TimeWindow::intervals() const {
     return {{startMin, endMin}};
 }
 
-bool TimeWindow::contains(qint64 minuteOfDay) const {
+bool TimeWindow::contains(qint64 minuteOfDay) const
+{
     if (isAllDay())
         return true;
     if (isOvernight())
@@ -53,7 +61,8 @@ bool TimeWindow::contains(qint64 minuteOfDay) const {
     return startMin <= minuteOfDay && minuteOfDay < endMin;
 }
 
-bool TimeWindow::overlaps(const TimeWindow& other) const {
+bool TimeWindow::overlaps(const TimeWindow& other) const
+{
     for (const auto& [a0, a1] : intervals()) {
         for (const auto& [b0, b1] : other.intervals()) {
             if (a0 < b1 && b0 < a1)
@@ -63,13 +72,15 @@ bool TimeWindow::overlaps(const TimeWindow& other) const {
     return false;
 }
 
-QString TimeWindow::description() const {
+QString TimeWindow::description() const
+{
     if (isAllDay())
         return QStringLiteral("全天");
     return Format::range(startMin, endMin);
 }
 
-std::optional<TimeWindow> TimeWindow::fromJson(const QJsonValue& json) {
+std::optional<TimeWindow> TimeWindow::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -80,7 +91,8 @@ std::optional<TimeWindow> TimeWindow::fromJson(const QJsonValue& json) {
     return unwrapped(*start, *end);
 }
 
-QJsonObject TimeWindow::toJson() const {
+QJsonObject TimeWindow::toJson() const
+{
     return KeyedWriter().set("startMin", startMin).set("endMin", endMin).object();
 }
 

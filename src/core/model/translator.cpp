@@ -5,7 +5,8 @@
 namespace tolvane {
 namespace {
 
-const QString* lookup(Locale locale, const QString& key) {
+const QString* lookup(Locale locale, const QString& key)
+{
     const auto& table = L10n::table();
     const auto language = table.find(locale);
     if (language == table.end())
@@ -14,7 +15,8 @@ const QString* lookup(Locale locale, const QString& key) {
     return entry == language->second.end() ? nullptr : &entry->second;
 }
 
-QString substitute(const QString& text, const TranslationArgs& args) {
+QString substitute(const QString& text, const TranslationArgs& args)
+{
     if (args.empty())
         return text;
     QString result;
@@ -44,7 +46,8 @@ QString substitute(const QString& text, const TranslationArgs& args) {
 
 } // namespace
 
-QString Translator::operator()(const QString& key, const TranslationArgs& args) const {
+QString Translator::operator()(const QString& key, const TranslationArgs& args) const
+{
     const QString* text = lookup(m_locale, key);
     if (!text)
         text = lookup(Locale::ZhHans, key);

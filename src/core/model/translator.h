@@ -14,7 +14,9 @@ using TranslationArgs = std::map<QString, QString>;
 class Translator {
 public:
     explicit Translator(Locale locale = Locale::ZhHans)
-        : m_locale(locale) {}
+        : m_locale(locale)
+    {
+    }
 
     Locale locale() const { return m_locale; }
 

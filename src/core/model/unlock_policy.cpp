@@ -6,7 +6,8 @@
 
 namespace tolvane {
 
-QString label(UnlockMechanism mechanism) {
+QString label(UnlockMechanism mechanism)
+{
     switch (mechanism) {
     case UnlockMechanism::Password:
         return QStringLiteral("解锁密码");
@@ -18,7 +19,8 @@ QString label(UnlockMechanism mechanism) {
     return {};
 }
 
-QString detail(UnlockMechanism mechanism) {
+QString detail(UnlockMechanism mechanism)
+{
     switch (mechanism) {
     case UnlockMechanism::Password:
         return QStringLiteral("输入自定义密码");
@@ -30,7 +32,8 @@ QString detail(UnlockMechanism mechanism) {
     return {};
 }
 
-const QStringList& UnlockConstants::words() {
+const QStringList& UnlockConstants::words()
+{
     static const QStringList list =
         QString::fromUtf8("安静 专注 清晨 书桌 台灯 长夜 呼吸 节拍 远山 潮汐 灯塔 航向 锚点 甲板 风帆 "
                           "罗盘 石阶 松林 溪流 薄雾 霜降 惊蛰 谷雨 小满 白露 寒露 立冬 小雪 冬至 春分 "
@@ -42,7 +45,8 @@ const QStringList& UnlockConstants::words() {
     return list;
 }
 
-UnlockPolicy UnlockPolicy::normalized() const {
+UnlockPolicy UnlockPolicy::normalized() const
+{
     UnlockPolicy result;
     result.mechanisms.clear();
     for (const UnlockMechanism mechanism : allCases<UnlockMechanism>()) {
@@ -51,13 +55,13 @@ UnlockPolicy UnlockPolicy::normalized() const {
     }
     if (result.mechanisms.empty())
         result.mechanisms.push_back(UnlockMechanism::Password);
-    result.delaySeconds =
-        std::clamp(delaySeconds, UnlockConstants::minDelaySeconds, UnlockConstants::maxDelaySeconds);
+    result.delaySeconds = std::clamp(delaySeconds, UnlockConstants::minDelaySeconds, UnlockConstants::maxDelaySeconds);
     result.textWords = std::clamp(textWords, UnlockConstants::minTextWords, UnlockConstants::maxTextWords);
     return result;
 }
 
-std::optional<UnlockPolicy> UnlockPolicy::fromJson(const QJsonValue& json) {
+std::optional<UnlockPolicy> UnlockPolicy::fromJson(const QJsonValue& json)
+{
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
@@ -69,7 +73,8 @@ std::optional<UnlockPolicy> UnlockPolicy::fromJson(const QJsonValue& json) {
     return policy;
 }
 
-QJsonObject UnlockPolicy::toJson() const {
+QJsonObject UnlockPolicy::toJson() const
+{
     return KeyedWriter()
         .set("mechanisms", mechanisms)
         .set("delaySeconds", delaySeconds)

@@ -16,9 +16,8 @@ enum class UnlockMechanism { Password, Text, Delay };
 
 template <>
 struct EnumCases<UnlockMechanism> {
-    static constexpr EnumTable<UnlockMechanism, 3> values{{{UnlockMechanism::Password, "password"},
-                                                           {UnlockMechanism::Text, "text"},
-                                                           {UnlockMechanism::Delay, "delay"}}};
+    static constexpr EnumTable<UnlockMechanism, 3> values{
+        {{UnlockMechanism::Password, "password"}, {UnlockMechanism::Text, "text"}, {UnlockMechanism::Delay, "delay"}}};
 };
 
 QString label(UnlockMechanism mechanism);

@@ -1,0 +1,394 @@
+#include "extension/extension_bridge.h"
+
+#include "base/text.h"
+#include "extension/host_matcher.h"
+#include "log/log.h"
+#include "model/app_info.h"
+#include "platform/app_paths.h"
+#include "platform/unix_socket.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSocketNotifier>
+#include <QTimer>
+
+namespace tolvane {
+namespace {
+
+QString cutToCharacters(const QString& text, qsizetype limit)
+{
+    // A text of no more UTF-16 units than the limit cannot hold more characters.
+    return text.size() <= limit ? text : leftGraphemes(text, limit);
+}
+
+Message errorReply(const QString& text)
+{
+    return Message{{QStringLiteral("type"), storedValue(OutboundMessage::Error)}, {QStringLiteral("error"), text}};
+}
+
+} // namespace
+
+class ExtensionBridge::Worker : public QObject {
+public:
+    Worker(QString socketPath, Log* log)
+        : m_socketPath(std::move(socketPath))
+        , m_log(log)
+    {
+    }
+
+    void configure(StateProvider stateProvider, BlockedHandler onBlocked)
+    {
+        m_stateProvider = std::move(stateProvider);
+        m_onBlocked = std::move(onBlocked);
+    }
+
+    void start();
+    void stop();
+    bool isRunning() const { return m_listener >= 0; }
+    int connectionCount() const { return int(m_connections.size()); }
+
+private:
+    struct Connection {
+        int fd = -1;
+        NativeMessaging::Decoder decoder;
+        std::unique_ptr<QSocketNotifier> reader;
+        std::unique_ptr<QSocketNotifier> writer;
+        std::unique_ptr<QTimer> sendDeadline;
+        // Requests received but not yet answered: a client only gets its next reply once it has taken the
+        // previous one, so what the bridge holds for it stays bounded.
+        std::deque<Message> requests;
+        QByteArray output;
+    };
+
+    void acceptConnection();
+    void read(int fd);
+    void writePending(int fd);
+    // Sends what the socket takes now and waits for the rest without blocking the thread; false when the
+    // connection had to be closed.
+    bool flush(Connection& connection);
+    // Answers waiting requests while the socket takes the replies; false when the connection was closed.
+    bool serve(Connection& connection);
+    void closeConnection(int fd);
+    void buryClosed();
+    // The reply's frame; hello and get-state carry the state's JSON text, which is rendered once per state.
+    QByteArray replyFrame(const Message& request);
+    QByteArray withState(const Message& reply, const ExtensionState& state);
+    bool blockedHostMatches(const ExtensionState& state, const QString& host);
+    ExtensionState currentState() const;
+
+    const QString m_socketPath;
+    Log* const m_log;
+    StateProvider m_stateProvider;
+    BlockedHandler m_onBlocked;
+    int m_listener = -1;
+    std::unique_ptr<QSocketNotifier> m_acceptNotifier;
+    std::map<int, std::unique_ptr<Connection>> m_connections;
+    // Closed connections whose notifiers may still be inside their own signal; freed on the next event.
+    std::vector<std::unique_ptr<Connection>> m_closed;
+
+    // The prepared patterns of the last state a "blocked" request was checked against.
+    QStringList m_matchedWebsites;
+    QMap<QString, QStringList> m_matchedExceptions;
+    HostPatternSet m_patterns;
+    // The last state served and its compact JSON text.
+    std::optional<ExtensionState> m_renderedState;
+    QByteArray m_renderedJson;
+};
+
+void ExtensionBridge::Worker::start()
+{
+    buryClosed();
+    if (m_listener >= 0)
+        return;
+    QFile::remove(m_socketPath);
+    const UnixSocket::Listener listener = UnixSocket::listenAt(m_socketPath, backlog);
+    switch (listener.failedStep) {
+    case UnixSocket::ListenStep::Listening:
+        break;
+    case UnixSocket::ListenStep::Create:
+        if (m_log)
+            m_log->error(QStringLiteral("could not create the extension socket"));
+        return;
+    case UnixSocket::ListenStep::Bind:
+        if (m_log)
+            m_log->error(QStringLiteral("could not bind the extension socket"), listener.systemError);
+        return;
+    case UnixSocket::ListenStep::Listen:
+        if (m_log)
+            m_log->error(QStringLiteral("could not listen on the extension socket"), listener.systemError);
+        return;
+    }
+    m_listener = listener.fd;
+    m_acceptNotifier = std::make_unique<QSocketNotifier>(qintptr(m_listener), QSocketNotifier::Read);
+    QObject::connect(m_acceptNotifier.get(), &QSocketNotifier::activated, this, [this] { acceptConnection(); });
+    if (m_log)
+        m_log->info(QStringLiteral("extension bridge listening"), m_socketPath);
+}
+
+void ExtensionBridge::Worker::stop()
+{
+    std::vector<int> open;
+    for (const auto& [fd, connection] : m_connections)
+        open.push_back(fd);
+    for (int fd : open)
+        closeConnection(fd);
+    if (m_acceptNotifier) {
+        m_acceptNotifier->setEnabled(false);
+        m_acceptNotifier.reset();
+    }
+    if (m_listener >= 0)
+        UnixSocket::closeDescriptor(m_listener);
+    m_listener = -1;
+    buryClosed();
+    QFile::remove(m_socketPath);
+}
+
+void ExtensionBridge::Worker::acceptConnection()
+{
+    buryClosed();
+    const int fd = UnixSocket::acceptClient(m_listener);
+    if (fd < 0)
+        return;
+    // Only the application's own user may ask; the kernel recorded the peer's uid when it connected.
+    if (UnixSocket::peerUid(fd) != UnixSocket::currentUid() || int(m_connections.size()) >= maxConnections) {
+        UnixSocket::closeDescriptor(fd);
+        return;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->fd = fd;
+    connection->reader = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
+    connection->writer = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Write);
+    connection->writer->setEnabled(false);
+    connection->sendDeadline = std::make_unique<QTimer>();
+    connection->sendDeadline->setSingleShot(true);
+    connection->sendDeadline->setInterval(sendLimitMs);
+    QObject::connect(connection->reader.get(), &QSocketNotifier::activated, this, [this, fd] { read(fd); });
+    QObject::connect(connection->writer.get(), &QSocketNotifier::activated, this, [this, fd] { writePending(fd); });
+    QObject::connect(connection->sendDeadline.get(), &QTimer::timeout, this, [this, fd] { closeConnection(fd); });
+    m_connections.emplace(fd, std::move(connection));
+}
+
+void ExtensionBridge::Worker::read(int fd)
+{
+    buryClosed();
+    const auto found = m_connections.find(fd);
+    if (found == m_connections.end())
+        return;
+    Connection& connection = *found->second;
+    char buffer[receiveChunkBytes];
+    const UnixSocket::IoResult received = UnixSocket::receive(fd, buffer, receiveChunkBytes);
+    if (received.status == UnixSocket::IoStatus::WouldBlock)
+        return;
+    if (received.status != UnixSocket::IoStatus::Done) {
+        closeConnection(fd);
+        return;
+    }
+    connection.decoder.append(buffer, qsizetype(received.count));
+    for (Message& request : connection.decoder.drain())
+        connection.requests.push_back(std::move(request));
+    if (!serve(connection))
+        return;
+    // Whatever follows an oversized frame cannot be told apart from payload bytes.
+    if (connection.decoder.sawOversizedFrame())
+        closeConnection(fd);
+}
+
+bool ExtensionBridge::Worker::serve(Connection& connection)
+{
+    while (connection.output.isEmpty() && !connection.requests.empty()) {
+        const Message request = std::move(connection.requests.front());
+        connection.requests.pop_front();
+        connection.output = replyFrame(request);
+        if (!flush(connection))
+            return false;
+    }
+    return flush(connection);
+}
+
+void ExtensionBridge::Worker::writePending(int fd)
+{
+    buryClosed();
+    const auto found = m_connections.find(fd);
+    if (found != m_connections.end() && flush(*found->second))
+        serve(*found->second);
+}
+
+bool ExtensionBridge::Worker::flush(Connection& connection)
+{
+    while (!connection.output.isEmpty()) {
+        const UnixSocket::IoResult sent =
+            UnixSocket::sendSome(connection.fd, connection.output.constData(), connection.output.size());
+        if (sent.status == UnixSocket::IoStatus::WouldBlock)
+            break;
+        if (sent.status != UnixSocket::IoStatus::Done) {
+            closeConnection(connection.fd);
+            return false;
+        }
+        connection.output.remove(0, qsizetype(sent.count));
+    }
+    const bool waiting = !connection.output.isEmpty();
+    connection.reader->setEnabled(!waiting && connection.requests.empty());
+    connection.writer->setEnabled(waiting);
+    if (!waiting)
+        connection.sendDeadline->stop();
+    else if (!connection.sendDeadline->isActive())
+        connection.sendDeadline->start();
+    return true;
+}
+
+void ExtensionBridge::Worker::closeConnection(int fd)
+{
+    const auto found = m_connections.find(fd);
+    if (found == m_connections.end())
+        return;
+    std::unique_ptr<Connection> connection = std::move(found->second);
+    m_connections.erase(found);
+    connection->reader->setEnabled(false);
+    connection->writer->setEnabled(false);
+    connection->sendDeadline->stop();
+    UnixSocket::closeDescriptor(fd);
+    m_closed.push_back(std::move(connection));
+}
+
+void ExtensionBridge::Worker::buryClosed()
+{
+    m_closed.clear();
+}
+
+ExtensionState ExtensionBridge::Worker::currentState() const
+{
+    return m_stateProvider ? m_stateProvider() : ExtensionState::idle();
+}
+
+bool ExtensionBridge::Worker::blockedHostMatches(const ExtensionState& state, const QString& host)
+{
+    // Equal lists that share their data compare in constant time, so an unchanged state costs nothing.
+    if (state.websites != m_matchedWebsites || state.exceptions != m_matchedExceptions) {
+        m_patterns = HostPatternSet(state.websites, state.exceptions);
+        m_matchedWebsites = state.websites;
+        m_matchedExceptions = state.exceptions;
+    }
+    return m_patterns.matchesAny(host);
+}
+
+QByteArray ExtensionBridge::Worker::withState(const Message& reply, const ExtensionState& state)
+{
+    if (!m_renderedState || *m_renderedState != state) {
+        m_renderedJson = QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact);
+        m_renderedState = state;
+    }
+    // The reply always has a "type", so its text ends in "}" after at least one member.
+    QByteArray json = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    json.chop(1);
+    json += ",\"state\":";
+    json += m_renderedJson;
+    json += '}';
+    return NativeMessaging::frame(json);
+}
+
+QByteArray ExtensionBridge::Worker::replyFrame(const Message& request)
+{
+    const QString typeKey = QStringLiteral("type");
+    const std::optional<QString> type = NativeMessaging::stringMember(request, typeKey);
+    if (!type)
+        return *NativeMessaging::encode(errorReply(QStringLiteral("missing type")));
+    const std::optional<QString> id = NativeMessaging::stringMember(request, QStringLiteral("id"));
+    const ExtensionState state = currentState();
+
+    Message result;
+    bool carriesState = false;
+    switch (enumFromStored<InboundMessage>(*type).value_or(InboundMessage(-1))) {
+    case InboundMessage::Hello:
+        result = {{typeKey, storedValue(OutboundMessage::Welcome)},
+                  {QStringLiteral("host"), NativeMessaging::hostName()},
+                  {QStringLiteral("version"), AppInfo::version()}};
+        carriesState = true;
+        break;
+    case InboundMessage::Ping:
+        result = {{typeKey, storedValue(OutboundMessage::Pong)}};
+        break;
+    case InboundMessage::GetState:
+        result = {{typeKey, storedValue(OutboundMessage::State)}};
+        carriesState = true;
+        break;
+    case InboundMessage::Blocked: {
+        const QString host = NativeMessaging::stringMember(request, QStringLiteral("host")).value_or(QString());
+        const QString url = NativeMessaging::stringMember(request, QStringLiteral("url")).value_or(QString());
+        if (host.isEmpty()) {
+            result = errorReply(QStringLiteral("missing host"));
+            break;
+        }
+        const bool matched = blockedHostMatches(state, host);
+        // Only a block that happens while blocking is on is the application's to count and show.
+        if (matched && state.blocking && m_onBlocked)
+            m_onBlocked(cutToCharacters(host, maxReportedHostLength), cutToCharacters(url, maxReportedUrlLength));
+        result = {{typeKey, storedValue(OutboundMessage::BlockedAck)}, {QStringLiteral("blocked"), matched}};
+        break;
+    }
+    default:
+        result = errorReply(QStringLiteral("unknown type ") + *type);
+        break;
+    }
+    if (id)
+        result.insert(QStringLiteral("id"), *id);
+    return carriesState ? withState(result, state) : *NativeMessaging::encode(result);
+}
+
+ExtensionBridge::ExtensionBridge(QString socketPath, Log* log)
+    : m_socketPath(std::move(socketPath))
+    , m_log(log)
+    , m_worker(new Worker(m_socketPath, m_log))
+{
+    m_thread.setObjectName(AppPaths::bundleIdentifier() + QStringLiteral(".extension-bridge"));
+    m_worker->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+ExtensionBridge::~ExtensionBridge()
+{
+    stop();
+    m_thread.quit();
+    m_thread.wait();
+    delete m_worker;
+}
+
+void ExtensionBridge::configure(StateProvider stateProvider, BlockedHandler onBlocked)
+{
+    QMetaObject::invokeMethod(
+        m_worker, [&] { m_worker->configure(std::move(stateProvider), std::move(onBlocked)); },
+        Qt::BlockingQueuedConnection);
+}
+
+void ExtensionBridge::start()
+{
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_worker->start(); }, Qt::BlockingQueuedConnection);
+}
+
+void ExtensionBridge::stop()
+{
+    QMetaObject::invokeMethod(
+        m_worker, [this] { m_worker->stop(); }, Qt::BlockingQueuedConnection);
+}
+
+bool ExtensionBridge::isRunning() const
+{
+    bool running = false;
+    QMetaObject::invokeMethod(
+        m_worker, [&] { running = m_worker->isRunning(); }, Qt::BlockingQueuedConnection);
+    return running;
+}
+
+int ExtensionBridge::connectionCount() const
+{
+    int count = 0;
+    QMetaObject::invokeMethod(
+        m_worker, [&] { count = m_worker->connectionCount(); }, Qt::BlockingQueuedConnection);
+    return count;
+}
+
+} // namespace tolvane

@@ -1,0 +1,133 @@
+#include "extension/native_messaging.h"
+
+#include "platform/app_paths.h"
+#include "platform/byte_channel.h"
+
+#include <QJsonDocument>
+#include <QtEndian>
+
+namespace tolvane::NativeMessaging {
+namespace {
+
+quint32 lengthAt(const char* data)
+{
+    return qFromLittleEndian<quint32>(data);
+}
+
+// Reads exactly `size` bytes; pipes and sockets hand them over in pieces.
+bool readExactly(ByteChannel& channel, char* data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 count = channel.read(data + done, size - done);
+        if (count <= 0)
+            return false;
+        done += count;
+    }
+    return true;
+}
+
+} // namespace
+
+QString hostName()
+{
+    return AppPaths::bundleIdentifier();
+}
+
+QString socketName()
+{
+    return QStringLiteral("tolvane-blocker.sock");
+}
+
+QString socketPath()
+{
+    return AppPaths::socketPath();
+}
+
+std::optional<QByteArray> encode(const Message& message)
+{
+    return frame(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+QByteArray frame(const QByteArray& payload)
+{
+    QByteArray result(headerBytes + payload.size(), Qt::Uninitialized);
+    qToLittleEndian<quint32>(quint32(payload.size()), result.data());
+    std::copy(payload.begin(), payload.end(), result.begin() + headerBytes);
+    return result;
+}
+
+std::optional<Message> parse(const QByteArray& payload)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+void Decoder::append(const QByteArray& bytes)
+{
+    m_buffer.append(bytes);
+}
+
+void Decoder::append(const char* data, qsizetype size)
+{
+    m_buffer.append(data, size);
+}
+
+std::vector<Message> Decoder::drain()
+{
+    std::vector<Message> messages;
+    qsizetype offset = 0;
+    while (m_buffer.size() - offset >= headerBytes) {
+        const quint32 length = lengthAt(m_buffer.constData() + offset);
+        if (length > maxMessageBytes) {
+            m_sawOversized = true;
+            m_buffer.clear();
+            return messages;
+        }
+        if (m_buffer.size() - offset < headerBytes + qsizetype(length))
+            break;
+        const QByteArray payload =
+            QByteArray::fromRawData(m_buffer.constData() + offset + headerBytes, qsizetype(length));
+        if (std::optional<Message> message = parse(payload))
+            messages.push_back(std::move(*message));
+        offset += headerBytes + qsizetype(length);
+    }
+    if (offset == m_buffer.size())
+        m_buffer.clear();
+    else if (offset > 0)
+        m_buffer.remove(0, offset);
+    return messages;
+}
+
+std::optional<Message> readMessage(ByteChannel& channel)
+{
+    char header[headerBytes];
+    if (!readExactly(channel, header, headerBytes))
+        return std::nullopt;
+    const quint32 length = lengthAt(header);
+    if (length == 0 || length > maxMessageBytes)
+        return std::nullopt;
+    QByteArray payload(qsizetype(length), Qt::Uninitialized);
+    if (!readExactly(channel, payload.data(), payload.size()))
+        return std::nullopt;
+    return parse(payload);
+}
+
+void write(const Message& message, ByteChannel& channel)
+{
+    if (const std::optional<QByteArray> bytes = encode(message))
+        channel.writeAll(bytes->constData(), bytes->size());
+}
+
+std::optional<QString> stringMember(const Message& message, const QString& key)
+{
+    const auto it = message.constFind(key);
+    if (it == message.constEnd() || !it->isString())
+        return std::nullopt;
+    return it->toString();
+}
+
+} // namespace tolvane::NativeMessaging

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include "model/block_mode.h"
+#include "schedule/block_category.h"
+#include "schedule/schedule_break.h"
+#include "schedule/schedule_rule.h"
+
+namespace tolvane {
+
+// What to block and when. `mode` is the configuration's default mode; the resolver takes its mode from
+// the active rules only.
+struct BlockConfig {
+    std::vector<BlockCategory> categories;
+    std::vector<ScheduleRule> schedules;
+    std::vector<ScheduleBreak> breaks;
+    BlockMode mode = BlockMode::Exit;
+
+    // The first category with exactly this id, or null.
+    const BlockCategory* category(const QString& id) const;
+
+    static std::optional<BlockConfig> fromJson(const QJsonValue& json);
+    QJsonObject toJson() const;
+
+    bool operator==(const BlockConfig&) const = default;
+};
+
+} // namespace tolvane

@@ -1,0 +1,100 @@
+#include "schedule/local_calendar.h"
+
+#include <algorithm>
+
+#include "model/schedule_constants.h"
+
+namespace tolvane {
+namespace {
+
+constexpr qint64 msPerMinute = 60 * 1000;
+constexpr qint64 msPerDay = 24 * 60 * msPerMinute;
+constexpr qint64 unixEpochJulianDay = 2440588; // 1970-01-01, a Thursday
+constexpr int unixEpochWeekday = 4;
+// Far beyond any schedule, near enough that milliseconds since 1970 cannot overflow.
+constexpr qint64 maxDaysFromEpoch = 100'000'000;
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    const qint64 q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+int offsetMsAt(const QTimeZone& zone, qint64 utcMs)
+{
+    return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC)) * 1000;
+}
+
+bool listed(const std::vector<qint64>& days, qint64 day)
+{
+    return std::find(days.begin(), days.end(), day) != days.end();
+}
+
+} // namespace
+
+// The zone's offset is applied by hand: converting a QDateTime into the zone costs about twice as much,
+// and the resolver splits thousands of moments per call.
+LocalMoment LocalMoment::of(const QDateTime& moment, const QTimeZone& zone)
+{
+    if (!moment.isValid())
+        return {};
+    const qint64 utcMs = moment.toMSecsSinceEpoch();
+    const qint64 localMs = utcMs + qint64(zone.offsetFromUtc(moment)) * 1000;
+    const qint64 day = floorDiv(localMs, msPerDay);
+    LocalMoment local;
+    local.weekday = int(((day + unixEpochWeekday) % 7 + 7) % 7);
+    local.minuteOfDay = (localMs - day * msPerDay) / msPerMinute;
+    return local;
+}
+
+bool weeklyWindowActive(const std::vector<qint64>& days, const TimeWindow& window, LocalMoment moment)
+{
+    if (window.contains(moment.minuteOfDay) && listed(days, moment.weekday))
+        return true;
+    if (window.isOvernight() && moment.minuteOfDay < window.endMin)
+        return listed(days, (moment.weekday + 6) % 7);
+    return false;
+}
+
+std::vector<QDateTime> localTimeInstants(QDate date, qint64 minuteOfDay, const QTimeZone& zone)
+{
+    if (!date.isValid())
+        return {};
+    const qint64 extraDays = floorDiv(minuteOfDay, ScheduleConstants::minutesPerDay);
+    const qint64 minute = minuteOfDay - extraDays * ScheduleConstants::minutesPerDay;
+    const qint64 epochDay = date.toJulianDay() - unixEpochJulianDay;
+    if (epochDay < -maxDaysFromEpoch || epochDay > maxDaysFromEpoch || extraDays < -maxDaysFromEpoch ||
+        extraDays > maxDaysFromEpoch)
+        return {};
+    // The wall-clock reading as if it were UTC; each offset the zone uses near it gives one candidate.
+    const qint64 wallMs = (epochDay + extraDays) * msPerDay + minute * msPerMinute;
+    const int before = offsetMsAt(zone, wallMs - msPerDay);
+    const int after = offsetMsAt(zone, wallMs + msPerDay);
+    if (before == after) // no clock change near: the usual case
+        return {QDateTime::fromMSecsSinceEpoch(wallMs - before, zone)};
+    const int offsets[] = {before, offsetMsAt(zone, wallMs), after};
+    std::vector<qint64> instants;
+    for (const int offset : offsets) {
+        const qint64 utcMs = wallMs - offset;
+        if (offsetMsAt(zone, utcMs) == offset && !listed(instants, utcMs))
+            instants.push_back(utcMs);
+    }
+    std::sort(instants.begin(), instants.end());
+
+    std::vector<QDateTime> result;
+    if (instants.empty()) {
+        // Skipped by a clock change: the change itself is the first moment the clock reads later.
+        const auto [lowest, highest] = std::minmax({offsets[0], offsets[1], offsets[2]});
+        const QTimeZone::OffsetData change =
+            zone.nextTransition(QDateTime::fromMSecsSinceEpoch(wallMs - highest, Qt::UTC));
+        const qint64 fallback = wallMs - lowest;
+        const bool found = change.atUtc.isValid() && change.atUtc.toMSecsSinceEpoch() <= fallback;
+        result.push_back(QDateTime::fromMSecsSinceEpoch(found ? change.atUtc.toMSecsSinceEpoch() : fallback, zone));
+        return result;
+    }
+    for (const qint64 utcMs : instants)
+        result.push_back(QDateTime::fromMSecsSinceEpoch(utcMs, zone));
+    return result;
+}
+
+} // namespace tolvane

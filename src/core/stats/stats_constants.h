@@ -1,0 +1,32 @@
+#pragma once
+
+#include "stats/stat_event.h"
+
+#include <QtGlobal>
+
+namespace tolvane::StatsConstants {
+
+// Capacity of a statistics log: only the newest events stay.
+inline constexpr qint64 maxEvents = 2000;
+// What the statistics summary asks the log for.
+inline constexpr qint64 defaultReportDays = 7;
+inline constexpr qint64 defaultTopLimit = 5;
+// Longest duration one event can carry, in seconds, and the same in milliseconds.
+inline constexpr double maxDuration = 86400;
+inline constexpr qint64 maxDurationMs = 86'400'000;
+// Longest name, host or reason kept, in user-perceived characters.
+inline constexpr qint64 maxDetailLength = 200;
+
+// Events whose duration adds to the focus time.
+constexpr bool isDurationEvent(StatEvent event)
+{
+    return event == StatEvent::SessionEnd || event == StatEvent::ScheduleEnd;
+}
+
+// Events that count as blocks.
+constexpr bool isBlockEvent(StatEvent event)
+{
+    return event == StatEvent::AppBlocked || event == StatEvent::SiteBlocked;
+}
+
+} // namespace tolvane::StatsConstants

@@ -1,0 +1,465 @@
+#include "stats/stats_log.h"
+
+#include "base/atomic_file.h"
+#include "base/broken_file.h"
+#include "base/identifiers.h"
+#include "base/iso_date.h"
+#include "base/json_writer.h"
+#include "base/text.h"
+#include "log/log.h"
+#include "platform/app_paths.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QtNumeric>
+
+namespace tolvane {
+namespace {
+
+// Counters are fed from files; a sum that leaves the 64-bit range stops at its edge.
+qint64 addSaturating(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (qAddOverflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+std::optional<QString> limitedText(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QString trimmed = trimWhitespace(*text);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return leftGraphemes(trimmed, StatsConstants::maxDetailLength);
+}
+
+std::optional<qint64> limitedDuration(std::optional<qint64> durationMs)
+{
+    if (!durationMs || *durationMs <= 0)
+        return std::nullopt;
+    return std::min(*durationMs, StatsConstants::maxDurationMs);
+}
+
+StatsLog::Details detailsOf(const StatEventRecord& event)
+{
+    return {event.id, event.name, event.host, event.reason, event.mode, event.durationMs, event.at};
+}
+
+std::optional<StatsSnapshot> decodeSnapshot(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return StatsSnapshot::fromJson(document.object());
+}
+
+// Names in ranking order: Unicode scalar values of the canonically composed form.
+bool rankedBefore(const RankedCount& a, const RankedCount& b)
+{
+    if (a.count != b.count)
+        return a.count > b.count;
+    const QList<uint> left = a.name.normalized(QString::NormalizationForm_C).toUcs4();
+    const QList<uint> right = b.name.normalized(QString::NormalizationForm_C).toUcs4();
+    if (left != right)
+        return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end());
+    return a.name < b.name;
+}
+
+std::vector<RankedCount> ranking(const QHash<QString, qint64>& tally, qint64 limit)
+{
+    std::vector<RankedCount> result;
+    result.reserve(std::size_t(tally.size()));
+    for (auto it = tally.begin(); it != tally.end(); ++it)
+        result.push_back(RankedCount{it.key(), it.value()});
+    std::sort(result.begin(), result.end(), rankedBefore);
+    if (qint64(result.size()) > std::max<qint64>(limit, 0))
+        result.resize(std::size_t(std::max<qint64>(limit, 0)));
+    return result;
+}
+
+// The statistics file is written on every session end and at shutdown; writing it straight from the
+// records skips building a JSON tree of up to 2000 objects. The bytes are exactly writeJson's with
+// the file's style (pretty, sorted keys, "/" escaped).
+class StatsFileWriter {
+public:
+    QByteArray write(const std::deque<StatEventRecord>& events, const StatTotals& totals)
+    {
+        m_out.reserve(qsizetype(events.size()) * 320 + 256);
+        m_out += "{\n  \"events\": ";
+        if (events.empty()) {
+            m_out += "[]";
+        } else {
+            m_out += '[';
+            bool firstEvent = true;
+            for (const StatEventRecord& event : events) {
+                m_out += firstEvent ? "\n    " : ",\n    ";
+                firstEvent = false;
+                writeEvent(event);
+            }
+            m_out += "\n  ]";
+        }
+        m_out += ",\n  \"totals\": {";
+        m_first = true;
+        number("blocked", totals.blocked);
+        number("focusMs", totals.focusMs);
+        number("sessions", totals.sessions);
+        number("tamper", totals.tamper);
+        number("unlockFailed", totals.unlockFailed);
+        number("unlockSucceeded", totals.unlockSucceeded);
+        m_out += "\n  },\n  \"version\": ";
+        m_out += QByteArray::number(StatsSnapshot::currentVersion);
+        m_out += "\n}\n";
+        return std::move(m_out);
+    }
+
+private:
+    static constexpr JsonStyle style{.pretty = true, .escapeSlash = true};
+
+    void key(const char* name)
+    {
+        m_out += m_first ? "\n" : ",\n";
+        m_first = false;
+        m_out.append(m_indent, ' ');
+        m_out += '"';
+        m_out += name;
+        m_out += "\": ";
+    }
+
+    void text(const char* name, const QString& value)
+    {
+        key(name);
+        appendJsonString(m_out, value, style);
+    }
+
+    void text(const char* name, const std::optional<QString>& value)
+    {
+        if (value)
+            text(name, *value);
+    }
+
+    void number(const char* name, qint64 value)
+    {
+        key(name);
+        m_out += QByteArray::number(value);
+    }
+
+    void writeEvent(const StatEventRecord& event)
+    {
+        m_out += '{';
+        m_first = true;
+        m_indent = 6;
+        text("at", formatIsoDate(event.at));
+        if (event.durationMs)
+            number("durationMs", *event.durationMs);
+        text("host", event.host);
+        text("id", event.id);
+        if (event.mode)
+            text("mode", storedValue(*event.mode));
+        text("name", event.name);
+        text("reason", event.reason);
+        text("type", storedValue(event.type));
+        m_out += "\n    }";
+        m_indent = 4;
+    }
+
+    QByteArray m_out;
+    bool m_first = true;
+    qsizetype m_indent = 4;
+};
+
+enum class ReadResult { Missing, Unusable, Read };
+
+ReadResult readAll(const QString& path, QByteArray& bytes)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return ReadResult::Missing;
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return ReadResult::Unusable;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError ? ReadResult::Read : ReadResult::Unusable;
+}
+
+void keepAside(const QString& path, Log* log)
+{
+    const std::optional<QString> kept = moveBrokenFileAside(path);
+    if (!log)
+        return;
+    if (kept)
+        log->warn(QStringLiteral("the statistics file could not be read; starting with empty statistics"),
+                  QStringLiteral("the unreadable file was kept as %1").arg(*kept));
+    else
+        log->error(QStringLiteral("the statistics file could not be read and could not be moved aside"), path);
+}
+
+} // namespace
+
+StatsLog::StatsLog(qint64 maxEvents, const QTimeZone& zone)
+    : m_maxEvents(std::max<qint64>(maxEvents, 0))
+    , m_zone(zone)
+{
+}
+
+StatEventRecord StatsLog::limited(StatEvent type, Details details) const
+{
+    StatEventRecord event;
+    event.id = details.id ? std::move(*details.id) : newUuidText();
+    event.type = type;
+    // The same instant, held in UTC: the file is written in UTC, and converting from local time for
+    // every event on every save would cost more than the rest of the save.
+    event.at = details.at ? details.at->toUTC() : QDateTime::currentDateTimeUtc();
+    event.name = limitedText(details.name);
+    event.host = limitedText(details.host);
+    event.reason = limitedText(details.reason);
+    event.mode = details.mode;
+    event.durationMs = limitedDuration(details.durationMs);
+    return event;
+}
+
+void StatsLog::count(const StatEventRecord& event)
+{
+    if (StatsConstants::isBlockEvent(event.type))
+        m_totals.blocked = addSaturating(m_totals.blocked, 1);
+    if (StatsConstants::isDurationEvent(event.type))
+        m_totals.focusMs = addSaturating(m_totals.focusMs, event.durationMs.value_or(0));
+    switch (event.type) {
+    case StatEvent::SessionEnd:
+        m_totals.sessions = addSaturating(m_totals.sessions, 1);
+        break;
+    case StatEvent::Tamper:
+        m_totals.tamper = addSaturating(m_totals.tamper, 1);
+        break;
+    case StatEvent::UnlockFailed:
+        m_totals.unlockFailed = addSaturating(m_totals.unlockFailed, 1);
+        break;
+    case StatEvent::UnlockSucceeded:
+        m_totals.unlockSucceeded = addSaturating(m_totals.unlockSucceeded, 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void StatsLog::trimToCapacity()
+{
+    while (qint64(m_events.size()) > m_maxEvents)
+        m_events.pop_front();
+}
+
+void StatsLog::raiseTotalsTo(const StatTotals& other)
+{
+    m_totals.blocked = std::max(m_totals.blocked, other.blocked);
+    m_totals.focusMs = std::max(m_totals.focusMs, other.focusMs);
+    m_totals.sessions = std::max(m_totals.sessions, other.sessions);
+    m_totals.tamper = std::max(m_totals.tamper, other.tamper);
+    m_totals.unlockFailed = std::max(m_totals.unlockFailed, other.unlockFailed);
+    m_totals.unlockSucceeded = std::max(m_totals.unlockSucceeded, other.unlockSucceeded);
+}
+
+StatEventRecord StatsLog::record(StatEvent type, Details details)
+{
+    StatEventRecord event = limited(type, std::move(details));
+    m_events.push_back(event);
+    trimToCapacity();
+    count(event);
+    return event;
+}
+
+std::vector<StatEventRecord> StatsLog::recent(std::optional<StatEvent> type, qint64 limit) const
+{
+    std::vector<StatEventRecord> result;
+    for (auto it = m_events.rbegin(); it != m_events.rend() && qint64(result.size()) < limit; ++it) {
+        if (!type || it->type == *type)
+            result.push_back(*it);
+    }
+    return result;
+}
+
+std::map<StatEvent, qint64> StatsLog::counts() const
+{
+    std::map<StatEvent, qint64> result;
+    for (const StatEvent event : allCases<StatEvent>())
+        result[event] = 0;
+    for (const StatEventRecord& event : m_events)
+        ++result[event.type];
+    return result;
+}
+
+QString StatsLog::dayKey(const QDateTime& date, const QTimeZone& zone)
+{
+    const QDate day = date.toTimeZone(zone).date();
+    if (!day.isValid())
+        return QStringLiteral("0000-00-00");
+    return QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
+}
+
+std::vector<DailyBucket> StatsLog::daily(qint64 days, const QDateTime& now) const
+{
+    std::vector<DailyBucket> buckets;
+    if (days <= 0)
+        return buckets;
+    const QDate today = now.toTimeZone(m_zone).date();
+    std::unordered_map<QString, std::size_t> index;
+    for (qint64 offset = days - 1; offset >= 0; --offset) {
+        const QDate day = today.addDays(-offset);
+        if (!day.isValid())
+            continue;
+        const QString key = QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
+        index.emplace(key, buckets.size());
+        buckets.push_back(DailyBucket{key, 0, 0, 0});
+    }
+    for (const StatEventRecord& event : m_events) {
+        const auto found = index.find(dayKey(event.at, m_zone));
+        if (found == index.end())
+            continue;
+        DailyBucket& bucket = buckets[found->second];
+        ++bucket.events;
+        if (StatsConstants::isBlockEvent(event.type))
+            ++bucket.blocked;
+        if (StatsConstants::isDurationEvent(event.type))
+            bucket.focusMs = addSaturating(bucket.focusMs, event.durationMs.value_or(0));
+    }
+    return buckets;
+}
+
+StatsLog::TopBlocked StatsLog::topBlocked(qint64 limit) const
+{
+    QHash<QString, qint64> hosts;
+    QHash<QString, qint64> apps;
+    for (const StatEventRecord& event : m_events) {
+        if (event.type == StatEvent::SiteBlocked && event.host)
+            ++hosts[*event.host];
+        else if (event.type == StatEvent::AppBlocked && event.name)
+            ++apps[*event.name];
+    }
+    return TopBlocked{ranking(hosts, limit), ranking(apps, limit)};
+}
+
+std::optional<QDateTime> StatsLog::firstEventAt() const
+{
+    if (m_events.empty())
+        return std::nullopt;
+    return m_events.front().at;
+}
+
+std::optional<QDateTime> StatsLog::lastEventAt() const
+{
+    if (m_events.empty())
+        return std::nullopt;
+    return m_events.back().at;
+}
+
+std::optional<StatEventRecord> StatsLog::lastEvent() const
+{
+    if (m_events.empty())
+        return std::nullopt;
+    return m_events.back();
+}
+
+void StatsLog::reset()
+{
+    m_events.clear();
+    m_totals = StatTotals();
+}
+
+StatsSnapshot StatsLog::snapshot() const
+{
+    return StatsSnapshot{StatsSnapshot::currentVersion, m_totals,
+                         std::vector<StatEventRecord>(m_events.begin(), m_events.end())};
+}
+
+QByteArray StatsLog::toJson() const
+{
+    return writeJson(snapshot().toJson(), JsonStyle{.pretty = true, .escapeSlash = true});
+}
+
+StatsLog StatsLog::fromJson(const QByteArray& bytes, qint64 maxEvents, const QTimeZone& zone)
+{
+    if (const std::optional<StatsSnapshot> snapshot = decodeSnapshot(bytes))
+        return from(*snapshot, maxEvents, zone);
+    return StatsLog(maxEvents, zone);
+}
+
+StatsLog StatsLog::from(const StatsSnapshot& snapshot, qint64 maxEvents, const QTimeZone& zone)
+{
+    StatsLog log(maxEvents, zone);
+    for (const StatEventRecord& event : snapshot.events)
+        log.record(event.type, detailsOf(event));
+    log.raiseTotalsTo(snapshot.totals);
+    return log;
+}
+
+void StatsLog::merge(const StatsSnapshot& snapshot)
+{
+    std::unordered_set<QString> held;
+    held.reserve(m_events.size());
+    for (const StatEventRecord& event : m_events)
+        held.insert(event.id);
+
+    std::vector<StatEventRecord> incoming;
+    for (const StatEventRecord& event : snapshot.events) {
+        if (!held.contains(event.id))
+            incoming.push_back(limited(event.type, detailsOf(event)));
+    }
+    if (!incoming.empty()) {
+        // Every imported event counts, also those too old to be held. The held list is then rebuilt
+        // in time order, so the capacity drops the oldest events, whichever side they came from.
+        for (const StatEventRecord& event : incoming)
+            count(event);
+        std::vector<StatEventRecord> all(std::make_move_iterator(m_events.begin()),
+                                         std::make_move_iterator(m_events.end()));
+        all.insert(all.end(), std::make_move_iterator(incoming.begin()), std::make_move_iterator(incoming.end()));
+        std::stable_sort(all.begin(), all.end(),
+                         [](const StatEventRecord& a, const StatEventRecord& b) { return a.at < b.at; });
+        const std::size_t keep = std::min(all.size(), std::size_t(m_maxEvents));
+        m_events.assign(std::make_move_iterator(all.end() - std::ptrdiff_t(keep)), std::make_move_iterator(all.end()));
+    }
+    raiseTotalsTo(snapshot.totals);
+}
+
+std::optional<QString> StatsLog::save(const QString& path) const
+{
+    return writeFileAtomically(path, toJson());
+}
+
+std::optional<QString> StatsLog::save() const
+{
+    return save(AppPaths::statsFile());
+}
+
+StatsLog StatsLog::load(const QString& path, const QTimeZone& zone, Log* log)
+{
+    QByteArray bytes;
+    switch (readAll(path, bytes)) {
+    case ReadResult::Missing:
+        return StatsLog(StatsConstants::maxEvents, zone);
+    case ReadResult::Unusable:
+        keepAside(path, log);
+        return StatsLog(StatsConstants::maxEvents, zone);
+    case ReadResult::Read:
+        break;
+    }
+    if (const std::optional<StatsSnapshot> snapshot = decodeSnapshot(bytes))
+        return from(*snapshot, StatsConstants::maxEvents, zone);
+    keepAside(path, log);
+    return StatsLog(StatsConstants::maxEvents, zone);
+}
+
+StatsLog StatsLog::load()
+{
+    return load(AppPaths::statsFile());
+}
+
+} // namespace tolvane

@@ -1,0 +1,91 @@
+#include "store/state_store.h"
+
+#include "log/log.h"
+#include "model/state_file.h"
+#include "platform/app_paths.h"
+#include "platform/user_account.h"
+
+#include <QFile>
+
+namespace tolvane {
+namespace {
+
+constexpr std::chrono::milliseconds saveDelay{400};
+
+} // namespace
+
+StateStore::StateStore(StateStoreOptions options, QObject* parent)
+    : QObject(parent)
+    , m_fileUrl(options.fileUrl.isEmpty() ? AppPaths::stateFile() : options.fileUrl)
+    , m_log(options.log ? *options.log : Log::shared())
+    , m_currentUser(options.currentUser.value_or(UserAccount::loginName()))
+    , m_timers(options.timers ? *options.timers : QtTimerSource::instance())
+    , m_now(options.now ? std::move(options.now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+    , m_zone(options.zone)
+    , m_saveTimer(m_timers.createTimer())
+    , m_ticker(m_timers.createTimer())
+{
+    // A file that cannot be used is kept aside by the loader, so the first save cannot destroy it.
+    m_state = options.state ? std::move(*options.state) : StateFile::load(m_fileUrl, m_log);
+    // A session saved running resumes its countdown; time spent while the program was closed is not counted.
+    syncTicker();
+}
+
+StateStore::~StateStore() = default;
+
+std::optional<AppState> StateStore::load(const QString& fileUrl)
+{
+    QFile file(fileUrl);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > StateFile::maxBytes)
+        return std::nullopt;
+    return StateFile::decode(file.readAll());
+}
+
+std::optional<QString> StateStore::save()
+{
+    AppPaths::ensureSupportDirectory();
+    std::optional<QString> error = StateFile::write(m_fileUrl, m_state);
+    // A persistent failure (a full disk) would repeat every second while a session runs: log each
+    // distinct error once, and again after a save has succeeded in between.
+    if (error && error != m_lastSaveError)
+        m_log.error(QStringLiteral("could not save the app state"), *error);
+    m_lastSaveError = error;
+    return error;
+}
+
+void StateStore::showToast(const QString& text)
+{
+    m_toast = text;
+    Q_EMIT toastChanged();
+}
+
+void StateStore::clearToast()
+{
+    m_toast.reset();
+    Q_EMIT toastChanged();
+}
+
+void StateStore::setPrivilegedError(const std::optional<QString>& error)
+{
+    m_privilegedError = error;
+    Q_EMIT privilegedErrorChanged();
+}
+
+void StateStore::mutate(const std::function<void(AppState&)>& change)
+{
+    change(m_state);
+    Q_EMIT stateChanged(m_state);
+    scheduleSave();
+}
+
+void StateStore::scheduleSave()
+{
+    m_saveTimer->start(saveDelay, false, [this] { save(); });
+}
+
+QDateTime StateStore::now() const
+{
+    return m_now();
+}
+
+} // namespace tolvane

@@ -1,0 +1,258 @@
+// The focus-session life cycle of the store: starts, the 1-second countdown, ends and release.
+#include "store/state_store.h"
+
+#include "model/format.h"
+
+namespace tolvane {
+namespace {
+
+constexpr std::chrono::milliseconds tickInterval{1000};
+
+} // namespace
+
+bool StateStore::canStart() const
+{
+    const FocusConfig& config = m_state.focusConfig;
+    switch (config.mode) {
+    case FocusMode::Pomodoro:
+        return config.pomodoroMinutes > 0;
+    case FocusMode::Oneoff:
+        return config.oneoffMinutes > 0;
+    case FocusMode::Schedule:
+        return false;
+    }
+    return false;
+}
+
+bool StateStore::refuseWhileHardLocked()
+{
+    const FocusSession& session = m_state.focusSession;
+    if (!session.isHardLocked())
+        return false;
+    showToast(session.forced ? QStringLiteral("严格模式 · 请使用提前解锁") : QStringLiteral("严格模式 · 无法手动终止"));
+    return true;
+}
+
+// A new session never silently replaces a running one: that one is ended and reported first.
+void StateStore::endActiveBeforeStart()
+{
+    if (m_state.focusSession.isActive())
+        endSession(m_state.focusSession.tampered);
+}
+
+void StateStore::beginSession(const FocusSession& session)
+{
+    mutate([&](AppState& s) { s.focusSession = session; });
+    if (onSessionChanged)
+        onSessionChanged(m_state.focusSession);
+    startTicking();
+}
+
+bool StateStore::startFocus(qint64 seconds, FocusMode mode, const QString& theme, ProtectionLevel protection)
+{
+    if (refuseWhileHardLocked())
+        return false;
+    endActiveBeforeStart();
+    const bool forced = m_state.settings.forcedFocus;
+    FocusSession session;
+    session.state = FocusState::Running;
+    session.phase = FocusPhase::Focus;
+    session.mode = mode;
+    session.totalSec = seconds;
+    session.remainingSec = seconds;
+    session.elapsedSec = 0;
+    session.breakSec = m_state.focusConfig.pomodoroBreakMinutes * 60;
+    session.protection = protection;
+    session.theme = theme;
+    session.source = FocusSource::Manual;
+    session.forced = forced;
+    session.locked = forced || protection == ProtectionLevel::Strict;
+    session.pomodoroCount = mode == FocusMode::Pomodoro ? m_state.focusSession.pomodoroCount : 0;
+    beginSession(session);
+    return true;
+}
+
+bool StateStore::startScheduledSession(const FocusSchedule& schedule, qint64 durationMinutes)
+{
+    if (refuseWhileHardLocked())
+        return false;
+    endActiveBeforeStart();
+    const bool forced = m_state.settings.forcedFocus;
+    FocusSession session;
+    session.state = FocusState::Running;
+    session.phase = FocusPhase::Focus;
+    session.mode = FocusMode::Schedule;
+    session.totalSec = durationMinutes * 60;
+    session.remainingSec = durationMinutes * 60;
+    session.protection = schedule.protection;
+    session.theme = schedule.label;
+    session.source = FocusSource::Schedule;
+    session.scheduleId = schedule.id;
+    session.forced = forced;
+    session.locked = forced || schedule.protection == ProtectionLevel::Strict;
+    beginSession(session);
+    return true;
+}
+
+bool StateStore::terminateFocus()
+{
+    const FocusSession& session = m_state.focusSession;
+    if (!session.isActive())
+        return true;
+    const bool inRegretWindow = session.protection == ProtectionLevel::Regret && session.state == FocusState::Running &&
+                                session.regretRemaining() > 0;
+    if (!inRegretWindow && refuseWhileHardLocked())
+        return false;
+    endSession(session.tampered);
+    return true;
+}
+
+// A session that ends in its break completed its focus phase: it reports that phase's seconds
+// (the counting rule gives N - 1 for a phase of N seconds), not the break's reset counter.
+qint64 StateStore::reportedElapsed(const FocusSession& session) const
+{
+    if (session.phase == FocusPhase::Break)
+        return std::max<qint64>(0, session.totalSec - 1);
+    return session.elapsedSec;
+}
+
+void StateStore::endSession(bool tampered)
+{
+    if (!m_state.focusSession.isActive())
+        return;
+    finish(reportedElapsed(m_state.focusSession), tampered);
+}
+
+void StateStore::finishNaturally(qint64 elapsed)
+{
+    finish(elapsed, m_state.focusSession.tampered);
+}
+
+void StateStore::finish(qint64 elapsed, bool tampered)
+{
+    stopTicking();
+    mutate([](AppState& s) {
+        const FocusSession ended = s.focusSession;
+        FocusSession idle;
+        idle.protection = ended.protection;
+        idle.theme = ended.theme;
+        idle.pomodoroCount = ended.pomodoroCount;
+        idle.totalSec = ended.totalSec;
+        idle.remainingSec = ended.totalSec;
+        s.focusSession = idle;
+    });
+    if (onSessionEnded)
+        onSessionEnded(double(elapsed), tampered);
+    if (onSessionChanged)
+        onSessionChanged(m_state.focusSession);
+}
+
+void StateStore::skipBreak()
+{
+    if (m_state.focusSession.state != FocusState::Break)
+        return;
+    endSession(m_state.focusSession.tampered);
+    showToast(QStringLiteral("已跳过休息"));
+}
+
+void StateStore::unlockSession()
+{
+    mutate([](AppState& s) {
+        s.focusSession.forced = false;
+        s.focusSession.locked = false;
+        if (s.focusSession.protection == ProtectionLevel::Strict)
+            s.focusSession.protection = ProtectionLevel::Regret;
+    });
+}
+
+void StateStore::markTampered()
+{
+    if (!m_state.focusSession.isActive())
+        return;
+    mutate([](AppState& s) { s.focusSession.tampered = true; });
+}
+
+void StateStore::syncTicker()
+{
+    if (!m_state.focusSession.isActive())
+        stopTicking();
+    else if (!m_ticker->isActive())
+        startTicking();
+}
+
+bool StateStore::isTicking() const
+{
+    return m_ticker->isActive();
+}
+
+void StateStore::startTicking()
+{
+    stopTicking();
+    m_ticker->start(tickInterval, true, [this] { tick(); });
+}
+
+void StateStore::stopTicking()
+{
+    m_ticker->stop();
+}
+
+void StateStore::tick()
+{
+    Transition transition = Transition::None;
+    mutate([&](AppState& s) {
+        FocusSession& session = s.focusSession;
+        if (!session.isActive())
+            return;
+        const qint64 next = session.remainingSec - 1;
+        if (next >= 1) {
+            session.remainingSec = next;
+            if (session.phase == FocusPhase::Focus)
+                ++session.elapsedSec;
+        } else if (session.phase == FocusPhase::Focus && session.mode == FocusMode::Pomodoro) {
+            session.state = FocusState::Break;
+            session.phase = FocusPhase::Break;
+            session.remainingSec = session.breakSec;
+            session.elapsedSec = 0;
+            ++session.pomodoroCount;
+            transition = Transition::FocusToBreak;
+        } else {
+            transition = session.phase == FocusPhase::Focus ? Transition::FocusToIdle : Transition::BreakToIdle;
+        }
+    });
+    switch (transition) {
+    case Transition::None:
+        break;
+    case Transition::FocusToBreak:
+        showToast(QStringLiteral("专注完成 · 进入休息 ") + Format::clock(m_state.focusSession.breakSec));
+        if (onSessionChanged)
+            onSessionChanged(m_state.focusSession);
+        break;
+    case Transition::FocusToIdle: {
+        const qint64 elapsed = m_state.focusSession.elapsedSec;
+        showToast(QStringLiteral("本次专注完成"));
+        finishNaturally(elapsed);
+        break;
+    }
+    case Transition::BreakToIdle:
+        showToast(QStringLiteral("休息结束 · 本次专注完成"));
+        finishNaturally(reportedElapsed(m_state.focusSession));
+        break;
+    }
+    refreshUnlockTick();
+}
+
+QString StateStore::wallRemainingLabel() const
+{
+    const FocusSession& session = m_state.focusSession;
+    switch (session.state) {
+    case FocusState::Idle:
+        return QStringLiteral("当前未在专注");
+    case FocusState::Running:
+        return QStringLiteral("剩余 ") + Format::clock(session.remainingSec);
+    case FocusState::Break:
+        return QStringLiteral("休息中 · ") + Format::clock(session.remainingSec);
+    }
+    return {};
+}
+
+} // namespace tolvane

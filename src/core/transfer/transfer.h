@@ -1,0 +1,60 @@
+#pragma once
+
+#include "model/app_state.h"
+#include "transfer/export_bundle.h"
+#include "transfer/transfer_error.h"
+#include "transfer/transfer_section.h"
+
+#include <variant>
+#include <vector>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+
+namespace tolvane {
+
+class StatsLog;
+
+// Moving the configuration and statistics into and out of an export file. Stateless; the state and
+// the log are changed only where an operation says so.
+namespace Transfer {
+
+// No real export comes near this; a larger file is refused before it is read.
+inline constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
+
+using DecodeResult = std::variant<ExportBundle, TransferError>;
+
+// "澄境-YYYYMMDD-HHMM.tolvane" for the moment in the given time zone.
+QString suggestedFilename(const QDateTime& at = QDateTime::currentDateTimeUtc(),
+                          const QTimeZone& zone = QTimeZone::systemTimeZone());
+
+// The requested sections of the state, in canonical order. Settings go without the clear password;
+// the theme labels go with the focus configuration; statistics only when a log is given (the section
+// is listed either way). Nothing is cleaned on export.
+ExportBundle make(const AppState& state, const StatsLog* stats, const std::vector<TransferSection>& sections,
+                  const QDateTime& at = QDateTime::currentDateTimeUtc());
+
+// Pretty-printed UTF-8 with sorted keys; "/" is not escaped.
+QByteArray encode(const ExportBundle& bundle);
+
+// NotAnExport for anything that is not a bundle, TooNew for a newer format version, Empty for a
+// bundle without parts.
+DecodeResult decode(const QByteArray& bytes);
+// As above; Unreadable when the file cannot be read or is larger than maxFileBytes.
+DecodeResult decode(const QString& path);
+
+// Set while an import must not happen: during a focus session an import could weaken the session.
+std::optional<TransferError> refusal(const AppState& state);
+
+// Writes each configuration part the bundle carries into the state, cleaned and bounded, and returns
+// the sections written in canonical order. While refusal(state) holds nothing is changed and the list
+// is empty.
+std::vector<TransferSection> apply(const ExportBundle& bundle, AppState& state);
+
+// Merges the bundle's statistics into the log; false when it carries none. The caller saves the log.
+bool applyStats(const ExportBundle& bundle, StatsLog& log);
+
+} // namespace Transfer
+} // namespace tolvane

@@ -1,0 +1,16 @@
+// The native-messaging host a browser starts for the companion extension. Its standard output carries
+// reply frames and nothing else; it always exits with status 0, as the browsers expect.
+#include "native_host.h"
+
+#include "platform/byte_channel.h"
+
+using namespace tolvane;
+
+int main()
+{
+    ignoreBrokenPipeSignal();
+    FdChannel input(StandardStreams::input);
+    FdChannel output(StandardStreams::output);
+    NativeHost::run(input, output);
+    return 0;
+}

@@ -1,0 +1,88 @@
+#include "native_host.h"
+
+#include "extension/extension_state.h"
+#include "model/app_info.h"
+#include "platform/unix_socket.h"
+
+namespace tolvane::NativeHost {
+namespace {
+
+constexpr qint64 receiveChunkBytes = 16384;
+
+// The first message the application sends back; frames it cannot use are skipped.
+std::optional<Message> readReply(UnixSocket::Stream& stream)
+{
+    NativeMessaging::Decoder decoder;
+    char buffer[receiveChunkBytes];
+    for (;;) {
+        std::vector<Message> messages = decoder.drain();
+        if (!messages.empty())
+            return std::move(messages.front());
+        const qint64 count = stream.read(buffer, receiveChunkBytes);
+        if (count <= 0)
+            return std::nullopt;
+        decoder.append(buffer, qsizetype(count));
+    }
+}
+
+} // namespace
+
+void run(ByteChannel& input, ByteChannel& output)
+{
+    while (const std::optional<Message> request = NativeMessaging::readMessage(input))
+        NativeMessaging::write(respond(*request), output);
+}
+
+Message respond(const Message& request)
+{
+    if (std::optional<Message> reply = relay(request))
+        return std::move(*reply);
+    return offlineReply(request);
+}
+
+std::optional<Message> relay(const Message& request)
+{
+    const std::optional<QByteArray> bytes = NativeMessaging::encode(request);
+    if (!bytes)
+        return std::nullopt;
+    const std::unique_ptr<UnixSocket::Stream> stream = UnixSocket::Stream::connectTo(NativeMessaging::socketPath());
+    if (!stream)
+        return std::nullopt;
+    // A socket of another user (the shared temporary folder) is not the application's.
+    if (stream->peerUid() != UnixSocket::currentUid())
+        return std::nullopt;
+    if (!stream->writeAll(bytes->constData(), bytes->size()))
+        return std::nullopt;
+    return readReply(*stream);
+}
+
+Message offlineReply(const Message& request)
+{
+    const std::optional<QString> id = NativeMessaging::stringMember(request, QStringLiteral("id"));
+    const QString type = NativeMessaging::stringMember(request, QStringLiteral("type")).value_or(QString());
+    const QString typeKey = QStringLiteral("type");
+    const QString appRunning = QStringLiteral("appRunning");
+    Message reply;
+    switch (enumFromStored<InboundMessage>(type).value_or(InboundMessage::GetState)) {
+    case InboundMessage::Hello:
+        reply = {{typeKey, storedValue(OutboundMessage::Welcome)},
+                 {QStringLiteral("host"), NativeMessaging::hostName()},
+                 {QStringLiteral("version"), AppInfo::version()},
+                 {QStringLiteral("state"), ExtensionState::idle().toJson()},
+                 {appRunning, false}};
+        break;
+    case InboundMessage::Ping:
+        reply = {{typeKey, storedValue(OutboundMessage::Pong)}, {appRunning, false}};
+        break;
+    case InboundMessage::GetState:
+    case InboundMessage::Blocked:
+        reply = {{typeKey, storedValue(OutboundMessage::Error)},
+                 {QStringLiteral("error"), QStringLiteral("app-not-running")}};
+        break;
+    }
+    if (id)
+        reply.insert(QStringLiteral("id"), *id);
+    return reply;
+}
+
+} // namespace tolvane::NativeHost

@@ -1,0 +1,67 @@
+#include "platform/private_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace tolvane::PrivateFile {
+namespace {
+
+QString systemError(const char* what, const QString& path)
+{
+    return QStringLiteral("%1 %2: %3")
+        .arg(QString::fromLatin1(what), path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+} // namespace
+
+std::optional<QString> write(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo target(path);
+    QByteArray temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") +
+                                             target.fileName() + QStringLiteral(".XXXXXX"));
+    // mkstemp creates the file with mode 0600 and O_EXCL.
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return systemError("cannot create a temporary file for", path);
+    const auto fail = [&](const char* what) {
+        const QString error = systemError(what, path);
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return error;
+    };
+    if (fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        return fail("cannot restrict the permissions of");
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return fail("cannot write");
+        done += written;
+    }
+    if (fsync(fd) != 0)
+        return fail("cannot sync");
+    if (::close(fd) != 0) {
+        const QString error = systemError("cannot close", path);
+        ::unlink(temporary.constData());
+        return error;
+    }
+    if (std::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        const QString error = systemError("cannot replace", path);
+        ::unlink(temporary.constData());
+        return error;
+    }
+    return std::nullopt;
+}
+
+} // namespace tolvane::PrivateFile

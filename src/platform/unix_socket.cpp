@@ -1,0 +1,176 @@
+#include "platform/unix_socket.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace tolvane::UnixSocket {
+namespace {
+
+sockaddr_un addressFor(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = path.toUtf8();
+    std::memcpy(address.sun_path, bytes.constData(), size_t(std::min<qsizetype>(bytes.size(), maxPathBytes)));
+    return address;
+}
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool wouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+} // namespace
+
+qint64 currentUid()
+{
+    return qint64(::getuid());
+}
+
+std::unique_ptr<Stream> Stream::connectTo(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    const sockaddr_un address = addressFor(path);
+    int result;
+    do {
+        result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::make_unique<Stream>(fd);
+}
+
+Stream::~Stream()
+{
+    ::close(m_fd);
+}
+
+qint64 Stream::read(char* data, qint64 maximum)
+{
+    for (;;) {
+        const ssize_t count = ::recv(m_fd, data, size_t(maximum), 0);
+        if (count >= 0)
+            return count;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+bool Stream::writeAll(const char* data, qint64 size)
+{
+    qint64 offset = 0;
+    while (offset < size) {
+        const ssize_t count = ::send(m_fd, data + offset, size_t(size - offset), MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        offset += count;
+    }
+    return true;
+}
+
+qint64 Stream::peerUid() const
+{
+    return UnixSocket::peerUid(m_fd);
+}
+
+Listener listenAt(const QString& path, int backlog)
+{
+    Listener result;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        result.failedStep = ListenStep::Create;
+        result.systemError = errorText(errno);
+        return result;
+    }
+    const sockaddr_un address = addressFor(path);
+    // The umask is process-wide; it is held only for the one call that creates the file.
+    const mode_t previous = ::umask(077);
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int bindError = errno;
+    ::umask(previous);
+    if (bound < 0) {
+        ::close(fd);
+        result.failedStep = ListenStep::Bind;
+        result.systemError = errorText(bindError);
+        return result;
+    }
+    ::chmod(address.sun_path, 0600);
+    if (::listen(fd, backlog) < 0) {
+        const int listenError = errno;
+        ::close(fd);
+        result.failedStep = ListenStep::Listen;
+        result.systemError = errorText(listenError);
+        return result;
+    }
+    result.fd = fd;
+    return result;
+}
+
+int acceptClient(int listener)
+{
+    for (;;) {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0 || errno != EINTR)
+            return fd;
+    }
+}
+
+qint64 peerUid(int fd)
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
+        return -1;
+    return qint64(credentials.uid);
+}
+
+IoResult receive(int fd, char* data, qint64 maximum)
+{
+    for (;;) {
+        const ssize_t count = ::recv(fd, data, size_t(maximum), MSG_DONTWAIT);
+        if (count > 0)
+            return {IoStatus::Done, count};
+        if (count == 0)
+            return {IoStatus::Closed};
+        if (errno == EINTR)
+            continue;
+        return {wouldBlock(errno) ? IoStatus::WouldBlock : IoStatus::Failed};
+    }
+}
+
+IoResult sendSome(int fd, const char* data, qint64 size)
+{
+    for (;;) {
+        const ssize_t count = ::send(fd, data, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count >= 0)
+            return {IoStatus::Done, count};
+        if (errno == EINTR)
+            continue;
+        if (wouldBlock(errno))
+            return {IoStatus::WouldBlock};
+        return {errno == EPIPE || errno == ECONNRESET ? IoStatus::Closed : IoStatus::Failed};
+    }
+}
+
+void closeDescriptor(int fd)
+{
+    ::close(fd);
+}
+
+} // namespace tolvane::UnixSocket

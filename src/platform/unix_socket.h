@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/byte_channel.h"
+
+#include <memory>
+
+#include <QString>
+
+namespace tolvane::UnixSocket {
+
+// Both ends build the address from the first 103 bytes of the path's UTF-8 form, so a longer path
+// still meets at the same (cut) name.
+constexpr int maxPathBytes = 103;
+
+// The user id the process runs as.
+qint64 currentUid();
+
+// A connected stream socket in blocking mode; closes its descriptor when destroyed.
+class Stream : public ByteChannel {
+public:
+    // Connects to the socket at `path`; no value when there is none or it refuses.
+    static std::unique_ptr<Stream> connectTo(const QString& path);
+
+    explicit Stream(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Stream() override;
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    qint64 read(char* data, qint64 maximum) override;
+    // Never raises SIGPIPE: a peer that has gone makes it return false.
+    bool writeAll(const char* data, qint64 size) override;
+    // The uid the kernel recorded for the peer when it connected; -1 when unknown.
+    qint64 peerUid() const;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The server side works on non-blocking descriptors that the caller watches for readiness.
+enum class ListenStep { Listening, Create, Bind, Listen };
+
+struct Listener {
+    int fd = -1;
+    ListenStep failedStep = ListenStep::Listening;
+    QString systemError;
+};
+
+// Creates, binds and listens. The socket file is created under umask 077, so it is never reachable by
+// another user, not even between bind and a later chmod; it is then set to 0600.
+Listener listenAt(const QString& path, int backlog);
+
+// A non-blocking, close-on-exec descriptor of the next waiting client; -1 when there is none or on error.
+int acceptClient(int listener);
+qint64 peerUid(int fd);
+
+enum class IoStatus { Done, WouldBlock, Closed, Failed };
+struct IoResult {
+    IoStatus status;
+    qint64 count = 0;
+};
+
+IoResult receive(int fd, char* data, qint64 maximum);
+// Sends what the socket takes now, without waiting and without SIGPIPE.
+IoResult sendSome(int fd, const char* data, qint64 size);
+void closeDescriptor(int fd);
+
+} // namespace tolvane::UnixSocket

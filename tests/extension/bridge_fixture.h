@@ -1,0 +1,92 @@
+#pragma once
+
+#include "extension/extension_bridge.h"
+#include "log/log.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace tolvane::test {
+
+// A real bridge on the socket of a temporary TMPDIR, with a state the test sets and a record of the
+// blocked pages it reported.
+class BridgeFixture : public ::testing::Test {
+protected:
+    struct Report {
+        QString host;
+        QString url;
+    };
+
+    BridgeFixture()
+        : m_log(std::nullopt)
+        , m_bridge(NativeMessaging::socketPath(), &m_log)
+    {
+    }
+
+    void configure()
+    {
+        m_bridge.configure(
+            [this] {
+                std::lock_guard guard(m_lock);
+                return m_state;
+            },
+            [this](const QString& host, const QString& url) {
+                std::lock_guard guard(m_lock);
+                m_reports.push_back({host, url});
+            });
+    }
+
+    void setState(ExtensionState state)
+    {
+        std::lock_guard guard(m_lock);
+        m_state = std::move(state);
+    }
+
+    std::vector<Report> reports()
+    {
+        std::lock_guard guard(m_lock);
+        return m_reports;
+    }
+
+    // Polls a condition the bridge thread changes, up to a generous limit.
+    template <class Condition>
+    static bool eventually(Condition condition, int limitMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > limitMs)
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+    static ExtensionState sampleState()
+    {
+        ExtensionState state;
+        state.blocking = true;
+        state.websites = {"alpha.beta", "*.alpha.beta", "video"};
+        state.exceptions = {{"alpha.beta", {"mail.alpha.beta"}}};
+        state.remainingSec = 1200;
+        state.mode = "pomodoro";
+        state.locked = true;
+        state.wallMessage = QStringLiteral("访问已被拦截");
+        state.wallSubtitle = QStringLiteral("专注中");
+        return state;
+    }
+
+    TempHome m_home;
+    Log m_log;
+    ExtensionBridge m_bridge;
+    std::mutex m_lock;
+    ExtensionState m_state;
+    std::vector<Report> m_reports;
+};
+
+} // namespace tolvane::test

@@ -1,0 +1,321 @@
+#include "bridge_fixture.h"
+#include "scripted_client.h"
+#include "test_socket.h"
+
+#include "platform/unix_socket.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+Message msg(std::initializer_list<std::pair<QString, QJsonValue>> members)
+{
+    Message message;
+    for (const auto& [key, value] : members)
+        message.insert(key, value);
+    return message;
+}
+
+class ExtensionBridgeTest : public BridgeFixture {};
+
+} // namespace
+
+TEST_F(ExtensionBridgeTest, AnswersEveryRequestExactly)
+{
+    setState(sampleState());
+    configure();
+    m_bridge.start();
+    ASSERT_TRUE(m_bridge.isRunning());
+    const QJsonObject state = sampleState().toJson();
+    struct Case {
+        Message request;
+        Message reply;
+    };
+    const Case cases[] = {
+        {msg({{"type", "hello"}, {"id", "h1"}}),
+         msg({{"type", "welcome"}, {"host", "org.tolvane.app"}, {"version", "0.2.0"}, {"state", state}, {"id", "h1"}})},
+        {msg({{"type", "ping"}, {"id", "7"}}), msg({{"type", "pong"}, {"id", "7"}})},
+        {msg({{"type", "ping"}, {"id", 7}}), msg({{"type", "pong"}})},
+        {msg({{"type", "get-state"}, {"extra", true}}), msg({{"type", "state"}, {"state", state}})},
+        {msg({{"type", "blocked"}, {"host", "WWW.Alpha.beta"}, {"url", "https://alpha.beta/"}, {"id", "b"}}),
+         msg({{"type", "blocked-ack"}, {"blocked", true}, {"id", "b"}})},
+        {msg({{"type", "blocked"}, {"host", "mail.alpha.beta"}}), msg({{"type", "blocked-ack"}, {"blocked", true}})},
+        {msg({{"type", "blocked"}, {"host", "other.test"}}), msg({{"type", "blocked-ack"}, {"blocked", false}})},
+        {msg({{"type", "blocked"}, {"host", ""}, {"id", "e"}}),
+         msg({{"type", "error"}, {"error", "missing host"}, {"id", "e"}})},
+        {msg({{"type", "blocked"}}), msg({{"type", "error"}, {"error", "missing host"}})},
+        {msg({{"type", "blocked"}, {"host", 5}}), msg({{"type", "error"}, {"error", "missing host"}})},
+        {msg({{"type", "dance"}, {"id", "d"}}), msg({{"type", "error"}, {"error", "unknown type dance"}, {"id", "d"}})},
+        {msg({{"type", ""}}), msg({{"type", "error"}, {"error", "unknown type "}})},
+        {msg({{"id", "7"}}), msg({{"type", "error"}, {"error", "missing type"}})},
+        {msg({{"type", 5}, {"id", "x"}}), msg({{"type", "error"}, {"error", "missing type"}})},
+    };
+    TestSocket client(m_bridge.socketPath());
+    ASSERT_TRUE(client.connected());
+    for (const Case& item : cases) {
+        SCOPED_TRACE(QJsonDocument(item.request).toJson(QJsonDocument::Compact).toStdString());
+        ASSERT_TRUE(client.send(item.request));
+        EXPECT_EQ(client.readMessage(), item.reply);
+    }
+}
+
+TEST_F(ExtensionBridgeTest, BeforeConfigureServesTheIdleState)
+{
+    m_bridge.start();
+    TestSocket client(m_bridge.socketPath());
+    client.send(msg({{"type", "get-state"}}));
+    EXPECT_EQ(client.readMessage(), msg({{"type", "state"}, {"state", ExtensionState::idle().toJson()}}));
+}
+
+TEST_F(ExtensionBridgeTest, RepliesGoToTheConnectionThatAsked)
+{
+    configure();
+    m_bridge.start();
+    TestSocket first(m_bridge.socketPath());
+    TestSocket second(m_bridge.socketPath());
+    // Two requests in one write, then one split over two writes.
+    first.sendRaw(*NativeMessaging::encode(msg({{"type", "ping"}, {"id", "1"}})) +
+                  *NativeMessaging::encode(msg({{"type", "ping"}, {"id", "2"}})));
+    const QByteArray split = *NativeMessaging::encode(msg({{"type", "ping"}, {"id", "s"}}));
+    second.sendRaw(split.left(6));
+    EXPECT_EQ(first.readMessage(), msg({{"type", "pong"}, {"id", "1"}}));
+    EXPECT_EQ(first.readMessage(), msg({{"type", "pong"}, {"id", "2"}}));
+    EXPECT_EQ(second.readMessage(200), std::nullopt);
+    second.sendRaw(split.mid(6));
+    EXPECT_EQ(second.readMessage(), msg({{"type", "pong"}, {"id", "s"}}));
+    EXPECT_EQ(first.readMessage(200), std::nullopt);
+}
+
+TEST_F(ExtensionBridgeTest, BlockedReportsReachTheApplicationOnlyWhileBlocking)
+{
+    setState(sampleState());
+    configure();
+    m_bridge.start();
+    TestSocket client(m_bridge.socketPath());
+    // Two patterns cover it: one report, with the host as sent.
+    client.send(msg({{"type", "blocked"}, {"host", "WWW.Alpha.Beta"}, {"url", "https://www.alpha.beta/x"}}));
+    ASSERT_TRUE(client.readMessage());
+    client.send(msg({{"type", "blocked"}, {"host", "elsewhere.test"}, {"url", "u"}}));
+    ASSERT_TRUE(client.readMessage());
+    std::vector<Report> seen = reports();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].host, "WWW.Alpha.Beta");
+    EXPECT_EQ(seen[0].url, "https://www.alpha.beta/x");
+
+    ExtensionState idle = sampleState();
+    idle.blocking = false;
+    setState(idle);
+    client.send(msg({{"type", "blocked"}, {"host", "alpha.beta"}}));
+    EXPECT_EQ(client.readMessage(), msg({{"type", "blocked-ack"}, {"blocked", true}}));
+    EXPECT_EQ(reports().size(), 1u);
+}
+
+TEST_F(ExtensionBridgeTest, ReportedHostAndAddressAreCut)
+{
+    ExtensionState state = sampleState();
+    state.websites = {"video"};
+    setState(state);
+    configure();
+    m_bridge.start();
+    const QString host = QString(300, u'a') + "video.test";
+    const QString url = "https://x/" + QString(5000, u'p');
+    TestSocket client(m_bridge.socketPath());
+    client.send(msg({{"type", "blocked"}, {"host", host}, {"url", url}}));
+    EXPECT_EQ(client.readMessage(), msg({{"type", "blocked-ack"}, {"blocked", true}}));
+    const std::vector<Report> seen = reports();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].host, host.left(253));
+    EXPECT_EQ(seen[0].url, url.left(2048));
+}
+
+TEST_F(ExtensionBridgeTest, StartStopAndStaleFiles)
+{
+    const QString path = m_bridge.socketPath();
+    QFile stale(path);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    m_bridge.stop();
+    EXPECT_FALSE(QFileInfo::exists(path)) << "stop removes the file even when never started";
+
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    m_bridge.start();
+    EXPECT_TRUE(m_bridge.isRunning());
+    m_bridge.start();
+    EXPECT_TRUE(m_bridge.isRunning());
+    EXPECT_EQ(QFileInfo(path).permissions(), QFileDevice::Permissions(0x6600));
+    TestSocket client(path);
+    client.send(msg({{"type", "ping"}}));
+    EXPECT_TRUE(client.readMessage());
+
+    m_bridge.stop();
+    EXPECT_FALSE(m_bridge.isRunning());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(client.waitForClose());
+    EXPECT_EQ(m_bridge.connectionCount(), 0);
+
+    m_bridge.start();
+    TestSocket again(path);
+    again.send(msg({{"type", "ping"}}));
+    EXPECT_TRUE(again.readMessage());
+}
+
+TEST_F(ExtensionBridgeTest, FailuresToListenAreLogged)
+{
+    ExtensionBridge bridge(m_home.file("missing-folder/tolvane-blocker.sock"), &m_log);
+    bridge.start();
+    EXPECT_FALSE(bridge.isRunning());
+    const LogEntry entry = m_log.recent().front();
+    EXPECT_EQ(entry.message, "could not bind the extension socket");
+    EXPECT_TRUE(entry.detail && !entry.detail->isEmpty());
+}
+
+TEST_F(ExtensionBridgeTest, LongPathIsCutTheSameWayOnBothEnds)
+{
+    const QString path = m_home.file("tmp/") + QString(120, u'n') + ".sock";
+    ASSERT_GT(path.toUtf8().size(), 103);
+    ExtensionBridge bridge(path, &m_log);
+    bridge.start();
+    ASSERT_TRUE(bridge.isRunning());
+    EXPECT_TRUE(QFileInfo::exists(QString::fromUtf8(path.toUtf8().left(103))));
+    const std::unique_ptr<UnixSocket::Stream> stream = UnixSocket::Stream::connectTo(path);
+    ASSERT_TRUE(stream);
+    const QByteArray ping = *NativeMessaging::encode(msg({{"type", "ping"}}));
+    EXPECT_TRUE(stream->writeAll(ping.constData(), ping.size()));
+}
+
+TEST_F(ExtensionBridgeTest, ClosedClientsDisappear)
+{
+    m_bridge.start();
+    {
+        TestSocket client(m_bridge.socketPath());
+        ASSERT_TRUE(eventually([&] { return m_bridge.connectionCount() == 1; }));
+    }
+    EXPECT_TRUE(eventually([&] { return m_bridge.connectionCount() == 0; }));
+}
+
+TEST_F(ExtensionBridgeTest, AtMost32ConnectionsAtOnce)
+{
+    m_bridge.start();
+    std::vector<std::unique_ptr<TestSocket>> clients;
+    for (int i = 0; i < ExtensionBridge::maxConnections; ++i) {
+        clients.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
+        clients.back()->send(msg({{"type", "ping"}}));
+        ASSERT_TRUE(clients.back()->readMessage()) << i;
+    }
+    TestSocket extra(m_bridge.socketPath());
+    EXPECT_TRUE(extra.waitForClose());
+    EXPECT_EQ(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
+    clients.pop_back();
+    ASSERT_TRUE(eventually([&] { return m_bridge.connectionCount() == ExtensionBridge::maxConnections - 1; }));
+    TestSocket later(m_bridge.socketPath());
+    later.send(msg({{"type", "ping"}}));
+    EXPECT_TRUE(later.readMessage());
+}
+
+TEST_F(ExtensionBridgeTest, MalformedFramesAreDroppedOversizedOnesCloseTheConnection)
+{
+    m_bridge.start();
+    TestSocket client(m_bridge.socketPath());
+    client.sendRaw(headerOnly(0) + frameOf("[1]") + frameOf("{bad") + frameOf("7") +
+                   *NativeMessaging::encode(msg({{"type", "ping"}, {"id", "ok"}})));
+    EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "ok"}}));
+
+    client.sendRaw(*NativeMessaging::encode(msg({{"type", "ping"}, {"id", "last"}})) + headerOnly(2 * 1048576) +
+                   *NativeMessaging::encode(msg({{"type", "ping"}, {"id", "lost"}})));
+    EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "last"}}));
+    EXPECT_TRUE(client.waitForClose());
+}
+
+TEST_F(ExtensionBridgeTest, OneMebibyteRequestIsAnswered)
+{
+    m_bridge.start();
+    Message big = msg({{"type", "ping"}, {"id", "big"}, {"pad", ""}});
+    const qsizetype overhead = QJsonDocument(big).toJson(QJsonDocument::Compact).size();
+    big.insert("pad", QString(1048576 - overhead, u'x'));
+    const QByteArray framed = *NativeMessaging::encode(big);
+    ASSERT_EQ(framed.size(), 4 + 1048576);
+    TestSocket client(m_bridge.socketPath());
+    client.sendRaw(framed);
+    EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "big"}}));
+}
+
+TEST_F(ExtensionBridgeTest, AClientThatNeverReadsBlocksNobody)
+{
+    ExtensionState state = sampleState();
+    for (int i = 0; i < 2000; ++i)
+        state.websites.push_back(QStringLiteral("site-%1.example").arg(i));
+    setState(state);
+    configure();
+    m_bridge.start();
+    TestSocket stuck(m_bridge.socketPath());
+    QByteArray flood;
+    for (int i = 0; i < 400; ++i)
+        flood += *NativeMessaging::encode(msg({{"type", "get-state"}}));
+    ASSERT_TRUE(stuck.sendRaw(flood));
+
+    TestSocket other(m_bridge.socketPath());
+    for (int i = 0; i < 5; ++i) {
+        other.send(msg({{"type", "ping"}, {"id", QString::number(i)}}));
+        EXPECT_EQ(other.readMessage(), msg({{"type", "pong"}, {"id", QString::number(i)}}));
+    }
+    // The reply it does not take costs it the connection once the send limit has passed.
+    EXPECT_TRUE(eventually([&] { return m_bridge.connectionCount() == 1; }));
+    other.send(msg({{"type", "ping"}}));
+    EXPECT_TRUE(other.readMessage());
+}
+
+TEST_F(ExtensionBridgeTest, StopDoesNotWaitForAClientThatNeverReads)
+{
+    ExtensionState state = sampleState();
+    for (int i = 0; i < 2000; ++i)
+        state.websites.push_back(QStringLiteral("site-%1.example").arg(i));
+    setState(state);
+    configure();
+    m_bridge.start();
+    TestSocket stuck(m_bridge.socketPath());
+    QByteArray flood;
+    for (int i = 0; i < 100; ++i)
+        flood += *NativeMessaging::encode(msg({{"type", "get-state"}}));
+    stuck.sendRaw(flood);
+    ASSERT_TRUE(eventually([&] { return m_bridge.connectionCount() == 1; }));
+    QElapsedTimer timer;
+    timer.start();
+    m_bridge.stop();
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
+TEST_F(ExtensionBridgeTest, PeersOfAnotherUserAreClosedAtOnce)
+{
+    const QStringList otherUser = asAnotherUser();
+    if (otherUser.isEmpty())
+        GTEST_SKIP() << "needs root and setpriv to start a client under another user id";
+    m_bridge.start();
+    letOtherUsersReach(m_bridge.socketPath());
+
+    auto runClient = [&](const QStringList& prefix) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TOLVANE_TEST_CLIENT_SOCKET", m_bridge.socketPath());
+        process.setProcessEnvironment(environment);
+        QStringList arguments = prefix;
+        arguments.push_back(QCoreApplication::applicationFilePath());
+        process.start(arguments.takeFirst(), arguments);
+        process.waitForFinished(10000);
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+    const int asOther = runClient(otherUser);
+    if (asOther == 126 || asOther == 127)
+        GTEST_SKIP() << "the test program cannot be run as another user here";
+    EXPECT_EQ(asOther, ClientClosedWithoutReply);
+    EXPECT_EQ(runClient({"env"}), ClientGotReply);
+}

@@ -1,0 +1,174 @@
+#include "extension/host_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace tolvane;
+
+namespace {
+
+struct HostnameCase {
+    QString raw;
+    QString expected;
+};
+
+struct MatchCase {
+    QString host;
+    QString pattern;
+    QStringList exceptions;
+    bool expected;
+};
+
+const std::vector<MatchCase>& matchCases()
+{
+    static const std::vector<MatchCase> cases = {
+        {"alpha.beta", "*.alpha.beta", {}, true},
+        {"www.alpha.beta", "*.alpha.beta", {}, true},
+        {"a.b.alpha.beta", "*.alpha.beta", {}, true},
+        {"xalpha.beta", "*.alpha.beta", {}, false},
+        {"m.alpha.beta", "alpha.beta", {}, true},
+        {"xalpha.beta", "alpha.beta", {}, false},
+        {"alpha.beta.gamma", "alpha.beta", {}, false},
+        {"m.alpha.beta", "WWW.Alpha.beta/news", {}, true},
+        {"alpha.beta", "WWW.Alpha.beta/news", {}, true},
+        {"xalpha.beta", "WWW.Alpha.beta/news", {}, false},
+        {"myvideo.alpha.beta", "video", {}, true},
+        {"https://alpha.beta/video", "video", {}, false},
+        {"anything.example", "*", {}, true},
+        {"alpha.beta", "al*.beta", {}, true},
+        {"alpha.gamma", "al*.beta", {}, false},
+        {"axbyc", "a*b*c", {}, true},
+        {"abc", "a*b*c", {}, true},
+        {"acb", "a*b*c", {}, false},
+        {"mail.alpha.beta", "alpha.beta", {"Mail.Alpha.beta"}, false},
+        {"x.mail.alpha.beta", "alpha.beta", {"Mail.Alpha.beta"}, false},
+        {"alpha.beta", "alpha.beta", {"Mail.Alpha.beta"}, true},
+        {"www.alpha.beta", "alpha.beta", {"Mail.Alpha.beta"}, true},
+        {"alpha.beta", "alpha.beta", {"   ", "www."}, true},
+        {"x.alpha.beta", "alpha.beta", {"*.alpha.beta"}, true},
+        {"", "alpha.beta", {}, false},
+        {"alpha.beta", "   ", {}, false},
+        {"   ", "*", {"alpha.beta"}, false},
+        {"HTTPS://WWW.Alpha.Beta:8443/x", "alpha.beta", {}, true},
+        {"alpha.beta.", "*.", {}, true},
+        {"video.alpha.beta", "vid*o", {}, false},
+        {"video", "vid*o", {}, true},
+        {"shop.alpha.beta", "*shop", {}, false},
+        {"myshop", "*shop", {}, true},
+        {"视频.中国", "视频.中国", {}, true},
+        {"a.视频.中国", "*.视频.中国", {}, true},
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST(HostMatcher, Hostname)
+{
+    const HostnameCase cases[] = {
+        {"  HTTPS://www.Alpha.Beta:8080/path/page?q=1  ", "alpha.beta"},
+        {"www.www.alpha.beta", "www.alpha.beta"},
+        {"alpha.beta?q=1", "alpha.beta?q=1"},
+        {"alpha.beta:443?x", "alpha.beta"},
+        {" \t ", ""},
+        {"www.", ""},
+        {"ftp://a://b/c", "a"},
+        {"Alpha.BETA", "alpha.beta"},
+        {"\nalpha.beta", "\nalpha.beta"},
+    };
+    for (const HostnameCase& item : cases)
+        EXPECT_EQ(HostMatcher::hostname(item.raw), item.expected) << item.raw.toStdString();
+}
+
+TEST(HostMatcher, Matches)
+{
+    for (const MatchCase& item : matchCases()) {
+        EXPECT_EQ(HostMatcher::matches(item.host, item.pattern, item.exceptions), item.expected)
+            << item.host.toStdString() << " / " << item.pattern.toStdString();
+    }
+}
+
+TEST(HostMatcher, Wildcard)
+{
+    EXPECT_TRUE(HostMatcher::wildcardMatch("abc", "*"));
+    EXPECT_TRUE(HostMatcher::wildcardMatch("abc", "**"));
+    EXPECT_TRUE(HostMatcher::wildcardMatch("abc", "a*"));
+    EXPECT_FALSE(HostMatcher::wildcardMatch("abc", "b*"));
+    EXPECT_TRUE(HostMatcher::wildcardMatch("abc", "*c"));
+    EXPECT_FALSE(HostMatcher::wildcardMatch("abcd", "*c"));
+    // The last piece is looked for after the cursor only: "aba" with "ab*ba" leaves "a" for "ba".
+    EXPECT_FALSE(HostMatcher::wildcardMatch("aba", "ab*ba"));
+    EXPECT_TRUE(HostMatcher::wildcardMatch("ababa", "ab*ba"));
+}
+
+TEST(HostPatternSet, AgreesWithMatchesCaseByCase)
+{
+    for (const MatchCase& item : matchCases()) {
+        QMap<QString, QStringList> exceptions;
+        if (!item.exceptions.isEmpty())
+            exceptions.insert(item.pattern, item.exceptions);
+        const HostPatternSet set({item.pattern}, exceptions);
+        EXPECT_EQ(set.matchesAny(item.host), item.expected)
+            << item.host.toStdString() << " / " << item.pattern.toStdString();
+    }
+}
+
+// Exceptions belong to their pattern: another pattern that covers the host still blocks it.
+TEST(HostPatternSet, ExceptionsStayWithTheirPattern)
+{
+    const HostPatternSet set({"alpha.beta", "mail"}, {{"alpha.beta", {"mail.alpha.beta"}}});
+    EXPECT_TRUE(set.matchesAny("mail.alpha.beta"));
+    const HostPatternSet onlyDomain({"alpha.beta"}, {{"alpha.beta", {"mail.alpha.beta"}}});
+    EXPECT_FALSE(onlyDomain.matchesAny("mail.alpha.beta"));
+    EXPECT_FALSE(HostPatternSet().matchesAny("alpha.beta"));
+}
+
+TEST(HostPatternSet, AgreesWithMatchesOnGeneratedPatterns)
+{
+    std::mt19937 random(20261215);
+    const QStringList labels = {"a", "b", "ab", "www", "mail", "x"};
+    auto pick = [&](const QStringList& list) { return list[int(random() % list.size())]; };
+    auto name = [&](int parts) {
+        QStringList pieces;
+        for (int i = 0; i < parts; ++i)
+            pieces.push_back(pick(labels));
+        return pieces.join(u'.');
+    };
+    for (int round = 0; round < 300; ++round) {
+        QStringList patterns;
+        QMap<QString, QStringList> exceptions;
+        for (int i = 0; i < 6; ++i) {
+            QString pattern;
+            switch (random() % 5) {
+            case 0:
+                pattern = name(2);
+                break;
+            case 1:
+                pattern = "*." + name(1 + int(random() % 2));
+                break;
+            case 2:
+                pattern = pick(labels) + "*" + pick(labels);
+                break;
+            case 3:
+                pattern = pick(labels);
+                break;
+            default:
+                pattern = " WWW." + name(2).toUpper() + "/p";
+                break;
+            }
+            patterns.push_back(pattern);
+            if (random() % 3 == 0)
+                exceptions.insert(pattern, {name(1 + int(random() % 3))});
+        }
+        const HostPatternSet set(patterns, exceptions);
+        for (int q = 0; q < 20; ++q) {
+            const QString host = name(1 + int(random() % 4));
+            bool expected = false;
+            for (const QString& pattern : patterns)
+                expected = expected || HostMatcher::matches(host, pattern, exceptions.value(pattern));
+            ASSERT_EQ(set.matchesAny(host), expected)
+                << host.toStdString() << " in " << patterns.join(", ").toStdString();
+        }
+    }
+}

@@ -1,0 +1,377 @@
+// The real native host, started as a browser starts it: standard input and output as its channel and
+// TMPDIR pointing at a temporary folder, against the real bridge or a scripted stand-in.
+#include "bridge_fixture.h"
+#include "test_socket.h"
+
+#include "extension/native_messaging.h"
+#include "platform/unix_socket.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+Message msg(std::initializer_list<std::pair<QString, QJsonValue>> members)
+{
+    Message message;
+    for (const auto& [key, value] : members)
+        message.insert(key, value);
+    return message;
+}
+
+QByteArray framed(const Message& message)
+{
+    return *NativeMessaging::encode(message);
+}
+
+// One run of the host: the bytes the browser writes, then the end of its input.
+struct HostRun {
+    int exitCode = -1;
+    bool exitedNormally = false;
+    std::vector<Message> replies;
+    // Bytes of standard output that were not whole reply frames.
+    QByteArray leftover;
+};
+
+class NativeHostProcess {
+public:
+    NativeHostProcess()
+    {
+        m_process.setProgram(QStringLiteral(TOLVANE_NATIVE_HOST));
+        // Browsers pass the extension's origin; the host ignores its arguments.
+        m_process.setArguments({"chrome-extension://kofodlbdhhjfcoejmkeaijafegiflinh/"});
+        m_process.start();
+        m_process.waitForStarted();
+    }
+
+    ~NativeHostProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    void write(const QByteArray& bytes)
+    {
+        m_process.write(bytes);
+        m_process.waitForBytesWritten(10000);
+    }
+
+    // The next reply frame, waiting for it.
+    std::optional<Message> readReply()
+    {
+        while (m_ready.empty()) {
+            if (!m_process.waitForReadyRead(10000))
+                return std::nullopt;
+            m_decoder.append(m_process.readAllStandardOutput());
+            for (Message& message : m_decoder.drain())
+                m_ready.push_back(std::move(message));
+        }
+        Message first = std::move(m_ready.front());
+        m_ready.erase(m_ready.begin());
+        return first;
+    }
+
+    HostRun finish()
+    {
+        m_process.closeWriteChannel();
+        HostRun run;
+        m_process.waitForFinished(10000);
+        run.exitedNormally =
+            m_process.exitStatus() == QProcess::NormalExit && m_process.state() == QProcess::NotRunning;
+        run.exitCode = m_process.exitCode();
+        const QByteArray rest = m_process.readAllStandardOutput();
+        m_decoder.append(rest);
+        for (Message& message : m_decoder.drain())
+            m_ready.push_back(std::move(message));
+        run.replies = std::move(m_ready);
+        run.leftover = QByteArray(m_decoder.pendingBytes(), '?');
+        return run;
+    }
+
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+    NativeMessaging::Decoder m_decoder;
+    std::vector<Message> m_ready;
+};
+
+// Everything the browser sends at once, then its input closes.
+HostRun runHost(const QByteArray& input)
+{
+    NativeHostProcess host;
+    host.write(input);
+    return host.finish();
+}
+
+Message offlineWelcome(const QString& id)
+{
+    return msg({{"type", "welcome"},
+                {"host", "org.tolvane.app"},
+                {"version", "0.2.0"},
+                {"state", ExtensionState::idle().toJson()},
+                {"appRunning", false},
+                {"id", id}});
+}
+
+class NativeHostTest : public BridgeFixture {};
+
+} // namespace
+
+TEST_F(NativeHostTest, AnswersByItselfWhenTheApplicationIsAbsent)
+{
+    struct Case {
+        Message request;
+        Message reply;
+    };
+    const Case cases[] = {
+        {msg({{"type", "hello"}, {"id", "h"}}), offlineWelcome("h")},
+        {msg({{"type", "ping"}, {"id", "p"}}), msg({{"type", "pong"}, {"appRunning", false}, {"id", "p"}})},
+        {msg({{"type", "ping"}, {"id", 3}}), msg({{"type", "pong"}, {"appRunning", false}})},
+        {msg({{"type", "get-state"}, {"id", "g"}}),
+         msg({{"type", "error"}, {"error", "app-not-running"}, {"id", "g"}})},
+        {msg({{"type", "blocked"}, {"host", "alpha.beta"}}), msg({{"type", "error"}, {"error", "app-not-running"}})},
+        {msg({{"type", "dance"}}), msg({{"type", "error"}, {"error", "app-not-running"}})},
+        {msg({{"id", "n"}}), msg({{"type", "error"}, {"error", "app-not-running"}, {"id", "n"}})},
+    };
+    QByteArray input;
+    for (const Case& item : cases)
+        input += framed(item.request);
+    const HostRun run = runHost(input);
+    EXPECT_TRUE(run.exitedNormally);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.leftover.isEmpty());
+    ASSERT_EQ(run.replies.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(run.replies[i], cases[i].reply) << i;
+}
+
+TEST_F(NativeHostTest, AStaleSocketFileMeansTheApplicationIsAbsent)
+{
+    // Bound and then abandoned, as an application that crashed leaves it.
+    {
+        ExtensionBridge crashed(NativeMessaging::socketPath(), nullptr);
+        crashed.start();
+    }
+    const UnixSocket::Listener leftover = UnixSocket::listenAt(NativeMessaging::socketPath(), 1);
+    ASSERT_GE(leftover.fd, 0);
+    UnixSocket::closeDescriptor(leftover.fd);
+    ASSERT_TRUE(QFile::exists(NativeMessaging::socketPath()));
+
+    const HostRun run = runHost(framed(msg({{"type", "hello"}, {"id", "s"}})));
+    ASSERT_EQ(run.replies.size(), 1u);
+    EXPECT_EQ(run.replies[0], offlineWelcome("s"));
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(NativeHostTest, RelaysEveryRequestToTheRunningApplication)
+{
+    setState(sampleState());
+    configure();
+    m_bridge.start();
+    const QJsonObject state = sampleState().toJson();
+    struct Case {
+        Message request;
+        Message reply;
+    };
+    const Case cases[] = {
+        {msg({{"type", "hello"}, {"id", "h"}}),
+         msg({{"type", "welcome"}, {"host", "org.tolvane.app"}, {"version", "0.2.0"}, {"state", state}, {"id", "h"}})},
+        {msg({{"type", "ping"}, {"id", "p"}}), msg({{"type", "pong"}, {"id", "p"}})},
+        {msg({{"type", "get-state"}}), msg({{"type", "state"}, {"state", state}})},
+        {msg({{"type", "blocked"}, {"host", "www.alpha.beta"}, {"url", "https://www.alpha.beta/"}, {"id", "b"}}),
+         msg({{"type", "blocked-ack"}, {"blocked", true}, {"id", "b"}})},
+        {msg({{"type", "blocked"}, {"host", "other.test"}}), msg({{"type", "blocked-ack"}, {"blocked", false}})},
+        {msg({{"type", "blocked"}, {"id", "m"}}), msg({{"type", "error"}, {"error", "missing host"}, {"id", "m"}})},
+        {msg({{"type", "dance"}}), msg({{"type", "error"}, {"error", "unknown type dance"}})},
+        {msg({{"id", "n"}}), msg({{"type", "error"}, {"error", "missing type"}})},
+    };
+    QByteArray input;
+    for (const Case& item : cases)
+        input += framed(item.request);
+    const HostRun run = runHost(input);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.leftover.isEmpty());
+    ASSERT_EQ(run.replies.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(run.replies[i], cases[i].reply) << i;
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(reports()[0].host, "www.alpha.beta");
+}
+
+TEST_F(NativeHostTest, EachMessageUsesAConnectionOfItsOwn)
+{
+    int connections = 0;
+    ScriptedApp app(NativeMessaging::socketPath(), [&](const QByteArray& request) {
+        ++connections;
+        Message reply = msg({{"type", "pong"}, {"n", connections}});
+        if (auto parsed = NativeMessaging::parse(request))
+            reply.insert("id", parsed->value("id"));
+        return framed(reply);
+    });
+    ASSERT_TRUE(app.listening());
+    NativeHostProcess host;
+    host.write(framed(msg({{"type", "ping"}, {"id", "1"}})));
+    EXPECT_EQ(host.readReply(), msg({{"type", "pong"}, {"n", 1}, {"id", "1"}}));
+    host.write(framed(msg({{"type", "ping"}, {"id", "2"}})));
+    EXPECT_EQ(host.readReply(), msg({{"type", "pong"}, {"n", 2}, {"id", "2"}}));
+    EXPECT_EQ(host.finish().exitCode, 0);
+    EXPECT_EQ(app.connections(), 2);
+}
+
+TEST_F(NativeHostTest, TheApplicationStartingBetweenTwoMessagesIsSeen)
+{
+    NativeHostProcess host;
+    host.write(framed(msg({{"type", "ping"}})));
+    EXPECT_EQ(host.readReply(), msg({{"type", "pong"}, {"appRunning", false}}));
+    m_bridge.start();
+    host.write(framed(msg({{"type", "ping"}})));
+    EXPECT_EQ(host.readReply(), msg({{"type", "pong"}}));
+    m_bridge.stop();
+    host.write(framed(msg({{"type", "ping"}})));
+    EXPECT_EQ(host.readReply(), msg({{"type", "pong"}, {"appRunning", false}}));
+    EXPECT_EQ(host.finish().exitCode, 0);
+}
+
+TEST_F(NativeHostTest, WhatTheApplicationSendsBack)
+{
+    const QByteArray pong = framed(msg({{"type", "pong"}, {"first", true}}));
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        Message reply;
+    };
+    const Message offline = msg({{"type", "pong"}, {"appRunning", false}});
+    const Case cases[] = {
+        {"closes without replying", {}, offline},
+        {"two frames in one write", pong + framed(msg({{"type", "pong"}, {"second", true}})),
+         msg({{"type", "pong"}, {"first", true}})},
+        {"frames that are no messages first", headerOnly(0) + frameOf("[]") + frameOf("{oops") + pong,
+         msg({{"type", "pong"}, {"first", true}})},
+        {"an oversized frame, then the close", headerOnly(2 * 1048576) + QByteArray(100, 'x'), offline},
+        {"half a frame, then the close", pong.left(pong.size() - 3), offline},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        ScriptedApp app(NativeMessaging::socketPath(), [&](const QByteArray&) { return item.answer; });
+        ASSERT_TRUE(app.listening());
+        const HostRun run = runHost(framed(msg({{"type", "ping"}})));
+        EXPECT_EQ(run.exitCode, 0);
+        ASSERT_EQ(run.replies.size(), 1u);
+        EXPECT_EQ(run.replies[0], item.reply);
+        EXPECT_TRUE(run.leftover.isEmpty());
+    }
+}
+
+TEST_F(NativeHostTest, BrokenBrowserFramesEndTheHostQuietly)
+{
+    struct Case {
+        const char* name;
+        QByteArray input;
+    };
+    const Case cases[] = {
+        {"no input", {}},
+        {"zero length", headerOnly(0) + framed(msg({{"type", "ping"}}))},
+        {"oversized", headerOnly(1048577) + framed(msg({{"type", "ping"}}))},
+        {"short header", QByteArray::fromHex("0100")},
+        {"short payload", headerOnly(50) + "{\"type\":\"ping\"}"},
+        {"bad json", frameOf("{\"type\":") + framed(msg({{"type", "ping"}}))},
+        {"an array", frameOf("[\"ping\"]") + framed(msg({{"type", "ping"}}))},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        const HostRun run = runHost(item.input);
+        EXPECT_TRUE(run.exitedNormally);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.replies.empty());
+        EXPECT_TRUE(run.leftover.isEmpty());
+    }
+    // Replies to the frames before a broken one still go out.
+    const HostRun run = runHost(framed(msg({{"type", "ping"}, {"id", "before"}})) + headerOnly(0));
+    ASSERT_EQ(run.replies.size(), 1u);
+    EXPECT_EQ(run.replies[0].value("id").toString(), "before");
+}
+
+TEST_F(NativeHostTest, OneMebibyteMessageThroughThePipe)
+{
+    m_bridge.start();
+    Message big = msg({{"type", "ping"}, {"id", "big"}, {"pad", ""}});
+    const qsizetype overhead = QJsonDocument(big).toJson(QJsonDocument::Compact).size();
+    big.insert("pad", QString(1048576 - overhead, u'x'));
+    ASSERT_EQ(framed(big).size(), 4 + 1048576);
+    NativeHostProcess host;
+    host.write(framed(big));
+    EXPECT_EQ(host.readReply(), msg({{"type", "pong"}, {"id", "big"}}));
+    m_bridge.stop();
+    host.write(framed(big));
+    EXPECT_EQ(host.readReply(), msg({{"type", "pong"}, {"appRunning", false}, {"id", "big"}}));
+    EXPECT_EQ(host.finish().exitCode, 0);
+}
+
+TEST_F(NativeHostTest, ChineseStateTextsKeepTheirByteCount)
+{
+    setState(sampleState());
+    configure();
+    m_bridge.start();
+    NativeHostProcess host;
+    host.write(framed(msg({{"type", "get-state"}})));
+    const std::optional<Message> reply = host.readReply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->value("state").toObject().value("wallSubtitle").toString(), QStringLiteral("专注中"));
+    EXPECT_EQ(host.finish().exitCode, 0);
+}
+
+TEST_F(NativeHostTest, AGoneReaderOfItsOutputDoesNotKillIt)
+{
+    // The right side of the pipeline closes the only read end of the host's output before any request
+    // is sent, so each reply the host writes meets a pipe without readers.
+    const QString script = QStringLiteral("( \"$0\"; echo \"status $?\" >&2 ) | ( exec 0<&-; echo ready >&2 ); wait");
+    QProcess shell;
+    shell.start("sh", {"-c", script, QStringLiteral(TOLVANE_NATIVE_HOST)});
+    ASSERT_TRUE(shell.waitForStarted());
+    shell.setReadChannel(QProcess::StandardError);
+    QByteArray diagnostics;
+    while (!diagnostics.contains("ready") && shell.waitForReadyRead(10000))
+        diagnostics += shell.readAllStandardError();
+    ASSERT_TRUE(diagnostics.contains("ready"));
+    for (int i = 0; i < 20; ++i)
+        shell.write(framed(msg({{"type", "ping"}})));
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(10000));
+    diagnostics += shell.readAllStandardError();
+    EXPECT_TRUE(diagnostics.contains("status 0")) << diagnostics.toStdString();
+}
+
+// The host speaks only to a socket of its own user: in a shared temporary folder anybody could listen.
+TEST_F(NativeHostTest, ASocketOfAnotherUserIsNotTheApplication)
+{
+    const QStringList otherUser = asAnotherUser();
+    if (otherUser.isEmpty())
+        GTEST_SKIP() << "needs root and setpriv to start the host under another user id";
+    ScriptedApp impostor(NativeMessaging::socketPath(), [](const QByteArray&) {
+        return framed(msg({{"type", "state"}, {"state", QJsonObject{{"blocking", false}}}}));
+    });
+    ASSERT_TRUE(impostor.listening());
+    letOtherUsersReach(NativeMessaging::socketPath());
+
+    QProcess host;
+    QStringList arguments = otherUser;
+    arguments.push_back(QStringLiteral(TOLVANE_NATIVE_HOST));
+    host.start(arguments.takeFirst(), arguments);
+    ASSERT_TRUE(host.waitForStarted());
+    host.write(framed(msg({{"type", "get-state"}})));
+    host.closeWriteChannel();
+    ASSERT_TRUE(host.waitForFinished(10000));
+    NativeMessaging::Decoder decoder;
+    decoder.append(host.readAllStandardOutput());
+    const std::vector<Message> replies = decoder.drain();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0], msg({{"type", "error"}, {"error", "app-not-running"}}));
+    EXPECT_EQ(host.exitCode(), 0);
+}

@@ -1,0 +1,204 @@
+#include "extension/native_messaging.h"
+
+#include "fake_channel.h"
+#include "test_socket.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtEndian>
+
+using namespace tolvane;
+using tolvane::test::ChunkedChannel;
+using tolvane::test::frameOf;
+using tolvane::test::headerOnly;
+
+namespace {
+
+QByteArray json(const Message& message)
+{
+    return QJsonDocument(message).toJson(QJsonDocument::Compact);
+}
+
+Message ping(const QString& id)
+{
+    return {{QStringLiteral("type"), QStringLiteral("ping")}, {QStringLiteral("id"), id}};
+}
+
+// A message whose payload is exactly `bytes` long.
+Message paddedTo(qsizetype bytes)
+{
+    Message message{{QStringLiteral("type"), QStringLiteral("ping")}, {QStringLiteral("pad"), QString()}};
+    const qsizetype overhead = json(message).size();
+    message.insert(QStringLiteral("pad"), QString(bytes - overhead, u'x'));
+    return message;
+}
+
+} // namespace
+
+TEST(Framing, LengthPrefixIsLittleEndianByteCount)
+{
+    const QByteArray fifteen("{\"type\":\"ping\"}");
+    ASSERT_EQ(fifteen.size(), 15);
+    const QByteArray framed = NativeMessaging::frame(fifteen);
+    EXPECT_EQ(framed.size(), 19);
+    EXPECT_EQ(framed.left(4), QByteArray::fromHex("0f000000"));
+    EXPECT_EQ(NativeMessaging::frame({}), QByteArray::fromHex("00000000"));
+    EXPECT_EQ(NativeMessaging::frame(QByteArray(0x010203, 'a')).left(4), QByteArray::fromHex("03020100"));
+}
+
+TEST(Framing, ChineseTextCountsItsUtf8Bytes)
+{
+    const Message message{{QStringLiteral("wallMessage"), QStringLiteral("访问已被拦截")}};
+    const QByteArray framed = *NativeMessaging::encode(message);
+    const quint32 length = qFromLittleEndian<quint32>(framed.constData());
+    EXPECT_EQ(qsizetype(length), framed.size() - 4);
+    EXPECT_EQ(qsizetype(length), json(message).size());
+    EXPECT_GT(qsizetype(length), QString::fromUtf8(json(message)).size()); // six characters, eighteen bytes
+    NativeMessaging::Decoder decoder;
+    decoder.append(framed);
+    const std::vector<Message> decoded = decoder.drain();
+    ASSERT_EQ(decoded.size(), 1u);
+    EXPECT_EQ(decoded[0], message);
+}
+
+TEST(Decoder, TwoFramesInOneChunkComeOutInOrder)
+{
+    NativeMessaging::Decoder decoder;
+    decoder.append(*NativeMessaging::encode(ping(QStringLiteral("1"))) +
+                   *NativeMessaging::encode(ping(QStringLiteral("2"))));
+    const std::vector<Message> messages = decoder.drain();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], ping(QStringLiteral("1")));
+    EXPECT_EQ(messages[1], ping(QStringLiteral("2")));
+    EXPECT_EQ(decoder.pendingBytes(), 0);
+}
+
+TEST(Decoder, FrameInThreeChunks)
+{
+    const QByteArray framed = *NativeMessaging::encode(ping(QStringLiteral("split")));
+    const qsizetype half = 2 + (framed.size() - 4) / 2;
+    NativeMessaging::Decoder decoder;
+    decoder.append(framed.left(2));
+    EXPECT_TRUE(decoder.drain().empty());
+    EXPECT_EQ(decoder.pendingBytes(), 2);
+    decoder.append(framed.mid(2, half));
+    EXPECT_TRUE(decoder.drain().empty());
+    EXPECT_EQ(decoder.pendingBytes(), 2 + half);
+    decoder.append(framed.mid(2 + half));
+    const std::vector<Message> messages = decoder.drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], ping(QStringLiteral("split")));
+    EXPECT_EQ(decoder.pendingBytes(), 0);
+}
+
+TEST(Decoder, LimitIsOneMebibyte)
+{
+    NativeMessaging::Decoder atLimit;
+    atLimit.append(headerOnly(NativeMessaging::maxMessageBytes));
+    EXPECT_TRUE(atLimit.drain().empty());
+    EXPECT_EQ(atLimit.pendingBytes(), 4);
+    EXPECT_FALSE(atLimit.sawOversizedFrame());
+
+    NativeMessaging::Decoder over;
+    over.append(headerOnly(NativeMessaging::maxMessageBytes + 1) + QByteArray("{}"));
+    EXPECT_TRUE(over.drain().empty());
+    EXPECT_EQ(over.pendingBytes(), 0);
+    EXPECT_TRUE(over.sawOversizedFrame());
+}
+
+TEST(Decoder, OversizedHeaderDiscardsWhatFollowsButKeepsWhatCameBefore)
+{
+    NativeMessaging::Decoder decoder;
+    decoder.append(*NativeMessaging::encode(ping(QStringLiteral("a"))) + headerOnly(2 * 1048576) +
+                   *NativeMessaging::encode(ping(QStringLiteral("b"))));
+    const std::vector<Message> messages = decoder.drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], ping(QStringLiteral("a")));
+    EXPECT_EQ(decoder.pendingBytes(), 0);
+    // The next bytes are a fresh start.
+    decoder.append(*NativeMessaging::encode(ping(QStringLiteral("c"))));
+    EXPECT_EQ(decoder.drain().size(), 1u);
+}
+
+TEST(Decoder, PayloadsThatAreNoObjectsAreSkipped)
+{
+    for (const QByteArray& payload : {QByteArray("[1,2]"), QByteArray("42"), QByteArray("not json"), QByteArray(),
+                                      QByteArray("\"text\""), QByteArray("{\"a\":\xff}")}) {
+        SCOPED_TRACE(payload.toStdString());
+        NativeMessaging::Decoder decoder;
+        decoder.append(frameOf(payload) + *NativeMessaging::encode(ping(QStringLiteral("after"))));
+        const std::vector<Message> messages = decoder.drain();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], ping(QStringLiteral("after")));
+        EXPECT_EQ(decoder.pendingBytes(), 0);
+    }
+}
+
+TEST(BlockingReader, ReadsAFrameThatArrivesOneByteAtATime)
+{
+    const Message message = ping(QStringLiteral("slow"));
+    ChunkedChannel channel(*NativeMessaging::encode(message) + *NativeMessaging::encode(ping(QStringLiteral("next"))),
+                           1);
+    EXPECT_EQ(NativeMessaging::readMessage(channel), message);
+    EXPECT_EQ(NativeMessaging::readMessage(channel), ping(QStringLiteral("next")));
+    EXPECT_EQ(NativeMessaging::readMessage(channel), std::nullopt);
+}
+
+TEST(BlockingReader, OneMebibyteMessageInPipeSizedPieces)
+{
+    const Message message = paddedTo(NativeMessaging::maxMessageBytes);
+    const QByteArray framed = *NativeMessaging::encode(message);
+    ASSERT_EQ(framed.size(), 4 + qsizetype(NativeMessaging::maxMessageBytes));
+    ChunkedChannel channel(framed, 65536);
+    EXPECT_EQ(NativeMessaging::readMessage(channel), message);
+    EXPECT_GT(channel.reads(), 16);
+}
+
+TEST(BlockingReader, EveryBrokenFrameEndsTheConversation)
+{
+    struct Case {
+        const char* name;
+        QByteArray input;
+    };
+    const Case cases[] = {
+        {"end of input", {}},
+        {"short header", QByteArray::fromHex("0500")},
+        {"zero length", headerOnly(0) + *NativeMessaging::encode(ping(QStringLiteral("never")))},
+        {"oversized", headerOnly(NativeMessaging::maxMessageBytes + 1) + QByteArray(64, 'x')},
+        {"short payload", headerOnly(20) + QByteArray("{\"type\":")},
+        {"bad json", frameOf("{type")},
+        {"array", frameOf("[]")},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        ChunkedChannel channel(item.input, 3);
+        EXPECT_EQ(NativeMessaging::readMessage(channel), std::nullopt);
+    }
+    ChunkedChannel zero(headerOnly(0) + QByteArray("more"), 64);
+    EXPECT_EQ(NativeMessaging::readMessage(zero), std::nullopt);
+    EXPECT_EQ(zero.consumed(), 4) << "nothing is read past a zero length";
+}
+
+TEST(BlockingWriter, WritesOneFrameAndSwallowsFailures)
+{
+    ChunkedChannel channel({});
+    NativeMessaging::write(ping(QStringLiteral("w")), channel);
+    EXPECT_EQ(channel.output(), *NativeMessaging::encode(ping(QStringLiteral("w"))));
+    channel.failWrites();
+    NativeMessaging::write(ping(QStringLiteral("lost")), channel);
+}
+
+TEST(Messages, TypesAndMembers)
+{
+    EXPECT_EQ(storedValue(InboundMessage::GetState), QStringLiteral("get-state"));
+    EXPECT_EQ(storedValue(OutboundMessage::BlockedAck), QStringLiteral("blocked-ack"));
+    EXPECT_EQ(allCases<InboundMessage>().size(), 4u);
+    EXPECT_EQ(allCases<OutboundMessage>().size(), 5u);
+    EXPECT_EQ(NativeMessaging::hostName(), QStringLiteral("org.tolvane.app"));
+    EXPECT_EQ(NativeMessaging::socketName(), QStringLiteral("tolvane-blocker.sock"));
+    const Message numericType{{QStringLiteral("type"), 5}, {QStringLiteral("id"), 7}};
+    EXPECT_EQ(NativeMessaging::stringMember(numericType, QStringLiteral("type")), std::nullopt);
+    EXPECT_EQ(NativeMessaging::stringMember(numericType, QStringLiteral("id")), std::nullopt);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "extension/native_messaging.h"
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace tolvane::test {
+
+// A client of a Unix socket whose reads give up after a time limit, so a server that fails to answer
+// fails the test instead of hanging it.
+class TestSocket {
+public:
+    explicit TestSocket(const QString& path);
+    ~TestSocket();
+    TestSocket(const TestSocket&) = delete;
+    TestSocket& operator=(const TestSocket&) = delete;
+
+    bool connected() const { return m_fd >= 0; }
+    bool sendRaw(const QByteArray& bytes);
+    bool send(const Message& message);
+    // The next message, or no value when the peer closed or nothing came within the limit.
+    std::optional<Message> readMessage(int timeoutMs = 5000);
+    // Whether the peer closed the connection within the limit (bytes that arrive first are skipped).
+    bool waitForClose(int timeoutMs = 5000);
+    // The bytes received so far that no message used.
+    qsizetype pendingBytes() const { return m_decoder.pendingBytes(); }
+
+private:
+    // Bytes received, 0 at the end, -1 on an error or when the limit passed.
+    qint64 receive(char* data, qint64 size, int timeoutMs);
+
+    int m_fd = -1;
+    NativeMessaging::Decoder m_decoder;
+    std::vector<Message> m_ready;
+};
+
+// A stand-in for the application on its socket that answers each connection as the test scripts it:
+// the handler gets the request's raw payload and returns the raw bytes to send back before closing.
+class ScriptedApp {
+public:
+    using Script = std::function<QByteArray(const QByteArray& requestPayload)>;
+
+    ScriptedApp(const QString& path, Script script);
+    ~ScriptedApp();
+
+    int connections() const { return m_connections.load(); }
+    bool listening() const { return m_listener >= 0; }
+
+private:
+    void serve();
+    void answer(int fd);
+
+    QString m_path;
+    Script m_script;
+    int m_listener = -1;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
+};
+
+// Opens the socket and the folders above it to every user, so that only a peer check can refuse one.
+void letOtherUsersReach(const QString& socketPath);
+// The command prefix that runs a program as the unprivileged user "nobody"; empty when this process is
+// not root or setpriv is missing (the caller skips then).
+QStringList asAnotherUser();
+
+// A frame carrying the raw payload.
+QByteArray frameOf(const QByteArray& payload);
+// A frame whose header announces `length` bytes, without the payload.
+QByteArray headerOnly(quint32 length);
+
+} // namespace tolvane::test

@@ -1,0 +1,96 @@
+#include "model/state_file.h"
+#include "platform/app_paths.h"
+#include "store_fixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace tolvane;
+using test::StoreTest;
+
+namespace {
+
+class PersistenceTest : public StoreTest {
+protected:
+    std::unique_ptr<StateStore> loadedStore() { return makeStore(std::nullopt); }
+};
+
+} // namespace
+
+TEST_F(PersistenceTest, MissingFileSeedsAndTheFirstChangeIsSavedAfterThePause)
+{
+    auto store = loadedStore();
+    EXPECT_TRUE(store->state() == AppState::seeded());
+    EXPECT_FALSE(QFile::exists(AppPaths::stateFile()));
+    store->navigate(ViewID::Stats);
+    timers.advance(std::chrono::milliseconds(399));
+    EXPECT_FALSE(QFile::exists(AppPaths::stateFile()));
+    timers.advance(std::chrono::milliseconds(1));
+    const auto saved = StateStore::load(AppPaths::stateFile());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->view, ViewID::Stats);
+}
+
+TEST_F(PersistenceTest, BurstOfChangesIsOneWrite)
+{
+    auto store = makeStore();
+    int emitted = 0;
+    QObject::connect(store.get(), &StateStore::stateChanged, [&](const AppState&) { ++emitted; });
+    store->setTheme(AppTheme::Light);
+    timers.advance(std::chrono::milliseconds(100));
+    store->navigate(ViewID::Blocklist);
+    timers.advance(std::chrono::milliseconds(100));
+    store->toggleTheme();
+    EXPECT_EQ(emitted, 3);
+    timers.advance(std::chrono::milliseconds(399));
+    EXPECT_FALSE(QFile::exists(AppPaths::stateFile()));
+    timers.advance(std::chrono::milliseconds(1));
+    const QDateTime written = QFileInfo(AppPaths::stateFile()).lastModified();
+    ASSERT_TRUE(written.isValid());
+    timers.advance(std::chrono::seconds(5));
+    EXPECT_EQ(QFileInfo(AppPaths::stateFile()).lastModified(), written);
+    EXPECT_EQ(StateStore::load(AppPaths::stateFile())->theme, AppTheme::Dark);
+}
+
+TEST_F(PersistenceTest, SaveNowWritesWithoutWaiting)
+{
+    auto store = makeStore();
+    store->navigate(ViewID::Settings);
+    EXPECT_EQ(store->save(), std::nullopt);
+    EXPECT_EQ(StateStore::load(AppPaths::stateFile())->view, ViewID::Settings);
+}
+
+TEST_F(PersistenceTest, UnusableFilesGiveTheSeededState)
+{
+    for (const QByteArray& bytes : {QByteArray("[]"), QByteArray("not json")}) {
+        AppPaths::ensureSupportDirectory();
+        QFile file(AppPaths::stateFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        EXPECT_FALSE(StateStore::load(AppPaths::stateFile()).has_value());
+        auto store = loadedStore();
+        EXPECT_TRUE(store->state() == AppState::seeded());
+    }
+}
+
+TEST_F(PersistenceTest, RepeatedSaveFailureIsLoggedOncePerError)
+{
+    const QString blocker = home.file(QStringLiteral("blocker"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    StateStoreOptions options;
+    options.state = AppState();
+    options.fileUrl = blocker + QStringLiteral("/state.json");
+    options.log = &log;
+    options.timers = &timers;
+    options.now = timers.clock();
+    StateStore store(std::move(options));
+    store.startFocus(60, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
+    timers.advance(std::chrono::seconds(10)); // ten ticks, ten attempted saves
+    const auto entries = log.recent();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message, QStringLiteral("could not save the app state"));
+    EXPECT_TRUE(store.state().focusSession.isActive());
+}

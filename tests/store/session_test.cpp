@@ -1,0 +1,231 @@
+#include "model/state_file.h"
+#include "platform/app_paths.h"
+#include "store_fixture.h"
+
+#include <QFile>
+
+using namespace tolvane;
+using test::StoreTest;
+
+namespace {
+
+class SessionTest : public StoreTest {};
+
+AppState withForcedFocus(bool forced)
+{
+    AppState state;
+    state.settings.forcedFocus = forced;
+    return state;
+}
+
+} // namespace
+
+TEST_F(SessionTest, CanStartFollowsTheConfiguredMode)
+{
+    auto store = makeStore();
+    const std::tuple<FocusMode, qint64, qint64, bool> cases[] = {
+        {FocusMode::Pomodoro, 25, 45, true}, {FocusMode::Pomodoro, 0, 45, false},  {FocusMode::Oneoff, 0, 45, true},
+        {FocusMode::Oneoff, 25, 0, false},   {FocusMode::Schedule, 25, 45, false},
+    };
+    for (const auto& [mode, pomodoro, oneoff, expected] : cases) {
+        store->setFocusConfig([&](FocusConfig& c) {
+            c.mode = mode;
+            c.pomodoroMinutes = pomodoro;
+            c.oneoffMinutes = oneoff;
+        });
+        EXPECT_EQ(store->canStart(), expected);
+    }
+}
+
+TEST_F(SessionTest, PomodoroRunsFocusThenBreak)
+{
+    auto store = makeStore();
+    ASSERT_TRUE(store->startFocus(1500, FocusMode::Pomodoro, QStringLiteral("学习"), ProtectionLevel::None));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].state, FocusState::Running);
+    EXPECT_EQ(changes[0].breakSec, 300);
+    tick(*store, 1499);
+    EXPECT_EQ(store->state().focusSession.remainingSec, 1);
+    EXPECT_EQ(store->state().focusSession.elapsedSec, 1499);
+    tick(*store);
+    const FocusSession& inBreak = store->state().focusSession;
+    EXPECT_EQ(inBreak.state, FocusState::Break);
+    EXPECT_EQ(inBreak.remainingSec, 300);
+    EXPECT_EQ(inBreak.pomodoroCount, 1);
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("专注完成 · 进入休息 00:05:00")));
+    EXPECT_EQ(store->wallRemainingLabel(), QStringLiteral("休息中 · 00:05:00"));
+    ASSERT_EQ(changes.size(), 2u);
+    tick(*store, 300);
+    EXPECT_FALSE(store->state().focusSession.isActive());
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("休息结束 · 本次专注完成")));
+    // The completed focus phase is reported, not the break's reset counter.
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].first, 1499);
+    EXPECT_EQ(changes.size(), 3u);
+    EXPECT_FALSE(store->isTicking());
+    EXPECT_EQ(store->state().focusSession.pomodoroCount, 1);
+    EXPECT_EQ(store->wallRemainingLabel(), QStringLiteral("当前未在专注"));
+}
+
+TEST_F(SessionTest, OneOffEndsAfterItsLastTick)
+{
+    auto store = makeStore();
+    store->startFocus(60, FocusMode::Oneoff, QStringLiteral("阅读"), ProtectionLevel::Regret);
+    store->markTampered();
+    tick(*store, 59);
+    EXPECT_EQ(store->wallRemainingLabel(), QStringLiteral("剩余 00:00:01"));
+    tick(*store);
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("本次专注完成")));
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0], (std::pair<double, bool>{59, true}));
+    const FocusSession& idle = store->state().focusSession;
+    EXPECT_EQ(idle.totalSec, 60);
+    EXPECT_EQ(idle.remainingSec, 60);
+    EXPECT_EQ(idle.theme, QStringLiteral("阅读"));
+    EXPECT_FALSE(idle.tampered);
+    tick(*store, 5);
+    EXPECT_EQ(ends.size(), 1u); // the timer stopped with the session
+}
+
+TEST_F(SessionTest, TerminateRules)
+{
+    struct Case {
+        bool forced;
+        ProtectionLevel protection;
+        int ticks;
+        bool allowed;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {true, ProtectionLevel::Regret, 30, true, nullptr},
+        {true, ProtectionLevel::Regret, 60, false, "严格模式 · 请使用提前解锁"},
+        {false, ProtectionLevel::Strict, 0, false, "严格模式 · 无法手动终止"},
+        {true, ProtectionLevel::Strict, 0, false, "严格模式 · 请使用提前解锁"},
+        {false, ProtectionLevel::Regret, 100, true, nullptr},
+        {false, ProtectionLevel::None, 500, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        ends.clear();
+        auto store = makeStore(withForcedFocus(c.forced));
+        store->startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), c.protection);
+        tick(*store, c.ticks);
+        EXPECT_EQ(store->terminateFocus(), c.allowed) << c.ticks;
+        EXPECT_EQ(store->state().focusSession.isActive(), !c.allowed);
+        EXPECT_EQ(ends.size(), c.allowed ? 1u : 0u);
+        if (c.toast) {
+            EXPECT_EQ(store->toast(), std::optional<QString>(QString::fromUtf8(c.toast)));
+        }
+    }
+}
+
+TEST_F(SessionTest, UnlockSessionReleasesTheLock)
+{
+    auto store = makeStore(withForcedFocus(true));
+    store->startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::Strict);
+    EXPECT_TRUE(store->state().focusSession.locked);
+    EXPECT_FALSE(store->terminateFocus());
+    const std::size_t reported = changes.size();
+    store->unlockSession();
+    const FocusSession& s = store->state().focusSession;
+    EXPECT_FALSE(s.forced);
+    EXPECT_FALSE(s.locked);
+    EXPECT_EQ(s.protection, ProtectionLevel::Regret);
+    EXPECT_EQ(changes.size(), reported);
+    EXPECT_TRUE(store->terminateFocus());
+}
+
+TEST_F(SessionTest, IdleTerminateAndMarkChangeNothing)
+{
+    auto store = makeStore();
+    EXPECT_TRUE(store->terminateFocus());
+    store->markTampered();
+    store->skipBreak();
+    EXPECT_TRUE(store->state().focusSession == FocusSession());
+    EXPECT_TRUE(changes.empty());
+    EXPECT_FALSE(store->toast().has_value());
+}
+
+TEST_F(SessionTest, SecondStartEndsAndReportsTheFirst)
+{
+    auto store = makeStore();
+    store->startFocus(1500, FocusMode::Pomodoro, QStringLiteral("学习"), ProtectionLevel::None);
+    tick(*store, 10);
+    store->startFocus(600, FocusMode::Oneoff, QStringLiteral("工作"), ProtectionLevel::None);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].first, 10);
+    EXPECT_EQ(store->state().focusSession.totalSec, 600);
+    EXPECT_TRUE(store->isTicking());
+    tick(*store);
+    EXPECT_EQ(store->state().focusSession.remainingSec, 599);
+}
+
+TEST_F(SessionTest, StartIsRefusedWhileAHardLockedSessionRuns)
+{
+    auto store = makeStore();
+    store->startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::Strict);
+    FocusSchedule schedule;
+    schedule.id = QStringLiteral("s1");
+    EXPECT_FALSE(store->startFocus(60, FocusMode::Oneoff, QStringLiteral("x"), ProtectionLevel::None));
+    EXPECT_FALSE(store->startScheduledSession(schedule, 30));
+    EXPECT_EQ(store->state().focusSession.totalSec, 1500);
+    EXPECT_TRUE(ends.empty());
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("严格模式 · 无法手动终止")));
+}
+
+TEST_F(SessionTest, ScheduledSession)
+{
+    AppState state = withForcedFocus(true);
+    state.focusConfig.pomodoroBreakMinutes = 10;
+    auto store = makeStore(state);
+    FocusSchedule schedule{QStringLiteral("s9"),    {1},  540, 600, QStringLiteral("晨读"),
+                           ProtectionLevel::Regret, true, {}};
+    store->startScheduledSession(schedule, 60);
+    const FocusSession& s = store->state().focusSession;
+    EXPECT_EQ(s.mode, FocusMode::Schedule);
+    EXPECT_EQ(s.source, FocusSource::Schedule);
+    EXPECT_EQ(s.scheduleId, std::optional<QString>(QStringLiteral("s9")));
+    EXPECT_EQ(s.theme, QStringLiteral("晨读"));
+    EXPECT_EQ(s.totalSec, 3600);
+    EXPECT_EQ(s.breakSec, 300);
+    EXPECT_TRUE(s.forced);
+    EXPECT_TRUE(s.locked);
+}
+
+TEST_F(SessionTest, SkipBreakEndsTheBreak)
+{
+    auto store = makeStore();
+    store->startFocus(2, FocusMode::Pomodoro, QStringLiteral("学习"), ProtectionLevel::None);
+    tick(*store, 2);
+    ASSERT_EQ(store->state().focusSession.state, FocusState::Break);
+    store->skipBreak();
+    EXPECT_FALSE(store->state().focusSession.isActive());
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已跳过休息")));
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].first, 1);
+}
+
+TEST_F(SessionTest, RestoredSessionResumesItsCountdown)
+{
+    AppState saved;
+    saved.focusSession.state = FocusState::Running;
+    saved.focusSession.mode = FocusMode::Oneoff;
+    saved.focusSession.totalSec = 1500;
+    saved.focusSession.remainingSec = 600;
+    saved.focusSession.elapsedSec = 900;
+    auto store = makeStore(saved);
+    EXPECT_TRUE(store->isTicking());
+    tick(*store, 599);
+    EXPECT_TRUE(store->state().focusSession.isActive());
+    tick(*store);
+    EXPECT_FALSE(store->state().focusSession.isActive());
+    EXPECT_EQ(ends.at(0).first, 1499);
+}
+
+TEST_F(SessionTest, ZeroSecondsEndsOnTheFirstTick)
+{
+    auto store = makeStore();
+    store->startFocus(0, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
+    tick(*store);
+    EXPECT_FALSE(store->state().focusSession.isActive());
+    EXPECT_EQ(ends.size(), 1u);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "log/log.h"
+#include "store/state_store.h"
+#include "support/manual_timers.h"
+#include "support/qt_printers.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvane::test {
+
+// A store on a temporary home with hand-driven timers and a fixed time zone.
+class StoreTest : public ::testing::Test {
+protected:
+    std::unique_ptr<StateStore> makeStore(std::optional<AppState> state = AppState())
+    {
+        StateStoreOptions options;
+        options.state = std::move(state);
+        options.log = &log;
+        options.currentUser = QStringLiteral("alice");
+        options.timers = &timers;
+        options.now = timers.clock();
+        options.zone = QTimeZone("Europe/Berlin");
+        auto store = std::make_unique<StateStore>(std::move(options));
+        store->onSessionChanged = [this](const FocusSession& s) { changes.push_back(s); };
+        store->onSessionEnded = [this](double elapsed, bool tampered) { ends.push_back({elapsed, tampered}); };
+        store->onUnlockFailed = [this](const QString& reason) { failures.push_back(reason); };
+        return store;
+    }
+
+    void tick(StateStore&, int seconds = 1) { timers.advance(std::chrono::seconds(seconds)); }
+
+    TempHome home;
+    Log log{std::nullopt};
+    ManualTimers timers;
+    std::vector<FocusSession> changes;
+    std::vector<std::pair<double, bool>> ends;
+    std::vector<QString> failures;
+};
+
+} // namespace tolvane::test

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "base/timer_source.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <vector>
+
+namespace tolvane::test {
+
+// Timers that fire only when the test advances time; the clock moves with them.
+class ManualTimers final : public TimerSource {
+public:
+    explicit ManualTimers(QDateTime start = QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc()));
+
+    std::unique_ptr<Timer> createTimer() override;
+
+    // Moves the clock forward, firing every timer that falls due, in time order.
+    void advance(std::chrono::milliseconds by);
+    QDateTime now() const { return m_now; }
+    std::function<QDateTime()> clock() const
+    {
+        return [this] { return m_now; };
+    }
+    int activeCount() const;
+
+private:
+    friend class ManualTimer;
+    struct Entry;
+    std::vector<Entry*> m_timers;
+    QDateTime m_now;
+    qint64 m_elapsedMs = 0;
+};
+
+} // namespace tolvane::test
