@@ -2,19 +2,32 @@
 // with many blocked names, one engine synchronisation with many website rules, and the cost of one poll
 // of the real process table (the ps child).
 #include "enforcement/blocked_hosts.h"
+#include "enforcement/blocking_engine.h"
 #include "enforcement/hosts_file.h"
+#include "enforcement/privileged_shell.h"
 #include "enforcement/process_list.h"
+#include "enforcement/process_monitor.h"
+#include "log/log.h"
+#include "platform/admin_prompt.h"
 #include "platform/process_table.h"
+#include "protection/tamper_log.h"
+#include "protection/time_guard.h"
+
+#include <mutex>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace tolvane;
 
 namespace {
 
-QString processTable(int lines) {
+QString processTable(int lines)
+{
     QString table = QStringLiteral("    PID COMMAND\n");
     for (int i = 0; i < lines; ++i) {
         switch (i % 4) {
@@ -25,9 +38,8 @@ QString processTable(int lines) {
                          .arg(i * 7919);
             break;
         case 1:
-            table += QStringLiteral("%1 /usr/bin/python3 /home/user/projects/tool%2.py --verbose\n")
-                         .arg(1000 + i, 7)
-                         .arg(i);
+            table +=
+                QStringLiteral("%1 /usr/bin/python3 /home/user/projects/tool%2.py --verbose\n").arg(1000 + i, 7).arg(i);
             break;
         case 2:
             table += QStringLiteral("%1 [kworker/%2:1-events]\n").arg(1000 + i, 7).arg(i % 8);
@@ -40,7 +52,8 @@ QString processTable(int lines) {
     return table;
 }
 
-QStringList watchedNames(int count) {
+QStringList watchedNames(int count)
+{
     QStringList names;
     for (int i = 0; i < count; ++i)
         names.append(i % 2 ? QStringLiteral("Game%1.app").arg(i) : QStringLiteral("chat-client-%1").arg(i));
@@ -48,7 +61,8 @@ QStringList watchedNames(int count) {
     return names;
 }
 
-void parseAndMatchProcessTable(benchmark::State& bench) {
+void parseAndMatchProcessTable(benchmark::State& bench)
+{
     const QString table = processTable(2000);
     const QStringList names = watchedNames(200);
     for (auto _ : bench) {
@@ -61,14 +75,16 @@ void parseAndMatchProcessTable(benchmark::State& bench) {
     }
 }
 
-QStringList manyHosts(int count) {
+QStringList manyHosts(int count)
+{
     QStringList hosts;
     for (int i = 0; i < count; ++i)
         hosts.append(QStringLiteral("site%1.example.com").arg(i));
     return hosts;
 }
 
-void renderHostsFile(benchmark::State& bench) {
+void renderHostsFile(benchmark::State& bench)
+{
     const QString existing = QStringLiteral("127.0.0.1\tlocalhost\n127.0.1.1\tworkstation\n\n"
                                             "# The following lines are desirable for IPv6 capable hosts\n"
                                             "::1     localhost ip6-localhost ip6-loopback\n"
@@ -80,7 +96,8 @@ void renderHostsFile(benchmark::State& bench) {
         benchmark::DoNotOptimize(HostsFile::render(current, hosts));
 }
 
-void hostsForWebsitePatterns(benchmark::State& bench) {
+void hostsForWebsitePatterns(benchmark::State& bench)
+{
     QStringList patterns;
     for (int i = 0; i < 5000; ++i) {
         switch (i % 3) {
@@ -99,9 +116,71 @@ void hostsForWebsitePatterns(benchmark::State& bench) {
         benchmark::DoNotOptimize(BlockedHosts::forPatterns(patterns));
 }
 
+QStringList websitePatterns(int count, const QString& first)
+{
+    QStringList patterns{first};
+    for (int i = 1; i < count; ++i)
+        patterns.append(i % 2 ? QStringLiteral("site%1.example.com").arg(i)
+                              : QStringLiteral("*.news%1.example.org").arg(i));
+    return patterns;
+}
+
+// One synchronisation through the engine's thread: patterns to host names, the comparison, rendering and
+// the atomic write of a real hosts file in a temporary folder. Each round alternates between two rule
+// sets that differ in one pattern, so every round writes.
+void engineSynchronisation(benchmark::State& bench)
+{
+    static char name[] = "bench_enforcement";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString hostsPath = dir.filePath(QStringLiteral("hosts"));
+    QFile seed(hostsPath);
+    seed.open(QIODevice::WriteOnly);
+    seed.write("127.0.0.1 localhost\n");
+    seed.close();
+
+    Log log(std::nullopt);
+    PrivilegedShell shell(&log, hostsPath, AdminPrompt::pkexec(dir.filePath(QStringLiteral("no-prompt"))));
+    shell.setDnsFlushCommand(std::nullopt);
+    TamperLog tamperLog;
+    TimeGuard timeGuard;
+    BlockingEngine engine(shell, nullptr, std::make_unique<ProcessMonitor>(), tamperLog, timeGuard, nullptr,
+                          {3600, 3600, 1.0});
+    const QStringList sets[2] = {websitePatterns(5000, QStringLiteral("aaa-first.example.com")),
+                                 websitePatterns(5000, QStringLiteral("aab-first.example.com"))};
+    std::mutex lock;
+    int current = 0;
+    engine.configure(
+        [&] {
+            std::lock_guard guard(lock);
+            return BlockTargets{sets[current], {}};
+        },
+        [] { return true; });
+
+    for (auto _ : bench) {
+        {
+            std::lock_guard guard(lock);
+            current = 1 - current;
+        }
+        const QString expected =
+            current ? QStringLiteral("aab-first.example.com") : QStringLiteral("aaa-first.example.com");
+        engine.sync();
+        for (;;) {
+            const QStringList hosts = engine.currentHosts();
+            if (!hosts.isEmpty() && hosts.first() == expected)
+                break;
+            std::this_thread::yield();
+        }
+    }
+    bench.SetLabel(QStringLiteral("%1 names").arg(engine.currentHosts().size()).toStdString());
+}
+
 // CPU time of the waited-for children of this process, in clock ticks of 1/100 s (the fixed unit the
 // kernel reports to user space).
-double childCpuTicks() {
+double childCpuTicks()
+{
     QFile stat(QStringLiteral("/proc/self/stat"));
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
@@ -111,13 +190,13 @@ double childCpuTicks() {
     return fields.value(13).toDouble() + fields.value(14).toDouble();
 }
 
-void pollRealProcessTable(benchmark::State& bench) {
+void pollRealProcessTable(benchmark::State& bench)
+{
     const QStringList names = watchedNames(200);
     const double before = childCpuTicks();
     for (auto _ : bench) {
         const std::optional<QByteArray> output = ProcessTable::read();
-        const std::vector<ProcessEntry> entries =
-            ProcessList::parse(QString::fromUtf8(output.value_or(QByteArray())));
+        const std::vector<ProcessEntry> entries = ProcessList::parse(QString::fromUtf8(output.value_or(QByteArray())));
         const ProcessList::Matcher matcher(names);
         int matched = 0;
         for (const ProcessEntry& entry : entries)
@@ -130,10 +209,8 @@ void pollRealProcessTable(benchmark::State& bench) {
 
 } // namespace
 
-BENCHMARK(parseAndMatchProcessTable)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(parseAndMatchProcessTable)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(renderHostsFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(hostsForWebsitePatterns)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(engineSynchronisation)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(pollRealProcessTable)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -13,7 +13,8 @@ namespace {
 // A stand-in for pkexec with polkit's exit codes: the real program is never run by the tests.
 class PkexecStandIn : public testing::Test {
 protected:
-    std::shared_ptr<AdminPrompt> promptAnswering(const QByteArray& body) {
+    std::shared_ptr<AdminPrompt> promptAnswering(const QByteArray& body)
+    {
         const QString path = m_dir.filePath(QStringLiteral("pkexec"));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -28,18 +29,19 @@ protected:
 
 } // namespace
 
-TEST_F(PkexecStandIn, GrantedPromptRunsTheScriptWithItsInputAndStatus) {
+TEST_F(PkexecStandIn, GrantedPromptRunsTheScriptWithItsInputAndStatus)
+{
     const auto prompt = promptAnswering("exec \"$@\"\n");
     // The script's own 127 (a missing command) is not mistaken for a refusal.
-    const AdminPromptResult result =
-        prompt->run(QStringLiteral("cat; echo 'to stderr' >&2; exit 127"), "中文 input");
+    const AdminPromptResult result = prompt->run(QStringLiteral("cat; echo 'to stderr' >&2; exit 127"), "中文 input");
     EXPECT_EQ(result.outcome, Outcome::Completed);
     EXPECT_EQ(result.exitStatus, 127);
     EXPECT_EQ(result.output, QStringLiteral("中文 input").toUtf8());
     EXPECT_EQ(result.error, "to stderr\n");
 }
 
-TEST_F(PkexecStandIn, DismissedAndRefusedPrompts) {
+TEST_F(PkexecStandIn, DismissedAndRefusedPrompts)
+{
     const AdminPromptResult dismissed =
         promptAnswering("echo 'Error executing command as another user: Request dismissed' >&2; exit 126\n")
             ->run(QStringLiteral("true"));
@@ -52,7 +54,8 @@ TEST_F(PkexecStandIn, DismissedAndRefusedPrompts) {
     EXPECT_EQ(refused.error, "Error executing command as another user: Not authorized\n");
 }
 
-TEST_F(PkexecStandIn, MissingProgramIsNotStarted) {
+TEST_F(PkexecStandIn, MissingProgramIsNotStarted)
+{
     const AdminPromptResult result =
         AdminPrompt::pkexec(m_dir.filePath(QStringLiteral("absent")))->run(QStringLiteral("true"));
     EXPECT_EQ(result.outcome, Outcome::NotStarted);

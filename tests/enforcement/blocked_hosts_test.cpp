@@ -5,7 +5,8 @@
 
 using namespace tolvane;
 
-TEST(BlockedHosts, PatternsBecomeSortedUniqueValidNames) {
+TEST(BlockedHosts, PatternsBecomeSortedUniqueValidNames)
+{
     struct Case {
         const char* what;
         QStringList patterns;
@@ -30,13 +31,12 @@ TEST(BlockedHosts, PatternsBecomeSortedUniqueValidNames) {
          {}},
         {"names the hosts file cannot hold",
          {QStringLiteral("a.com/path"), QStringLiteral("a b.com"), QStringLiteral("münchen.de"),
-          longLabel + QStringLiteral(".com"), QStringLiteral("a.com\n127.0.0.1 evil.com"),
-          QStringLiteral("a_b.com"), QStringLiteral("-a.com"), QStringLiteral("a.com #x")},
+          longLabel + QStringLiteral(".com"), QStringLiteral("a.com\n127.0.0.1 evil.com"), QStringLiteral("a_b.com"),
+          QStringLiteral("-a.com"), QStringLiteral("a.com #x")},
          {}},
         {"sorted by plain text",
          {QStringLiteral("b.org"), QStringLiteral("a.org")},
-         {QStringLiteral("a.org"), QStringLiteral("b.org"), QStringLiteral("www.a.org"),
-          QStringLiteral("www.b.org")}},
+         {QStringLiteral("a.org"), QStringLiteral("b.org"), QStringLiteral("www.a.org"), QStringLiteral("www.b.org")}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BlockedHosts::forPatterns(c.patterns), c.hosts) << c.what;

@@ -4,7 +4,8 @@
 
 namespace tolvane::test {
 
-AdminPromptResult FakeAdminPrompt::run(const QString& script, const QByteArray& input) {
+AdminPromptResult FakeAdminPrompt::run(const QString& script, const QByteArray& input)
+{
     std::optional<AdminPromptResult> answer;
     QString prelude;
     {
@@ -17,11 +18,10 @@ AdminPromptResult FakeAdminPrompt::run(const QString& script, const QByteArray& 
         return *answer;
     QStringList arguments{QStringLiteral("-c"), script};
     if (!prelude.isEmpty())
-        arguments = {QStringLiteral("-c"), prelude + QStringLiteral("\nexec /bin/sh -c \"$1\""),
-                     QStringLiteral("sh"), script};
-    const ChildResult child =
-        runChild(QStringLiteral("/bin/sh"), arguments,
-                 {.channels = ChildOutput::Separate, .input = input, .environment = {}});
+        arguments = {QStringLiteral("-c"), prelude + QStringLiteral("\nexec /bin/sh -c \"$1\""), QStringLiteral("sh"),
+                     script};
+    const ChildResult child = runChild(QStringLiteral("/bin/sh"), arguments,
+                                       {.channels = ChildOutput::Separate, .input = input, .environment = {}});
     AdminPromptResult result;
     result.outcome = AdminPromptResult::Outcome::Completed;
     result.exitStatus = child.exitStatus;
@@ -30,7 +30,8 @@ AdminPromptResult FakeAdminPrompt::run(const QString& script, const QByteArray& 
     return result;
 }
 
-void FakeAdminPrompt::answer(AdminPromptResult::Outcome outcome, QByteArray error) {
+void FakeAdminPrompt::answer(AdminPromptResult::Outcome outcome, QByteArray error)
+{
     std::lock_guard guard(m_lock);
     AdminPromptResult result;
     result.outcome = outcome;
@@ -40,17 +41,20 @@ void FakeAdminPrompt::answer(AdminPromptResult::Outcome outcome, QByteArray erro
     m_answer = result;
 }
 
-void FakeAdminPrompt::setPrelude(QString prelude) {
+void FakeAdminPrompt::setPrelude(QString prelude)
+{
     std::lock_guard guard(m_lock);
     m_prelude = std::move(prelude);
 }
 
-std::vector<QString> FakeAdminPrompt::scripts() const {
+std::vector<QString> FakeAdminPrompt::scripts() const
+{
     std::lock_guard guard(m_lock);
     return m_scripts;
 }
 
-qsizetype FakeAdminPrompt::promptCount() const {
+qsizetype FakeAdminPrompt::promptCount() const
+{
     std::lock_guard guard(m_lock);
     return qsizetype(m_scripts.size());
 }

@@ -9,23 +9,27 @@ namespace {
 
 constexpr unsigned overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
 
-bool readCapabilities(__user_cap_data_struct (&data)[2]) {
+bool readCapabilities(__user_cap_data_struct (&data)[2])
+{
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     return ::syscall(SYS_capget, &header, data) == 0;
 }
 
-bool writeCapabilities(__user_cap_data_struct (&data)[2]) {
+bool writeCapabilities(__user_cap_data_struct (&data)[2])
+{
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 } // namespace
 
-bool runningAsRoot() {
+bool runningAsRoot()
+{
     return ::geteuid() == 0;
 }
 
-WithoutFileOverride::WithoutFileOverride() {
+WithoutFileOverride::WithoutFileOverride()
+{
     __user_cap_data_struct data[2]{};
     if (!readCapabilities(data) || (data[0].effective & overrides) == 0)
         return;
@@ -34,7 +38,8 @@ WithoutFileOverride::WithoutFileOverride() {
     m_dropped = writeCapabilities(data);
 }
 
-WithoutFileOverride::~WithoutFileOverride() {
+WithoutFileOverride::~WithoutFileOverride()
+{
     if (!m_dropped)
         return;
     __user_cap_data_struct data[2]{};

@@ -5,7 +5,8 @@
 
 using namespace tolvane;
 
-TEST(HostnameValidator, AcceptsOnlyPlainLowerCaseNames) {
+TEST(HostnameValidator, AcceptsOnlyPlainLowerCaseNames)
+{
     const QString label63(63, u'a');
     const QString longest = label63 + u'.' + label63 + u'.' + label63 + u'.' + QString(61, u'b');
     ASSERT_EQ(longest.size(), 253);
@@ -37,7 +38,6 @@ TEST(HostnameValidator, AcceptsOnlyPlainLowerCaseNames) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(HostnameValidator::isValid(c.name), c.valid) << c.name.toStdString();
-    EXPECT_EQ(HostnameValidator::invalidEntries(
-                  {QStringLiteral("a.com"), QStringLiteral("X"), QStringLiteral("X")}),
+    EXPECT_EQ(HostnameValidator::invalidEntries({QStringLiteral("a.com"), QStringLiteral("X"), QStringLiteral("X")}),
               (QStringList{QStringLiteral("X"), QStringLiteral("X")}));
 }

@@ -13,16 +13,19 @@ using namespace tolvane;
 
 namespace {
 
-QString marked(const QString& host) {
+QString marked(const QString& host)
+{
     return QStringLiteral("127.0.0.1 ") + host + QStringLiteral(" # Radeved Udi\n");
 }
 
-QByteArray readBytes(const QString& path) {
+QByteArray readBytes(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
@@ -35,7 +38,8 @@ struct RenderCase {
     QString expected;
 };
 
-void PrintTo(const RenderCase& c, std::ostream* out) {
+void PrintTo(const RenderCase& c, std::ostream* out)
+{
     *out << c.name;
 }
 
@@ -43,7 +47,8 @@ class HostsRender : public testing::TestWithParam<RenderCase> {};
 
 } // namespace
 
-TEST_P(HostsRender, RendersAndIsIdempotent) {
+TEST_P(HostsRender, RendersAndIsIdempotent)
+{
     const RenderCase& c = GetParam();
     const QString once = HostsFile::render(c.existing, c.hosts);
     EXPECT_EQ(once, c.expected);
@@ -64,10 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("b.com"), QStringLiteral("a.com")},
                    marked(QStringLiteral("b.com")) + marked(QStringLiteral("a.com"))},
         RenderCase{"only_marked_lines_cleared", marked(QStringLiteral("old.com")), {}, QString()},
-        RenderCase{"inner_blank_lines_kept",
-                   QStringLiteral("a\n\n  \nb\n\n \t\n"),
-                   {},
-                   QStringLiteral("a\n\n  \nb\n")},
+        RenderCase{"inner_blank_lines_kept", QStringLiteral("a\n\n  \nb\n\n \t\n"), {}, QStringLiteral("a\n\n  \nb\n")},
         RenderCase{"marker_inside_a_user_comment",
                    QStringLiteral("10.0.0.1 nas # Radeved Udi was here\n10.0.0.2 printer\n"),
                    {},
@@ -82,29 +84,27 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("a\nb\n") + marked(QStringLiteral("new.com"))}),
     [](const testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
 
-TEST(HostsFile, RenderKeepsAMegabyteOfUserLines) {
+TEST(HostsFile, RenderKeepsAMegabyteOfUserLines)
+{
     QString existing;
     for (int i = 0; existing.size() < 1024 * 1024; ++i)
-        existing += QStringLiteral("10.%1.%2.%3 host-%4.lan  # 用户的注释\n")
-                        .arg(i % 250)
-                        .arg(i % 7)
-                        .arg(i % 5)
-                        .arg(i);
+        existing += QStringLiteral("10.%1.%2.%3 host-%4.lan  # 用户的注释\n").arg(i % 250).arg(i % 7).arg(i % 5).arg(i);
     const QString rendered = HostsFile::render(existing, {QStringLiteral("a.com")});
     EXPECT_EQ(rendered, existing + marked(QStringLiteral("a.com")));
     EXPECT_EQ(HostsFile::render(rendered, {}), existing);
 }
 
-TEST(HostsFile, BlockedHostsReadsTheSecondPieceOfMarkedLines) {
+TEST(HostsFile, BlockedHostsReadsTheSecondPieceOfMarkedLines)
+{
     const QString text = QStringLiteral("127.0.0.1 localhost\n") + marked(QStringLiteral("b.com")) +
-                         QStringLiteral("127.0.0.1   a.com   # Radeved Udi\r\n") +
-                         QStringLiteral("# Radeved Udi\n") + marked(QStringLiteral("b.com"));
-    EXPECT_EQ(HostsFile::blockedHosts(text),
-              (QStringList{QStringLiteral("b.com"), QStringLiteral("a.com"), QStringLiteral("Radeved"),
-                           QStringLiteral("b.com")}));
+                         QStringLiteral("127.0.0.1   a.com   # Radeved Udi\r\n") + QStringLiteral("# Radeved Udi\n") +
+                         marked(QStringLiteral("b.com"));
+    EXPECT_EQ(HostsFile::blockedHosts(text), (QStringList{QStringLiteral("b.com"), QStringLiteral("a.com"),
+                                                          QStringLiteral("Radeved"), QStringLiteral("b.com")}));
 }
 
-TEST(HostsFile, EntriesIntactIsExactAndIgnoresExtraLines) {
+TEST(HostsFile, EntriesIntactIsExactAndIgnoresExtraLines)
+{
     const QString text = marked(QStringLiteral("a.com")) + marked(QStringLiteral("www.a.com"));
     EXPECT_TRUE(HostsFile::entriesIntact({}, QString()));
     EXPECT_TRUE(HostsFile::entriesIntact({QStringLiteral("a.com")}, text));
@@ -112,7 +112,8 @@ TEST(HostsFile, EntriesIntactIsExactAndIgnoresExtraLines) {
     EXPECT_FALSE(HostsFile::entriesIntact({QStringLiteral("a.com"), QStringLiteral("b.com")}, text));
 }
 
-TEST(HostsFile, HostsForDomain) {
+TEST(HostsFile, HostsForDomain)
+{
     EXPECT_EQ(HostsFile::hostsForDomain(QStringLiteral(" \tExample.COM  ")),
               (QStringList{QStringLiteral("example.com"), QStringLiteral("www.example.com")}));
     EXPECT_EQ(HostsFile::hostsForDomain(QStringLiteral("WWW.example.com")),
@@ -120,7 +121,8 @@ TEST(HostsFile, HostsForDomain) {
     EXPECT_EQ(HostsFile::hostsForDomain(QStringLiteral(" \t ")), QStringList());
 }
 
-TEST(HostsFile, ConfiguredPathFollowsTheEnvironment) {
+TEST(HostsFile, ConfiguredPathFollowsTheEnvironment)
+{
     qputenv("TOLVANE_HOSTS_FILE", "/tmp/somewhere/hosts");
     EXPECT_EQ(HostsFile::configuredPath(), QStringLiteral("/tmp/somewhere/hosts"));
     qputenv("TOLVANE_HOSTS_FILE", "");
@@ -150,13 +152,15 @@ private:
 
 } // namespace
 
-TEST_F(HostsFileWrite, MissingFileGetsOnlyTheMarkedLines) {
+TEST_F(HostsFileWrite, MissingFileGetsOnlyTheMarkedLines)
+{
     ASSERT_FALSE(HostsFile::apply({QStringLiteral("a.com")}, shell()));
     EXPECT_EQ(readBytes(path()), marked(QStringLiteral("a.com")).toUtf8());
     EXPECT_EQ(HostsFile(path()).blockedHosts(), QStringList{QStringLiteral("a.com")});
 }
 
-TEST_F(HostsFileWrite, UserLinesSurviveApplyAndClearByteForByte) {
+TEST_F(HostsFileWrite, UserLinesSurviveApplyAndClearByteForByte)
+{
     const QByteArray user = "127.0.0.1\tlocalhost\r\n::1 ip6-localhost # 本机\r\n\r\n10.0.0.5 nas";
     writeBytes(path(), user);
     ASSERT_FALSE(HostsFile::apply({QStringLiteral("a.com"), QStringLiteral("www.a.com")}, shell()));
@@ -167,7 +171,8 @@ TEST_F(HostsFileWrite, UserLinesSurviveApplyAndClearByteForByte) {
     EXPECT_EQ(prompt().promptCount(), 0);
 }
 
-TEST_F(HostsFileWrite, FileThatIsNotUtf8IsNeverTouched) {
+TEST_F(HostsFileWrite, FileThatIsNotUtf8IsNeverTouched)
+{
     const QByteArray latin1 = "10.0.0.1 caf\xe9.lan\n";
     writeBytes(path(), latin1);
     const std::optional<HostsFileError> error = HostsFile::apply({QStringLiteral("a.com")}, shell());
@@ -178,7 +183,8 @@ TEST_F(HostsFileWrite, FileThatIsNotUtf8IsNeverTouched) {
     EXPECT_EQ(prompt().promptCount(), 0);
 }
 
-TEST_F(HostsFileWrite, ByteOrderMarkIsKept) {
+TEST_F(HostsFileWrite, ByteOrderMarkIsKept)
+{
     const QByteArray user = "\xef\xbb\xbf"
                             "127.0.0.1 localhost\n";
     writeBytes(path(), user);
@@ -186,7 +192,8 @@ TEST_F(HostsFileWrite, ByteOrderMarkIsKept) {
     EXPECT_EQ(readBytes(path()), user + marked(QStringLiteral("a.com")).toUtf8());
 }
 
-TEST_F(HostsFileWrite, DnsCacheIsFlushedAfterAWriteAndAFailedFlushStillCounts) {
+TEST_F(HostsFileWrite, DnsCacheIsFlushedAfterAWriteAndAFailedFlushStillCounts)
+{
     const QString flag = folder() + QStringLiteral("/flushed");
     shell().setDnsFlushCommand(QStringLiteral("/bin/sh -c 'echo yes >> %1'").arg(flag));
     ASSERT_FALSE(HostsFile::apply({QStringLiteral("a.com")}, shell()));

@@ -22,29 +22,34 @@ using Outcome = AdminPromptResult::Outcome;
 
 namespace {
 
-QByteArray readBytes(const QString& path) {
+QByteArray readBytes(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-struct stat statOf(const QString& path) {
+struct stat statOf(const QString& path)
+{
     struct stat info {};
     ::stat(QFile::encodeName(path).constData(), &info);
     return info;
 }
 
-void changeMode(const QString& path, mode_t mode) {
+void changeMode(const QString& path, mode_t mode)
+{
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
 }
 
 // Root can hand a file to another user; an ordinary user keeps its own.
-void giveToNobodyWhenRoot(const QString& path) {
+void giveToNobodyWhenRoot(const QString& path)
+{
     if (test::runningAsRoot()) {
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
     }
@@ -56,7 +61,8 @@ public:
     std::optional<QString> failure;
 
     bool isReachable() override { return reachable; }
-    std::optional<QString> applyHosts(const QStringList& hosts) override {
+    std::optional<QString> applyHosts(const QStringList& hosts) override
+    {
         std::lock_guard guard(m_lock);
         calls.push_back(hosts);
         return failure;
@@ -76,7 +82,8 @@ protected:
 
     QString folder() const { return m_dir.path(); }
     QString hostsPath() const { return m_dir.filePath(QStringLiteral("hosts")); }
-    QStringList folderEntries() const {
+    QStringList folderEntries() const
+    {
         return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
@@ -88,7 +95,8 @@ protected:
 
 } // namespace
 
-TEST_F(PrivilegedShellTest, DirectWriteKeepsModeAndOwner) {
+TEST_F(PrivilegedShellTest, DirectWriteKeepsModeAndOwner)
+{
     writeBytes(hostsPath(), "old\n");
     changeMode(hostsPath(), 0640);
     giveToNobodyWhenRoot(hostsPath());
@@ -106,7 +114,8 @@ TEST_F(PrivilegedShellTest, DirectWriteKeepsModeAndOwner) {
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("hosts")});
 }
 
-TEST_F(PrivilegedShellTest, DirectWriteReplacesTheTargetOfALink) {
+TEST_F(PrivilegedShellTest, DirectWriteReplacesTheTargetOfALink)
+{
     const QString real = m_dir.filePath(QStringLiteral("hosts.real"));
     writeBytes(real, "old\n");
     ASSERT_TRUE(QFile::link(real, hostsPath()));
@@ -115,7 +124,8 @@ TEST_F(PrivilegedShellTest, DirectWriteReplacesTheTargetOfALink) {
     EXPECT_EQ(readBytes(real), "new\n");
 }
 
-TEST_F(PrivilegedShellTest, PromptedWriteKeepsModeAndOwnerAndLeavesNoTemporaryFile) {
+TEST_F(PrivilegedShellTest, PromptedWriteKeepsModeAndOwnerAndLeavesNoTemporaryFile)
+{
     writeBytes(hostsPath(), "127.0.0.1 localhost\n");
     changeMode(hostsPath(), 0444);
     giveToNobodyWhenRoot(hostsPath());
@@ -141,7 +151,8 @@ TEST_F(PrivilegedShellTest, PromptedWriteKeepsModeAndOwnerAndLeavesNoTemporaryFi
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("hosts")});
 }
 
-TEST_F(PrivilegedShellTest, PromptedWriteToAPathWithASpaceAndAQuote) {
+TEST_F(PrivilegedShellTest, PromptedWriteToAPathWithASpaceAndAQuote)
+{
     const QString odd = m_dir.filePath(QStringLiteral("it's a $(hosts) file"));
     writeBytes(odd, "old\n");
     changeMode(odd, 0444);
@@ -154,7 +165,8 @@ TEST_F(PrivilegedShellTest, PromptedWriteToAPathWithASpaceAndAQuote) {
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("it's a $(hosts) file")});
 }
 
-TEST_F(PrivilegedShellTest, FailedPromptedWriteLeavesTheFileWhole) {
+TEST_F(PrivilegedShellTest, FailedPromptedWriteLeavesTheFileWhole)
+{
     writeBytes(hostsPath(), "127.0.0.1 localhost\n");
     changeMode(hostsPath(), 0444);
     m_prompt->setPrelude(QStringLiteral("ulimit -f 0"));
@@ -171,7 +183,8 @@ TEST_F(PrivilegedShellTest, FailedPromptedWriteLeavesTheFileWhole) {
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("hosts")});
 }
 
-TEST_F(PrivilegedShellTest, CancelledPromptKeepsItsTextInTheError) {
+TEST_F(PrivilegedShellTest, CancelledPromptKeepsItsTextInTheError)
+{
     writeBytes(hostsPath(), "old\n");
     changeMode(hostsPath(), 0444);
     m_prompt->answer(Outcome::Cancelled, "Error executing command as another user: Request dismissed\n");
@@ -193,7 +206,8 @@ TEST_F(PrivilegedShellTest, CancelledPromptKeepsItsTextInTheError) {
     EXPECT_EQ(error->userMessage, QStringLiteral("授权被取消"));
 }
 
-TEST_F(PrivilegedShellTest, PromptOutcomesAndTheirTexts) {
+TEST_F(PrivilegedShellTest, PromptOutcomesAndTheirTexts)
+{
     struct Case {
         Outcome outcome;
         QByteArray error;
@@ -216,9 +230,10 @@ TEST_F(PrivilegedShellTest, PromptOutcomesAndTheirTexts) {
     }
 }
 
-TEST_F(PrivilegedShellTest, CommandReachesTheShellUnchanged) {
-    const QString command = QStringLiteral(
-        "printf '%s|' \"double\\\"quote\" 'single'\\''quote' '$dollar' 'back\\slash' `echo tick`");
+TEST_F(PrivilegedShellTest, CommandReachesTheShellUnchanged)
+{
+    const QString command =
+        QStringLiteral("printf '%s|' \"double\\\"quote\" 'single'\\''quote' '$dollar' 'back\\slash' `echo tick`");
     const CommandResult result = m_shell.run(command);
     ASSERT_TRUE(result.succeeded()) << result.error->description().toStdString();
     EXPECT_EQ(result.output, QStringLiteral("double\"quote|single'quote|$dollar|back\\slash|tick|"));
@@ -226,9 +241,9 @@ TEST_F(PrivilegedShellTest, CommandReachesTheShellUnchanged) {
     EXPECT_EQ(m_prompt->scripts()[0], command);
 }
 
-TEST_F(PrivilegedShellTest, FailingPromptedCommandKeepsTheUntrimmedOutput) {
-    const CommandResult result =
-        m_shell.run(QStringLiteral("printf ' \\n  bad thing happened \\n\\n' >&2; exit 1"));
+TEST_F(PrivilegedShellTest, FailingPromptedCommandKeepsTheUntrimmedOutput)
+{
+    const CommandResult result = m_shell.run(QStringLiteral("printf ' \\n  bad thing happened \\n\\n' >&2; exit 1"));
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->kind, HostsFileError::Kind::CommandFailed);
     EXPECT_EQ(result.error->status, 1);
@@ -239,7 +254,8 @@ TEST_F(PrivilegedShellTest, FailingPromptedCommandKeepsTheUntrimmedOutput) {
     EXPECT_EQ(m_shell.lastError(), std::nullopt);
 }
 
-TEST_F(PrivilegedShellTest, SystemCommandRunsDirectlyWhenTheHostsFileIsWritable) {
+TEST_F(PrivilegedShellTest, SystemCommandRunsDirectlyWhenTheHostsFileIsWritable)
+{
     writeBytes(hostsPath(), "");
     const CommandResult result = m_shell.run(QStringLiteral("/bin/echo direct"));
     ASSERT_TRUE(result.succeeded());
@@ -253,7 +269,8 @@ TEST_F(PrivilegedShellTest, SystemCommandRunsDirectlyWhenTheHostsFileIsWritable)
     EXPECT_EQ(m_prompt->promptCount(), 1);
 }
 
-TEST_F(PrivilegedShellTest, OtherCommandsAndReadOnlyHostsAlwaysPrompt) {
+TEST_F(PrivilegedShellTest, OtherCommandsAndReadOnlyHostsAlwaysPrompt)
+{
     writeBytes(hostsPath(), "");
     ASSERT_TRUE(m_shell.run(QStringLiteral("echo not-a-system-path")).succeeded());
     EXPECT_EQ(m_prompt->promptCount(), 1);
@@ -264,7 +281,8 @@ TEST_F(PrivilegedShellTest, OtherCommandsAndReadOnlyHostsAlwaysPrompt) {
     EXPECT_EQ(m_prompt->promptCount(), 2);
 }
 
-TEST_F(PrivilegedShellTest, UnreadableHostsFileIsNeverRewritten) {
+TEST_F(PrivilegedShellTest, UnreadableHostsFileIsNeverRewritten)
+{
     writeBytes(hostsPath(), "10.0.0.1 nas\n");
     changeMode(hostsPath(), 0222);
     std::optional<HostsFileError> error;
@@ -279,7 +297,8 @@ TEST_F(PrivilegedShellTest, UnreadableHostsFileIsNeverRewritten) {
     EXPECT_EQ(readBytes(hostsPath()), "10.0.0.1 nas\n");
 }
 
-TEST_F(PrivilegedShellTest, ReachableHelperWritesWithoutAnyPrompt) {
+TEST_F(PrivilegedShellTest, ReachableHelperWritesWithoutAnyPrompt)
+{
     auto helper = std::make_shared<FakeHelper>();
     m_shell.setHelper(helper);
     m_prompt->answer(Outcome::Cancelled);
@@ -291,7 +310,8 @@ TEST_F(PrivilegedShellTest, ReachableHelperWritesWithoutAnyPrompt) {
     EXPECT_EQ(m_shell.lastError(), std::nullopt);
 }
 
-TEST_F(PrivilegedShellTest, FailingOrUnreachableHelperFallsBackToTheDirectWrite) {
+TEST_F(PrivilegedShellTest, FailingOrUnreachableHelperFallsBackToTheDirectWrite)
+{
     auto helper = std::make_shared<FakeHelper>();
     m_shell.setHelper(helper);
     helper->failure = QStringLiteral("无效的主机名：x");
@@ -305,7 +325,8 @@ TEST_F(PrivilegedShellTest, FailingOrUnreachableHelperFallsBackToTheDirectWrite)
     EXPECT_EQ(HostsFile(hostsPath()).blockedHosts(), QStringList{QStringLiteral("b.com")});
 }
 
-TEST_F(PrivilegedShellTest, WriteScriptQuotesEveryPath) {
+TEST_F(PrivilegedShellTest, WriteScriptQuotesEveryPath)
+{
     const QString script = PrivilegedShell::authorizedWriteScript(QStringLiteral("/tmp/a b/it's"));
     EXPECT_TRUE(script.contains(QStringLiteral("/bin/mv -f -- \"$t\" '/tmp/a b/it'\\''s'\n")));
     EXPECT_EQ(PrivilegedShell::shellQuote(QStringLiteral("a'b")), QStringLiteral("'a'\\''b'"));

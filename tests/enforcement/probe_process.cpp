@@ -10,10 +10,10 @@
 namespace tolvane::test {
 
 ProbeProcess::ProbeProcess(Start how, const QString& name)
-    : m_name(name.isEmpty() ? QStringLiteral("tolvane-probe-") + newUuidText().left(8).toLower() : name) {
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                            QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
-                                            QFile::ExeGroup);
+    : m_name(name.isEmpty() ? QStringLiteral("tolvane-probe-") + newUuidText().left(8).toLower() : name)
+{
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                            QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
     QFile::copy(QStringLiteral("/bin/sleep"), path());
     m_process.setStandardInputFile(QProcess::nullDevice());
     switch (how) {
@@ -40,22 +40,26 @@ ProbeProcess::ProbeProcess(Start how, const QString& name)
     });
 }
 
-ProbeProcess::~ProbeProcess() {
+ProbeProcess::~ProbeProcess()
+{
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
         m_process.waitForFinished();
     }
 }
 
-QString ProbeProcess::path() const {
+QString ProbeProcess::path() const
+{
     return m_dir.filePath(m_name);
 }
 
-bool ProbeProcess::waitForExit(int milliseconds) {
+bool ProbeProcess::waitForExit(int milliseconds)
+{
     return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(milliseconds);
 }
 
-bool waitUntil(const std::function<bool()>& condition, int milliseconds) {
+bool waitUntil(const std::function<bool()>& condition, int milliseconds)
+{
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {

@@ -6,7 +6,8 @@
 
 using namespace tolvane;
 
-TEST(ProcessList, ParsesTheTableAndDropsOddLines) {
+TEST(ProcessList, ParsesTheTableAndDropsOddLines)
+{
     const QString table = QStringLiteral("  PID COMMAND\n"
                                          "    1 /sbin/init splash\n"
                                          "\n"
@@ -28,7 +29,8 @@ TEST(ProcessList, ParsesTheTableAndDropsOddLines) {
     EXPECT_TRUE(ProcessList::parse(QString()).empty());
 }
 
-TEST(ProcessEntry, ExecutableAndItsFolders) {
+TEST(ProcessEntry, ExecutableAndItsFolders)
+{
     struct Case {
         QString command;
         QString executable;
@@ -41,14 +43,12 @@ TEST(ProcessEntry, ExecutableAndItsFolders) {
           QStringLiteral("MacOS")}},
         {QStringLiteral("/Applications/Visual Studio Code.app/Contents/MacOS/Code Helper"),
          QStringLiteral("Code Helper"),
-         {QStringLiteral("Applications"), QStringLiteral("Visual Studio Code.app"),
-          QStringLiteral("Contents"), QStringLiteral("MacOS")}},
+         {QStringLiteral("Applications"), QStringLiteral("Visual Studio Code.app"), QStringLiteral("Contents"),
+          QStringLiteral("MacOS")}},
         {QStringLiteral("/A.app/Contents/MacOS/Tool /tmp/file"),
          QStringLiteral("Tool"),
          {QStringLiteral("A.app"), QStringLiteral("Contents"), QStringLiteral("MacOS")}},
-        {QStringLiteral("/usr/bin/top -o cpu"),
-         QStringLiteral("top"),
-         {QStringLiteral("usr"), QStringLiteral("bin")}},
+        {QStringLiteral("/usr/bin/top -o cpu"), QStringLiteral("top"), {QStringLiteral("usr"), QStringLiteral("bin")}},
         {QStringLiteral("  firefox-esr  "), QStringLiteral("firefox-esr"), {}},
         {QStringLiteral("./run/../tool.sh a/b/c"), QStringLiteral("tool.sh"), {QStringLiteral("run")}},
         {QString(), QString(), {}},
@@ -60,7 +60,8 @@ TEST(ProcessEntry, ExecutableAndItsFolders) {
     }
 }
 
-TEST(ProcessList, MatchesNamesFoldersAndExtensionsButNeverArguments) {
+TEST(ProcessList, MatchesNamesFoldersAndExtensionsButNeverArguments)
+{
     struct Case {
         QString command;
         QString name;
@@ -91,28 +92,27 @@ TEST(ProcessList, MatchesNamesFoldersAndExtensionsButNeverArguments) {
     }
 }
 
-TEST(ProcessList, FirstMatchFollowsTheWatchListOrder) {
+TEST(ProcessList, FirstMatchFollowsTheWatchListOrder)
+{
     const ProcessEntry entry{5, QStringLiteral("/opt/Slack/slack --type=renderer"), 0};
-    const ProcessList::Matcher matcher(
-        {QStringLiteral("zoom"), QStringLiteral("SLACK"), QStringLiteral("slack")});
+    const ProcessList::Matcher matcher({QStringLiteral("zoom"), QStringLiteral("SLACK"), QStringLiteral("slack")});
     EXPECT_EQ(matcher.firstMatch(entry), qsizetype(1));
     EXPECT_EQ(ProcessList::Matcher({QStringLiteral("Slack.app"), QStringLiteral("slack")}).firstMatch(entry),
               qsizetype(0));
     EXPECT_EQ(ProcessList::Matcher({}).firstMatch(entry), std::nullopt);
 
-    const std::vector<ProcessEntry> table{entry,
-                                          {6, QStringLiteral("/usr/bin/zoom"), 0},
-                                          {7, QStringLiteral("/opt/Slack/chrome_crashpad_handler"), 0}};
+    const std::vector<ProcessEntry> table{
+        entry, {6, QStringLiteral("/usr/bin/zoom"), 0}, {7, QStringLiteral("/opt/Slack/chrome_crashpad_handler"), 0}};
     const std::vector<ProcessEntry> expected{entry, table[2]};
     EXPECT_EQ(ProcessList::matching(table, QStringLiteral("slack")), expected);
 }
 
-TEST(TamperWatchlist, GroupsFollowThePolicy) {
+TEST(TamperWatchlist, GroupsFollowThePolicy)
+{
     EXPECT_TRUE(TamperWatchlist::watchlist(TamperPolicy{}).isEmpty());
     const TamperPolicy all{true, true, true, true, true};
     const QStringList names = TamperWatchlist::watchlist(all);
-    EXPECT_EQ(names, TamperWatchlist::taskManagers() + TamperWatchlist::timeSettings() +
-                         TamperWatchlist::installers());
+    EXPECT_EQ(names, TamperWatchlist::taskManagers() + TamperWatchlist::timeSettings() + TamperWatchlist::installers());
     EXPECT_EQ(names.size(), 30);
     EXPECT_EQ(names.first(), QStringLiteral("Activity Monitor"));
     EXPECT_EQ(TamperWatchlist::taskManagers().mid(8),
@@ -121,29 +121,29 @@ TEST(TamperWatchlist, GroupsFollowThePolicy) {
                            QStringLiteral("konsole"), QStringLiteral("xterm")}));
     EXPECT_EQ(TamperWatchlist::timeSettings().mid(6),
               (QStringList{QStringLiteral("gnome-control-center"), QStringLiteral("timedatectl")}));
-    EXPECT_EQ(TamperWatchlist::installers().mid(5),
-              (QStringList{QStringLiteral("gnome-software"), QStringLiteral("plasma-discover"),
-                           QStringLiteral("synaptic")}));
+    EXPECT_EQ(
+        TamperWatchlist::installers().mid(5),
+        (QStringList{QStringLiteral("gnome-software"), QStringLiteral("plasma-discover"), QStringLiteral("synaptic")}));
     const TamperPolicy timeOnly{false, false, false, true, false};
     EXPECT_EQ(TamperWatchlist::watchlist(timeOnly), TamperWatchlist::timeSettings());
 }
 
-TEST(TamperWatchlist, NeverListsAPackageManagerBackEnd) {
+TEST(TamperWatchlist, NeverListsAPackageManagerBackEnd)
+{
     const TamperPolicy all{true, true, true, true, true};
     const QStringList names = TamperWatchlist::watchlist(all);
     for (const char* backEnd :
          {"dpkg", "apt", "apt-get", "aptitude", "rpm", "dnf", "yum", "packagekitd", "unattended-upgrade"}) {
         for (const QString& name : names) {
-            EXPECT_FALSE(
-                ProcessList::matches({1, QStringLiteral("/usr/bin/") + QLatin1StringView(backEnd), 0}, name))
+            EXPECT_FALSE(ProcessList::matches({1, QStringLiteral("/usr/bin/") + QLatin1StringView(backEnd), 0}, name))
                 << backEnd << " caught by " << name.toStdString();
         }
     }
 }
 
-TEST(TamperWatchlist, IsToolNeedsTheWholeExecutableName) {
-    const ProcessEntry terminal{
-        1, QStringLiteral("/Applications/Utilities/Terminal.app/Contents/MacOS/Terminal"), 0};
+TEST(TamperWatchlist, IsToolNeedsTheWholeExecutableName)
+{
+    const ProcessEntry terminal{1, QStringLiteral("/Applications/Utilities/Terminal.app/Contents/MacOS/Terminal"), 0};
     const ProcessEntry editor{2, QStringLiteral("/usr/bin/vim Terminal"), 0};
     const ProcessEntry konsole{3, QStringLiteral("/usr/bin/konsole --new-tab"), 0};
     EXPECT_TRUE(TamperWatchlist::isTool(terminal, QStringLiteral(" terminal ")));

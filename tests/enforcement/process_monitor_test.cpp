@@ -21,11 +21,13 @@ constexpr double fastInterval = 0.02;
 // What the monitor handed over, from its own thread.
 class Seen {
 public:
-    void add(const ProcessEntry& entry, const QString& name) {
+    void add(const ProcessEntry& entry, const QString& name)
+    {
         std::lock_guard guard(m_lock);
         m_entries.emplace_back(entry, name);
     }
-    std::vector<std::pair<ProcessEntry, QString>> forPid(qint64 pid) const {
+    std::vector<std::pair<ProcessEntry, QString>> forPid(qint64 pid) const
+    {
         std::lock_guard guard(m_lock);
         std::vector<std::pair<ProcessEntry, QString>> found;
         for (const auto& seen : m_entries) {
@@ -42,7 +44,8 @@ private:
 
 // Terminates only the given probes; every other match is recorded and left alone.
 ProcessMonitor::MatchHandler terminating(ProcessMonitor& monitor, Seen& seen, std::vector<qint64> victims,
-                                         double forceAfter = 1.0) {
+                                         double forceAfter = 1.0)
+{
     return [&monitor, &seen, victims, forceAfter](const ProcessEntry& entry, const QString& name) {
         seen.add(entry, name);
         if (std::find(victims.begin(), victims.end(), entry.pid) == victims.end())
@@ -53,7 +56,8 @@ ProcessMonitor::MatchHandler terminating(ProcessMonitor& monitor, Seen& seen, st
 
 } // namespace
 
-TEST(ProcessMonitor, TerminatesAMatchingProcessAndHandsItOverOnce) {
+TEST(ProcessMonitor, TerminatesAMatchingProcessAndHandsItOverOnce)
+{
     ProbeProcess probe;
     Log log(std::nullopt);
     ProcessMonitor monitor(fastInterval, &log);
@@ -72,7 +76,8 @@ TEST(ProcessMonitor, TerminatesAMatchingProcessAndHandsItOverOnce) {
     EXPECT_FALSE(monitor.isRunning());
 }
 
-TEST(ProcessMonitor, ProcessIgnoringTerminateIsKilledLaterAndReportedOnce) {
+TEST(ProcessMonitor, ProcessIgnoringTerminateIsKilledLaterAndReportedOnce)
+{
     ProbeProcess probe(ProbeProcess::Start::IgnoringTerm);
     ProcessMonitor monitor(fastInterval);
     Seen seen;
@@ -84,7 +89,8 @@ TEST(ProcessMonitor, ProcessIgnoringTerminateIsKilledLaterAndReportedOnce) {
     EXPECT_EQ(seen.forPid(probe.pid()).size(), 1u);
 }
 
-TEST(ProcessMonitor, EarlierWatchedNameWinsAndArgumentsNeverMatch) {
+TEST(ProcessMonitor, EarlierWatchedNameWinsAndArgumentsNeverMatch)
+{
     ProbeProcess probe;
     // A shell whose arguments hold the probe's name, but whose executable is the shell.
     QProcess mentioning;
@@ -95,11 +101,7 @@ TEST(ProcessMonitor, EarlierWatchedNameWinsAndArgumentsNeverMatch) {
     ProcessMonitor monitor(fastInterval);
     Seen seen;
     const QString bundleName = probe.name() + QStringLiteral(".app");
-    monitor.start(
-        [&] {
-            return QStringList{bundleName, probe.name()};
-        },
-        terminating(monitor, seen, {probe.pid()}));
+    monitor.start([&] { return QStringList{bundleName, probe.name()}; }, terminating(monitor, seen, {probe.pid()}));
     ASSERT_TRUE(probe.waitForExit());
     monitor.stop();
 
@@ -111,7 +113,8 @@ TEST(ProcessMonitor, EarlierWatchedNameWinsAndArgumentsNeverMatch) {
     mentioning.waitForFinished();
 }
 
-TEST(ProcessMonitor, NeverHandsOverItsOwnProcessOrAnotherUsersProcess) {
+TEST(ProcessMonitor, NeverHandsOverItsOwnProcessOrAnotherUsersProcess)
+{
     const QString ownName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     ProbeProcess probe;
     std::unique_ptr<ProbeProcess> foreign;
@@ -120,11 +123,7 @@ TEST(ProcessMonitor, NeverHandsOverItsOwnProcessOrAnotherUsersProcess) {
 
     ProcessMonitor monitor(fastInterval);
     Seen seen;
-    monitor.start(
-        [&] {
-            return QStringList{ownName, probe.name()};
-        },
-        terminating(monitor, seen, {probe.pid()}));
+    monitor.start([&] { return QStringList{ownName, probe.name()}; }, terminating(monitor, seen, {probe.pid()}));
     ASSERT_TRUE(probe.waitForExit());
     monitor.stop();
 
@@ -139,7 +138,8 @@ TEST(ProcessMonitor, NeverHandsOverItsOwnProcessOrAnotherUsersProcess) {
     }
 }
 
-TEST(ProcessMonitor, TerminateRefusesWhatItMustNotSignal) {
+TEST(ProcessMonitor, TerminateRefusesWhatItMustNotSignal)
+{
     ProbeProcess probe;
     ProcessMonitor monitor;
     EXPECT_FALSE(monitor.terminate(0));
@@ -155,7 +155,8 @@ TEST(ProcessMonitor, TerminateRefusesWhatItMustNotSignal) {
     EXPECT_FALSE(monitor.terminate(probe.pid()));
 }
 
-TEST(ProcessMonitor, StartReplacesTheHandlerAndStopEndsHandOvers) {
+TEST(ProcessMonitor, StartReplacesTheHandlerAndStopEndsHandOvers)
+{
     ProbeProcess probe;
     ProcessMonitor monitor(fastInterval);
     Seen first;
@@ -177,7 +178,8 @@ TEST(ProcessMonitor, StartReplacesTheHandlerAndStopEndsHandOvers) {
     EXPECT_TRUE(later.isRunning());
 }
 
-TEST(ProcessMonitor, SnapshotShowsRealProcesses) {
+TEST(ProcessMonitor, SnapshotShowsRealProcesses)
+{
     ProbeProcess probe;
     ProcessMonitor monitor;
     const std::vector<ProcessEntry> table = monitor.snapshot();
@@ -185,7 +187,6 @@ TEST(ProcessMonitor, SnapshotShowsRealProcesses) {
         std::find_if(table.begin(), table.end(), [&](const ProcessEntry& e) { return e.pid == probe.pid(); });
     ASSERT_NE(found, table.end());
     EXPECT_EQ(found->executable(), probe.name());
-    EXPECT_TRUE(std::any_of(table.begin(), table.end(), [](const ProcessEntry& e) {
-        return e.pid == QCoreApplication::applicationPid();
-    }));
+    EXPECT_TRUE(std::any_of(table.begin(), table.end(),
+                            [](const ProcessEntry& e) { return e.pid == QCoreApplication::applicationPid(); }));
 }

@@ -7,7 +7,8 @@
 
 namespace tolvane::BlockedHosts {
 
-QStringList forPatterns(const QStringList& patterns) {
+QStringList forPatterns(const QStringList& patterns)
+{
     QStringList hosts;
     for (const QString& raw : patterns) {
         QString pattern = trimSpacesAndTabs(raw).toLower();

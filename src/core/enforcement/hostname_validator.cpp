@@ -2,7 +2,8 @@
 
 namespace tolvane::HostnameValidator {
 
-bool isValid(const QString& name) {
+bool isValid(const QString& name)
+{
     if (name.isEmpty() || name.size() > maxLength)
         return false;
     for (QChar c : name) {
@@ -14,14 +15,14 @@ bool isValid(const QString& name) {
     if (labels.size() < 2)
         return false;
     for (QStringView label : labels) {
-        if (label.isEmpty() || label.size() > maxLabelLength || label.startsWith(u'-') ||
-            label.endsWith(u'-'))
+        if (label.isEmpty() || label.size() > maxLabelLength || label.startsWith(u'-') || label.endsWith(u'-'))
             return false;
     }
     return true;
 }
 
-QStringList invalidEntries(const QStringList& names) {
+QStringList invalidEntries(const QStringList& names)
+{
     QStringList invalid;
     for (const QString& name : names) {
         if (!isValid(name))

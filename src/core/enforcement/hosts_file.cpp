@@ -15,7 +15,8 @@ struct FileText {
 };
 
 // A missing file is empty text; one that exists but cannot be read or decoded is an error.
-FileText readForRewrite(const QString& path) {
+FileText readForRewrite(const QString& path)
+{
     QFile file(path);
     if (!file.exists())
         return {};
@@ -32,37 +33,45 @@ FileText readForRewrite(const QString& path) {
 
 } // namespace
 
-QString HostsFile::defaultPath() {
+QString HostsFile::defaultPath()
+{
     return QStringLiteral("/etc/hosts");
 }
 
-QString HostsFile::configuredPath() {
+QString HostsFile::configuredPath()
+{
     const QString configured = qEnvironmentVariable("TOLVANE_HOSTS_FILE");
     return configured.isEmpty() ? defaultPath() : configured;
 }
 
-QString HostsFile::marker() {
+QString HostsFile::marker()
+{
     return QStringLiteral("# Radeved Udi");
 }
 
 HostsFile::HostsFile(QString path)
-    : m_path(std::move(path)) {}
+    : m_path(std::move(path))
+{
+}
 
-QString HostsFile::read() const {
+QString HostsFile::read() const
+{
     FileText contents = readForRewrite(m_path);
     return contents.error ? QString() : contents.text;
 }
 
-QStringList HostsFile::blockedHosts() const {
+QStringList HostsFile::blockedHosts() const
+{
     return blockedHosts(read());
 }
 
-bool HostsFile::entriesIntact(const QStringList& names) const {
+bool HostsFile::entriesIntact(const QStringList& names) const
+{
     return entriesIntact(names, read());
 }
 
-std::optional<HostsFileError> HostsFile::applyDirect(const QStringList& hosts,
-                                                     PrivilegedExecuting& shell) const {
+std::optional<HostsFileError> HostsFile::applyDirect(const QStringList& hosts, PrivilegedExecuting& shell) const
+{
     const FileText current = readForRewrite(m_path);
     if (current.error)
         return HostsFileError::writeFailed(*current.error);
@@ -72,7 +81,8 @@ std::optional<HostsFileError> HostsFile::applyDirect(const QStringList& hosts,
     return std::nullopt;
 }
 
-QStringList HostsFile::blockedHosts(const QString& text) {
+QStringList HostsFile::blockedHosts(const QString& text)
+{
     const QString mark = marker();
     QStringList hosts;
     for (QStringView line : QStringView(text).split(u'\n')) {
@@ -85,7 +95,8 @@ QStringList HostsFile::blockedHosts(const QString& text) {
     return hosts;
 }
 
-bool HostsFile::entriesIntact(const QStringList& names, const QString& text) {
+bool HostsFile::entriesIntact(const QStringList& names, const QString& text)
+{
     const QStringList present = blockedHosts(text);
     const QSet<QString> marked(present.begin(), present.end());
     for (const QString& name : names) {
@@ -95,7 +106,8 @@ bool HostsFile::entriesIntact(const QStringList& names, const QString& text) {
     return true;
 }
 
-QStringList HostsFile::hostsForDomain(const QString& domain) {
+QStringList HostsFile::hostsForDomain(const QString& domain)
+{
     const QString name = trimSpacesAndTabs(domain).toLower();
     if (name.isEmpty())
         return {};
@@ -104,7 +116,8 @@ QStringList HostsFile::hostsForDomain(const QString& domain) {
     return {name, QStringLiteral("www.") + name};
 }
 
-QString HostsFile::render(const QString& existing, const QStringList& hosts) {
+QString HostsFile::render(const QString& existing, const QStringList& hosts)
+{
     const QString mark = marker();
     QList<QStringView> kept;
     for (QStringView line : QStringView(existing).split(u'\n')) {
@@ -133,15 +146,18 @@ QString HostsFile::render(const QString& existing, const QStringList& hosts) {
     return text;
 }
 
-std::optional<HostsFileError> HostsFile::apply(const QStringList& hosts, PrivilegedExecuting& shell) {
+std::optional<HostsFileError> HostsFile::apply(const QStringList& hosts, PrivilegedExecuting& shell)
+{
     return shell.applyHosts(hosts);
 }
 
-std::optional<HostsFileError> HostsFile::clear(PrivilegedExecuting& shell) {
+std::optional<HostsFileError> HostsFile::clear(PrivilegedExecuting& shell)
+{
     return apply({}, shell);
 }
 
-void HostsFile::flushDNS(PrivilegedExecuting& shell) {
+void HostsFile::flushDNS(PrivilegedExecuting& shell)
+{
     if (const std::optional<QString> command = shell.dnsFlushCommand())
         shell.run(*command);
 }

@@ -2,20 +2,23 @@
 
 namespace tolvane {
 
-HostsFileError HostsFileError::writeFailed(QString message, std::optional<QString> userMessage) {
+HostsFileError HostsFileError::writeFailed(QString message, std::optional<QString> userMessage)
+{
     return {Kind::WriteFailed, std::move(message), 0, {}, std::move(userMessage)};
 }
 
-HostsFileError HostsFileError::commandFailed(qint32 status, QString output,
-                                             std::optional<QString> userMessage) {
+HostsFileError HostsFileError::commandFailed(qint32 status, QString output, std::optional<QString> userMessage)
+{
     return {Kind::CommandFailed, {}, status, std::move(output), std::move(userMessage)};
 }
 
-HostsFileError HostsFileError::authorizationDenied(std::optional<QString> userMessage) {
+HostsFileError HostsFileError::authorizationDenied(std::optional<QString> userMessage)
+{
     return {Kind::AuthorizationDenied, {}, 0, {}, std::move(userMessage)};
 }
 
-QString HostsFileError::description() const {
+QString HostsFileError::description() const
+{
     switch (kind) {
     case Kind::WriteFailed:
         return QStringLiteral("write failed: ") + message;

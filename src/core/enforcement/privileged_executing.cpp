@@ -5,11 +5,13 @@
 
 namespace tolvane {
 
-std::optional<HostsFileError> PrivilegedExecuting::applyHosts(const QStringList& hosts) {
+std::optional<HostsFileError> PrivilegedExecuting::applyHosts(const QStringList& hosts)
+{
     return HostsFile(hostsPath()).applyDirect(hosts, *this);
 }
 
-std::optional<QString> PrivilegedExecuting::dnsFlushCommand() const {
+std::optional<QString> PrivilegedExecuting::dnsFlushCommand() const
+{
     return DnsFlush::command();
 }
 

@@ -15,21 +15,25 @@
 namespace tolvane {
 namespace {
 
-QString cancelledText() {
+QString cancelledText()
+{
     return QStringLiteral("授权被取消");
 }
 
-QString decodedOrEmpty(const QByteArray& bytes) {
+QString decodedOrEmpty(const QByteArray& bytes)
+{
     return decodeUtf8Strictly(bytes).value_or(QString());
 }
 
 // Commands the process may try itself before it asks for a password.
-bool mayRunDirectly(const QString& command) {
+bool mayRunDirectly(const QString& command)
+{
     return command.startsWith(QStringLiteral("/bin/")) || command.startsWith(QStringLiteral("/usr/bin/"));
 }
 
 // A link is replaced at its target, so the link itself stays.
-QString writeTarget(const QString& path) {
+QString writeTarget(const QString& path)
+{
     const QFileInfo info(path);
     if (info.isSymLink() && info.exists())
         return info.canonicalFilePath();
@@ -44,44 +48,54 @@ PrivilegedShell::PrivilegedShell(Log* log, QString hostsPath, std::shared_ptr<Ad
     , m_hostsPath(std::move(hostsPath))
     , m_prompt(std::move(prompt))
     , m_helper(std::move(helper))
-    , m_dnsFlushCommand(DnsFlush::command()) {}
+    , m_dnsFlushCommand(DnsFlush::command())
+{
+}
 
-PrivilegedShell& PrivilegedShell::shared() {
+PrivilegedShell& PrivilegedShell::shared()
+{
     static PrivilegedShell instance(&Log::shared(), HostsFile::configuredPath(), AdminPrompt::system());
     return instance;
 }
 
-std::shared_ptr<PrivilegedHelper> PrivilegedShell::helper() const {
+std::shared_ptr<PrivilegedHelper> PrivilegedShell::helper() const
+{
     std::lock_guard guard(m_lock);
     return m_helper;
 }
 
-void PrivilegedShell::setHelper(std::shared_ptr<PrivilegedHelper> helper) {
+void PrivilegedShell::setHelper(std::shared_ptr<PrivilegedHelper> helper)
+{
     std::lock_guard guard(m_lock);
     m_helper = std::move(helper);
 }
 
-std::optional<QString> PrivilegedShell::dnsFlushCommand() const {
+std::optional<QString> PrivilegedShell::dnsFlushCommand() const
+{
     std::lock_guard guard(m_lock);
     return m_dnsFlushCommand;
 }
 
-void PrivilegedShell::setDnsFlushCommand(std::optional<QString> command) {
+void PrivilegedShell::setDnsFlushCommand(std::optional<QString> command)
+{
     std::lock_guard guard(m_lock);
     m_dnsFlushCommand = std::move(command);
 }
 
-std::optional<QString> PrivilegedShell::lastError() const {
+std::optional<QString> PrivilegedShell::lastError() const
+{
     std::lock_guard guard(m_lock);
     return m_lastError;
 }
 
-void PrivilegedShell::setLastError(std::optional<QString> text) {
+void PrivilegedShell::setLastError(std::optional<QString> text)
+{
     std::lock_guard guard(m_lock);
     m_lastError = std::move(text);
 }
 
-CommandResult PrivilegedShell::run(const QString& command) {
+CommandResult PrivilegedShell::run(const QString& command)
+{
     std::lock_guard queue(m_queue);
     if (FileReplace::isWritable(m_hostsPath) && mayRunDirectly(command)) {
         CommandResult direct = directRun(command);
@@ -93,7 +107,8 @@ CommandResult PrivilegedShell::run(const QString& command) {
     return authorizedRun(command);
 }
 
-std::optional<HostsFileError> PrivilegedShell::writeFile(const QString& path, const QString& contents) {
+std::optional<HostsFileError> PrivilegedShell::writeFile(const QString& path, const QString& contents)
+{
     std::lock_guard queue(m_queue);
     const QString target = writeTarget(path);
     const QByteArray bytes = contents.toUtf8();
@@ -104,7 +119,8 @@ std::optional<HostsFileError> PrivilegedShell::writeFile(const QString& path, co
     return writeFileAuthorized(target, bytes);
 }
 
-std::optional<HostsFileError> PrivilegedShell::applyHosts(const QStringList& hosts) {
+std::optional<HostsFileError> PrivilegedShell::applyHosts(const QStringList& hosts)
+{
     if (const std::shared_ptr<PrivilegedHelper> daemon = helper(); daemon && daemon->isReachable()) {
         const std::optional<QString> failure = daemon->applyHosts(hosts);
         if (!failure) {
@@ -119,7 +135,8 @@ std::optional<HostsFileError> PrivilegedShell::applyHosts(const QStringList& hos
     return HostsFile(m_hostsPath).applyDirect(hosts, *this);
 }
 
-CommandResult PrivilegedShell::directRun(const QString& command) {
+CommandResult PrivilegedShell::directRun(const QString& command)
+{
     const ChildResult child = runChild(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command},
                                        {.channels = ChildOutput::Merged, .input = {}, .environment = {}});
     if (!child.started)
@@ -130,7 +147,8 @@ CommandResult PrivilegedShell::directRun(const QString& command) {
     return {output, std::nullopt};
 }
 
-CommandResult PrivilegedShell::authorizedRun(const QString& script, const QByteArray& input) {
+CommandResult PrivilegedShell::authorizedRun(const QString& script, const QByteArray& input)
+{
     const AdminPromptResult result = m_prompt->run(script, input);
     const QString error = decodedOrEmpty(result.error);
     switch (result.outcome) {
@@ -167,16 +185,17 @@ CommandResult PrivilegedShell::authorizedRun(const QString& script, const QByteA
     return {{}, HostsFileError::commandFailed(result.exitStatus, error, text)};
 }
 
-std::optional<HostsFileError> PrivilegedShell::writeFileAuthorized(const QString& path,
-                                                                   const QByteArray& bytes) {
+std::optional<HostsFileError> PrivilegedShell::writeFileAuthorized(const QString& path, const QByteArray& bytes)
+{
     return authorizedRun(authorizedWriteScript(path), bytes.toBase64() + '\n').error;
 }
 
-QString PrivilegedShell::authorizedWriteScript(const QString& path) {
+QString PrivilegedShell::authorizedWriteScript(const QString& path)
+{
     const QFileInfo info(path);
     const QString target = shellQuote(info.absoluteFilePath());
-    const QString temporary = shellQuote(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                         QStringLiteral(".tolvane-XXXXXX"));
+    const QString temporary =
+        shellQuote(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tolvane-XXXXXX"));
     return QStringLiteral("set -e\n"
                           "t=$(/bin/mktemp -- %1)\n"
                           "trap '/bin/rm -f -- \"$t\"' EXIT\n"
@@ -191,7 +210,8 @@ QString PrivilegedShell::authorizedWriteScript(const QString& path) {
         .arg(temporary, target);
 }
 
-QString PrivilegedShell::shellQuote(const QString& text) {
+QString PrivilegedShell::shellQuote(const QString& text)
+{
     QString quoted = text;
     quoted.replace(u'\'', QStringLiteral("'\\''"));
     return u'\'' + quoted + u'\'';

@@ -5,19 +5,22 @@
 namespace tolvane {
 namespace {
 
-const QString& bundleExecutableFolder() {
+const QString& bundleExecutableFolder()
+{
     static const QString folder = QStringLiteral(".app/Contents/MacOS/");
     return folder;
 }
 
-QString lastPathComponent(const QString& path) {
+QString lastPathComponent(const QString& path)
+{
     const QStringList components = path.split(u'/', Qt::SkipEmptyParts);
     return components.isEmpty() ? path : components.last();
 }
 
 } // namespace
 
-QString ProcessEntry::executablePath(const QString& command) {
+QString ProcessEntry::executablePath(const QString& command)
+{
     const QString text = trimSpacesAndTabs(command);
     if (text.isEmpty())
         return {};
@@ -36,11 +39,13 @@ QString ProcessEntry::executablePath(const QString& command) {
     return space < 0 ? text : text.left(space);
 }
 
-QString ProcessEntry::executable() const {
+QString ProcessEntry::executable() const
+{
     return lastPathComponent(executablePath(command));
 }
 
-QStringList ProcessEntry::executableFolders() const {
+QStringList ProcessEntry::executableFolders() const
+{
     const QString text = trimSpacesAndTabs(command);
     const qsizetype bundle = text.indexOf(bundleExecutableFolder());
     if (bundle >= 0) {

@@ -6,12 +6,14 @@ namespace tolvane::ProcessList {
 namespace {
 
 // The text without its last extension; a name that is nothing but an extension keeps it.
-QString withoutExtension(const QString& text) {
+QString withoutExtension(const QString& text)
+{
     const qsizetype dot = text.lastIndexOf(u'.');
     return dot > 0 ? text.left(dot) : text;
 }
 
-std::optional<qint64> decimalPid(QStringView text) {
+std::optional<qint64> decimalPid(QStringView text)
+{
     if (text.isEmpty() || text.size() > 18)
         return std::nullopt;
     qint64 value = 0;
@@ -23,7 +25,8 @@ std::optional<qint64> decimalPid(QStringView text) {
     return value;
 }
 
-QStringView trimmedView(QStringView text) {
+QStringView trimmedView(QStringView text)
+{
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
@@ -35,7 +38,8 @@ QStringView trimmedView(QStringView text) {
 
 } // namespace
 
-std::vector<ProcessEntry> parse(const QString& text) {
+std::vector<ProcessEntry> parse(const QString& text)
+{
     std::vector<ProcessEntry> entries;
     for (QStringView rawLine : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
         const QStringView line = trimmedView(rawLine);
@@ -53,11 +57,13 @@ std::vector<ProcessEntry> parse(const QString& text) {
     return entries;
 }
 
-bool matches(const ProcessEntry& entry, const QString& name) {
+bool matches(const ProcessEntry& entry, const QString& name)
+{
     return Matcher({name}).firstMatch(entry).has_value();
 }
 
-std::vector<ProcessEntry> matching(const std::vector<ProcessEntry>& entries, const QString& name) {
+std::vector<ProcessEntry> matching(const std::vector<ProcessEntry>& entries, const QString& name)
+{
     const Matcher matcher({name});
     std::vector<ProcessEntry> result;
     for (const ProcessEntry& entry : entries) {
@@ -67,7 +73,8 @@ std::vector<ProcessEntry> matching(const std::vector<ProcessEntry>& entries, con
     return result;
 }
 
-Matcher::Matcher(const QStringList& names) {
+Matcher::Matcher(const QStringList& names)
+{
     for (qsizetype index = 0; index < names.size(); ++index) {
         const QString name = trimSpacesAndTabs(names[index]).toLower();
         if (name.isEmpty())
@@ -77,12 +84,14 @@ Matcher::Matcher(const QStringList& names) {
     }
 }
 
-void Matcher::add(QHash<QString, qsizetype>& forms, const QString& form, qsizetype index) {
+void Matcher::add(QHash<QString, qsizetype>& forms, const QString& form, qsizetype index)
+{
     // The earlier name wins.
     forms.insert(form, forms.value(form, index));
 }
 
-std::optional<qsizetype> Matcher::firstMatch(const ProcessEntry& entry) const {
+std::optional<qsizetype> Matcher::firstMatch(const ProcessEntry& entry) const
+{
     if (m_names.isEmpty())
         return std::nullopt;
     std::optional<qsizetype> first;

@@ -16,7 +16,8 @@
 namespace tolvane {
 namespace {
 
-int milliseconds(double seconds) {
+int milliseconds(double seconds)
+{
     if (!(seconds > 0))
         return 0;
     return int(std::min(std::ceil(seconds * 1000.0), double(std::numeric_limits<int>::max())));
@@ -26,7 +27,8 @@ int milliseconds(double seconds) {
 
 ProcessMonitor::ProcessMonitor(double interval, Log* log)
     : m_interval(interval)
-    , m_log(log) {
+    , m_log(log)
+{
     m_thread.setObjectName(AppPaths::bundleIdentifier() + QStringLiteral(".process-monitor"));
     m_context = new QObject;
     m_context->moveToThread(&m_thread);
@@ -35,20 +37,23 @@ ProcessMonitor::ProcessMonitor(double interval, Log* log)
     m_thread.start();
 }
 
-ProcessMonitor::~ProcessMonitor() {
+ProcessMonitor::~ProcessMonitor()
+{
     stop();
     m_thread.quit();
     m_thread.wait();
 }
 
-void ProcessMonitor::onQueue(const std::function<void()>& work) {
+void ProcessMonitor::onQueue(const std::function<void()>& work)
+{
     if (QThread::currentThread() == &m_thread)
         work();
     else
         QMetaObject::invokeMethod(m_context, work, Qt::BlockingQueuedConnection);
 }
 
-void ProcessMonitor::start(WatchlistProvider watchlist, MatchHandler onMatch) {
+void ProcessMonitor::start(WatchlistProvider watchlist, MatchHandler onMatch)
+{
     onQueue([&] {
         delete m_timer;
         m_timer = new QTimer(m_context);
@@ -65,7 +70,8 @@ void ProcessMonitor::start(WatchlistProvider watchlist, MatchHandler onMatch) {
     });
 }
 
-void ProcessMonitor::stop() {
+void ProcessMonitor::stop()
+{
     onQueue([this] {
         delete m_timer;
         m_timer = nullptr;
@@ -76,7 +82,8 @@ void ProcessMonitor::stop() {
     });
 }
 
-std::vector<ProcessEntry> ProcessMonitor::snapshot() const {
+std::vector<ProcessEntry> ProcessMonitor::snapshot() const
+{
     QString error;
     const std::optional<QByteArray> output = ProcessTable::read(&error);
     if (!output) {
@@ -88,7 +95,8 @@ std::vector<ProcessEntry> ProcessMonitor::snapshot() const {
     return text ? ProcessList::parse(*text) : std::vector<ProcessEntry>();
 }
 
-void ProcessMonitor::tick() {
+void ProcessMonitor::tick()
+{
     if (m_inFlight || !m_watchlist || !m_handler)
         return;
     const QStringList names = m_watchlist();
@@ -124,7 +132,8 @@ void ProcessMonitor::tick() {
     m_inFlight = false;
 }
 
-bool ProcessMonitor::terminate(qint64 pid, double forceAfter, std::optional<quint64> startTime) {
+bool ProcessMonitor::terminate(qint64 pid, double forceAfter, std::optional<quint64> startTime)
+{
     if (pid <= 1 || pid == ownProcessId() || pid > std::numeric_limits<qint32>::max())
         return false;
     const std::shared_ptr<ProcessHandle> process = ProcessHandle::open(pid);

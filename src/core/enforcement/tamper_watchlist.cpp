@@ -4,7 +4,8 @@
 
 namespace tolvane::TamperWatchlist {
 
-QStringList taskManagers() {
+QStringList taskManagers()
+{
     return {QStringLiteral("Activity Monitor"),
             QStringLiteral("活动监视器"),
             QStringLiteral("htop"),
@@ -21,20 +22,22 @@ QStringList taskManagers() {
             QStringLiteral("xterm")};
 }
 
-QStringList timeSettings() {
-    return {QStringLiteral("System Settings"),      QStringLiteral("系统设置"),
-            QStringLiteral("System Preferences"),   QStringLiteral("系统偏好设置"),
-            QStringLiteral("Date & Time"),          QStringLiteral("日期与时间"),
+QStringList timeSettings()
+{
+    return {QStringLiteral("System Settings"),      QStringLiteral("系统设置"),    QStringLiteral("System Preferences"),
+            QStringLiteral("系统偏好设置"),         QStringLiteral("Date & Time"), QStringLiteral("日期与时间"),
             QStringLiteral("gnome-control-center"), QStringLiteral("timedatectl")};
 }
 
-QStringList installers() {
+QStringList installers()
+{
     return {QStringLiteral("Installer"),       QStringLiteral("安装器"),   QStringLiteral("softwareupdate"),
             QStringLiteral("App Store"),       QStringLiteral("Homebrew"), QStringLiteral("gnome-software"),
             QStringLiteral("plasma-discover"), QStringLiteral("synaptic")};
 }
 
-QStringList watchlist(const TamperPolicy& policy) {
+QStringList watchlist(const TamperPolicy& policy)
+{
     QStringList names;
     if (policy.blockTaskManager)
         names += taskManagers();
@@ -45,12 +48,14 @@ QStringList watchlist(const TamperPolicy& policy) {
     return names;
 }
 
-bool isTool(const ProcessEntry& entry, const QString& name) {
+bool isTool(const ProcessEntry& entry, const QString& name)
+{
     const QString wanted = trimSpacesAndTabs(name).toLower();
     return !wanted.isEmpty() && wanted == entry.executable().toLower();
 }
 
-std::optional<QString> tool(const ProcessEntry& entry, const QStringList& names) {
+std::optional<QString> tool(const ProcessEntry& entry, const QStringList& names)
+{
     for (const QString& name : names) {
         if (isTool(entry, name))
             return name;

@@ -4,7 +4,8 @@
 
 namespace tolvane {
 
-std::optional<QString> decodeUtf8Strictly(const QByteArray& bytes) {
+std::optional<QString> decodeUtf8Strictly(const QByteArray& bytes)
+{
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
@@ -13,7 +14,8 @@ std::optional<QString> decodeUtf8Strictly(const QByteArray& bytes) {
     return text;
 }
 
-QString trimSpacesAndTabs(const QString& text) {
+QString trimSpacesAndTabs(const QString& text)
+{
     qsizetype begin = 0;
     qsizetype end = text.size();
     auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
