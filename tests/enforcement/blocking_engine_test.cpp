@@ -52,6 +52,17 @@ struct Tamper {
     bool operator==(const Tamper&) const = default;
 };
 
+// A tool group's names also name real programs: a test that switches a group on must not terminate one
+// that runs on this machine.
+std::optional<QString> runningTool(const QStringList& group)
+{
+    for (const ProcessEntry& entry : ProcessMonitor().snapshot()) {
+        if (const std::optional<QString> tool = TamperWatchlist::tool(entry, group))
+            return tool;
+    }
+    return std::nullopt;
+}
+
 // Timers that never fire within a test, for tests that drive the engine by hand.
 constexpr BlockingEngine::Intervals byHand{3600, 3600, 0.2};
 // A tamper check every 20 ms; no tick.
@@ -360,11 +371,8 @@ TEST_F(BlockingEngineTest, BlockedApplicationIsTerminatedAndReportedOnce)
 
 TEST_F(BlockingEngineTest, TamperToolIsTerminatedAndReportedAsTampering)
 {
-    // The installers group also names real programs; never terminate one that runs on this machine.
-    for (const ProcessEntry& entry : ProcessMonitor().snapshot()) {
-        if (const auto tool = TamperWatchlist::tool(entry, TamperWatchlist::installers()))
-            GTEST_SKIP() << tool->toStdString() << " is running and would be terminated";
-    }
+    if (const std::optional<QString> tool = runningTool(TamperWatchlist::installers()))
+        GTEST_SKIP() << tool->toStdString() << " is running and would be terminated";
     ProbeProcess probe(ProbeProcess::Start::Plain, QStringLiteral("softwareupdate"));
     setPolicy({true, true, false, false, true});
     // An application rule naming a tool goes the tool's way.
