@@ -1,0 +1,216 @@
+// Enforcement costs: matching a large process table against a long watch list, rendering a hosts file
+// with many blocked names, one engine synchronisation with many website rules, and the cost of one poll
+// of the real process table (the ps child).
+#include "enforcement/blocked_hosts.h"
+#include "enforcement/blocking_engine.h"
+#include "enforcement/hosts_file.h"
+#include "enforcement/privileged_shell.h"
+#include "enforcement/process_list.h"
+#include "enforcement/process_monitor.h"
+#include "log/log.h"
+#include "platform/admin_prompt.h"
+#include "platform/process_table.h"
+#include "protection/tamper_log.h"
+#include "protection/time_guard.h"
+
+#include <mutex>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace tolvane;
+
+namespace {
+
+QString processTable(int lines)
+{
+    QString table = QStringLiteral("    PID COMMAND\n");
+    for (int i = 0; i < lines; ++i) {
+        switch (i % 4) {
+        case 0:
+            table += QStringLiteral("%1 /usr/lib/app%2/bin/app%2 --type=renderer --field-trial-handle=%3\n")
+                         .arg(1000 + i, 7)
+                         .arg(i)
+                         .arg(i * 7919);
+            break;
+        case 1:
+            table +=
+                QStringLiteral("%1 /usr/bin/python3 /home/user/projects/tool%2.py --verbose\n").arg(1000 + i, 7).arg(i);
+            break;
+        case 2:
+            table += QStringLiteral("%1 [kworker/%2:1-events]\n").arg(1000 + i, 7).arg(i % 8);
+            break;
+        default:
+            table += QStringLiteral("%1 /opt/Vendor App %2/bin/vendor-helper\n").arg(1000 + i, 7).arg(i);
+            break;
+        }
+    }
+    return table;
+}
+
+QStringList watchedNames(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names.append(i % 2 ? QStringLiteral("Game%1.app").arg(i) : QStringLiteral("chat-client-%1").arg(i));
+    names.append(QStringLiteral("app1996"));
+    return names;
+}
+
+void parseAndMatchProcessTable(benchmark::State& bench)
+{
+    const QString table = processTable(2000);
+    const QStringList names = watchedNames(200);
+    for (auto _ : bench) {
+        const std::vector<ProcessEntry> entries = ProcessList::parse(table);
+        const ProcessList::Matcher matcher(names);
+        int matched = 0;
+        for (const ProcessEntry& entry : entries)
+            matched += matcher.firstMatch(entry).has_value();
+        benchmark::DoNotOptimize(matched);
+    }
+}
+
+QStringList manyHosts(int count)
+{
+    QStringList hosts;
+    for (int i = 0; i < count; ++i)
+        hosts.append(QStringLiteral("site%1.example.com").arg(i));
+    return hosts;
+}
+
+void renderHostsFile(benchmark::State& bench)
+{
+    const QString existing = QStringLiteral("127.0.0.1\tlocalhost\n127.0.1.1\tworkstation\n\n"
+                                            "# The following lines are desirable for IPv6 capable hosts\n"
+                                            "::1     localhost ip6-localhost ip6-loopback\n"
+                                            "ff02::1 ip6-allnodes\nff02::2 ip6-allrouters\n");
+    const QStringList hosts = manyHosts(10000);
+    // Re-rendering its own output is the common case: the old block is dropped and written anew.
+    const QString current = HostsFile::render(existing, hosts);
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(HostsFile::render(current, hosts));
+}
+
+void hostsForWebsitePatterns(benchmark::State& bench)
+{
+    QStringList patterns;
+    for (int i = 0; i < 5000; ++i) {
+        switch (i % 3) {
+        case 0:
+            patterns.append(QStringLiteral("site%1.example.com").arg(i));
+            break;
+        case 1:
+            patterns.append(QStringLiteral("*.news%1.example.org").arg(i));
+            break;
+        default:
+            patterns.append(QStringLiteral("keyword%1").arg(i));
+            break;
+        }
+    }
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(BlockedHosts::forPatterns(patterns));
+}
+
+QStringList websitePatterns(int count, const QString& first)
+{
+    QStringList patterns{first};
+    for (int i = 1; i < count; ++i)
+        patterns.append(i % 2 ? QStringLiteral("site%1.example.com").arg(i)
+                              : QStringLiteral("*.news%1.example.org").arg(i));
+    return patterns;
+}
+
+// One synchronisation through the engine's thread: patterns to host names, the comparison, rendering and
+// the atomic write of a real hosts file in a temporary folder. Each round alternates between two rule
+// sets that differ in one pattern, so every round writes.
+void engineSynchronisation(benchmark::State& bench)
+{
+    static char name[] = "bench_enforcement";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString hostsPath = dir.filePath(QStringLiteral("hosts"));
+    QFile seed(hostsPath);
+    seed.open(QIODevice::WriteOnly);
+    seed.write("127.0.0.1 localhost\n");
+    seed.close();
+
+    Log log(std::nullopt);
+    PrivilegedShell shell(&log, hostsPath, AdminPrompt::pkexec(dir.filePath(QStringLiteral("no-prompt"))));
+    shell.setDnsFlushCommand(std::nullopt);
+    TamperLog tamperLog;
+    TimeGuard timeGuard;
+    BlockingEngine engine(shell, nullptr, std::make_unique<ProcessMonitor>(), tamperLog, timeGuard, nullptr,
+                          {3600, 3600, 1.0});
+    const QStringList sets[2] = {websitePatterns(5000, QStringLiteral("aaa-first.example.com")),
+                                 websitePatterns(5000, QStringLiteral("aab-first.example.com"))};
+    std::mutex lock;
+    int current = 0;
+    engine.configure(
+        [&] {
+            std::lock_guard guard(lock);
+            return BlockTargets{sets[current], {}};
+        },
+        [] { return true; });
+
+    for (auto _ : bench) {
+        {
+            std::lock_guard guard(lock);
+            current = 1 - current;
+        }
+        const QString expected =
+            current ? QStringLiteral("aab-first.example.com") : QStringLiteral("aaa-first.example.com");
+        engine.sync();
+        for (;;) {
+            const QStringList hosts = engine.currentHosts();
+            if (!hosts.isEmpty() && hosts.first() == expected)
+                break;
+            std::this_thread::yield();
+        }
+    }
+    bench.SetLabel(QStringLiteral("%1 names").arg(engine.currentHosts().size()).toStdString());
+}
+
+// CPU time of the waited-for children of this process, in clock ticks of 1/100 s (the fixed unit the
+// kernel reports to user space).
+double childCpuTicks()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // Fields 16 and 17 of the line (cutime, cstime); the list starts at field 3.
+    return fields.value(13).toDouble() + fields.value(14).toDouble();
+}
+
+void pollRealProcessTable(benchmark::State& bench)
+{
+    const QStringList names = watchedNames(200);
+    const double before = childCpuTicks();
+    for (auto _ : bench) {
+        const std::optional<QByteArray> output = ProcessTable::read();
+        const std::vector<ProcessEntry> entries = ProcessList::parse(QString::fromUtf8(output.value_or(QByteArray())));
+        const ProcessList::Matcher matcher(names);
+        int matched = 0;
+        for (const ProcessEntry& entry : entries)
+            matched += matcher.firstMatch(entry).has_value();
+        benchmark::DoNotOptimize(matched);
+    }
+    const double ticks = childCpuTicks() - before;
+    bench.counters["ps_cpu_ms"] = benchmark::Counter(ticks * 10.0 / double(bench.iterations()));
+}
+
+} // namespace
+
+BENCHMARK(parseAndMatchProcessTable)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(renderHostsFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(hostsForWebsitePatterns)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(engineSynchronisation)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(pollRealProcessTable)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

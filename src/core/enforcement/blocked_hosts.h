@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringList>
+
+namespace tolvane::BlockedHosts {
+
+// The host names to write for a list of website patterns, sorted and without duplicates. Keyword
+// patterns give none (they reach only the browser extension). A wildcard pattern loses its leading "*."
+// parts; one that still holds a "*" after that gives none, so "ab*.cd.com" never blocks "abcd.com".
+// Only names that pass the host-name check are kept, so every marked line maps exactly one host.
+QStringList forPatterns(const QStringList& patterns);
+
+} // namespace tolvane::BlockedHosts

@@ -1,0 +1,34 @@
+#include "enforcement/hostname_validator.h"
+
+namespace tolvane::HostnameValidator {
+
+bool isValid(const QString& name)
+{
+    if (name.isEmpty() || name.size() > maxLength)
+        return false;
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'.' || u == u'-'))
+            return false;
+    }
+    const auto labels = QStringView(name).split(u'.');
+    if (labels.size() < 2)
+        return false;
+    for (QStringView label : labels) {
+        if (label.isEmpty() || label.size() > maxLabelLength || label.startsWith(u'-') || label.endsWith(u'-'))
+            return false;
+    }
+    return true;
+}
+
+QStringList invalidEntries(const QStringList& names)
+{
+    QStringList invalid;
+    for (const QString& name : names) {
+        if (!isValid(name))
+            invalid.append(name);
+    }
+    return invalid;
+}
+
+} // namespace tolvane::HostnameValidator

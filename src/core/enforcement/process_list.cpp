@@ -1,0 +1,117 @@
+#include "enforcement/process_list.h"
+
+#include "enforcement/utf8_text.h"
+
+namespace tolvane::ProcessList {
+namespace {
+
+// The text without its last extension; a name that is nothing but an extension keeps it.
+QString withoutExtension(const QString& text)
+{
+    const qsizetype dot = text.lastIndexOf(u'.');
+    return dot > 0 ? text.left(dot) : text;
+}
+
+std::optional<qint64> decimalPid(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return std::nullopt;
+    qint64 value = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+QStringView trimmedView(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+std::vector<ProcessEntry> parse(const QString& text)
+{
+    std::vector<ProcessEntry> entries;
+    for (QStringView rawLine : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringView line = trimmedView(rawLine);
+        const qsizetype space = line.indexOf(u' ');
+        if (space < 0)
+            continue;
+        const std::optional<qint64> pid = decimalPid(line.left(space));
+        if (!pid)
+            continue;
+        const QStringView command = trimmedView(line.mid(space + 1));
+        if (command.isEmpty())
+            continue;
+        entries.push_back({*pid, command.toString(), 0});
+    }
+    return entries;
+}
+
+bool matches(const ProcessEntry& entry, const QString& name)
+{
+    return Matcher({name}).firstMatch(entry).has_value();
+}
+
+std::vector<ProcessEntry> matching(const std::vector<ProcessEntry>& entries, const QString& name)
+{
+    const Matcher matcher({name});
+    std::vector<ProcessEntry> result;
+    for (const ProcessEntry& entry : entries) {
+        if (matcher.firstMatch(entry))
+            result.push_back(entry);
+    }
+    return result;
+}
+
+Matcher::Matcher(const QStringList& names)
+{
+    for (qsizetype index = 0; index < names.size(); ++index) {
+        const QString name = trimSpacesAndTabs(names[index]).toLower();
+        if (name.isEmpty())
+            continue;
+        add(m_names, name, index);
+        add(m_stripped, withoutExtension(name), index);
+    }
+}
+
+void Matcher::add(QHash<QString, qsizetype>& forms, const QString& form, qsizetype index)
+{
+    // The earlier name wins.
+    forms.insert(form, forms.value(form, index));
+}
+
+std::optional<qsizetype> Matcher::firstMatch(const ProcessEntry& entry) const
+{
+    if (m_names.isEmpty())
+        return std::nullopt;
+    std::optional<qsizetype> first;
+    auto consider = [&first](const QHash<QString, qsizetype>& forms, const QString& form) {
+        const auto found = forms.constFind(form);
+        if (found != forms.constEnd() && (!first || *found < *first))
+            first = *found;
+    };
+    auto check = [&](const QString& part) {
+        const QString lowered = part.toLower();
+        consider(m_names, lowered);
+        consider(m_stripped, lowered);
+        const QString stripped = withoutExtension(lowered);
+        if (stripped != lowered)
+            consider(m_names, stripped);
+    };
+    check(entry.executable());
+    for (const QString& folder : entry.executableFolders())
+        check(folder);
+    return first;
+}
+
+} // namespace tolvane::ProcessList

@@ -1,0 +1,164 @@
+#include "enforcement/process_monitor.h"
+
+#include "enforcement/process_list.h"
+#include "enforcement/utf8_text.h"
+#include "log/log.h"
+#include "platform/app_paths.h"
+#include "platform/process_control.h"
+#include "platform/process_table.h"
+
+#include <cmath>
+#include <limits>
+
+#include <QObject>
+#include <QTimer>
+
+namespace tolvane {
+namespace {
+
+int milliseconds(double seconds)
+{
+    if (!(seconds > 0))
+        return 0;
+    return int(std::min(std::ceil(seconds * 1000.0), double(std::numeric_limits<int>::max())));
+}
+
+} // namespace
+
+ProcessMonitor::ProcessMonitor(double interval, Log* log)
+    : m_interval(interval)
+    , m_log(log)
+{
+    m_thread.setObjectName(AppPaths::bundleIdentifier() + QStringLiteral(".process-monitor"));
+    m_context = new QObject;
+    m_context->moveToThread(&m_thread);
+    // The context and the timers it owns end on their own thread.
+    QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+    m_thread.start();
+}
+
+ProcessMonitor::~ProcessMonitor()
+{
+    stop();
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void ProcessMonitor::onQueue(const std::function<void()>& work)
+{
+    if (QThread::currentThread() == &m_thread)
+        work();
+    else
+        QMetaObject::invokeMethod(m_context, work, Qt::BlockingQueuedConnection);
+}
+
+void ProcessMonitor::start(WatchlistProvider watchlist, MatchHandler onMatch)
+{
+    onQueue([&] {
+        delete m_timer;
+        m_timer = new QTimer(m_context);
+        m_timer->setTimerType(Qt::CoarseTimer);
+        m_timer->setInterval(milliseconds(m_interval));
+        QObject::connect(m_timer, &QTimer::timeout, m_context, [this] { tick(); });
+        m_watchlist = std::move(watchlist);
+        m_handler = std::move(onMatch);
+        m_inFlight = false;
+        m_timer->start();
+        m_running = true;
+        QMetaObject::invokeMethod(
+            m_context, [this] { tick(); }, Qt::QueuedConnection);
+    });
+}
+
+void ProcessMonitor::stop()
+{
+    onQueue([this] {
+        delete m_timer;
+        m_timer = nullptr;
+        m_watchlist = nullptr;
+        m_handler = nullptr;
+        m_inFlight = false;
+        m_running = false;
+    });
+}
+
+std::vector<ProcessEntry> ProcessMonitor::snapshot() const
+{
+    QString error;
+    const std::optional<QByteArray> output = ProcessTable::read(&error);
+    if (!output) {
+        if (m_log)
+            m_log->error(QStringLiteral("could not run ps"), error);
+        return {};
+    }
+    const std::optional<QString> text = decodeUtf8Strictly(*output);
+    return text ? ProcessList::parse(*text) : std::vector<ProcessEntry>();
+}
+
+void ProcessMonitor::tick()
+{
+    if (m_inFlight || !m_watchlist || !m_handler)
+        return;
+    const QStringList names = m_watchlist();
+    if (names.isEmpty())
+        return;
+    m_inFlight = true;
+
+    const ProcessList::Matcher matcher(names);
+    const qint64 self = ownProcessId();
+    const quint32 user = ownUserId();
+    // The handler of this tick; a stop from inside it must not pull it away mid-call.
+    const MatchHandler handler = m_handler;
+    std::set<qint64> present;
+    for (ProcessEntry& entry : snapshot()) {
+        present.insert(entry.pid);
+        if (entry.pid == self)
+            continue;
+        const std::optional<qsizetype> match = matcher.firstMatch(entry);
+        if (!match)
+            continue;
+        const std::shared_ptr<ProcessHandle> process = ProcessHandle::open(entry.pid);
+        const std::optional<ProcessStamp> stamp = process ? process->stamp() : std::nullopt;
+        if (!stamp || stamp->uid != user)
+            continue;
+        entry.startTime = stamp->startTime;
+        const std::pair<qint64, quint64> key{entry.pid, entry.startTime};
+        if (m_handled.count(key))
+            continue;
+        if (handler(entry, names[*match]))
+            m_handled.insert(key);
+    }
+    std::erase_if(m_handled, [&present](const auto& key) { return !present.count(key.first); });
+    m_inFlight = false;
+}
+
+bool ProcessMonitor::terminate(qint64 pid, double forceAfter, std::optional<quint64> startTime)
+{
+    if (pid <= 1 || pid == ownProcessId() || pid > std::numeric_limits<qint32>::max())
+        return false;
+    const std::shared_ptr<ProcessHandle> process = ProcessHandle::open(pid);
+    if (!process)
+        return false;
+    const std::optional<ProcessStamp> stamp = process->stamp();
+    if (!stamp || stamp->uid != ownUserId() || (startTime && *startTime != stamp->startTime))
+        return false;
+    if (!process->send(ProcessSignal::Terminate))
+        return false;
+    const int delay = milliseconds(forceAfter);
+    QMetaObject::invokeMethod(
+        m_context,
+        [this, process, delay] {
+            auto* timer = new QTimer(m_context);
+            timer->setSingleShot(true);
+            QObject::connect(timer, &QTimer::timeout, m_context, [process, timer] {
+                if (process->isAlive())
+                    process->send(ProcessSignal::Kill);
+                timer->deleteLater();
+            });
+            timer->start(delay);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+} // namespace tolvane

@@ -1,0 +1,98 @@
+#include "platform/file_replace.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace tolvane::FileReplace {
+namespace {
+
+QString systemError(const QString& what, const QString& path, int error) {
+    return QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isWritable(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    return ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) == 0;
+}
+
+std::optional<QString> replaceKeepingOwner(const QString& target, const QByteArray& bytes) {
+    const QByteArray native = QFile::encodeName(target);
+
+    struct stat existing {};
+    bool exists = true;
+    if (::stat(native.constData(), &existing) != 0) {
+        if (errno != ENOENT)
+            return systemError(QStringLiteral("cannot inspect"), target, errno);
+        exists = false;
+    }
+    if (exists && !isWritable(target))
+        return systemError(QStringLiteral("cannot write"), target, EACCES);
+
+    const QFileInfo info(target);
+    QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                             QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return systemError(QStringLiteral("cannot create a temporary file beside"), target, errno);
+
+    auto fail = [&](const QString& what) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return systemError(what, target, error);
+    };
+
+    if (!writeAll(fd, bytes))
+        return fail(QStringLiteral("cannot write a temporary file beside"));
+    if (exists) {
+        struct stat created {};
+        if (::fstat(fd, &created) != 0)
+            return fail(QStringLiteral("cannot inspect the temporary file for"));
+        if ((created.st_uid != existing.st_uid || created.st_gid != existing.st_gid) &&
+            ::fchown(fd, existing.st_uid, existing.st_gid) != 0)
+            return fail(QStringLiteral("cannot keep the owner of"));
+    }
+    // After the owner: changing it may clear set-id bits.
+    if (::fchmod(fd, exists ? mode_t(existing.st_mode & 07777) : mode_t(0644)) != 0)
+        return fail(QStringLiteral("cannot set the mode for"));
+    if (::fsync(fd) != 0)
+        return fail(QStringLiteral("cannot flush a temporary file beside"));
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return systemError(QStringLiteral("cannot write a temporary file beside"), target, error);
+    }
+    if (::rename(temporary.constData(), native.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return systemError(QStringLiteral("cannot replace"), target, error);
+    }
+    return std::nullopt;
+}
+
+} // namespace tolvane::FileReplace

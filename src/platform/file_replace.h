@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+namespace tolvane::FileReplace {
+
+// Whether this process may write the existing file, judged with its effective user, groups and
+// capabilities (what an open for writing would be judged by).
+bool isWritable(const QString& path);
+
+// Replaces the file through a temporary file in the same folder that is renamed over it, so a reader sees
+// the old content or the new one and a failure leaves the old file as it was. An existing file keeps its
+// mode, owner and group (new files get mode 0644); an existing file that this process may not write, or
+// whose owner cannot be kept, is refused. A symbolic link itself would be replaced: pass its target.
+// Returns an English error text on failure.
+std::optional<QString> replaceKeepingOwner(const QString& target, const QByteArray& bytes);
+
+} // namespace tolvane::FileReplace

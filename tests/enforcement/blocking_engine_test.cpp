@@ -1,0 +1,433 @@
+#include "enforcement/blocking_engine.h"
+#include "enforcement/hosts_file.h"
+#include "enforcement/privileged_shell.h"
+#include "enforcement/process_monitor.h"
+#include "enforcement/tamper_watchlist.h"
+#include "fake_admin_prompt.h"
+#include "log/log.h"
+#include "probe_process.h"
+#include "protection/tamper_log.h"
+#include "protection/time_guard.h"
+#include "support/qt_printers.h"
+
+#include <atomic>
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+using namespace tolvane;
+using test::ProbeProcess;
+using test::waitUntil;
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// As an editor saves: the engine never reads a half-written file.
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    ASSERT_TRUE(file.commit());
+}
+
+QByteArray line(const char* host)
+{
+    return QByteArray("127.0.0.1 ") + host + " # Radeved Udi\n";
+}
+
+struct Tamper {
+    TamperType type;
+    std::optional<QString> detail;
+    bool operator==(const Tamper&) const = default;
+};
+
+// A tool group's names also name real programs: a test that switches a group on must not terminate one
+// that runs on this machine.
+std::optional<QString> runningTool(const QStringList& group)
+{
+    for (const ProcessEntry& entry : ProcessMonitor().snapshot()) {
+        if (const std::optional<QString> tool = TamperWatchlist::tool(entry, group))
+            return tool;
+    }
+    return std::nullopt;
+}
+
+// Timers that never fire within a test, for tests that drive the engine by hand.
+constexpr BlockingEngine::Intervals byHand{3600, 3600, 0.2};
+// A tamper check every 20 ms; no tick.
+constexpr BlockingEngine::Intervals fastChecks{0.02, 3600, 0.2};
+
+class BlockingEngineTest : public testing::Test {
+protected:
+    BlockingEngineTest()
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("etc"));
+        m_shell.setDnsFlushCommand(std::nullopt);
+    }
+
+    void makeEngine(BlockingEngine::Intervals intervals)
+    {
+        auto monitor = std::make_unique<ProcessMonitor>(0.02, &m_log);
+        m_monitor = monitor.get();
+        m_engine = std::make_unique<BlockingEngine>(
+            m_shell, &m_log, std::move(monitor), m_tamperLog, m_timeGuard,
+            [this] {
+                std::lock_guard guard(m_lock);
+                return m_policy;
+            },
+            intervals);
+        BlockingEngine::Callbacks callbacks;
+        callbacks.onAppBlocked = [this](const ProcessEntry& entry, const QString& name) {
+            m_appBlocked.emplace_back(entry, name);
+        };
+        callbacks.onTamper = [this](TamperType type, const std::optional<QString>& detail) {
+            m_tampers.push_back({type, detail});
+        };
+        callbacks.onHostsError = [this](const std::optional<QString>& message) { m_hostsErrors.push_back(message); };
+        callbacks.onScheduleTick = [this](const QDateTime&) { ++m_ticks; };
+        m_engine->setCallbacks(callbacks);
+        m_engine->configure(
+            [this] {
+                std::lock_guard guard(m_lock);
+                return m_targets;
+            },
+            [this] {
+                std::lock_guard guard(m_lock);
+                return m_active;
+            });
+    }
+
+    void setInputs(bool active, QStringList websites, QStringList apps = {})
+    {
+        std::lock_guard guard(m_lock);
+        m_active = active;
+        m_targets = {std::move(websites), std::move(apps)};
+    }
+    void setPolicy(TamperPolicy policy)
+    {
+        std::lock_guard guard(m_lock);
+        m_policy = policy;
+    }
+    void moveClock(qint64 seconds) { m_clockShift += seconds; }
+
+    QString hostsPath() const { return m_dir.filePath(QStringLiteral("etc/hosts")); }
+    QStringList marked() const { return HostsFile(hostsPath()).blockedHosts(); }
+    qsizetype logged(const QString& message) const
+    {
+        const auto entries = m_log.recent();
+        return std::count_if(entries.begin(), entries.end(), [&](const LogEntry& e) { return e.message == message; });
+    }
+    qsizetype tampersOf(TamperType type) const
+    {
+        return std::count_if(m_tampers.begin(), m_tampers.end(), [&](const Tamper& t) { return t.type == type; });
+    }
+
+    QTemporaryDir m_dir;
+    Log m_log{std::nullopt};
+    std::shared_ptr<test::FakeAdminPrompt> m_prompt = std::make_shared<test::FakeAdminPrompt>();
+    PrivilegedShell m_shell{&m_log, hostsPath(), m_prompt};
+    std::atomic<qint64> m_clockShift = 0;
+    TamperLog m_tamperLog;
+    TimeGuard m_timeGuard{[this] { return QDateTime::currentDateTimeUtc().addSecs(m_clockShift); }};
+
+    std::mutex m_lock;
+    bool m_active = false;
+    BlockTargets m_targets;
+    TamperPolicy m_policy;
+
+    // Filled on the main thread by the callbacks.
+    std::vector<std::pair<ProcessEntry, QString>> m_appBlocked;
+    std::vector<Tamper> m_tampers;
+    std::vector<std::optional<QString>> m_hostsErrors;
+    std::atomic<int> m_ticks = 0;
+
+    ProcessMonitor* m_monitor = nullptr;
+    // Last, so it goes first: nothing it calls back into is gone before it.
+    std::unique_ptr<BlockingEngine> m_engine;
+};
+
+} // namespace
+
+TEST_F(BlockingEngineTest, WritesOnlyWhenTheHostsChangeOrWhenForced)
+{
+    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    makeEngine(byHand);
+    setInputs(true, {QStringLiteral("a.com"), QStringLiteral("keyword")});
+    m_engine->sync();
+    ASSERT_TRUE(waitUntil([&] { return m_engine->currentHosts().size() == 2; }));
+    EXPECT_EQ(readBytes(hostsPath()), "127.0.0.1 localhost\n" + line("a.com") + line("www.a.com"));
+    EXPECT_TRUE(m_engine->lastApplied().has_value());
+
+    // However the unchanged synchronisation and the change interleave, only the change writes.
+    m_engine->sync();
+    setInputs(true, {QStringLiteral("b.com")});
+    m_engine->sync();
+    ASSERT_TRUE(waitUntil([&] { return m_engine->currentHosts() == QStringList{"b.com", "www.b.com"}; }));
+    ASSERT_TRUE(waitUntil([&] { return logged(QStringLiteral("hosts updated")) >= 2; }));
+    EXPECT_EQ(logged(QStringLiteral("hosts updated")), 2);
+
+    m_engine->sync(true);
+    ASSERT_TRUE(waitUntil([&] { return logged(QStringLiteral("hosts updated")) == 3; }));
+    EXPECT_EQ(m_log.recent().front().detail, QStringLiteral("2 entries"));
+    EXPECT_TRUE(m_hostsErrors.empty());
+}
+
+TEST_F(BlockingEngineTest, InactiveSessionRemovesEveryLineAndStopsTheMonitor)
+{
+    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    makeEngine(byHand);
+    setInputs(true, {QStringLiteral("a.com")}, {QStringLiteral("tolvane-no-such-program")});
+    m_engine->sync();
+    ASSERT_TRUE(waitUntil([&] { return m_monitor->isRunning() && marked().size() == 2; }));
+
+    setInputs(false, {QStringLiteral("a.com")}, {QStringLiteral("tolvane-no-such-program")});
+    m_engine->sync();
+    ASSERT_TRUE(waitUntil([&] { return !m_monitor->isRunning() && marked().isEmpty(); }));
+    EXPECT_EQ(readBytes(hostsPath()), "127.0.0.1 localhost\n");
+}
+
+TEST_F(BlockingEngineTest, StartRemovesLinesLeftBehindAtOnce)
+{
+    writeBytes(hostsPath(), "127.0.0.1 localhost\n" + line("old.com") + line("www.old.com"));
+    makeEngine(byHand);
+    m_engine->start();
+    ASSERT_TRUE(waitUntil(
+        [&] { return readBytes(hostsPath()) == "127.0.0.1 localhost\n" && m_engine->currentHosts().isEmpty(); }));
+    EXPECT_TRUE(m_engine->isMonitoring());
+}
+
+TEST_F(BlockingEngineTest, StartKeepsLinesThatAreAlreadyRight)
+{
+    writeBytes(hostsPath(), line("a.com") + line("www.a.com"));
+    setInputs(true, {QStringLiteral("a.com")});
+    makeEngine(byHand);
+    m_engine->start();
+    ASSERT_TRUE(waitUntil([&] { return m_engine->currentHosts().size() == 2; }));
+    setInputs(true, {QStringLiteral("b.com")});
+    m_engine->sync();
+    ASSERT_TRUE(waitUntil([&] { return marked() == QStringList{"b.com", "www.b.com"}; }));
+    EXPECT_EQ(logged(QStringLiteral("hosts updated")), 1);
+}
+
+TEST_F(BlockingEngineTest, FailingWriteIsReportedOnceAndSuccessClearsIt)
+{
+    // A file where the hosts file's folder should be: no write can succeed, not even root's.
+    QDir(m_dir.path()).rmdir(QStringLiteral("etc"));
+    writeBytes(m_dir.filePath(QStringLiteral("etc")), "not a folder");
+    m_prompt->answer(AdminPromptResult::Outcome::Cancelled);
+    makeEngine(byHand);
+    setInputs(true, {QStringLiteral("a.com")});
+    m_engine->sync();
+    m_engine->sync(true);
+    m_engine->sync(true);
+    ASSERT_TRUE(waitUntil([&] { return logged(QStringLiteral("could not update the hosts file")) == 3; }));
+    EXPECT_TRUE(m_engine->currentHosts().isEmpty());
+
+    QFile::remove(m_dir.filePath(QStringLiteral("etc")));
+    QDir(m_dir.path()).mkpath(QStringLiteral("etc"));
+    m_engine->sync();
+    ASSERT_TRUE(waitUntil([&] { return m_hostsErrors.size() == 2; }));
+    EXPECT_EQ(m_hostsErrors, (std::vector<std::optional<QString>>{QStringLiteral("授权被取消"), std::nullopt}));
+    EXPECT_EQ(marked(), (QStringList{"a.com", "www.a.com"}));
+}
+
+TEST_F(BlockingEngineTest, SilentFailureGetsTheFallbackText)
+{
+    QDir(m_dir.path()).rmdir(QStringLiteral("etc"));
+    writeBytes(m_dir.filePath(QStringLiteral("etc")), "not a folder");
+    m_prompt->setPrelude(QStringLiteral("exec 2>/dev/null"));
+    makeEngine(byHand);
+    setInputs(true, {QStringLiteral("a.com")});
+    m_engine->sync();
+    ASSERT_TRUE(waitUntil([&] { return !m_hostsErrors.empty(); }));
+    EXPECT_EQ(m_hostsErrors.front(), QStringLiteral("无法写入 /etc/hosts"));
+    EXPECT_EQ(m_shell.lastError(), QString());
+}
+
+TEST_F(BlockingEngineTest, ClockChangesAreReportedBothWays)
+{
+    makeEngine(fastChecks);
+    m_engine->start();
+    moveClock(300);
+    ASSERT_TRUE(waitUntil([&] { return !m_tampers.empty() && logged(QStringLiteral("clock change detected")) == 1; }));
+    EXPECT_EQ(m_tampers.front(), (Tamper{TamperType::ClockChange, QStringLiteral("系统时间被修改 300 秒")}));
+    EXPECT_EQ(m_tamperLog.recent().front().detail, QStringLiteral("系统时间被调整 300 秒（快）"));
+    EXPECT_EQ(m_log.recent().front().detail, QStringLiteral("drift 300s"));
+
+    moveClock(-300);
+    ASSERT_TRUE(
+        waitUntil([&] { return m_tampers.size() == 2 && logged(QStringLiteral("clock change detected")) == 2; }));
+    EXPECT_EQ(m_tampers.back(), (Tamper{TamperType::ClockChange, QStringLiteral("系统时间被修改 300 秒")}));
+    EXPECT_EQ(m_tamperLog.recent().front().detail, QStringLiteral("系统时间被调整 300 秒（慢）"));
+    EXPECT_EQ(m_log.recent().front().detail, QStringLiteral("drift -300s"));
+    EXPECT_EQ(m_tamperLog.count(TamperType::ClockChange), 2u);
+}
+
+TEST_F(BlockingEngineTest, RemovedLinesAreReportedAndWrittenAgain)
+{
+    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    // Clock checks off: the guard is not sampled, so a change made meanwhile shows once they are back on.
+    setPolicy({false, true, false, false, false});
+    setInputs(true, {QStringLiteral("a.com")});
+    makeEngine(fastChecks);
+    m_engine->start();
+    ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
+    moveClock(300);
+
+    writeBytes(hostsPath(), "127.0.0.1 localhost\n" + line("www.a.com"));
+    ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return !m_tampers.empty() && logged(QStringLiteral("hosts updated")) == 2; }));
+    EXPECT_EQ(m_tampers, (std::vector<Tamper>{{TamperType::HostsReverted, QStringLiteral("hosts 拦截条目被移除")}}));
+    EXPECT_EQ(m_tamperLog.recent().front().detail, QStringLiteral("hosts 文件中的拦截条目被移除"));
+    EXPECT_EQ(logged(QStringLiteral("hosts entries reverted, rewriting")), 1);
+
+    setPolicy(TamperPolicy{});
+    ASSERT_TRUE(waitUntil([&] { return tampersOf(TamperType::ClockChange) == 1; }));
+    EXPECT_EQ(m_tampers.back().detail, QStringLiteral("系统时间被修改 300 秒"));
+}
+
+TEST_F(BlockingEngineTest, RemovalWhoseRewriteFailsIsReportedOnceAndNotRetriedByTheChecks)
+{
+    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    setInputs(true, {QStringLiteral("a.com")});
+    makeEngine(fastChecks);
+    m_engine->start();
+    ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
+
+    // The lines are gone and the file can no longer be rewritten (it is not UTF-8 any more).
+    writeBytes(hostsPath(), "127.0.0.1 caf\xe9.lan\n");
+    ASSERT_TRUE(waitUntil([&] { return !m_hostsErrors.empty(); }));
+    EXPECT_EQ(m_hostsErrors, (std::vector<std::optional<QString>>{QStringLiteral("无法写入 /etc/hosts")}));
+
+    // Two later checks (each shows itself by a clock change) neither report nor retry.
+    for (int round = 1; round <= 2; ++round) {
+        moveClock(100);
+        ASSERT_TRUE(waitUntil([&] { return tampersOf(TamperType::ClockChange) == round; }));
+    }
+    EXPECT_EQ(tampersOf(TamperType::HostsReverted), 1);
+    EXPECT_EQ(m_tamperLog.count(TamperType::HostsReverted), 1u);
+    EXPECT_EQ(logged(QStringLiteral("could not update the hosts file")), 1);
+    EXPECT_EQ(m_prompt->promptCount(), 0);
+}
+
+TEST_F(BlockingEngineTest, TickRetriesAFailedRewriteOfRemovedLines)
+{
+    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    setInputs(true, {QStringLiteral("a.com")});
+    makeEngine({0.02, 0.2, 0.2});
+    m_engine->start();
+    ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
+
+    writeBytes(hostsPath(), "127.0.0.1 caf\xe9.lan\n");
+    ASSERT_TRUE(waitUntil([&] { return !m_hostsErrors.empty(); }));
+    writeBytes(hostsPath(), "127.0.0.1 café.lan\n");
+    ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
+    EXPECT_EQ(readBytes(hostsPath()), QByteArray("127.0.0.1 café.lan\n") + line("a.com") + line("www.a.com"));
+    ASSERT_TRUE(waitUntil([&] { return m_hostsErrors.size() == 2; }));
+    EXPECT_EQ(m_hostsErrors.back(), std::nullopt);
+    EXPECT_GE(m_ticks, 1);
+    EXPECT_EQ(tampersOf(TamperType::HostsReverted), 1);
+}
+
+TEST_F(BlockingEngineTest, WithTheHostsWatchOffRemovedLinesStayRemoved)
+{
+    writeBytes(hostsPath(), "");
+    setPolicy({true, false, false, false, false});
+    setInputs(true, {QStringLiteral("a.com")});
+    makeEngine(fastChecks);
+    m_engine->start();
+    ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
+    writeBytes(hostsPath(), line("www.a.com"));
+    moveClock(100);
+    ASSERT_TRUE(waitUntil([&] { return tampersOf(TamperType::ClockChange) == 1; }));
+    EXPECT_EQ(tampersOf(TamperType::HostsReverted), 0);
+    EXPECT_EQ(marked(), QStringList{"www.a.com"});
+}
+
+TEST_F(BlockingEngineTest, BlockedApplicationIsTerminatedAndReportedOnce)
+{
+    ProbeProcess probe(ProbeProcess::Start::IgnoringTerm);
+    setInputs(true, {}, {probe.name()});
+    makeEngine(byHand);
+    m_engine->start();
+    ASSERT_TRUE(probe.waitForExit());
+    ASSERT_TRUE(waitUntil([&] { return !m_appBlocked.empty(); }));
+    ASSERT_EQ(m_appBlocked.size(), 1u);
+    EXPECT_EQ(m_appBlocked[0].first.pid, probe.pid());
+    EXPECT_EQ(m_appBlocked[0].second, probe.name());
+    EXPECT_TRUE(m_tampers.empty());
+}
+
+TEST_F(BlockingEngineTest, TamperToolIsTerminatedAndReportedAsTampering)
+{
+    if (const std::optional<QString> tool = runningTool(TamperWatchlist::installers()))
+        GTEST_SKIP() << tool->toStdString() << " is running and would be terminated";
+    ProbeProcess probe(ProbeProcess::Start::Plain, QStringLiteral("softwareupdate"));
+    setPolicy({true, true, false, false, true});
+    // An application rule naming a tool goes the tool's way.
+    setInputs(true, {}, {QStringLiteral("softwareupdate")});
+    makeEngine(byHand);
+    m_engine->start();
+    ASSERT_TRUE(probe.waitForExit());
+    ASSERT_TRUE(waitUntil([&] { return !m_tampers.empty() && logged(QStringLiteral("tamper tool blocked")) == 1; }));
+    EXPECT_EQ(m_tampers, (std::vector<Tamper>{
+                             {TamperType::TamperToolBlocked, QStringLiteral("softwareupdate 在专注期间被拦截")}}));
+    EXPECT_EQ(m_tamperLog.count(TamperType::TamperToolBlocked), 1u);
+    EXPECT_EQ(logged(QStringLiteral("tamper tool blocked")), 1);
+    EXPECT_TRUE(m_appBlocked.empty());
+}
+
+TEST_F(BlockingEngineTest, MonitorRunsWhileSomethingIsWatched)
+{
+    makeEngine(byHand);
+    setInputs(true, {});
+    setPolicy({true, true, false, true, false});
+    m_engine->sync();
+    ASSERT_TRUE(waitUntil([&] { return m_monitor->isRunning(); }));
+    setPolicy(TamperPolicy{});
+    m_engine->sync();
+    ASSERT_TRUE(waitUntil([&] { return !m_monitor->isRunning(); }));
+}
+
+TEST_F(BlockingEngineTest, AfterStopNothingIsReportedAndTheLinesStay)
+{
+    writeBytes(hostsPath(), "");
+    setInputs(true, {QStringLiteral("a.com")});
+    makeEngine(fastChecks);
+    m_engine->start();
+    ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
+    m_engine->stop();
+    ASSERT_TRUE(waitUntil([&] { return !m_engine->isMonitoring() && !m_monitor->isRunning(); }));
+
+    moveClock(300);
+    writeBytes(hostsPath(), line("www.a.com"));
+    // Ten tamper intervals.
+    EXPECT_FALSE(waitUntil([&] { return !m_tampers.empty(); }, 200));
+    EXPECT_EQ(marked(), QStringList{"www.a.com"});
+    EXPECT_EQ(m_engine->currentHosts(), (QStringList{"a.com", "www.a.com"}));
+}
+
+TEST_F(BlockingEngineTest, ClearRemovesEveryMarkedLine)
+{
+    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    setInputs(true, {QStringLiteral("a.com")}, {QStringLiteral("tolvane-no-such-program")});
+    makeEngine(byHand);
+    m_engine->sync();
+    ASSERT_TRUE(waitUntil([&] { return marked().size() == 2 && m_monitor->isRunning(); }));
+    m_engine->clear();
+    ASSERT_TRUE(waitUntil([&] { return logged(QStringLiteral("hosts cleared")) == 1; }));
+    EXPECT_EQ(readBytes(hostsPath()), "127.0.0.1 localhost\n");
+    EXPECT_TRUE(m_engine->currentHosts().isEmpty());
+    EXPECT_FALSE(m_monitor->isRunning());
+}

@@ -1,0 +1,209 @@
+#include "enforcement/hosts_file.h"
+#include "enforcement/privileged_shell.h"
+#include "fake_admin_prompt.h"
+#include "log/log.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace tolvane;
+
+namespace {
+
+QString marked(const QString& host)
+{
+    return QStringLiteral("127.0.0.1 ") + host + QStringLiteral(" # Radeved Udi\n");
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+struct RenderCase {
+    const char* name;
+    QString existing;
+    QStringList hosts;
+    QString expected;
+};
+
+void PrintTo(const RenderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HostsRender : public testing::TestWithParam<RenderCase> {};
+
+} // namespace
+
+TEST_P(HostsRender, RendersAndIsIdempotent)
+{
+    const RenderCase& c = GetParam();
+    const QString once = HostsFile::render(c.existing, c.hosts);
+    EXPECT_EQ(once, c.expected);
+    EXPECT_EQ(HostsFile::render(once, c.hosts), once);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostsRender,
+    testing::Values(
+        RenderCase{"empty_without_hosts", QString(), {}, QString()},
+        RenderCase{"empty_with_hosts", QString(), {QStringLiteral("a.com")}, marked(QStringLiteral("a.com"))},
+        RenderCase{"no_final_line_feed",
+                   QStringLiteral("127.0.0.1 localhost"),
+                   {QStringLiteral("a.com")},
+                   QStringLiteral("127.0.0.1 localhost\n") + marked(QStringLiteral("a.com"))},
+        RenderCase{"only_marked_and_blank_lines",
+                   QStringLiteral("\n  \t\n") + marked(QStringLiteral("old.com")) + QStringLiteral("\n\n"),
+                   {QStringLiteral("b.com"), QStringLiteral("a.com")},
+                   marked(QStringLiteral("b.com")) + marked(QStringLiteral("a.com"))},
+        RenderCase{"only_marked_lines_cleared", marked(QStringLiteral("old.com")), {}, QString()},
+        RenderCase{"inner_blank_lines_kept", QStringLiteral("a\n\n  \nb\n\n \t\n"), {}, QStringLiteral("a\n\n  \nb\n")},
+        RenderCase{"marker_inside_a_user_comment",
+                   QStringLiteral("10.0.0.1 nas # Radeved Udi was here\n10.0.0.2 printer\n"),
+                   {},
+                   QStringLiteral("10.0.0.2 printer\n")},
+        RenderCase{"crlf_lines_kept_byte_for_byte",
+                   QStringLiteral("a\r\n\r\nb\r\n"),
+                   {QStringLiteral("x.org")},
+                   QStringLiteral("a\r\n\r\nb\r\n") + marked(QStringLiteral("x.org"))},
+        RenderCase{"old_block_in_the_middle_moves_to_the_end",
+                   QStringLiteral("a\n") + marked(QStringLiteral("old.com")) + QStringLiteral("b\n"),
+                   {QStringLiteral("new.com")},
+                   QStringLiteral("a\nb\n") + marked(QStringLiteral("new.com"))}),
+    [](const testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
+
+TEST(HostsFile, RenderKeepsAMegabyteOfUserLines)
+{
+    QString existing;
+    for (int i = 0; existing.size() < 1024 * 1024; ++i)
+        existing += QStringLiteral("10.%1.%2.%3 host-%4.lan  # 用户的注释\n").arg(i % 250).arg(i % 7).arg(i % 5).arg(i);
+    const QString rendered = HostsFile::render(existing, {QStringLiteral("a.com")});
+    EXPECT_EQ(rendered, existing + marked(QStringLiteral("a.com")));
+    EXPECT_EQ(HostsFile::render(rendered, {}), existing);
+}
+
+TEST(HostsFile, BlockedHostsReadsTheSecondPieceOfMarkedLines)
+{
+    const QString text = QStringLiteral("127.0.0.1 localhost\n") + marked(QStringLiteral("b.com")) +
+                         QStringLiteral("127.0.0.1   a.com   # Radeved Udi\r\n") + QStringLiteral("# Radeved Udi\n") +
+                         marked(QStringLiteral("b.com"));
+    EXPECT_EQ(HostsFile::blockedHosts(text), (QStringList{QStringLiteral("b.com"), QStringLiteral("a.com"),
+                                                          QStringLiteral("Radeved"), QStringLiteral("b.com")}));
+}
+
+TEST(HostsFile, EntriesIntactIsExactAndIgnoresExtraLines)
+{
+    const QString text = marked(QStringLiteral("a.com")) + marked(QStringLiteral("www.a.com"));
+    EXPECT_TRUE(HostsFile::entriesIntact({}, QString()));
+    EXPECT_TRUE(HostsFile::entriesIntact({QStringLiteral("a.com")}, text));
+    EXPECT_FALSE(HostsFile::entriesIntact({QStringLiteral("A.com")}, text));
+    EXPECT_FALSE(HostsFile::entriesIntact({QStringLiteral("a.com"), QStringLiteral("b.com")}, text));
+}
+
+TEST(HostsFile, HostsForDomain)
+{
+    EXPECT_EQ(HostsFile::hostsForDomain(QStringLiteral(" \tExample.COM  ")),
+              (QStringList{QStringLiteral("example.com"), QStringLiteral("www.example.com")}));
+    EXPECT_EQ(HostsFile::hostsForDomain(QStringLiteral("WWW.example.com")),
+              QStringList{QStringLiteral("www.example.com")});
+    EXPECT_EQ(HostsFile::hostsForDomain(QStringLiteral(" \t ")), QStringList());
+}
+
+TEST(HostsFile, ConfiguredPathFollowsTheEnvironment)
+{
+    qputenv("TOLVANE_HOSTS_FILE", "/tmp/somewhere/hosts");
+    EXPECT_EQ(HostsFile::configuredPath(), QStringLiteral("/tmp/somewhere/hosts"));
+    qputenv("TOLVANE_HOSTS_FILE", "");
+    EXPECT_EQ(HostsFile::configuredPath(), QStringLiteral("/etc/hosts"));
+    qunsetenv("TOLVANE_HOSTS_FILE");
+    EXPECT_EQ(HostsFile::configuredPath(), QStringLiteral("/etc/hosts"));
+}
+
+namespace {
+
+class HostsFileWrite : public testing::Test {
+protected:
+    // Tests never flush the machine's real DNS cache.
+    HostsFileWrite() { m_shell.setDnsFlushCommand(std::nullopt); }
+
+    QString path() const { return m_dir.filePath(QStringLiteral("hosts")); }
+    QString folder() const { return m_dir.path(); }
+    PrivilegedShell& shell() { return m_shell; }
+    test::FakeAdminPrompt& prompt() { return *m_prompt; }
+
+private:
+    QTemporaryDir m_dir;
+    Log m_log{std::nullopt};
+    std::shared_ptr<test::FakeAdminPrompt> m_prompt = std::make_shared<test::FakeAdminPrompt>();
+    PrivilegedShell m_shell{&m_log, path(), m_prompt};
+};
+
+} // namespace
+
+TEST_F(HostsFileWrite, MissingFileGetsOnlyTheMarkedLines)
+{
+    ASSERT_FALSE(HostsFile::apply({QStringLiteral("a.com")}, shell()));
+    EXPECT_EQ(readBytes(path()), marked(QStringLiteral("a.com")).toUtf8());
+    EXPECT_EQ(HostsFile(path()).blockedHosts(), QStringList{QStringLiteral("a.com")});
+}
+
+TEST_F(HostsFileWrite, UserLinesSurviveApplyAndClearByteForByte)
+{
+    const QByteArray user = "127.0.0.1\tlocalhost\r\n::1 ip6-localhost # 本机\r\n\r\n10.0.0.5 nas";
+    writeBytes(path(), user);
+    ASSERT_FALSE(HostsFile::apply({QStringLiteral("a.com"), QStringLiteral("www.a.com")}, shell()));
+    EXPECT_EQ(readBytes(path()),
+              user + "\n" + (marked(QStringLiteral("a.com")) + marked(QStringLiteral("www.a.com"))).toUtf8());
+    ASSERT_FALSE(HostsFile::clear(shell()));
+    EXPECT_EQ(readBytes(path()), user + "\n");
+    EXPECT_EQ(prompt().promptCount(), 0);
+}
+
+TEST_F(HostsFileWrite, FileThatIsNotUtf8IsNeverTouched)
+{
+    const QByteArray latin1 = "10.0.0.1 caf\xe9.lan\n";
+    writeBytes(path(), latin1);
+    const std::optional<HostsFileError> error = HostsFile::apply({QStringLiteral("a.com")}, shell());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, HostsFileError::Kind::WriteFailed);
+    EXPECT_EQ(readBytes(path()), latin1);
+    EXPECT_EQ(HostsFile(path()).read(), QString());
+    EXPECT_EQ(prompt().promptCount(), 0);
+}
+
+TEST_F(HostsFileWrite, ByteOrderMarkIsKept)
+{
+    const QByteArray user = "\xef\xbb\xbf"
+                            "127.0.0.1 localhost\n";
+    writeBytes(path(), user);
+    ASSERT_FALSE(HostsFile::apply({QStringLiteral("a.com")}, shell()));
+    EXPECT_EQ(readBytes(path()), user + marked(QStringLiteral("a.com")).toUtf8());
+}
+
+TEST_F(HostsFileWrite, DnsCacheIsFlushedAfterAWriteAndAFailedFlushStillCounts)
+{
+    const QString flag = folder() + QStringLiteral("/flushed");
+    shell().setDnsFlushCommand(QStringLiteral("/bin/sh -c 'echo yes >> %1'").arg(flag));
+    ASSERT_FALSE(HostsFile::apply({QStringLiteral("a.com")}, shell()));
+    EXPECT_EQ(readBytes(flag), "yes\n");
+    EXPECT_EQ(prompt().promptCount(), 0);
+
+    shell().setDnsFlushCommand(QStringLiteral("/bin/sh -c 'echo no cache >&2; exit 4'"));
+    EXPECT_FALSE(HostsFile::apply({QStringLiteral("b.com")}, shell()));
+    EXPECT_EQ(HostsFile(path()).blockedHosts(), QStringList{QStringLiteral("b.com")});
+    // The flush failed directly and then through the prompt; the user may see why.
+    EXPECT_EQ(prompt().promptCount(), 1);
+    EXPECT_EQ(shell().lastError(), QStringLiteral("no cache"));
+}

@@ -1,0 +1,333 @@
+#include "enforcement/hosts_file.h"
+#include "enforcement/privileged_helper.h"
+#include "enforcement/privileged_shell.h"
+#include "fake_admin_prompt.h"
+#include "file_override.h"
+#include "log/log.h"
+#include "support/qt_printers.h"
+
+#include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace tolvane;
+using Outcome = AdminPromptResult::Outcome;
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+void changeMode(const QString& path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// Root can hand a file to another user; an ordinary user keeps its own.
+void giveToNobodyWhenRoot(const QString& path)
+{
+    if (test::runningAsRoot()) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
+}
+
+class FakeHelper final : public PrivilegedHelper {
+public:
+    bool reachable = true;
+    std::optional<QString> failure;
+
+    bool isReachable() override { return reachable; }
+    std::optional<QString> applyHosts(const QStringList& hosts) override
+    {
+        std::lock_guard guard(m_lock);
+        calls.push_back(hosts);
+        return failure;
+    }
+    std::optional<QString> reportedVersion() override { return QStringLiteral("1"); }
+
+    std::vector<QStringList> calls;
+
+private:
+    std::mutex m_lock;
+};
+
+class PrivilegedShellTest : public testing::Test {
+protected:
+    // Tests never flush the machine's real DNS cache.
+    PrivilegedShellTest() { m_shell.setDnsFlushCommand(std::nullopt); }
+
+    QString folder() const { return m_dir.path(); }
+    QString hostsPath() const { return m_dir.filePath(QStringLiteral("hosts")); }
+    QStringList folderEntries() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir m_dir;
+    Log m_log{std::nullopt};
+    std::shared_ptr<test::FakeAdminPrompt> m_prompt = std::make_shared<test::FakeAdminPrompt>();
+    PrivilegedShell m_shell{&m_log, hostsPath(), m_prompt};
+};
+
+} // namespace
+
+TEST_F(PrivilegedShellTest, DirectWriteKeepsModeAndOwner)
+{
+    writeBytes(hostsPath(), "old\n");
+    changeMode(hostsPath(), 0640);
+    giveToNobodyWhenRoot(hostsPath());
+    const struct stat before = statOf(hostsPath());
+
+    ASSERT_FALSE(m_shell.writeFile(hostsPath(), QStringLiteral("新的内容\n")));
+
+    EXPECT_EQ(readBytes(hostsPath()), QStringLiteral("新的内容\n").toUtf8());
+    const struct stat after = statOf(hostsPath());
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(m_prompt->promptCount(), 0);
+    EXPECT_EQ(m_shell.lastError(), std::nullopt);
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("hosts")});
+}
+
+TEST_F(PrivilegedShellTest, DirectWriteReplacesTheTargetOfALink)
+{
+    const QString real = m_dir.filePath(QStringLiteral("hosts.real"));
+    writeBytes(real, "old\n");
+    ASSERT_TRUE(QFile::link(real, hostsPath()));
+    ASSERT_FALSE(m_shell.writeFile(hostsPath(), QStringLiteral("new\n")));
+    EXPECT_TRUE(QFileInfo(hostsPath()).isSymLink());
+    EXPECT_EQ(readBytes(real), "new\n");
+}
+
+TEST_F(PrivilegedShellTest, PromptedWriteKeepsModeAndOwnerAndLeavesNoTemporaryFile)
+{
+    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    changeMode(hostsPath(), 0444);
+    giveToNobodyWhenRoot(hostsPath());
+    const struct stat before = statOf(hostsPath());
+    QString contents;
+    for (int i = 0; i < 10000; ++i)
+        contents += QStringLiteral("127.0.0.1 host%1.example.com # Radeved Udi\n").arg(i);
+
+    {
+        test::WithoutFileOverride asUser;
+        ASSERT_FALSE(m_shell.writeFile(hostsPath(), contents));
+    }
+
+    EXPECT_EQ(readBytes(hostsPath()), contents.toUtf8());
+    const struct stat after = statOf(hostsPath());
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    ASSERT_EQ(m_prompt->promptCount(), 1);
+    EXPECT_TRUE(m_prompt->scripts()[0].startsWith(QStringLiteral("set -e\n")));
+    EXPECT_TRUE(m_prompt->scripts()[0].contains(QStringLiteral("/usr/bin/base64 -d")));
+    EXPECT_EQ(m_shell.lastError(), std::nullopt);
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("hosts")});
+}
+
+TEST_F(PrivilegedShellTest, PromptedWriteToAPathWithASpaceAndAQuote)
+{
+    const QString odd = m_dir.filePath(QStringLiteral("it's a $(hosts) file"));
+    writeBytes(odd, "old\n");
+    changeMode(odd, 0444);
+    {
+        test::WithoutFileOverride asUser;
+        ASSERT_FALSE(m_shell.writeFile(odd, QStringLiteral("new 'quoted' \"text\"\n")));
+    }
+    EXPECT_EQ(readBytes(odd), "new 'quoted' \"text\"\n");
+    EXPECT_EQ(m_prompt->promptCount(), 1);
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("it's a $(hosts) file")});
+}
+
+TEST_F(PrivilegedShellTest, FailedPromptedWriteLeavesTheFileWhole)
+{
+    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    changeMode(hostsPath(), 0444);
+    m_prompt->setPrelude(QStringLiteral("ulimit -f 0"));
+    std::optional<HostsFileError> error;
+    {
+        test::WithoutFileOverride asUser;
+        error = m_shell.writeFile(hostsPath(), QStringLiteral("new content\n"));
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, HostsFileError::Kind::CommandFailed);
+    EXPECT_NE(error->status, 0);
+    EXPECT_EQ(error->userMessage, m_shell.lastError());
+    EXPECT_EQ(readBytes(hostsPath()), "127.0.0.1 localhost\n");
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("hosts")});
+}
+
+TEST_F(PrivilegedShellTest, CancelledPromptKeepsItsTextInTheError)
+{
+    writeBytes(hostsPath(), "old\n");
+    changeMode(hostsPath(), 0444);
+    m_prompt->answer(Outcome::Cancelled, "Error executing command as another user: Request dismissed\n");
+    std::optional<HostsFileError> error;
+    {
+        test::WithoutFileOverride asUser;
+        error = m_shell.writeFile(hostsPath(), QStringLiteral("new\n"));
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, HostsFileError::Kind::AuthorizationDenied);
+    EXPECT_EQ(error->userMessage, QStringLiteral("授权被取消"));
+    EXPECT_EQ(m_shell.lastError(), QStringLiteral("授权被取消"));
+    EXPECT_EQ(readBytes(hostsPath()), "old\n");
+
+    // A later success clears the shell's text, not the one the failed caller holds.
+    changeMode(hostsPath(), 0644);
+    ASSERT_FALSE(m_shell.writeFile(hostsPath(), QStringLiteral("new\n")));
+    EXPECT_EQ(m_shell.lastError(), std::nullopt);
+    EXPECT_EQ(error->userMessage, QStringLiteral("授权被取消"));
+}
+
+TEST_F(PrivilegedShellTest, PromptOutcomesAndTheirTexts)
+{
+    struct Case {
+        Outcome outcome;
+        QByteArray error;
+        QString expected;
+    };
+    const Case cases[] = {
+        {Outcome::Cancelled, "dismissed", QStringLiteral("授权被取消")},
+        {Outcome::NotStarted, {}, QStringLiteral("无法启动授权进程")},
+        {Outcome::NotAuthorized, "\n Error executing command as another user: Not authorized \n",
+         QStringLiteral("Error executing command as another user: Not authorized")},
+        {Outcome::NotAuthorized, {}, QStringLiteral("授权被取消")},
+    };
+    for (const Case& c : cases) {
+        m_prompt->answer(c.outcome, c.error);
+        const CommandResult result = m_shell.run(QStringLiteral("true"));
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->kind, HostsFileError::Kind::AuthorizationDenied);
+        EXPECT_EQ(result.error->userMessage, c.expected);
+        EXPECT_EQ(m_shell.lastError(), c.expected);
+    }
+}
+
+TEST_F(PrivilegedShellTest, CommandReachesTheShellUnchanged)
+{
+    const QString command =
+        QStringLiteral("printf '%s|' \"double\\\"quote\" 'single'\\''quote' '$dollar' 'back\\slash' `echo tick`");
+    const CommandResult result = m_shell.run(command);
+    ASSERT_TRUE(result.succeeded()) << result.error->description().toStdString();
+    EXPECT_EQ(result.output, QStringLiteral("double\"quote|single'quote|$dollar|back\\slash|tick|"));
+    ASSERT_EQ(m_prompt->promptCount(), 1);
+    EXPECT_EQ(m_prompt->scripts()[0], command);
+}
+
+TEST_F(PrivilegedShellTest, FailingPromptedCommandKeepsTheUntrimmedOutput)
+{
+    const CommandResult result = m_shell.run(QStringLiteral("printf ' \\n  bad thing happened \\n\\n' >&2; exit 1"));
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, HostsFileError::Kind::CommandFailed);
+    EXPECT_EQ(result.error->status, 1);
+    EXPECT_EQ(result.error->output, QStringLiteral(" \n  bad thing happened \n\n"));
+    EXPECT_EQ(m_shell.lastError(), QStringLiteral("bad thing happened"));
+
+    ASSERT_TRUE(m_shell.run(QStringLiteral("true")).succeeded());
+    EXPECT_EQ(m_shell.lastError(), std::nullopt);
+}
+
+TEST_F(PrivilegedShellTest, SystemCommandRunsDirectlyWhenTheHostsFileIsWritable)
+{
+    writeBytes(hostsPath(), "");
+    const CommandResult result = m_shell.run(QStringLiteral("/bin/echo direct"));
+    ASSERT_TRUE(result.succeeded());
+    EXPECT_EQ(result.output, QStringLiteral("direct\n"));
+    EXPECT_EQ(m_prompt->promptCount(), 0);
+
+    // A failing direct run is tried once more through the prompt.
+    const CommandResult failing = m_shell.run(QStringLiteral("/bin/sh -c 'exit 3'"));
+    ASSERT_TRUE(failing.error);
+    EXPECT_EQ(failing.error->status, 3);
+    EXPECT_EQ(m_prompt->promptCount(), 1);
+}
+
+TEST_F(PrivilegedShellTest, OtherCommandsAndReadOnlyHostsAlwaysPrompt)
+{
+    writeBytes(hostsPath(), "");
+    ASSERT_TRUE(m_shell.run(QStringLiteral("echo not-a-system-path")).succeeded());
+    EXPECT_EQ(m_prompt->promptCount(), 1);
+
+    changeMode(hostsPath(), 0444);
+    test::WithoutFileOverride asUser;
+    ASSERT_TRUE(m_shell.run(QStringLiteral("/bin/echo direct")).succeeded());
+    EXPECT_EQ(m_prompt->promptCount(), 2);
+}
+
+TEST_F(PrivilegedShellTest, UnreadableHostsFileIsNeverRewritten)
+{
+    writeBytes(hostsPath(), "10.0.0.1 nas\n");
+    changeMode(hostsPath(), 0222);
+    std::optional<HostsFileError> error;
+    {
+        test::WithoutFileOverride asUser;
+        error = m_shell.applyHosts({QStringLiteral("a.com")});
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, HostsFileError::Kind::WriteFailed);
+    EXPECT_EQ(m_prompt->promptCount(), 0);
+    changeMode(hostsPath(), 0644);
+    EXPECT_EQ(readBytes(hostsPath()), "10.0.0.1 nas\n");
+}
+
+TEST_F(PrivilegedShellTest, ReachableHelperWritesWithoutAnyPrompt)
+{
+    auto helper = std::make_shared<FakeHelper>();
+    m_shell.setHelper(helper);
+    m_prompt->answer(Outcome::Cancelled);
+    ASSERT_FALSE(m_shell.applyHosts({QStringLiteral("a.com")}));
+    ASSERT_EQ(helper->calls.size(), 1u);
+    EXPECT_EQ(helper->calls[0], QStringList{QStringLiteral("a.com")});
+    EXPECT_FALSE(QFile::exists(hostsPath()));
+    EXPECT_EQ(m_prompt->promptCount(), 0);
+    EXPECT_EQ(m_shell.lastError(), std::nullopt);
+}
+
+TEST_F(PrivilegedShellTest, FailingOrUnreachableHelperFallsBackToTheDirectWrite)
+{
+    auto helper = std::make_shared<FakeHelper>();
+    m_shell.setHelper(helper);
+    helper->failure = QStringLiteral("无效的主机名：x");
+    ASSERT_FALSE(m_shell.applyHosts({QStringLiteral("a.com")}));
+    EXPECT_EQ(helper->calls.size(), 1u);
+    EXPECT_EQ(HostsFile(hostsPath()).blockedHosts(), QStringList{QStringLiteral("a.com")});
+
+    helper->reachable = false;
+    ASSERT_FALSE(m_shell.applyHosts({QStringLiteral("b.com")}));
+    EXPECT_EQ(helper->calls.size(), 1u);
+    EXPECT_EQ(HostsFile(hostsPath()).blockedHosts(), QStringList{QStringLiteral("b.com")});
+}
+
+TEST_F(PrivilegedShellTest, WriteScriptQuotesEveryPath)
+{
+    const QString script = PrivilegedShell::authorizedWriteScript(QStringLiteral("/tmp/a b/it's"));
+    EXPECT_TRUE(script.contains(QStringLiteral("/bin/mv -f -- \"$t\" '/tmp/a b/it'\\''s'\n")));
+    EXPECT_EQ(PrivilegedShell::shellQuote(QStringLiteral("a'b")), QStringLiteral("'a'\\''b'"));
+}

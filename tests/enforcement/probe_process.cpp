@@ -1,0 +1,74 @@
+#include "probe_process.h"
+
+#include "base/identifiers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+namespace tolvane::test {
+
+ProbeProcess::ProbeProcess(Start how, const QString& name)
+    : m_name(name.isEmpty() ? QStringLiteral("tolvane-probe-") + newUuidText().left(8).toLower() : name)
+{
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                            QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    QFile::copy(QStringLiteral("/bin/sleep"), path());
+    m_process.setStandardInputFile(QProcess::nullDevice());
+    switch (how) {
+    case Start::Plain:
+        m_process.start(path(), {QStringLiteral("60")});
+        break;
+    case Start::IgnoringTerm:
+        // An ignored signal stays ignored across exec.
+        m_process.start(QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"), QStringLiteral("trap '' TERM; exec \"$0\" 60"), path()});
+        break;
+    case Start::AsNobody:
+        m_process.start(QStringLiteral("/usr/bin/setpriv"),
+                        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                         QStringLiteral("--clear-groups"), path(), QStringLiteral("60")});
+        break;
+    }
+    m_process.waitForStarted();
+    m_pid = m_process.processId();
+    // Until the shell or setpriv has become the copy, the table shows another program.
+    waitUntil([this] {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid()));
+        return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith(QFile::encodeName(path()));
+    });
+}
+
+ProbeProcess::~ProbeProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+QString ProbeProcess::path() const
+{
+    return m_dir.filePath(m_name);
+}
+
+bool ProbeProcess::waitForExit(int milliseconds)
+{
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(milliseconds);
+}
+
+bool waitUntil(const std::function<bool()>& condition, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+} // namespace tolvane::test

@@ -1,0 +1,154 @@
+#include "enforcement/process_list.h"
+#include "enforcement/tamper_watchlist.h"
+#include "support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+TEST(ProcessList, ParsesTheTableAndDropsOddLines)
+{
+    const QString table = QStringLiteral("  PID COMMAND\n"
+                                         "    1 /sbin/init splash\n"
+                                         "\n"
+                                         "   42\n"
+                                         "  43    \t\n"
+                                         "abc /bin/fake\n"
+                                         "-5 /bin/negative\n"
+                                         " 4242 /usr/bin/top -d 1\r\n"
+                                         "\t77 \t/opt/应用/编辑器 --文件 笔记.txt \n"
+                                         "12345678901234567890 /too/large\n"
+                                         "99 [kworker/0:1-events]");
+    const std::vector<ProcessEntry> expected{
+        {1, QStringLiteral("/sbin/init splash"), 0},
+        {4242, QStringLiteral("/usr/bin/top -d 1\r"), 0},
+        {77, QStringLiteral("/opt/应用/编辑器 --文件 笔记.txt"), 0},
+        {99, QStringLiteral("[kworker/0:1-events]"), 0},
+    };
+    EXPECT_EQ(ProcessList::parse(table), expected);
+    EXPECT_TRUE(ProcessList::parse(QString()).empty());
+}
+
+TEST(ProcessEntry, ExecutableAndItsFolders)
+{
+    struct Case {
+        QString command;
+        QString executable;
+        QStringList folders;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/Applications/Mail.app/Contents/MacOS/Mail -psn_0_1"),
+         QStringLiteral("Mail"),
+         {QStringLiteral("Applications"), QStringLiteral("Mail.app"), QStringLiteral("Contents"),
+          QStringLiteral("MacOS")}},
+        {QStringLiteral("/Applications/Visual Studio Code.app/Contents/MacOS/Code Helper"),
+         QStringLiteral("Code Helper"),
+         {QStringLiteral("Applications"), QStringLiteral("Visual Studio Code.app"), QStringLiteral("Contents"),
+          QStringLiteral("MacOS")}},
+        {QStringLiteral("/A.app/Contents/MacOS/Tool /tmp/file"),
+         QStringLiteral("Tool"),
+         {QStringLiteral("A.app"), QStringLiteral("Contents"), QStringLiteral("MacOS")}},
+        {QStringLiteral("/usr/bin/top -o cpu"), QStringLiteral("top"), {QStringLiteral("usr"), QStringLiteral("bin")}},
+        {QStringLiteral("  firefox-esr  "), QStringLiteral("firefox-esr"), {}},
+        {QStringLiteral("./run/../tool.sh a/b/c"), QStringLiteral("tool.sh"), {QStringLiteral("run")}},
+        {QString(), QString(), {}},
+    };
+    for (const Case& c : cases) {
+        const ProcessEntry entry{1, c.command, 0};
+        EXPECT_EQ(entry.executable(), c.executable) << c.command.toStdString();
+        EXPECT_EQ(entry.executableFolders(), c.folders) << c.command.toStdString();
+    }
+}
+
+TEST(ProcessList, MatchesNamesFoldersAndExtensionsButNeverArguments)
+{
+    struct Case {
+        QString command;
+        QString name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/Applications/Mail.app/Contents/MacOS/Mail -psn"), QStringLiteral("Mail.app"), true},
+        {QStringLiteral("/Applications/Mail.app/Contents/XPCServices/Fetch.xpc/Contents/MacOS/Fetch"),
+         QStringLiteral("mail.app"), true},
+        {QStringLiteral("/Applications/Mail.app/Contents/MacOS/Mail"), QStringLiteral("MAIL"), true},
+        {QStringLiteral("/usr/lib/firefox/firefox -contentproc"), QStringLiteral("firefox"), true},
+        {QStringLiteral("/usr/lib/firefox/firefox.real"), QStringLiteral("firefox"), true},
+        {QStringLiteral("C:/Games/game.exe"), QStringLiteral("game"), true},
+        {QStringLiteral("/opt/game/bin/launcher"), QStringLiteral("game.exe"), true},
+        {QStringLiteral("  /usr/bin/top "), QStringLiteral("  top\t"), true},
+        {QStringLiteral("/usr/bin/gedit /home/u/mail-notes.txt"), QStringLiteral("mail"), false},
+        {QStringLiteral("/usr/bin/gedit --title mail"), QStringLiteral("mail"), false},
+        {QStringLiteral("/usr/bin/python3 /opt/mail/mail.py"), QStringLiteral("mail"), false},
+        {QStringLiteral("/usr/bin/topgrade"), QStringLiteral("top"), false},
+        {QStringLiteral("/usr/bin/top"), QStringLiteral(""), false},
+        {QStringLiteral("/usr/bin/top"), QStringLiteral(" \t"), false},
+        {QStringLiteral("/usr/bin/.hidden"), QStringLiteral(".hidden"), true},
+        {QStringLiteral("/usr/bin/.hidden"), QStringLiteral("hidden"), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProcessList::matches({1, c.command, 0}, c.name), c.matches)
+            << c.command.toStdString() << " / " << c.name.toStdString();
+    }
+}
+
+TEST(ProcessList, FirstMatchFollowsTheWatchListOrder)
+{
+    const ProcessEntry entry{5, QStringLiteral("/opt/Slack/slack --type=renderer"), 0};
+    const ProcessList::Matcher matcher({QStringLiteral("zoom"), QStringLiteral("SLACK"), QStringLiteral("slack")});
+    EXPECT_EQ(matcher.firstMatch(entry), qsizetype(1));
+    EXPECT_EQ(ProcessList::Matcher({QStringLiteral("Slack.app"), QStringLiteral("slack")}).firstMatch(entry),
+              qsizetype(0));
+    EXPECT_EQ(ProcessList::Matcher({}).firstMatch(entry), std::nullopt);
+
+    const std::vector<ProcessEntry> table{
+        entry, {6, QStringLiteral("/usr/bin/zoom"), 0}, {7, QStringLiteral("/opt/Slack/chrome_crashpad_handler"), 0}};
+    const std::vector<ProcessEntry> expected{entry, table[2]};
+    EXPECT_EQ(ProcessList::matching(table, QStringLiteral("slack")), expected);
+}
+
+TEST(TamperWatchlist, GroupsFollowThePolicy)
+{
+    EXPECT_TRUE(TamperWatchlist::watchlist(TamperPolicy{}).isEmpty());
+    const TamperPolicy all{true, true, true, true, true};
+    const QStringList names = TamperWatchlist::watchlist(all);
+    EXPECT_EQ(names, TamperWatchlist::taskManagers() + TamperWatchlist::timeSettings() + TamperWatchlist::installers());
+    EXPECT_EQ(names.size(), 30);
+    EXPECT_EQ(names.first(), QStringLiteral("Activity Monitor"));
+    EXPECT_EQ(TamperWatchlist::taskManagers().mid(8),
+              (QStringList{QStringLiteral("gnome-system-monitor"), QStringLiteral("plasma-systemmonitor"),
+                           QStringLiteral("ksysguard"), QStringLiteral("gnome-terminal-server"),
+                           QStringLiteral("konsole"), QStringLiteral("xterm")}));
+    EXPECT_EQ(TamperWatchlist::timeSettings().mid(6),
+              (QStringList{QStringLiteral("gnome-control-center"), QStringLiteral("timedatectl")}));
+    EXPECT_EQ(
+        TamperWatchlist::installers().mid(5),
+        (QStringList{QStringLiteral("gnome-software"), QStringLiteral("plasma-discover"), QStringLiteral("synaptic")}));
+    const TamperPolicy timeOnly{false, false, false, true, false};
+    EXPECT_EQ(TamperWatchlist::watchlist(timeOnly), TamperWatchlist::timeSettings());
+}
+
+TEST(TamperWatchlist, NeverListsAPackageManagerBackEnd)
+{
+    const TamperPolicy all{true, true, true, true, true};
+    const QStringList names = TamperWatchlist::watchlist(all);
+    for (const char* backEnd :
+         {"dpkg", "apt", "apt-get", "aptitude", "rpm", "dnf", "yum", "packagekitd", "unattended-upgrade"}) {
+        for (const QString& name : names) {
+            EXPECT_FALSE(ProcessList::matches({1, QStringLiteral("/usr/bin/") + QLatin1StringView(backEnd), 0}, name))
+                << backEnd << " caught by " << name.toStdString();
+        }
+    }
+}
+
+TEST(TamperWatchlist, IsToolNeedsTheWholeExecutableName)
+{
+    const ProcessEntry terminal{1, QStringLiteral("/Applications/Utilities/Terminal.app/Contents/MacOS/Terminal"), 0};
+    const ProcessEntry editor{2, QStringLiteral("/usr/bin/vim Terminal"), 0};
+    const ProcessEntry konsole{3, QStringLiteral("/usr/bin/konsole --new-tab"), 0};
+    EXPECT_TRUE(TamperWatchlist::isTool(terminal, QStringLiteral(" terminal ")));
+    EXPECT_FALSE(TamperWatchlist::isTool(editor, QStringLiteral("Terminal")));
+    EXPECT_FALSE(TamperWatchlist::isTool(terminal, QString()));
+    EXPECT_EQ(TamperWatchlist::tool(konsole, TamperWatchlist::taskManagers()), QStringLiteral("konsole"));
+    EXPECT_EQ(TamperWatchlist::tool(editor, TamperWatchlist::taskManagers()), std::nullopt);
+}

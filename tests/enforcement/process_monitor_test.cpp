@@ -1,0 +1,192 @@
+#include "enforcement/process_monitor.h"
+#include "file_override.h"
+#include "log/log.h"
+#include "probe_process.h"
+#include "support/qt_printers.h"
+
+#include <mutex>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+using namespace tolvane;
+using test::ProbeProcess;
+
+namespace {
+
+constexpr double fastInterval = 0.02;
+
+// What the monitor handed over, from its own thread.
+class Seen {
+public:
+    void add(const ProcessEntry& entry, const QString& name)
+    {
+        std::lock_guard guard(m_lock);
+        m_entries.emplace_back(entry, name);
+    }
+    std::vector<std::pair<ProcessEntry, QString>> forPid(qint64 pid) const
+    {
+        std::lock_guard guard(m_lock);
+        std::vector<std::pair<ProcessEntry, QString>> found;
+        for (const auto& seen : m_entries) {
+            if (seen.first.pid == pid)
+                found.push_back(seen);
+        }
+        return found;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<std::pair<ProcessEntry, QString>> m_entries;
+};
+
+// Terminates only the given probes; every other match is recorded and left alone.
+ProcessMonitor::MatchHandler terminating(ProcessMonitor& monitor, Seen& seen, std::vector<qint64> victims,
+                                         double forceAfter = 1.0)
+{
+    return [&monitor, &seen, victims, forceAfter](const ProcessEntry& entry, const QString& name) {
+        seen.add(entry, name);
+        if (std::find(victims.begin(), victims.end(), entry.pid) == victims.end())
+            return false;
+        return monitor.terminate(entry.pid, forceAfter, entry.startTime);
+    };
+}
+
+} // namespace
+
+TEST(ProcessMonitor, TerminatesAMatchingProcessAndHandsItOverOnce)
+{
+    ProbeProcess probe;
+    Log log(std::nullopt);
+    ProcessMonitor monitor(fastInterval, &log);
+    Seen seen;
+    monitor.start([&] { return QStringList{probe.name()}; }, terminating(monitor, seen, {probe.pid()}));
+    EXPECT_TRUE(monitor.isRunning());
+
+    ASSERT_TRUE(probe.waitForExit());
+    EXPECT_TRUE(probe.endedBySignal());
+    const auto handed = seen.forPid(probe.pid());
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].second, probe.name());
+    EXPECT_EQ(handed[0].first.command, probe.path() + QStringLiteral(" 60"));
+    EXPECT_NE(handed[0].first.startTime, 0u);
+    monitor.stop();
+    EXPECT_FALSE(monitor.isRunning());
+}
+
+TEST(ProcessMonitor, ProcessIgnoringTerminateIsKilledLaterAndReportedOnce)
+{
+    ProbeProcess probe(ProbeProcess::Start::IgnoringTerm);
+    ProcessMonitor monitor(fastInterval);
+    Seen seen;
+    monitor.start([&] { return QStringList{probe.name()}; }, terminating(monitor, seen, {probe.pid()}, 0.4));
+
+    ASSERT_TRUE(probe.waitForExit());
+    EXPECT_TRUE(probe.endedBySignal());
+    // It lived through about twenty ticks after the first signal.
+    EXPECT_EQ(seen.forPid(probe.pid()).size(), 1u);
+}
+
+TEST(ProcessMonitor, EarlierWatchedNameWinsAndArgumentsNeverMatch)
+{
+    ProbeProcess probe;
+    // A shell whose arguments hold the probe's name, but whose executable is the shell.
+    QProcess mentioning;
+    mentioning.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("sleep 60; : %1-notes.txt").arg(probe.name())});
+    ASSERT_TRUE(mentioning.waitForStarted());
+
+    ProcessMonitor monitor(fastInterval);
+    Seen seen;
+    const QString bundleName = probe.name() + QStringLiteral(".app");
+    monitor.start([&] { return QStringList{bundleName, probe.name()}; }, terminating(monitor, seen, {probe.pid()}));
+    ASSERT_TRUE(probe.waitForExit());
+    monitor.stop();
+
+    const auto handed = seen.forPid(probe.pid());
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].second, bundleName);
+    EXPECT_TRUE(seen.forPid(mentioning.processId()).empty());
+    mentioning.kill();
+    mentioning.waitForFinished();
+}
+
+TEST(ProcessMonitor, NeverHandsOverItsOwnProcessOrAnotherUsersProcess)
+{
+    const QString ownName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    ProbeProcess probe;
+    std::unique_ptr<ProbeProcess> foreign;
+    if (test::runningAsRoot())
+        foreign = std::make_unique<ProbeProcess>(ProbeProcess::Start::AsNobody, probe.name());
+
+    ProcessMonitor monitor(fastInterval);
+    Seen seen;
+    monitor.start([&] { return QStringList{ownName, probe.name()}; }, terminating(monitor, seen, {probe.pid()}));
+    ASSERT_TRUE(probe.waitForExit());
+    monitor.stop();
+
+    EXPECT_TRUE(seen.forPid(QCoreApplication::applicationPid()).empty());
+    EXPECT_FALSE(monitor.terminate(QCoreApplication::applicationPid()));
+    if (foreign) {
+        EXPECT_TRUE(seen.forPid(foreign->pid()).empty());
+        EXPECT_FALSE(monitor.terminate(foreign->pid()));
+        EXPECT_TRUE(foreign->isRunning());
+    } else {
+        GTEST_LOG_(INFO) << "another user's process needs root to start; only the own process was checked";
+    }
+}
+
+TEST(ProcessMonitor, TerminateRefusesWhatItMustNotSignal)
+{
+    ProbeProcess probe;
+    ProcessMonitor monitor;
+    EXPECT_FALSE(monitor.terminate(0));
+    EXPECT_FALSE(monitor.terminate(1));
+    EXPECT_FALSE(monitor.terminate(-5));
+    EXPECT_FALSE(monitor.terminate(qint64(1) << 40));
+    EXPECT_FALSE(monitor.terminate(QCoreApplication::applicationPid()));
+    // Another start time means another process that was given the same pid.
+    EXPECT_FALSE(monitor.terminate(probe.pid(), 1.0, 1));
+    EXPECT_TRUE(probe.isRunning());
+    EXPECT_TRUE(monitor.terminate(probe.pid(), 1.0));
+    ASSERT_TRUE(probe.waitForExit());
+    EXPECT_FALSE(monitor.terminate(probe.pid()));
+}
+
+TEST(ProcessMonitor, StartReplacesTheHandlerAndStopEndsHandOvers)
+{
+    ProbeProcess probe;
+    ProcessMonitor monitor(fastInterval);
+    Seen first;
+    Seen second;
+    monitor.start([] { return QStringList(); }, terminating(monitor, first, {probe.pid()}));
+    monitor.start([&] { return QStringList{probe.name()}; }, terminating(monitor, second, {probe.pid()}));
+    ASSERT_TRUE(probe.waitForExit());
+    EXPECT_TRUE(first.forPid(probe.pid()).empty());
+    EXPECT_EQ(second.forPid(probe.pid()).size(), 1u);
+
+    ProbeProcess later;
+    Seen afterStop;
+    monitor.start([&] { return QStringList{later.name()}; }, terminating(monitor, afterStop, {}));
+    monitor.stop();
+    EXPECT_FALSE(monitor.isRunning());
+    // Ten intervals without a hand-over: a stopped monitor does not tick.
+    const qsizetype before = qsizetype(afterStop.forPid(later.pid()).size());
+    EXPECT_FALSE(test::waitUntil([&] { return afterStop.forPid(later.pid()).size() > size_t(before); }, 200));
+    EXPECT_TRUE(later.isRunning());
+}
+
+TEST(ProcessMonitor, SnapshotShowsRealProcesses)
+{
+    ProbeProcess probe;
+    ProcessMonitor monitor;
+    const std::vector<ProcessEntry> table = monitor.snapshot();
+    const auto found =
+        std::find_if(table.begin(), table.end(), [&](const ProcessEntry& e) { return e.pid == probe.pid(); });
+    ASSERT_NE(found, table.end());
+    EXPECT_EQ(found->executable(), probe.name());
+    EXPECT_TRUE(std::any_of(table.begin(), table.end(),
+                            [](const ProcessEntry& e) { return e.pid == QCoreApplication::applicationPid(); }));
+}
