@@ -13,16 +13,17 @@ constexpr char startedLine[] = "tolvane-authorized\n";
 class PkexecAdminPrompt final : public AdminPrompt {
 public:
     explicit PkexecAdminPrompt(QString program)
-        : m_program(std::move(program)) {}
+        : m_program(std::move(program))
+    {
+    }
 
-    AdminPromptResult run(const QString& script, const QByteArray& input) override {
+    AdminPromptResult run(const QString& script, const QByteArray& input) override
+    {
         // The script travels as one argument of its own: nothing in it is parsed by the wrapper.
-        const QString wrapper =
-            QStringLiteral("printf 'tolvane-authorized\\n' >&2 && exec /bin/sh -c \"$1\" sh");
-        const ChildResult child =
-            runChild(m_program,
-                     {QStringLiteral("/bin/sh"), QStringLiteral("-c"), wrapper, QStringLiteral("sh"), script},
-                     {.channels = ChildOutput::Separate, .input = input, .environment = {}});
+        const QString wrapper = QStringLiteral("printf 'tolvane-authorized\\n' >&2 && exec /bin/sh -c \"$1\" sh");
+        const ChildResult child = runChild(
+            m_program, {QStringLiteral("/bin/sh"), QStringLiteral("-c"), wrapper, QStringLiteral("sh"), script},
+            {.channels = ChildOutput::Separate, .input = input, .environment = {}});
         AdminPromptResult result;
         if (!child.started) {
             result.startError = child.startError;
@@ -47,12 +48,14 @@ private:
 
 } // namespace
 
-std::shared_ptr<AdminPrompt> AdminPrompt::system() {
+std::shared_ptr<AdminPrompt> AdminPrompt::system()
+{
     static const std::shared_ptr<AdminPrompt> prompt = pkexec(QStringLiteral("/usr/bin/pkexec"));
     return prompt;
 }
 
-std::shared_ptr<AdminPrompt> AdminPrompt::pkexec(const QString& program) {
+std::shared_ptr<AdminPrompt> AdminPrompt::pkexec(const QString& program)
+{
     return std::make_shared<PkexecAdminPrompt>(program);
 }
 

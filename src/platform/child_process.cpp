@@ -5,7 +5,8 @@
 
 namespace tolvane {
 
-ChildResult runChild(const QString& program, const QStringList& arguments, const ChildOptions& options) {
+ChildResult runChild(const QString& program, const QStringList& arguments, const ChildOptions& options)
+{
     QProcess process;
     switch (options.channels) {
     case ChildOutput::Separate:

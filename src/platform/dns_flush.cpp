@@ -4,7 +4,8 @@
 
 namespace tolvane::DnsFlush {
 
-std::optional<QString> command() {
+std::optional<QString> command()
+{
     static const QString program = QStringLiteral("/usr/bin/resolvectl");
     if (!QFileInfo(program).isExecutable())
         return std::nullopt;

@@ -13,11 +13,13 @@
 namespace tolvane::FileReplace {
 namespace {
 
-QString systemError(const QString& what, const QString& path, int error) {
+QString systemError(const QString& what, const QString& path, int error)
+{
     return QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error)));
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
+bool writeAll(int fd, const QByteArray& bytes)
+{
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -35,12 +37,14 @@ bool writeAll(int fd, const QByteArray& bytes) {
 
 } // namespace
 
-bool isWritable(const QString& path) {
+bool isWritable(const QString& path)
+{
     const QByteArray native = QFile::encodeName(path);
     return ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) == 0;
 }
 
-std::optional<QString> replaceKeepingOwner(const QString& target, const QByteArray& bytes) {
+std::optional<QString> replaceKeepingOwner(const QString& target, const QByteArray& bytes)
+{
     const QByteArray native = QFile::encodeName(target);
 
     struct stat existing {};
@@ -54,8 +58,8 @@ std::optional<QString> replaceKeepingOwner(const QString& target, const QByteArr
         return systemError(QStringLiteral("cannot write"), target, EACCES);
 
     const QFileInfo info(target);
-    QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                             QStringLiteral(".XXXXXX"));
+    QByteArray temporary =
+        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return systemError(QStringLiteral("cannot create a temporary file beside"), target, errno);

@@ -13,14 +13,16 @@
 namespace tolvane {
 namespace {
 
-QByteArray readProcFile(qint64 pid, const char* name) {
+QByteArray readProcFile(qint64 pid, const char* name)
+{
     QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1StringView(name)));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
     return file.readAll();
 }
 
-std::optional<quint64> startTimeOf(qint64 pid) {
+std::optional<quint64> startTimeOf(qint64 pid)
+{
     // The command name in parentheses may hold spaces and ")": the fields start after the last one.
     const QByteArray stat = readProcFile(pid, "stat");
     const qsizetype close = stat.lastIndexOf(')');
@@ -36,7 +38,8 @@ std::optional<quint64> startTimeOf(qint64 pid) {
     return ok ? std::optional<quint64>(value) : std::nullopt;
 }
 
-std::optional<quint32> realUidOf(qint64 pid) {
+std::optional<quint32> realUidOf(qint64 pid)
+{
     const QByteArray status = readProcFile(pid, "status");
     for (const QByteArray& line : status.split('\n')) {
         if (!line.startsWith("Uid:"))
@@ -49,13 +52,15 @@ std::optional<quint32> realUidOf(qint64 pid) {
     return std::nullopt;
 }
 
-int signalNumber(ProcessSignal signal) {
+int signalNumber(ProcessSignal signal)
+{
     return signal == ProcessSignal::Kill ? SIGKILL : SIGTERM;
 }
 
 } // namespace
 
-std::shared_ptr<ProcessHandle> ProcessHandle::open(qint64 pid) {
+std::shared_ptr<ProcessHandle> ProcessHandle::open(qint64 pid)
+{
     if (pid <= 0 || pid > std::numeric_limits<qint32>::max())
         return nullptr;
     const long fd = ::syscall(SYS_pidfd_open, pid_t(pid), 0u);
@@ -66,13 +71,17 @@ std::shared_ptr<ProcessHandle> ProcessHandle::open(qint64 pid) {
 
 ProcessHandle::ProcessHandle(qint64 pid, int fd)
     : m_pid(pid)
-    , m_fd(fd) {}
+    , m_fd(fd)
+{
+}
 
-ProcessHandle::~ProcessHandle() {
+ProcessHandle::~ProcessHandle()
+{
     ::close(m_fd);
 }
 
-std::optional<ProcessStamp> ProcessHandle::stamp() const {
+std::optional<ProcessStamp> ProcessHandle::stamp() const
+{
     const std::optional<quint32> uid = realUidOf(m_pid);
     const std::optional<quint64> start = startTimeOf(m_pid);
     // Read before the liveness check: a process still alive afterwards is the one the files described.
@@ -81,20 +90,24 @@ std::optional<ProcessStamp> ProcessHandle::stamp() const {
     return ProcessStamp{*uid, *start};
 }
 
-bool ProcessHandle::isAlive() const {
+bool ProcessHandle::isAlive() const
+{
     // A process that may not be signalled still exists.
     return ::syscall(SYS_pidfd_send_signal, m_fd, 0, nullptr, 0u) == 0 || errno == EPERM;
 }
 
-bool ProcessHandle::send(ProcessSignal signal) const {
+bool ProcessHandle::send(ProcessSignal signal) const
+{
     return ::syscall(SYS_pidfd_send_signal, m_fd, signalNumber(signal), nullptr, 0u) == 0;
 }
 
-qint64 ownProcessId() {
+qint64 ownProcessId()
+{
     return qint64(::getpid());
 }
 
-quint32 ownUserId() {
+quint32 ownUserId()
+{
     return quint32(::getuid());
 }
 

@@ -4,13 +4,12 @@
 
 namespace tolvane::ProcessTable {
 
-std::optional<QByteArray> read(QString* error) {
+std::optional<QByteArray> read(QString* error)
+{
     // A UTF-8 locale makes ps print non-ASCII names as they are instead of as "?".
     const ChildResult child =
         runChild(QStringLiteral("/bin/ps"), {QStringLiteral("-axo"), QStringLiteral("pid,command")},
-                 {.channels = ChildOutput::OutputOnly,
-                  .input = {},
-                  .environment = {QStringLiteral("LC_ALL=C.UTF-8")}});
+                 {.channels = ChildOutput::OutputOnly, .input = {}, .environment = {QStringLiteral("LC_ALL=C.UTF-8")}});
     if (!child.started) {
         if (error)
             *error = child.startError;
