@@ -8,6 +8,23 @@ namespace {
 
 constexpr std::chrono::milliseconds tickInterval{1000};
 
+// A session in its focus phase; `forced` comes from the strict-mode setting at the start.
+FocusSession running(FocusMode mode, qint64 seconds, ProtectionLevel protection, const QString& theme, bool forced)
+{
+    FocusSession session;
+    session.state = FocusState::Running;
+    session.phase = FocusPhase::Focus;
+    session.mode = mode;
+    session.totalSec = seconds;
+    session.remainingSec = seconds;
+    session.elapsedSec = 0;
+    session.protection = protection;
+    session.theme = theme;
+    session.forced = forced;
+    session.locked = forced || protection == ProtectionLevel::Strict;
+    return session;
+}
+
 } // namespace
 
 bool StateStore::canStart() const
@@ -54,20 +71,9 @@ bool StateStore::startFocus(qint64 seconds, FocusMode mode, const QString& theme
     if (refuseWhileHardLocked())
         return false;
     endActiveBeforeStart();
-    const bool forced = m_state.settings.forcedFocus;
-    FocusSession session;
-    session.state = FocusState::Running;
-    session.phase = FocusPhase::Focus;
-    session.mode = mode;
-    session.totalSec = seconds;
-    session.remainingSec = seconds;
-    session.elapsedSec = 0;
+    FocusSession session = running(mode, seconds, protection, theme, m_state.settings.forcedFocus);
     session.breakSec = m_state.focusConfig.pomodoroBreakMinutes * 60;
-    session.protection = protection;
-    session.theme = theme;
     session.source = FocusSource::Manual;
-    session.forced = forced;
-    session.locked = forced || protection == ProtectionLevel::Strict;
     session.pomodoroCount = mode == FocusMode::Pomodoro ? m_state.focusSession.pomodoroCount : 0;
     beginSession(session);
     return true;
@@ -78,19 +84,10 @@ bool StateStore::startScheduledSession(const FocusSchedule& schedule, qint64 dur
     if (refuseWhileHardLocked())
         return false;
     endActiveBeforeStart();
-    const bool forced = m_state.settings.forcedFocus;
-    FocusSession session;
-    session.state = FocusState::Running;
-    session.phase = FocusPhase::Focus;
-    session.mode = FocusMode::Schedule;
-    session.totalSec = durationMinutes * 60;
-    session.remainingSec = durationMinutes * 60;
-    session.protection = schedule.protection;
-    session.theme = schedule.label;
+    FocusSession session = running(FocusMode::Schedule, durationMinutes * 60, schedule.protection, schedule.label,
+                                   m_state.settings.forcedFocus);
     session.source = FocusSource::Schedule;
     session.scheduleId = schedule.id;
-    session.forced = forced;
-    session.locked = forced || schedule.protection == ProtectionLevel::Strict;
     beginSession(session);
     return true;
 }
