@@ -1,30 +1,58 @@
-// Until the window exists, the program loads the user's state, reports what it found and exits.
+// Until the window shell exists the application shows one placeholder window; its first showing
+// starts the services, and quitting (the quit command, SIGTERM, SIGINT or the end of the session)
+// shuts them down in order.
 #include "log/log.h"
 #include "model/app_info.h"
-#include "model/state_file.h"
 #include "platform/app_paths.h"
+#include "platform/termination_signals.h"
+#include "services/app_environment.h"
 
-#include <cstdio>
-
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
 
 using namespace tolvane;
 
+namespace {
+
+class PlaceholderWindow final : public QMainWindow {
+public:
+    explicit PlaceholderWindow(std::function<void()> firstShown)
+        : m_firstShown(std::move(firstShown))
+    {
+        setWindowTitle(AppInfo::name());
+        setCentralWidget(new QLabel(AppInfo::name() + QStringLiteral(" ") + AppInfo::version(), this));
+        resize(1180, 780);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMainWindow::showEvent(event);
+        if (m_firstShown)
+            std::exchange(m_firstShown, nullptr)();
+    }
+
+private:
+    std::function<void()> m_firstShown;
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(AppPaths::appName());
-    QCoreApplication::setApplicationVersion(AppInfo::version());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(AppPaths::appName());
+    QApplication::setApplicationVersion(AppInfo::version());
 
-    const QString path = AppPaths::stateFile();
-    const AppState state = StateFile::load(path, Log::shared());
-    Log::shared().info(QStringLiteral("started"), AppInfo::name() + u' ' + AppInfo::version());
+    AppEnvironment::Platform platform;
+    platform.beep = [] { QApplication::beep(); };
+    AppEnvironment environment(std::move(platform));
 
-    const QString summary = QStringLiteral("%1 %2\nstate: %3\n%4 website rules, %5 application rules, %6 schedules\n")
-                                .arg(AppInfo::name(), AppInfo::version(), path)
-                                .arg(state.blocklist.websites.size())
-                                .arg(state.blocklist.apps.size())
-                                .arg(state.focusSchedules.size());
-    std::fputs(summary.toUtf8().constData(), stdout);
-    return 0;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &environment, [&] { environment.shutdown(); });
+    TerminationSignals::install(&app, [] { QCoreApplication::quit(); });
+
+    PlaceholderWindow window([&] { environment.start(); });
+    window.show();
+    return app.exec();
 }

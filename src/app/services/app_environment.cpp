@@ -1,0 +1,336 @@
+#include "services/app_environment.h"
+
+#include "base/text.h"
+#include "enforcement/blocking_engine.h"
+#include "enforcement/privileged_shell.h"
+#include "enforcement/process_monitor.h"
+#include "extension/extension_bridge.h"
+#include "extension/extension_installer.h"
+#include "log/log.h"
+#include "model/app_info.h"
+#include "model/block_mode.h"
+#include "model/l10n.h"
+#include "notify/notifier.h"
+#include "platform/app_paths.h"
+#include "platform/login_item.h"
+#include "platform/logind_session_event_source.h"
+#include "platform/notification_poster.h"
+#include "platform/user_account.h"
+#include "protection/attempt_tracker.h"
+#include "protection/credential_store.h"
+#include "protection/keychain_credential_store.h"
+#include "protection/password_constants.h"
+#include "protection/password_hash.h"
+#include "protection/password_manager.h"
+#include "protection/session_event.h"
+#include "protection/session_watch.h"
+#include "protection/tamper_log.h"
+#include "protection/tamper_type.h"
+#include "protection/time_guard.h"
+#include "stats/stats_log.h"
+#include "store/state_store.h"
+
+#include <QPointer>
+
+namespace tolvane {
+namespace {
+
+constexpr std::chrono::milliseconds schedulePollInterval{3000};
+
+// The date on which the window occurrence holding `at` began: the part after midnight of an
+// overnight window belongs to the previous day.
+QDate occurrenceDate(const FocusSchedule& schedule, const QDateTime& at)
+{
+    const QDateTime local = at.toLocalTime();
+    const qint64 minute = local.time().hour() * 60 + local.time().minute();
+    const TimeWindow window = schedule.window();
+    if (window.isOvernight() && minute < window.endMin)
+        return local.date().addDays(-1);
+    return local.date();
+}
+
+} // namespace
+
+AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
+    : QObject(parent)
+    , m_platform(std::move(platform))
+    , m_attempts(std::make_unique<AttemptTracker>())
+    , m_timeGuard(std::make_unique<TimeGuard>())
+    , m_tamperLog(std::make_unique<TamperLog>())
+{
+    if (!m_platform.notifications)
+        m_platform.notifications = std::make_unique<FreedesktopNotificationPoster>();
+    if (!m_platform.sessionWatch)
+        m_platform.sessionWatch =
+            std::make_unique<SessionWatch>(std::make_unique<LogindSessionEventSource>(), defaultSessionSignals());
+    if (!m_platform.loginItem)
+        m_platform.loginItem = std::make_unique<LoginItem>();
+
+    m_store = std::make_unique<StateStore>();
+    m_log = std::make_unique<Log>(AppPaths::logFile());
+    m_stats =
+        std::make_unique<StatsLog>(StatsLog::load(AppPaths::statsFile(), QTimeZone::systemTimeZone(), m_log.get()));
+    auto keychain = std::make_unique<KeychainCredentialStore>(
+        AppPaths::bundleIdentifier() + QStringLiteral(".credentials"), UserAccount::loginName());
+    m_passwords = std::make_unique<PasswordManager>(
+        300, std::make_unique<CredentialStore>(AppPaths::credentialsFile(), std::move(keychain)), m_log.get());
+    NotificationPoster* poster = m_platform.notifications.get();
+    m_notifier = std::make_unique<Notifier>(
+        m_store->state().settings.effectiveNotifyPolicy(), Translator(Locale::ZhHans),
+        [poster](NotifyEvent, const NotifyMessage& message) { poster->post(message.title, message.body); });
+    m_engine = std::make_unique<BlockingEngine>(PrivilegedShell::shared(), m_log.get(), nullptr, *m_tamperLog,
+                                                *m_timeGuard, [this] { return m_snapshot.read().tamper; });
+    m_bridge = std::make_unique<ExtensionBridge>(AppPaths::socketPath(), m_log.get());
+    m_extensions =
+        std::make_unique<ExtensionInstaller>(ExtensionInstaller::companion(std::nullopt, std::nullopt, m_log.get()));
+
+    m_store->setPasswordManager(m_passwords.get());
+    m_store->setAttemptTracker(m_attempts.get());
+    m_store->setExtensionInstaller(m_extensions.get());
+    m_store->setStatsLog(m_stats.get());
+    migrateClearPassword();
+    wireCallbacks();
+
+    connect(m_store.get(), &StateStore::stateChanged, this,
+            [this](const AppState& state) { later([this, state] { stateChanged(state); }); });
+    later([this] { stateChanged(m_store->state()); });
+    m_scheduleTimer.setInterval(schedulePollInterval);
+    connect(&m_scheduleTimer, &QTimer::timeout, this, [this] { pollSchedules(); });
+}
+
+AppEnvironment::~AppEnvironment()
+{
+    m_engine->stop();
+    m_bridge->stop();
+}
+
+void AppEnvironment::later(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void AppEnvironment::migrateClearPassword()
+{
+    const QString stored = m_store->state().settings.unlockPassword;
+    if (stored.isEmpty())
+        return;
+    const QString trimmed = trimWhitespace(stored);
+    if (!m_passwords->isSet() && graphemeCount(trimmed) >= PasswordConstants::minLength) {
+        const QString salt = PasswordHash::generateSalt();
+        if (const std::optional<QString> hash = PasswordHash::hash(trimmed, salt))
+            m_passwords->adopt(salt, *hash);
+    }
+    m_store->setSettings([](Settings& s) { s.unlockPassword.clear(); });
+    // The clear text must leave the disk now, not at some later save.
+    m_store->save();
+}
+
+void AppEnvironment::wireCallbacks()
+{
+    QPointer<AppEnvironment> self(this);
+    BlockingEngine::Callbacks callbacks = m_engine->callbacks();
+    callbacks.onSiteBlocked = [self](const QString& host) {
+        if (self)
+            self->later([self, host] { self->siteBlocked(host); });
+    };
+    callbacks.onAppBlocked = [self](const ProcessEntry& entry, const QString& name) {
+        if (self)
+            self->later([self, entry, name] { self->appBlocked(entry, name); });
+    };
+    callbacks.onTamper = [self](TamperType type, const std::optional<QString>& detail) {
+        if (self)
+            self->later([self, type, detail] { self->tampered(type, detail); });
+    };
+    callbacks.onHostsError = [self](const std::optional<QString>& message) {
+        if (self)
+            self->later([self, message] { self->hostsWriteFailed(message); });
+    };
+    m_engine->setCallbacks(callbacks);
+
+    EngineSnapshot* snapshot = &m_snapshot;
+    m_bridge->configure([snapshot] { return snapshot->extensionState(); },
+                        [self](const QString& host, const QString& url) {
+                            if (self)
+                                self->later([self, host, url] { self->extensionBlocked(host, url); });
+                        });
+
+    m_store->onSessionChanged = [this](const FocusSession& session) {
+        later([this, session] { sessionChanged(session); });
+    };
+    m_store->onSessionEnded = [this](double elapsed, bool tampered) {
+        later([this, elapsed, tampered] { sessionEnded(elapsed, tampered); });
+    };
+    m_store->onUnlockFailed = [this](const QString& reason) { later([this, reason] { unlockFailed(reason); }); };
+}
+
+void AppEnvironment::stateChanged(const AppState& state)
+{
+    const BlockInputs inputs = BlockInputs::from(state);
+    m_snapshot.updateExtension(extensionStateFrom(state));
+    m_notifier->setPolicy(state.settings.effectiveNotifyPolicy());
+    m_notifier->setTranslator(Translator(state.settings.locale));
+    if (inputs == m_applied)
+        return;
+    m_applied = inputs;
+    m_snapshot.update(inputs);
+    m_engine->sync(false);
+}
+
+void AppEnvironment::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_engine->configure([this] { return m_snapshot.read().targets; }, [this] { return m_snapshot.read().active; });
+    m_engine->start();
+    m_bridge->start();
+    m_scheduleTimer.start();
+    QPointer<AppEnvironment> self(this);
+    m_platform.sessionWatch->start([self](SessionEvent event) {
+        if (self)
+            self->later([self, event] { self->sessionEvent(event); });
+    });
+    if (m_stats->recordedCount() > 0 || m_stats->allTotals().blocked > 0)
+        m_store->applyStats(*m_stats);
+    if (const std::optional<bool> actual = m_platform.loginItem->sync(m_store->state().settings.launchAtLogin))
+        m_store->setSettings([&](Settings& s) { s.launchAtLogin = *actual; });
+    m_log->info(QStringLiteral("started ") + AppInfo::name() + u' ' + AppInfo::version());
+}
+
+void AppEnvironment::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_scheduleTimer.stop();
+    m_platform.sessionWatch->stop();
+    m_engine->stop();
+    m_bridge->stop();
+    m_store->waitForPasswordWork();
+    m_stats->save(AppPaths::statsFile());
+    m_store->save();
+}
+
+void AppEnvironment::chime()
+{
+    if (m_store->state().settings.sound && m_platform.beep)
+        m_platform.beep();
+}
+
+void AppEnvironment::siteBlocked(const QString& host)
+{
+    m_store->recordBlock(host, BlockKind::Website);
+    m_stats->record(StatEvent::SiteBlocked, {.host = host});
+    m_notifier->notify(NotifyEvent::Blocked, {{QStringLiteral("name"), host}});
+    chime();
+    m_store->openWall(host, BlockKind::Website);
+}
+
+void AppEnvironment::appBlocked(const ProcessEntry& entry, const QString& name)
+{
+    const QString label = name.isEmpty() ? entry.command : name;
+    m_store->recordBlock(label, BlockKind::App);
+    m_stats->record(StatEvent::AppBlocked, {.name = label});
+    m_notifier->notify(NotifyEvent::Blocked, {{QStringLiteral("name"), label}});
+    chime();
+    m_store->openWall(label, BlockKind::App);
+}
+
+void AppEnvironment::extensionBlocked(const QString& host, const QString& url)
+{
+    m_store->recordBlock(host, BlockKind::Website);
+    m_stats->record(StatEvent::SiteBlocked, {.host = host, .reason = url});
+    m_notifier->notify(NotifyEvent::Blocked, {{QStringLiteral("name"), host}});
+    m_store->openWall(host, BlockKind::Website);
+}
+
+void AppEnvironment::tampered(TamperType type, const std::optional<QString>& detail)
+{
+    const QString reason = detail.value_or(label(type));
+    m_stats->record(StatEvent::Tamper, {.reason = reason});
+    m_notifier->notify(NotifyEvent::Tamper, {{QStringLiteral("reason"), reason}});
+    if (!compromisesSession(type)) {
+        m_store->showToast(label(type));
+        return;
+    }
+    // Only a session that was really marked is said to be marked.
+    const bool marked = m_store->state().focusSession.isActive();
+    m_store->markTampered();
+    m_store->showToast(marked ? label(type) + QStringLiteral(" · 本次会话已标记为异常") : label(type));
+}
+
+void AppEnvironment::hostsWriteFailed(const std::optional<QString>& message)
+{
+    m_store->setPrivilegedError(message);
+    if (message)
+        m_store->showToast(QStringLiteral("拦截未生效：") + *message);
+}
+
+void AppEnvironment::sessionChanged(const FocusSession& session)
+{
+    const bool active = session.isActive();
+    if (active && !m_sessionWasActive) {
+        const StatEvent kind =
+            session.source == FocusSource::Schedule ? StatEvent::ScheduleStart : StatEvent::SessionStart;
+        m_stats->record(kind, {.name = session.theme, .mode = session.mode, .durationMs = session.totalSec * 1000});
+        const BlockMode mode = session.isHardLocked() ? BlockMode::Frozen : BlockMode::Exit;
+        m_notifier->notify(NotifyEvent::SessionStart,
+                           {{QStringLiteral("mode"), storedValue(mode)},
+                            {QStringLiteral("minutes"), QString::number(std::max<qint64>(1, session.totalSec / 60))},
+                            {QStringLiteral("theme"), session.theme}});
+    }
+    if (active)
+        m_activeScheduleId = session.source == FocusSource::Schedule ? session.scheduleId : std::nullopt;
+    m_sessionWasActive = active;
+}
+
+void AppEnvironment::sessionEnded(double elapsed, bool tampered)
+{
+    if (m_activeScheduleId) {
+        for (const FocusSchedule& schedule : m_store->state().focusSchedules) {
+            if (schedule.id == *m_activeScheduleId)
+                m_finishedOccurrence = {schedule.id, occurrenceDate(schedule, QDateTime::currentDateTime())};
+        }
+        m_activeScheduleId.reset();
+    }
+    const qint64 milliseconds = qint64(elapsed * 1000);
+    m_stats->record(StatEvent::SessionEnd,
+                    {.name = m_store->state().focusSession.theme,
+                     .reason = tampered ? std::optional<QString>(QStringLiteral("tampered")) : std::nullopt,
+                     .durationMs = milliseconds});
+    m_notifier->notify(NotifyEvent::SessionEnd, {{QStringLiteral("durationMs"), QString::number(milliseconds)}});
+    m_stats->save(AppPaths::statsFile());
+    m_store->applyStats(*m_stats);
+}
+
+void AppEnvironment::unlockFailed(const QString& reason)
+{
+    m_stats->record(StatEvent::UnlockFailed, {.reason = reason});
+    m_notifier->notify(NotifyEvent::UnlockFailed, {{QStringLiteral("reason"), reason}});
+}
+
+void AppEnvironment::sessionEvent(SessionEvent event)
+{
+    const std::optional<TamperType> type = tamperType(event);
+    if (!type || !m_store->state().focusSession.isActive())
+        return;
+    m_tamperLog->record(*type, label(*type));
+    tampered(*type, label(*type));
+}
+
+void AppEnvironment::pollSchedules()
+{
+    if (m_store->state().focusSession.isActive())
+        return;
+    const std::optional<FocusSchedule> schedule = m_store->activeSchedule();
+    if (!schedule)
+        return;
+    const QDate occurrence = occurrenceDate(*schedule, QDateTime::currentDateTime());
+    if (m_finishedOccurrence && m_finishedOccurrence->first == schedule->id &&
+        m_finishedOccurrence->second == occurrence)
+        return;
+    if (m_store->startScheduledSession(*schedule, StateStore::durationMinutes(*schedule)))
+        m_store->showToast(QStringLiteral("定时专注「") + schedule->label + QStringLiteral("」已自动开始"));
+}
+
+} // namespace tolvane

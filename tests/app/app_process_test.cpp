@@ -1,0 +1,199 @@
+#include "extension/test_socket.h"
+#include "model/state_file.h"
+#include "stats/stats_log.h"
+#include "support/qt_printers.h"
+
+#include <csignal>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace tolvane;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.elapsed() > timeoutMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// One run of the real application in a folder of its own: home, XDG folders, TMPDIR and hosts file.
+class AppRun {
+public:
+    explicit AppRun(const std::optional<AppState>& state)
+    {
+        for (const char* folder : {"home", "data/Tolvane", "config", "tmp"})
+            QDir().mkpath(m_dir.filePath(QString::fromLatin1(folder)));
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("tmp")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile hosts(hostsFile());
+        EXPECT_TRUE(hosts.open(QIODevice::WriteOnly));
+        hosts.write("127.0.0.1 localhost\n127.0.0.1 stale.example # Radeved Udi\n");
+        hosts.close();
+        if (state)
+            StateFile::write(stateFile(), *state);
+    }
+
+    void start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("TMPDIR"), m_dir.filePath(QStringLiteral("tmp")));
+        env.insert(QStringLiteral("TOLVANE_HOSTS_FILE"), hostsFile());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(TOLVANE_APP), {});
+        ASSERT_TRUE(m_process.waitForStarted());
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(socketPath()); })) << "the socket never appeared";
+    }
+
+    int terminate()
+    {
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        EXPECT_TRUE(m_process.waitForFinished(10000));
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+    ~AppRun()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    QString hostsFile() const { return m_dir.filePath(QStringLiteral("hosts")); }
+    QString stateFile() const { return m_dir.filePath(QStringLiteral("data/Tolvane/state.json")); }
+    QString statsFile() const { return m_dir.filePath(QStringLiteral("data/Tolvane/stats.json")); }
+    QString socketPath() const { return m_dir.filePath(QStringLiteral("tmp/tolvane-blocker.sock")); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+AppState runningSession(std::vector<WebsiteRule> sites, std::vector<AppRule> apps = {})
+{
+    AppState state;
+    state.focusSession.state = FocusState::Running;
+    state.focusSession.mode = FocusMode::Oneoff;
+    state.focusSession.protection = ProtectionLevel::None;
+    state.focusSession.totalSec = 1500;
+    state.focusSession.remainingSec = 1400;
+    state.blocklist.websites = std::move(sites);
+    state.blocklist.apps = std::move(apps);
+    return state;
+}
+
+WebsiteRule site(const char* pattern)
+{
+    return WebsiteRule::create(QString::fromLatin1(pattern), RuleType::Domain);
+}
+
+QStringList markedLines(const QByteArray& hosts)
+{
+    QStringList marked;
+    for (const QByteArray& line : hosts.split('\n')) {
+        if (line.contains("# Radeved Udi"))
+            marked << QString::fromUtf8(line);
+    }
+    return marked;
+}
+
+} // namespace
+
+TEST(AppProcess, AnswersTheExtensionAndBlocksDuringASession)
+{
+    AppRun app(runningSession({site("a.example"), site("b.example")}));
+    app.start();
+
+    test::TestSocket socket(app.socketPath());
+    ASSERT_TRUE(socket.connected());
+    ASSERT_TRUE(socket.send(QJsonObject{{"type", "hello"}}));
+    const auto welcome = socket.readMessage();
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(welcome->value("type").toString(), QStringLiteral("welcome"));
+    EXPECT_FALSE(welcome->contains("appRunning"));
+
+    test::TestSocket second(app.socketPath());
+    ASSERT_TRUE(second.send(QJsonObject{{"type", "get-state"}}));
+    const auto state = second.readMessage();
+    ASSERT_TRUE(state);
+    const QJsonObject served = state->value("state").toObject();
+    EXPECT_TRUE(served.value("blocking").toBool()) << QJsonDocument(*state).toJson().toStdString();
+    EXPECT_EQ(served.value("websites").toArray().size(), 2);
+
+    const QStringList expected{QStringLiteral("127.0.0.1 a.example # Radeved Udi"),
+                               QStringLiteral("127.0.0.1 b.example # Radeved Udi"),
+                               QStringLiteral("127.0.0.1 www.a.example # Radeved Udi"),
+                               QStringLiteral("127.0.0.1 www.b.example # Radeved Udi")};
+    ASSERT_TRUE(waitUntil([&] {
+        QStringList lines = markedLines(readFile(app.hostsFile()));
+        lines.sort();
+        return lines == expected;
+    })) << readFile(app.hostsFile()).toStdString();
+    EXPECT_TRUE(readFile(app.hostsFile()).startsWith("127.0.0.1 localhost\n"));
+
+    EXPECT_EQ(app.terminate(), 0);
+    EXPECT_FALSE(QFile::exists(app.socketPath()));
+    const auto saved = StateFile::decode(readFile(app.stateFile()));
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->focusSession.isActive()); // a running session is saved as running
+    EXPECT_TRUE(QJsonDocument::fromJson(readFile(app.statsFile())).isObject());
+}
+
+TEST(AppProcess, StaleLinesAreRemovedWhenNoSessionRuns)
+{
+    AppState idle;
+    idle.blocklist.websites = {site("a.example")};
+    AppRun app(idle);
+    app.start();
+    ASSERT_TRUE(waitUntil([&] { return markedLines(readFile(app.hostsFile())).isEmpty(); }))
+        << readFile(app.hostsFile()).toStdString();
+    EXPECT_EQ(readFile(app.hostsFile()), QByteArray("127.0.0.1 localhost\n"));
+    EXPECT_EQ(app.terminate(), 0);
+}
+
+TEST(AppProcess, TerminatesABlockedApplicationAndCountsIt)
+{
+    QTemporaryDir bin;
+    const QString name = QStringLiteral("tolvaneblocked%1").arg(::getpid());
+    const QString copy = bin.filePath(name);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copy));
+    QProcess victim;
+    victim.start(copy, {QStringLiteral("300")});
+    ASSERT_TRUE(victim.waitForStarted());
+
+    AppRun app(runningSession({}, {AppRule::create(name, name)}));
+    app.start();
+    EXPECT_TRUE(victim.waitForFinished(15000)) << "the blocked application kept running";
+    EXPECT_EQ(app.terminate(), 0);
+    const StatsLog stats = StatsLog::fromJson(readFile(app.statsFile()));
+    EXPECT_GE(stats.allTotals().blocked, 1);
+}

@@ -1,0 +1,81 @@
+#include "model/state_file.h"
+#include "platform/app_paths.h"
+#include "protection/password_manager.h"
+#include "services/app_environment.h"
+#include "store/state_store.h"
+#include "support/qt_printers.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+using namespace tolvane;
+
+namespace {
+
+// The environment on a temporary home, without a session or system bus.
+class EnvironmentTest : public ::testing::Test {
+protected:
+    EnvironmentTest()
+    {
+        qputenv("TOLVANE_HOSTS_FILE", home.file(QStringLiteral("hosts")).toLocal8Bit());
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        QFile hosts(home.file(QStringLiteral("hosts")));
+        EXPECT_TRUE(hosts.open(QIODevice::WriteOnly));
+    }
+
+    void writeState(const QString& clearPassword)
+    {
+        AppState state;
+        state.settings.unlockPassword = clearPassword;
+        AppPaths::ensureSupportDirectory();
+        // The writer never stores a password, so the legacy member is put in by hand.
+        QByteArray bytes = StateFile::encode(state);
+        bytes.replace("\"unlockPassword\": \"\"", "\"unlockPassword\": \"" + clearPassword.toUtf8() + "\"");
+        QFile file(AppPaths::stateFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray savedState() const
+    {
+        QFile file(AppPaths::stateFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    test::TempHome home;
+};
+
+} // namespace
+
+TEST_F(EnvironmentTest, ClearPasswordIsHashedAndRemovedFromTheFileAtOnce)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    writeState(QStringLiteral("  abcd  "));
+    AppEnvironment environment;
+    ASSERT_TRUE(environment.store().passwordManager());
+    EXPECT_TRUE(environment.store().hasPassword());
+    EXPECT_FALSE(environment.store().passwordManager()->checkPassword(QStringLiteral("abcd")).has_value());
+    EXPECT_TRUE(QFile::exists(AppPaths::credentialsFile()));
+    // Saved right after the migration, before any debounced save could run.
+    EXPECT_TRUE(savedState().contains("\"unlockPassword\": \"\""));
+    EXPECT_FALSE(savedState().contains("abcd"));
+}
+
+TEST_F(EnvironmentTest, TooShortClearPasswordIsOnlyRemoved)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    writeState(QStringLiteral("abc"));
+    AppEnvironment environment;
+    EXPECT_FALSE(environment.store().hasPassword());
+    EXPECT_FALSE(savedState().contains("abc\""));
+    EXPECT_TRUE(environment.store().state().settings.unlockPassword.isEmpty());
+}
