@@ -1,6 +1,9 @@
+#include "../protection/fake_session_event_source.h"
 #include "model/state_file.h"
 #include "platform/app_paths.h"
+#include "platform/session_event_source.h"
 #include "protection/password_manager.h"
+#include "protection/session_event.h"
 #include "services/app_environment.h"
 #include "store/state_store.h"
 #include "support/qt_printers.h"
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 using namespace tolvane;
@@ -78,4 +82,57 @@ TEST_F(EnvironmentTest, TooShortClearPasswordIsOnlyRemoved)
     EXPECT_FALSE(environment.store().hasPassword());
     EXPECT_FALSE(savedState().contains("abc\""));
     EXPECT_TRUE(environment.store().state().settings.unlockPassword.isEmpty());
+}
+
+namespace {
+
+class SilentPoster final : public NotificationPoster {
+public:
+    void post(const QString& title, const QString& body) override { posted.push_back(title + u'|' + body); }
+    std::vector<QString> posted;
+};
+
+bool spin(const std::function<bool()>& condition)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition() && elapsed.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+} // namespace
+
+TEST_F(EnvironmentTest, SleepAndUserSwitchDuringASession)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    auto source = std::make_unique<test::FakeSessionEventSource>();
+    const auto observers = source->observers();
+    AppEnvironment::Platform platform;
+    platform.sessionWatch = std::make_unique<SessionWatch>(std::move(source), defaultSessionSignals());
+    auto poster = std::make_unique<SilentPoster>();
+    SilentPoster* posted = poster.get();
+    platform.notifications = std::move(poster);
+    AppEnvironment environment(std::move(platform));
+    environment.start();
+    StateStore& store = environment.store();
+
+    // Without a session, sleeping is no tampering.
+    test::FakeSessionEventSource::post(*observers, QString::fromLatin1(SessionSignalNames::willSleep));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store.toast().has_value());
+
+    store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
+    test::FakeSessionEventSource::post(*observers, QString::fromLatin1(SessionSignalNames::willSleep));
+    ASSERT_TRUE(spin([&] { return store.toast() == std::optional<QString>(QStringLiteral("系统休眠")); }));
+    EXPECT_FALSE(store.state().focusSession.tampered);
+
+    test::FakeSessionEventSource::post(*observers, QString::fromLatin1(SessionSignalNames::sessionDidResignActive));
+    ASSERT_TRUE(spin([&] { return store.state().focusSession.tampered; }));
+    EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("切换了系统用户 · 本次会话已标记为异常")));
+    EXPECT_FALSE(posted->posted.empty()); // the start notice at least
+    environment.shutdown();
 }
