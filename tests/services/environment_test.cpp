@@ -96,7 +96,7 @@ bool spin(const std::function<bool()>& condition)
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!condition() && elapsed.elapsed() < 5000)
+    while (!condition() && elapsed.elapsed() < 8000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
 }
@@ -134,5 +134,44 @@ TEST_F(EnvironmentTest, SleepAndUserSwitchDuringASession)
     ASSERT_TRUE(spin([&] { return store.state().focusSession.tampered; }));
     EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("切换了系统用户 · 本次会话已标记为异常")));
     EXPECT_FALSE(posted->posted.empty()); // the start notice at least
+    environment.shutdown();
+}
+
+TEST_F(EnvironmentTest, AScheduledSessionStoppedEarlyIsNotRestartedInTheSameWindow)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    AppState state;
+    state.focusSchedules = {{QStringLiteral("all"),
+                             {0, 1, 2, 3, 4, 5, 6},
+                             0,
+                             0,
+                             QStringLiteral("全天"),
+                             ProtectionLevel::None,
+                             true,
+                             std::nullopt}};
+    StateFile::write(AppPaths::stateFile(), state);
+    AppEnvironment::Platform platform;
+    platform.notifications = std::make_unique<SilentPoster>();
+    platform.sessionWatch =
+        std::make_unique<SessionWatch>(std::make_unique<test::FakeSessionEventSource>(), defaultSessionSignals());
+    AppEnvironment environment(std::move(platform));
+    environment.start();
+    StateStore& store = environment.store();
+
+    ASSERT_TRUE(spin([&] { return store.state().focusSession.isActive(); }));
+    EXPECT_EQ(store.state().focusSession.source, FocusSource::Schedule);
+    EXPECT_EQ(store.state().focusSession.totalSec, 1440 * 60);
+    EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("定时专注「全天」已自动开始")));
+    ASSERT_TRUE(store.terminateFocus());
+
+    // Two more polls pass without a restart.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 6500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(store.state().focusSession.isActive());
     environment.shutdown();
 }
