@@ -13,7 +13,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
+
 #include <QFile>
+#include <atomic>
 
 using namespace tolvane;
 
@@ -96,8 +99,10 @@ bool spin(const std::function<bool()>& condition)
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!condition() && elapsed.elapsed() < 8000)
+    while (!condition() && elapsed.elapsed() < 8000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
     return condition();
 }
 
@@ -173,5 +178,35 @@ TEST_F(EnvironmentTest, AScheduledSessionStoppedEarlyIsNotRestartedInTheSameWind
     while (waited.elapsed() < 6500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(store.state().focusSession.isActive());
+    environment.shutdown();
+}
+
+TEST_F(EnvironmentTest, AClockChangeMarksOnlyARunningSession)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    std::atomic<qint64> offset{0};
+    AppEnvironment::Platform platform;
+    platform.notifications = std::make_unique<SilentPoster>();
+    platform.sessionWatch =
+        std::make_unique<SessionWatch>(std::make_unique<test::FakeSessionEventSource>(), defaultSessionSignals());
+    platform.wallClock = [&offset] { return QDateTime::currentDateTimeUtc().addSecs(offset); };
+    platform.engineIntervals.tamper = 0.05;
+    AppEnvironment environment(std::move(platform));
+    environment.start();
+    StateStore& store = environment.store();
+
+    offset += 600; // no session: the change is reported, nothing is said to be marked
+    ASSERT_TRUE(spin([&] { return store.toast().has_value(); }));
+    EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("系统时间被修改")));
+
+    store.clearToast();
+    store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
+    store.clearToast();
+    offset += 600;
+    ASSERT_TRUE(spin([&] { return store.state().focusSession.tampered; }));
+    EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("系统时间被修改 · 本次会话已标记为异常")));
     environment.shutdown();
 }

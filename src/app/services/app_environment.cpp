@@ -49,14 +49,19 @@ QDate occurrenceDate(const FocusSchedule& schedule, const QDateTime& at)
     return local.date();
 }
 
+WallClock wallClockOf(const AppEnvironment::Platform& platform)
+{
+    return platform.wallClock ? platform.wallClock : WallClock(systemWallClock);
+}
+
 } // namespace
 
 AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     : QObject(parent)
     , m_platform(std::move(platform))
-    , m_attempts(std::make_unique<AttemptTracker>())
-    , m_timeGuard(std::make_unique<TimeGuard>())
-    , m_tamperLog(std::make_unique<TamperLog>())
+    , m_attempts(std::make_unique<AttemptTracker>(systemMonotonicClock, wallClockOf(m_platform)))
+    , m_timeGuard(std::make_unique<TimeGuard>(wallClockOf(m_platform)))
+    , m_tamperLog(std::make_unique<TamperLog>(wallClockOf(m_platform)))
 {
     if (!m_platform.notifications)
         m_platform.notifications = std::make_unique<FreedesktopNotificationPoster>();
@@ -78,8 +83,9 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     m_notifier = std::make_unique<Notifier>(
         m_store->state().settings.effectiveNotifyPolicy(), Translator(Locale::ZhHans),
         [poster](NotifyEvent, const NotifyMessage& message) { poster->post(message.title, message.body); });
-    m_engine = std::make_unique<BlockingEngine>(PrivilegedShell::shared(), m_log.get(), nullptr, *m_tamperLog,
-                                                *m_timeGuard, [this] { return m_snapshot.read().tamper; });
+    m_engine = std::make_unique<BlockingEngine>(
+        PrivilegedShell::shared(), m_log.get(), nullptr, *m_tamperLog, *m_timeGuard,
+        [this] { return m_snapshot.read().tamper; }, m_platform.engineIntervals);
     m_bridge = std::make_unique<ExtensionBridge>(AppPaths::socketPath(), m_log.get());
     m_extensions =
         std::make_unique<ExtensionInstaller>(ExtensionInstaller::companion(std::nullopt, std::nullopt, m_log.get()));

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "enforcement/blocking_engine.h"
 #include "platform/login_item.h"
 #include "platform/notification_poster.h"
+#include "protection/clock_sources.h"
 #include "protection/session_watch.h"
 #include "services/block_inputs.h"
 #include "services/engine_snapshot.h"
@@ -17,7 +19,6 @@
 namespace tolvane {
 
 class AttemptTracker;
-class BlockingEngine;
 class ExtensionBridge;
 class ExtensionInstaller;
 class Log;
@@ -44,6 +45,8 @@ public:
         std::unique_ptr<NotificationPoster> notifications; // none: the session bus
         std::unique_ptr<SessionWatch> sessionWatch;        // none: logind on the system bus
         std::unique_ptr<LoginItem> loginItem;              // none: the XDG autostart entry
+        WallClock wallClock;                               // none: the system clock (tests move it)
+        BlockingEngineIntervals engineIntervals;
     };
 
     explicit AppEnvironment(Platform platform = {}, QObject* parent = nullptr);
