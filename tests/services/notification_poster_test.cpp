@@ -1,5 +1,13 @@
+#include "../protection/fake_session_event_source.h"
+#include "extension/test_socket.h"
+#include "model/state_file.h"
+#include "platform/app_paths.h"
 #include "platform/notification_poster.h"
+#include "protection/session_event.h"
+#include "services/app_environment.h"
+#include "store/state_store.h"
 #include "support/qt_printers.h"
+#include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +15,10 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 using namespace tolvane;
 
@@ -63,8 +73,10 @@ bool waitUntil(const std::function<bool()>& condition)
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!condition() && elapsed.elapsed() < 5000)
+    while (!condition() && elapsed.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
     return condition();
 }
 
@@ -102,6 +114,59 @@ TEST(NotificationPoster, PostsThroughTheNotificationService)
         .post(QStringLiteral("x"), QString());
     QDBusConnection::disconnectFromBus(QStringLiteral("service"));
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+}
+
+TEST(NotificationPoster, BlockedNoticesAreThrottledOnTheirWayToTheService)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    PrivateBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    test::TempHome home;
+    qputenv("TOLVANE_HOSTS_FILE", home.file(QStringLiteral("hosts")).toLocal8Bit());
+    QFile(home.file(QStringLiteral("hosts"))).open(QIODevice::WriteOnly);
+    AppState state;
+    state.settings.locale = Locale::ZhHans;
+    state.blocklist.websites = {WebsiteRule::create(QStringLiteral("alpha.beta"), RuleType::Domain)};
+    StateFile::write(AppPaths::stateFile(), state);
+
+    QDBusConnection service = QDBusConnection::connectToBus(bus.address(), QStringLiteral("service2"));
+    FakeNotifications fake;
+    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &fake,
+                                       QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    AppEnvironment::Platform platform;
+    platform.notifications = std::make_unique<FreedesktopNotificationPoster>(
+        QDBusConnection::connectToBus(bus.address(), QStringLiteral("client2")));
+    platform.sessionWatch =
+        std::make_unique<SessionWatch>(std::make_unique<test::FakeSessionEventSource>(), defaultSessionSignals());
+    {
+        AppEnvironment environment(std::move(platform));
+        environment.start();
+        environment.store().startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
+        ASSERT_TRUE(waitUntil([&] { return fake.received.size() == 1; })); // the start notice
+        EXPECT_EQ(fake.received[0].title, QStringLiteral("专注开始"));
+
+        test::TestSocket socket(AppPaths::socketPath());
+        ASSERT_TRUE(socket.connected());
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(
+                socket.send(QJsonObject{{"type", "blocked"}, {"host", "alpha.beta"}, {"url", "https://alpha.beta/"}}));
+            ASSERT_TRUE(socket.readMessage());
+        }
+        ASSERT_TRUE(waitUntil([&] { return environment.store().state().recentBlocks.size() == 2; }));
+        QThread::msleep(200);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(fake.received.size(), 2u); // the second block falls inside the interval
+        EXPECT_EQ(fake.received[1].title, QStringLiteral("已拦截"));
+        EXPECT_EQ(fake.received[1].body, QStringLiteral("alpha.beta 已被拦截。"));
+        environment.shutdown();
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("service2"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("client2"));
 }
 
 #include "notification_poster_test.moc"
