@@ -8,6 +8,7 @@
 #include "store/state_store.h"
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -59,10 +60,6 @@ protected:
 
 TEST_F(EnvironmentTest, ClearPasswordIsHashedAndRemovedFromTheFileAtOnce)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     writeState(QStringLiteral("  abcd  "));
     AppEnvironment environment;
     ASSERT_TRUE(environment.store().passwordManager());
@@ -76,10 +73,6 @@ TEST_F(EnvironmentTest, ClearPasswordIsHashedAndRemovedFromTheFileAtOnce)
 
 TEST_F(EnvironmentTest, TooShortClearPasswordIsOnlyRemoved)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     writeState(QStringLiteral("abc"));
     AppEnvironment environment;
     EXPECT_FALSE(environment.store().hasPassword());
@@ -95,25 +88,10 @@ public:
     std::vector<QString> posted;
 };
 
-bool spin(const std::function<bool()>& condition)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition() && elapsed.elapsed() < 8000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return condition();
-}
-
 } // namespace
 
 TEST_F(EnvironmentTest, SleepAndUserSwitchDuringASession)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     auto source = std::make_unique<test::FakeSessionEventSource>();
     const auto observers = source->observers();
     AppEnvironment::Platform platform;
@@ -132,11 +110,11 @@ TEST_F(EnvironmentTest, SleepAndUserSwitchDuringASession)
 
     store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
     test::FakeSessionEventSource::post(*observers, QString::fromLatin1(SessionSignalNames::willSleep));
-    ASSERT_TRUE(spin([&] { return store.toast() == std::optional<QString>(QStringLiteral("系统休眠")); }));
+    ASSERT_TRUE(test::waitUntil([&] { return store.toast() == std::optional<QString>(QStringLiteral("系统休眠")); }));
     EXPECT_FALSE(store.state().focusSession.tampered);
 
     test::FakeSessionEventSource::post(*observers, QString::fromLatin1(SessionSignalNames::sessionDidResignActive));
-    ASSERT_TRUE(spin([&] { return store.state().focusSession.tampered; }));
+    ASSERT_TRUE(test::waitUntil([&] { return store.state().focusSession.tampered; }));
     EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("切换了系统用户 · 本次会话已标记为异常")));
     EXPECT_FALSE(posted->posted.empty()); // the start notice at least
     environment.shutdown();
@@ -144,10 +122,6 @@ TEST_F(EnvironmentTest, SleepAndUserSwitchDuringASession)
 
 TEST_F(EnvironmentTest, AScheduledSessionStoppedEarlyIsNotRestartedInTheSameWindow)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     AppState state;
     state.focusSchedules = {{QStringLiteral("all"),
                              {0, 1, 2, 3, 4, 5, 6},
@@ -166,7 +140,7 @@ TEST_F(EnvironmentTest, AScheduledSessionStoppedEarlyIsNotRestartedInTheSameWind
     environment.start();
     StateStore& store = environment.store();
 
-    ASSERT_TRUE(spin([&] { return store.state().focusSession.isActive(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return store.state().focusSession.isActive(); }));
     EXPECT_EQ(store.state().focusSession.source, FocusSource::Schedule);
     EXPECT_EQ(store.state().focusSession.totalSec, 1440 * 60);
     EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("定时专注「全天」已自动开始")));
@@ -183,10 +157,6 @@ TEST_F(EnvironmentTest, AScheduledSessionStoppedEarlyIsNotRestartedInTheSameWind
 
 TEST_F(EnvironmentTest, AClockChangeMarksOnlyARunningSession)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     std::atomic<qint64> offset{0};
     AppEnvironment::Platform platform;
     platform.notifications = std::make_unique<SilentPoster>();
@@ -199,14 +169,14 @@ TEST_F(EnvironmentTest, AClockChangeMarksOnlyARunningSession)
     StateStore& store = environment.store();
 
     offset += 600; // no session: the change is reported, nothing is said to be marked
-    ASSERT_TRUE(spin([&] { return store.toast().has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return store.toast().has_value(); }));
     EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("系统时间被修改")));
 
     store.clearToast();
     store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
     store.clearToast();
     offset += 600;
-    ASSERT_TRUE(spin([&] { return store.state().focusSession.tampered; }));
+    ASSERT_TRUE(test::waitUntil([&] { return store.state().focusSession.tampered; }));
     EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("系统时间被修改 · 本次会话已标记为异常")));
     environment.shutdown();
 }

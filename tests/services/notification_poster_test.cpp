@@ -8,6 +8,7 @@
 #include "store/state_store.h"
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -69,25 +70,10 @@ private:
     QString m_address;
 };
 
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition() && elapsed.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return condition();
-}
-
 } // namespace
 
 TEST(NotificationPoster, PostsThroughTheNotificationService)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     PrivateBus bus;
     if (bus.address().isEmpty())
         GTEST_SKIP() << "dbus-daemon is not installed";
@@ -101,7 +87,7 @@ TEST(NotificationPoster, PostsThroughTheNotificationService)
 
     FreedesktopNotificationPoster poster(QDBusConnection::connectToBus(bus.address(), QStringLiteral("client")));
     poster.post(QStringLiteral("已拦截"), QStringLiteral("a.com 已被拦截。"));
-    ASSERT_TRUE(waitUntil([&] { return fake.received.size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return fake.received.size() == 1; }));
     EXPECT_EQ(fake.received[0].app, QStringLiteral("澄·境"));
     EXPECT_EQ(fake.received[0].title, QStringLiteral("已拦截"));
     EXPECT_EQ(fake.received[0].body, QStringLiteral("a.com 已被拦截。"));
@@ -118,10 +104,6 @@ TEST(NotificationPoster, PostsThroughTheNotificationService)
 
 TEST(NotificationPoster, BlockedNoticesAreThrottledOnTheirWayToTheService)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     PrivateBus bus;
     if (bus.address().isEmpty())
         GTEST_SKIP() << "dbus-daemon is not installed";
@@ -147,7 +129,7 @@ TEST(NotificationPoster, BlockedNoticesAreThrottledOnTheirWayToTheService)
         AppEnvironment environment(std::move(platform));
         environment.start();
         environment.store().startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
-        ASSERT_TRUE(waitUntil([&] { return fake.received.size() == 1; })); // the start notice
+        ASSERT_TRUE(test::waitUntil([&] { return fake.received.size() == 1; })); // the start notice
         EXPECT_EQ(fake.received[0].title, QStringLiteral("专注开始"));
 
         test::TestSocket socket(AppPaths::socketPath());
@@ -157,7 +139,7 @@ TEST(NotificationPoster, BlockedNoticesAreThrottledOnTheirWayToTheService)
                 socket.send(QJsonObject{{"type", "blocked"}, {"host", "alpha.beta"}, {"url", "https://alpha.beta/"}}));
             ASSERT_TRUE(socket.readMessage());
         }
-        ASSERT_TRUE(waitUntil([&] { return environment.store().state().recentBlocks.size() == 2; }));
+        ASSERT_TRUE(test::waitUntil([&] { return environment.store().state().recentBlocks.size() == 2; }));
         QThread::msleep(200);
         QCoreApplication::processEvents();
         ASSERT_EQ(fake.received.size(), 2u); // the second block falls inside the interval

@@ -5,6 +5,7 @@
 #include "support/manual_timers.h"
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +36,6 @@ protected:
 
     void tick(StateStore&, int seconds = 1) { timers.advance(std::chrono::seconds(seconds)); }
 
-    // Runs the event loop until the condition holds (results of worker threads arrive through it).
-    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
-    {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while (!condition()) {
-            if (elapsed.elapsed() > timeoutMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
-    }
 
     TempHome home;
     Log log{std::nullopt};

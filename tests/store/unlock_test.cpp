@@ -34,7 +34,7 @@ protected:
     {
         std::optional<bool> result;
         store.submitUnlock(password, text, [&](bool ok) { result = ok; });
-        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+        EXPECT_TRUE(test::waitUntil([&] { return result.has_value(); }));
         return result.value_or(false);
     }
 
@@ -133,20 +133,20 @@ TEST_F(UnlockTest, VerifyPasswordAndBlocklistLock)
     EXPECT_TRUE(store->blacklistLocked());
     std::optional<bool> result;
     store->unlockBlacklist(QStringLiteral("wrong"), [&](bool ok) { result = ok; });
-    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
     EXPECT_EQ(failures, std::vector<QString>{QStringLiteral("密码错误")});
     EXPECT_TRUE(tracker.recent().empty());
     result.reset();
     store->unlockBlacklist(QStringLiteral("right"), [&](bool ok) { result = ok; });
-    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(store->blacklistLocked());
     store->relockBlacklist();
     EXPECT_TRUE(store->blacklistLocked());
 
     result.reset();
     store->verifyUnlockPassword(QStringLiteral("wrong"), [&](bool ok) { result = ok; });
-    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("解锁密码错误")));
     EXPECT_EQ(tracker.recent().size(), 1u);
@@ -163,7 +163,7 @@ TEST_F(UnlockTest, SettingThePasswordIsDebouncedAndLeavesNoTraceInTheState)
         timers.advance(std::chrono::milliseconds(300));
     }
     timers.advance(std::chrono::milliseconds(300));
-    ASSERT_TRUE(waitUntil([&] { return changed == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return changed == 1; }));
     EXPECT_TRUE(store->hasPassword());
     EXPECT_FALSE(manager.checkPassword(QStringLiteral("secr")).has_value());
     EXPECT_TRUE(manager.checkPassword(QStringLiteral("sec")).has_value());
@@ -182,6 +182,6 @@ TEST_F(UnlockTest, SettingThePasswordIsDebouncedAndLeavesNoTraceInTheState)
 
     store->setUnlockPassword(QStringLiteral(" \t "));
     timers.advance(std::chrono::milliseconds(600));
-    ASSERT_TRUE(waitUntil([&] { return changed == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return changed == 2; }));
     EXPECT_FALSE(store->hasPassword());
 }
