@@ -38,8 +38,7 @@ private:
 std::unique_ptr<KeychainCredentialStore> memoryKeychain()
 {
     return std::make_unique<KeychainCredentialStore>(QStringLiteral("org.tolvane.app.credentials"),
-                                                     QStringLiteral("bench"),
-                                                     std::make_unique<MemoryKeychain>());
+                                                     QStringLiteral("bench"), std::make_unique<MemoryKeychain>());
 }
 
 const Credentials credentials{QStringLiteral("ab").repeated(32), QStringLiteral("cd").repeated(64)};
@@ -64,10 +63,7 @@ void BM_CredentialsSealAndOpen(benchmark::State& state)
         benchmark::DoNotOptimize(keychain->open(std::get<QByteArray>(sealed)));
     }
 }
-BENCHMARK(BM_CredentialsSealAndOpen)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CredentialsSealAndOpen)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The whole credentials file: seal, write (synced) and read back, open.
 void BM_CredentialsFileSaveAndLoad(benchmark::State& state)
@@ -79,9 +75,6 @@ void BM_CredentialsFileSaveAndLoad(benchmark::State& state)
             state.SkipWithError("the envelope did not round-trip");
     }
 }
-BENCHMARK(BM_CredentialsFileSaveAndLoad)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CredentialsFileSaveAndLoad)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

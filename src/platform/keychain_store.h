@@ -18,10 +18,7 @@ struct KeychainReply {
 
     static KeychainReply success(QByteArray data = {}) { return {Status::Success, 0, {}, std::move(data)}; }
     static KeychainReply notFound() { return {Status::ItemNotFound, 0, {}, {}}; }
-    static KeychainReply failed(int code, QString message)
-    {
-        return {Status::Failed, code, std::move(message), {}};
-    }
+    static KeychainReply failed(int code, QString message) { return {Status::Failed, code, std::move(message), {}}; }
 
     bool operator==(const KeychainReply&) const = default;
 };

@@ -63,12 +63,11 @@ void LogindSessionEventSource::subscribe()
     }
     m_bus.connect(logindService, managerPath, managerInterface, QStringLiteral("PrepareForSleep"), this,
                   SLOT(onPrepareForSleep(bool)));
-    QDBusMessage lookup = QDBusMessage::createMethodCall(logindService, managerPath, managerInterface,
-                                                         QStringLiteral("GetSession"));
+    QDBusMessage lookup =
+        QDBusMessage::createMethodCall(logindService, managerPath, managerInterface, QStringLiteral("GetSession"));
     lookup << m_sessionId;
     m_pendingLookup = new QDBusPendingCallWatcher(m_bus.asyncCall(lookup), this);
-    connect(m_pendingLookup, &QDBusPendingCallWatcher::finished, this,
-            &LogindSessionEventSource::onSessionFound);
+    connect(m_pendingLookup, &QDBusPendingCallWatcher::finished, this, &LogindSessionEventSource::onSessionFound);
 }
 
 void LogindSessionEventSource::onSessionFound(QDBusPendingCallWatcher* watcher)
@@ -79,14 +78,13 @@ void LogindSessionEventSource::onSessionFound(QDBusPendingCallWatcher* watcher)
     m_pendingLookup = nullptr;
     const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
     if (reply.isError()) {
-        Log::shared().warn(
-            QStringLiteral("the login session was not found: session switches are not watched"),
-            reply.error().message());
+        Log::shared().warn(QStringLiteral("the login session was not found: session switches are not watched"),
+                           reply.error().message());
         return;
     }
     m_sessionPath = reply.value().path();
-    m_bus.connect(logindService, m_sessionPath, propertiesInterface, QStringLiteral("PropertiesChanged"),
-                  this, SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
+    m_bus.connect(logindService, m_sessionPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                  SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
 }
 
 void LogindSessionEventSource::unsubscribe()
@@ -103,8 +101,7 @@ void LogindSessionEventSource::unsubscribe()
     m_bus.disconnect(logindService, managerPath, managerInterface, QStringLiteral("PrepareForSleep"), this,
                      SLOT(onPrepareForSleep(bool)));
     if (!m_sessionPath.isEmpty()) {
-        m_bus.disconnect(logindService, m_sessionPath, propertiesInterface,
-                         QStringLiteral("PropertiesChanged"), this,
+        m_bus.disconnect(logindService, m_sessionPath, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
                          SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
         m_sessionPath.clear();
     }
@@ -115,16 +112,15 @@ void LogindSessionEventSource::onPrepareForSleep(bool start)
     post(start ? SessionSignalNames::willSleep : SessionSignalNames::didWake);
 }
 
-void LogindSessionEventSource::onSessionPropertiesChanged(const QString& interface,
-                                                          const QVariantMap& changed, const QStringList&)
+void LogindSessionEventSource::onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                                          const QStringList&)
 {
     if (interface != sessionInterface)
         return;
     const auto active = changed.constFind(QStringLiteral("Active"));
     if (active == changed.constEnd())
         return;
-    post(active->toBool() ? SessionSignalNames::sessionDidBecomeActive
-                          : SessionSignalNames::sessionDidResignActive);
+    post(active->toBool() ? SessionSignalNames::sessionDidBecomeActive : SessionSignalNames::sessionDidResignActive);
 }
 
 void LogindSessionEventSource::post(const char* name)

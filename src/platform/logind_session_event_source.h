@@ -22,8 +22,8 @@ class LogindSessionEventSource final : public QObject, public SessionEventSource
 
 public:
     // sessionId: the logind session to watch; empty means $XDG_SESSION_ID, else logind's "auto" session.
-    explicit LogindSessionEventSource(QDBusConnection bus = QDBusConnection::systemBus(),
-                                      QString sessionId = {}, QObject* parent = nullptr);
+    explicit LogindSessionEventSource(QDBusConnection bus = QDBusConnection::systemBus(), QString sessionId = {},
+                                      QObject* parent = nullptr);
     ~LogindSessionEventSource() override;
 
     int addObserver(const QString& name, Observer observer) override;

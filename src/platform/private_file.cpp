@@ -26,8 +26,8 @@ QString systemError(const char* what, const QString& path)
 std::optional<QString> write(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo target(path);
-    QByteArray temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") +
-                                             target.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray temporary =
+        QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
     // mkstemp creates the file with mode 0600 and O_EXCL.
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)

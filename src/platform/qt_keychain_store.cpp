@@ -92,9 +92,8 @@ void startJob(Operation operation, const QString& service, const QString& accoun
     job->setAutoDelete(true);
     job->setKey(account);
     // A job whose caller gave up still finishes here and deletes itself; the shared reply outlives it.
-    QObject::connect(job, &QKeychain::Job::finished, job, [operation, pending](QKeychain::Job* finished) {
-        pending->finish(replyOf(operation, finished));
-    });
+    QObject::connect(job, &QKeychain::Job::finished, job,
+                     [operation, pending](QKeychain::Job* finished) { pending->finish(replyOf(operation, finished)); });
     job->start();
 }
 

@@ -62,14 +62,12 @@ TEST(AesGcm, RefusesEveryAlteredByteAWrongKeyAndShortData)
 TEST(AesGcm, NeedsAKeyOfAnAesLength)
 {
     for (const int length : {0, 15, 31, 33, 64})
-        EXPECT_EQ(std::get<AesGcmError>(AesGcm::seal("x", QByteArray(length, 'k'))), AesGcmError::SealFailed)
-            << length;
+        EXPECT_EQ(std::get<AesGcmError>(AesGcm::seal("x", QByteArray(length, 'k'))), AesGcmError::SealFailed) << length;
     for (const int length : {16, 24, 32}) {
         const QByteArray key(length, 'k');
         EXPECT_EQ(opened(AesGcm::open(opened(AesGcm::seal("x", key)), key)), QByteArray("x")) << length;
     }
-    EXPECT_EQ(std::get<AesGcmError>(AesGcm::open(QByteArray(40, '\0'), QByteArray(20, 'k'))),
-              AesGcmError::OpenFailed);
+    EXPECT_EQ(std::get<AesGcmError>(AesGcm::open(QByteArray(40, '\0'), QByteArray(20, 'k'))), AesGcmError::OpenFailed);
 }
 
 } // namespace

@@ -105,8 +105,8 @@ TEST_F(AttemptTrackerTest, SummaryAndClear)
 
 TEST(UnlockAttempt, ReadsStrictly)
 {
-    const UnlockAttempt attempt{QStringLiteral("ID"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC),
-                                false, QStringLiteral("text")};
+    const UnlockAttempt attempt{QStringLiteral("ID"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC), false,
+                                QStringLiteral("text")};
     EXPECT_EQ(UnlockAttempt::fromJson(attempt.toJson()), attempt);
     UnlockAttempt success = attempt;
     success.reason.reset();

@@ -11,7 +11,6 @@ inline constexpr char privateBusVariable[] = "TOLVANE_TEST_PRIVATE_BUS";
 bool underPrivateBus();
 
 // Processes events until the condition holds or the limit passes; returns the condition.
-bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds limit = std::chrono::seconds(10));
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 } // namespace tolvane::test

@@ -19,8 +19,7 @@ namespace {
 const QString service = QStringLiteral("org.tolvane.app.credentials");
 const QString account = QStringLiteral("ada");
 // Key, nonce and payload of a sealed envelope made outside this code base (Python's cryptography).
-const QByteArray knownKey =
-    QByteArray::fromHex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");
+const QByteArray knownKey = QByteArray::fromHex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");
 const QByteArray knownSealed = QByteArray::fromHex("cafebabefacedbaddecaf888f03e80b40da659d873475c07e71006868"
                                                    "0fc47eec8b0557239b5f0e1cd0539b9f2ede0bcae04d00fea1e"
                                                    "e7557d455f7c16fd91f75bd6fe3c64cbef3af14ea59906ce1937828c1"
@@ -57,8 +56,8 @@ protected:
     {
         std::unique_ptr<KeychainCredentialStore> keychain;
         if (withKeychain)
-            keychain = std::make_unique<KeychainCredentialStore>(
-                service, account, std::make_unique<test::FakeKeychainStore>(items));
+            keychain = std::make_unique<KeychainCredentialStore>(service, account,
+                                                                 std::make_unique<test::FakeKeychainStore>(items));
         return std::make_unique<CredentialStore>(path, std::move(keychain));
     }
 
@@ -68,8 +67,7 @@ protected:
 
     test::TempHome home;
     QString path = home.file(QStringLiteral("support/Tolvane/credentials.json"));
-    std::shared_ptr<test::FakeKeychainStore::Items> items =
-        std::make_shared<test::FakeKeychainStore::Items>();
+    std::shared_ptr<test::FakeKeychainStore::Items> items = std::make_shared<test::FakeKeychainStore::Items>();
 };
 
 TEST_F(CredentialStoreTest, NoFileIsNoPassword)
@@ -167,17 +165,14 @@ TEST_F(CredentialStoreTest, DamagedFilesAreFailuresAndStayUntouched)
          CredentialStoreError::DecodingFailed},
         {"salt number", R"({"version": 1, "encrypted": false, "salt": 5, "hash": "h"})",
          CredentialStoreError::DecodingFailed},
-        {"no hash", R"({"version": 1, "encrypted": false, "salt": "s"})",
-         CredentialStoreError::DecodingFailed},
+        {"no hash", R"({"version": 1, "encrypted": false, "salt": "s"})", CredentialStoreError::DecodingFailed},
         {"version 2", R"({"version": 2, "encrypted": false, "salt": "s", "hash": "h"})",
          CredentialStoreError::UnsupportedVersion},
         {"version 2 sealed", sealedEnvelope(knownPayload).replace("\"version\": 1", "\"version\": 2"),
          CredentialStoreError::UnsupportedVersion},
         {"no payload", R"({"version": 1, "encrypted": true})", CredentialStoreError::EncryptedButNoKeychain},
-        {"payload not base64", sealedEnvelope(QStringLiteral("%%%%")),
-         CredentialStoreError::EncryptedButNoKeychain},
-        {"payload with a line break", sealedEnvelope(brokenLine),
-         CredentialStoreError::EncryptedButNoKeychain},
+        {"payload not base64", sealedEnvelope(QStringLiteral("%%%%")), CredentialStoreError::EncryptedButNoKeychain},
+        {"payload with a line break", sealedEnvelope(brokenLine), CredentialStoreError::EncryptedButNoKeychain},
         {"payload without padding", sealedEnvelope(knownPayload.chopped(1)),
          CredentialStoreError::EncryptedButNoKeychain},
         {"wrong tag", sealedEnvelope(alteredPayload), CredentialStoreError::OpenFailed},
@@ -191,8 +186,7 @@ TEST_F(CredentialStoreTest, DamagedFilesAreFailuresAndStayUntouched)
         writeAll(path, c.bytes);
         const CredentialStore::LoadResult result = makeStore()->load();
         ASSERT_TRUE(result.failure) << c.name;
-        EXPECT_EQ(result.failure->error, c.error)
-            << c.name << ": " << result.failure->description().toStdString();
+        EXPECT_EQ(result.failure->error, c.error) << c.name << ": " << result.failure->description().toStdString();
         EXPECT_FALSE(result.credentials) << c.name;
         EXPECT_EQ(readAll(path), c.bytes) << c.name;
     }
@@ -216,21 +210,18 @@ TEST_F(CredentialStoreTest, FailedWriteIsReportedAndLeavesNothingBehind)
 {
     // A folder in the file's place cannot be replaced by a file.
     QDir().mkpath(path + QStringLiteral("/keep"));
-    const std::optional<CredentialStoreFailure> failure =
-        makeStore()->save({QStringLiteral("s"), QStringLiteral("h")});
+    const std::optional<CredentialStoreFailure> failure = makeStore()->save({QStringLiteral("s"), QStringLiteral("h")});
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->error, CredentialStoreError::WriteFailed);
     EXPECT_TRUE(QFileInfo(path + QStringLiteral("/keep")).isDir());
-    EXPECT_EQ(QDir(QFileInfo(path).absolutePath())
-                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"credentials.json"});
 }
 
 TEST_F(CredentialStoreTest, FolderThatCannotBeMadeIsAWriteFailure)
 {
     writeAll(home.file(QStringLiteral("support/Tolvane")), "a file where the folder should be");
-    EXPECT_EQ(makeStore()->save({QStringLiteral("s"), QStringLiteral("h")})->error,
-              CredentialStoreError::WriteFailed);
+    EXPECT_EQ(makeStore()->save({QStringLiteral("s"), QStringLiteral("h")})->error, CredentialStoreError::WriteFailed);
 }
 
 TEST_F(CredentialStoreTest, ClearRemovesTheFileAndIsRepeatable)

@@ -17,15 +17,13 @@ protected:
 
     std::optional<QByteArray> storedKey()
     {
-        const auto it =
-            items->values.find({QStringLiteral("org.tolvane.app.credentials"), QStringLiteral("ada")});
+        const auto it = items->values.find({QStringLiteral("org.tolvane.app.credentials"), QStringLiteral("ada")});
         if (it == items->values.end())
             return std::nullopt;
         return it->second;
     }
 
-    std::shared_ptr<test::FakeKeychainStore::Items> items =
-        std::make_shared<test::FakeKeychainStore::Items>();
+    std::shared_ptr<test::FakeKeychainStore::Items> items = std::make_shared<test::FakeKeychainStore::Items>();
     KeychainCredentialStore store;
 };
 
@@ -76,8 +74,7 @@ TEST_F(KeychainCredentialStoreTest, LockedStoreIsUnavailableAndReportsItsStatus)
 
 TEST_F(KeychainCredentialStoreTest, KeyOfTheWrongLengthReadsAsAvailableButNeverSealsOrOpens)
 {
-    items->values[{QStringLiteral("org.tolvane.app.credentials"), QStringLiteral("ada")}] =
-        QByteArray(20, 'k');
+    items->values[{QStringLiteral("org.tolvane.app.credentials"), QStringLiteral("ada")}] = QByteArray(20, 'k');
     EXPECT_TRUE(store.isAvailable());
     EXPECT_EQ(std::get<AesGcmError>(store.seal("payload")), AesGcmError::SealFailed);
     EXPECT_EQ(std::get<AesGcmError>(store.open(QByteArray(40, '\0'))), AesGcmError::OpenFailed);

@@ -18,8 +18,7 @@ class NoSecretServiceTest : public testing::Test {
 protected:
     NoSecretServiceTest()
     {
-        qputenv("DBUS_SESSION_BUS_ADDRESS",
-                "unix:path=" + QFile::encodeName(home.file(QStringLiteral("no-bus"))));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(home.file(QStringLiteral("no-bus"))));
     }
 
     test::TempHome home;
@@ -28,8 +27,7 @@ protected:
 TEST_F(NoSecretServiceTest, KeychainCallsFailWithoutWaitingForTheLimit)
 {
     QtKeychainStore store(std::chrono::seconds(20));
-    const KeychainReply reply =
-        store.read(QStringLiteral("org.tolvane.app.credentials"), QStringLiteral("ada"));
+    const KeychainReply reply = store.read(QStringLiteral("org.tolvane.app.credentials"), QStringLiteral("ada"));
     EXPECT_EQ(reply.status, KeychainReply::Status::Failed);
     EXPECT_NE(reply.code, QtKeychainStore::timedOutCode);
     KeychainCredentialStore keychain(QStringLiteral("org.tolvane.app.credentials"), QStringLiteral("ada"));

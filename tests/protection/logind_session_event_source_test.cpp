@@ -45,16 +45,15 @@ public Q_SLOTS:
 
 QDBusMessage sleepSignal(bool start)
 {
-    QDBusMessage message =
-        QDBusMessage::createSignal(managerPath, managerInterface, QStringLiteral("PrepareForSleep"));
+    QDBusMessage message = QDBusMessage::createSignal(managerPath, managerInterface, QStringLiteral("PrepareForSleep"));
     message << start;
     return message;
 }
 
 QDBusMessage sessionChange(const QString& interface, const QVariantMap& changed)
 {
-    QDBusMessage message = QDBusMessage::createSignal(
-        sessionPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    QDBusMessage message = QDBusMessage::createSignal(sessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("PropertiesChanged"));
     message << interface << changed << QStringList();
     return message;
 }
@@ -74,8 +73,7 @@ protected:
             ASSERT_TRUE(QDBusConnection::sessionBus().connect(QString(), path, interface, name, &probe,
                                                               SLOT(onSignal(QDBusMessage))));
 
-        auto owned =
-            std::make_unique<LogindSessionEventSource>(QDBusConnection::sessionBus(), QStringLiteral("c7"));
+        auto owned = std::make_unique<LogindSessionEventSource>(QDBusConnection::sessionBus(), QStringLiteral("c7"));
         source = owned.get();
         watch = std::make_unique<SessionWatch>(std::move(owned), defaultSessionSignals());
         watch->start([this](SessionEvent event) { received.push_back(event); });
@@ -90,8 +88,7 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return probe.seen > before; }));
     }
 
-    QDBusConnection logind =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("logind"));
+    QDBusConnection logind = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("logind"));
     StandInLogind standIn;
     Probe probe;
     LogindSessionEventSource* source = nullptr;
@@ -108,30 +105,28 @@ TEST_F(LogindSessionEventSourceTest, TurnsLogindSignalsIntoSessionEvents)
 {
     deliver(logind, sleepSignal(true));
     deliver(logind, sleepSignal(false));
-    deliver(logind, sessionChange(QStringLiteral("org.freedesktop.login1.Session"),
-                                  {{QStringLiteral("Active"), false}}));
-    deliver(logind, sessionChange(QStringLiteral("org.freedesktop.login1.Session"),
-                                  {{QStringLiteral("Active"), true}}));
-    EXPECT_EQ(received,
-              (std::vector<SessionEvent>{SessionEvent::WillSleep, SessionEvent::DidWake,
-                                         SessionEvent::DidResignActive, SessionEvent::DidBecomeActive}));
+    deliver(logind,
+            sessionChange(QStringLiteral("org.freedesktop.login1.Session"), {{QStringLiteral("Active"), false}}));
+    deliver(logind,
+            sessionChange(QStringLiteral("org.freedesktop.login1.Session"), {{QStringLiteral("Active"), true}}));
+    EXPECT_EQ(received, (std::vector<SessionEvent>{SessionEvent::WillSleep, SessionEvent::DidWake,
+                                                   SessionEvent::DidResignActive, SessionEvent::DidBecomeActive}));
 }
 
 TEST_F(LogindSessionEventSourceTest, IgnoresOtherPropertiesAndInterfaces)
 {
-    deliver(logind, sessionChange(QStringLiteral("org.freedesktop.login1.Session"),
-                                  {{QStringLiteral("IdleHint"), true}}));
+    deliver(logind,
+            sessionChange(QStringLiteral("org.freedesktop.login1.Session"), {{QStringLiteral("IdleHint"), true}}));
     deliver(logind, sessionChange(QStringLiteral("org.example.Other"), {{QStringLiteral("Active"), false}}));
     EXPECT_TRUE(received.empty());
 }
 
 TEST_F(LogindSessionEventSourceTest, IgnoresTheSameSignalFromAnotherPeer)
 {
-    QDBusConnection impostor =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("impostor"));
+    QDBusConnection impostor = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("impostor"));
     deliver(impostor, sleepSignal(true));
-    deliver(impostor, sessionChange(QStringLiteral("org.freedesktop.login1.Session"),
-                                    {{QStringLiteral("Active"), false}}));
+    deliver(impostor,
+            sessionChange(QStringLiteral("org.freedesktop.login1.Session"), {{QStringLiteral("Active"), false}}));
     EXPECT_TRUE(received.empty());
     QDBusConnection::disconnectFromBus(QStringLiteral("impostor"));
 }

@@ -44,11 +44,10 @@ class PasswordManagerTest : public testing::Test {
 protected:
     std::unique_ptr<PasswordManager> makeManager(double ttl = 300)
     {
-        auto keychain = std::make_unique<KeychainCredentialStore>(
-            QStringLiteral("org.tolvane.app.credentials"), QStringLiteral("ada"),
-            std::make_unique<test::FakeKeychainStore>(items));
-        return std::make_unique<PasswordManager>(ttl,
-                                                 std::make_unique<CredentialStore>(path, std::move(keychain)),
+        auto keychain = std::make_unique<KeychainCredentialStore>(QStringLiteral("org.tolvane.app.credentials"),
+                                                                  QStringLiteral("ada"),
+                                                                  std::make_unique<test::FakeKeychainStore>(items));
+        return std::make_unique<PasswordManager>(ttl, std::make_unique<CredentialStore>(path, std::move(keychain)),
                                                  &log, clock.monotonic(), clock.wall());
     }
 
@@ -61,8 +60,7 @@ protected:
 
     test::TempHome home;
     QString path = home.file(QStringLiteral("Tolvane/credentials.json"));
-    std::shared_ptr<test::FakeKeychainStore::Items> items =
-        std::make_shared<test::FakeKeychainStore::Items>();
+    std::shared_ptr<test::FakeKeychainStore::Items> items = std::make_shared<test::FakeKeychainStore::Items>();
     test::FakeClock clock;
     Log log{std::nullopt};
 };
@@ -105,8 +103,7 @@ TEST_F(PasswordManagerTest, DamagedOrUnreadableFileFailsClosed)
         {"unreadable", [&] { QDir().mkpath(path + QStringLiteral("/x")); }},
         {"not json", [&] { writeAll(path, "garbage"); }},
         {"empty", [&] { writeAll(path, ""); }},
-        {"version 2",
-         [&] { writeAll(path, R"({"version": 2, "encrypted": false, "salt": "s", "hash": "h"})"); }},
+        {"version 2", [&] { writeAll(path, R"({"version": 2, "encrypted": false, "salt": "s", "hash": "h"})"); }},
     };
     for (const auto& [name, damage] : damages) {
         QDir(QFileInfo(path).absolutePath()).removeRecursively();
@@ -116,18 +113,15 @@ TEST_F(PasswordManagerTest, DamagedOrUnreadableFileFailsClosed)
         EXPECT_TRUE(manager->loadFailed()) << name;
         EXPECT_TRUE(manager->isSet()) << name;
         EXPECT_FALSE(manager->isUnlocked()) << name;
-        EXPECT_EQ(manager->verify(QStringLiteral("correct horse")), PasswordError::CredentialsUnavailable)
-            << name;
+        EXPECT_EQ(manager->verify(QStringLiteral("correct horse")), PasswordError::CredentialsUnavailable) << name;
         EXPECT_EQ(manager->checkPassword(QString()), PasswordError::CredentialsUnavailable) << name;
-        EXPECT_EQ(manager->setPassword(QStringLiteral("new password")), PasswordError::CredentialsUnavailable)
-            << name;
+        EXPECT_EQ(manager->setPassword(QStringLiteral("new password")), PasswordError::CredentialsUnavailable) << name;
         EXPECT_FALSE(manager->isSessionUnlocked()) << name;
         EXPECT_EQ(readAll(path), before) << name << ": nothing is overwritten";
     }
     const std::vector<LogEntry> entries = log.recent();
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.front().message,
-              QStringLiteral("could not read the stored credentials, staying locked"));
+    EXPECT_EQ(entries.front().message, QStringLiteral("could not read the stored credentials, staying locked"));
 }
 
 TEST_F(PasswordManagerTest, AdoptAfterAFailedLoadRewritesTheFileButStaysLocked)
@@ -224,8 +218,7 @@ TEST_F(PasswordManagerTest, SetPasswordRules)
 {
     const auto manager = makeManager();
     EXPECT_EQ(manager->setPassword(QStringLiteral("abc")), PasswordError::TooShort);
-    EXPECT_EQ(manager->setPassword(QStringLiteral("  ab\t")), PasswordError::TooShort)
-        << "blanks do not count";
+    EXPECT_EQ(manager->setPassword(QStringLiteral("  ab\t")), PasswordError::TooShort) << "blanks do not count";
     // Three letters and an emoji made of several code points are four characters.
     ASSERT_EQ(manager->setPassword(QStringLiteral("abc👩‍💻")), std::nullopt);
     EXPECT_TRUE(manager->isSessionUnlocked());
@@ -252,8 +245,7 @@ TEST_F(PasswordManagerTest, SetAndCheckTrimTheSameWay)
 
     // The store hashes the trimmed text itself and adopts the pair.
     const QString salt = PasswordHash::generateSalt();
-    ASSERT_TRUE(manager->adopt(
-        salt, *PasswordHash::hash(PasswordHash::typedText(QStringLiteral(" next one ")), salt)));
+    ASSERT_TRUE(manager->adopt(salt, *PasswordHash::hash(PasswordHash::typedText(QStringLiteral(" next one ")), salt)));
     EXPECT_EQ(manager->checkPassword(QStringLiteral("next one ")), std::nullopt);
 }
 

@@ -38,16 +38,15 @@ protected:
             return;
         s_home = new test::TempHome;
         s_daemon = new QProcess;
-        s_daemon->start(QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")),
-                        {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                         QStringLiteral("--components=secrets")});
+        s_daemon->start(
+            QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")),
+            {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
         if (s_daemon->waitForStarted()) {
             s_daemon->write("keyring password");
             s_daemon->closeWriteChannel();
         }
-        s_ready = test::waitUntil([] {
-            return QDBusConnection::sessionBus().interface()->isServiceRegistered(secretsName).value();
-        });
+        s_ready = test::waitUntil(
+            [] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(secretsName).value(); });
     }
 
     static void TearDownTestSuite()
@@ -76,8 +75,7 @@ protected:
 
     std::unique_ptr<CredentialStore> makeStore()
     {
-        return std::make_unique<CredentialStore>(path,
-                                                 std::make_unique<KeychainCredentialStore>(service, account));
+        return std::make_unique<CredentialStore>(path, std::make_unique<KeychainCredentialStore>(service, account));
     }
 
     QString account;
@@ -98,8 +96,7 @@ TEST_F(SecretServiceTest, WritesReadsAndDeletesTheKey)
     ASSERT_EQ(store.write(service, account, key), KeychainReply::success())
         << store.write(service, account, key).message.toStdString();
     EXPECT_EQ(store.read(service, account), KeychainReply::success(key));
-    EXPECT_EQ(store.read(service, QStringLiteral("someone else")).status,
-              KeychainReply::Status::ItemNotFound);
+    EXPECT_EQ(store.read(service, QStringLiteral("someone else")).status, KeychainReply::Status::ItemNotFound);
     EXPECT_EQ(store.remove(service, account), KeychainReply::success());
     EXPECT_EQ(store.read(service, account).status, KeychainReply::Status::ItemNotFound);
     EXPECT_EQ(store.remove(service, account), KeychainReply::success()) << "a missing item is no error";
@@ -147,11 +144,10 @@ TEST(SilentSecretService, CallsEndAtTheTimeLimit)
 {
     if (!test::underPrivateBus())
         GTEST_SKIP() << "dbus-run-session is not installed: no private session bus";
-    QDBusConnection standIn =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("silent"));
+    QDBusConnection standIn = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("silent"));
     SilentService silent;
-    ASSERT_TRUE(standIn.registerVirtualObject(QStringLiteral("/org/freedesktop/secrets"), &silent,
-                                              QDBusConnection::SubPath));
+    ASSERT_TRUE(
+        standIn.registerVirtualObject(QStringLiteral("/org/freedesktop/secrets"), &silent, QDBusConnection::SubPath));
     ASSERT_TRUE(standIn.registerService(secretsName));
 
     QtKeychainStore store(std::chrono::milliseconds(300));

@@ -10,8 +10,7 @@ namespace {
 
 class SessionWatchTest : public testing::Test {
 protected:
-    std::unique_ptr<SessionWatch>
-    makeWatch(std::map<QString, SessionEvent> signalMap = defaultSessionSignals())
+    std::unique_ptr<SessionWatch> makeWatch(std::map<QString, SessionEvent> signalMap = defaultSessionSignals())
     {
         auto source = std::make_unique<test::FakeSessionEventSource>();
         observers = source->observers();
@@ -34,9 +33,8 @@ TEST_F(SessionWatchTest, MapsEveryNotification)
     post(SessionSignalNames::sessionDidResignActive);
     post(SessionSignalNames::sessionDidBecomeActive);
     post("something-else");
-    EXPECT_EQ(received,
-              (std::vector<SessionEvent>{SessionEvent::WillSleep, SessionEvent::DidWake,
-                                         SessionEvent::DidResignActive, SessionEvent::DidBecomeActive}));
+    EXPECT_EQ(received, (std::vector<SessionEvent>{SessionEvent::WillSleep, SessionEvent::DidWake,
+                                                   SessionEvent::DidResignActive, SessionEvent::DidBecomeActive}));
 }
 
 TEST_F(SessionWatchTest, StartingTwiceObservesOnce)

@@ -66,8 +66,7 @@ TEST_F(TamperLogTest, SummaryCountsOnlyTypesWithEvents)
     for (int i = 0; i < 3; ++i)
         log.record(TamperType::ClockChange);
     log.record(TamperType::Suspended, label(TamperType::Suspended));
-    const std::map<TamperType, std::size_t> expected{{TamperType::ClockChange, 3},
-                                                     {TamperType::Suspended, 1}};
+    const std::map<TamperType, std::size_t> expected{{TamperType::ClockChange, 3}, {TamperType::Suspended, 1}};
     EXPECT_EQ(log.summary(), expected);
     EXPECT_EQ(log.count(TamperType::ClockChange), 3u);
     log.clear();

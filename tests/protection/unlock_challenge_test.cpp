@@ -82,8 +82,7 @@ TEST(UnlockChallenge, PhraseComparisonIgnoresCaseAndWhiteSpaceOnly)
     }
 
     UnlockChallenge latin(policyOf({UnlockMechanism::Text}), start, QStringLiteral("Caf\u00e9 Focus"));
-    EXPECT_TRUE(latin.submitText(QStringLiteral("CAFE\u0301 focus")))
-        << "canonically equivalent and case-folded";
+    EXPECT_TRUE(latin.submitText(QStringLiteral("CAFE\u0301 focus"))) << "canonically equivalent and case-folded";
     EXPECT_FALSE(latin.submitText(QStringLiteral("wrong"))) << "a wrong phrase after a right one";
     EXPECT_TRUE(latin.textSatisfied);
     EXPECT_TRUE(latin.isComplete(start));
@@ -99,8 +98,7 @@ TEST(UnlockChallenge, TextWithoutTheTextMechanismChangesNothing)
 TEST(UnlockChallenge, PhraseIsDrawnFromTheWordListWithTheClampedLength)
 {
     const QStringList& words = UnlockConstants::words();
-    for (const auto& [asked, expected] :
-         std::vector<std::pair<qint64, qsizetype>>{{1, 3}, {6, 6}, {100, 30}}) {
+    for (const auto& [asked, expected] : std::vector<std::pair<qint64, qsizetype>>{{1, 3}, {6, 6}, {100, 30}}) {
         const QStringList phrase = UnlockChallenge::makePhrase(asked).split(u' ');
         EXPECT_EQ(phrase.size(), expected) << asked;
         std::multiset<QString> seen;

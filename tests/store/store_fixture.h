@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 namespace tolvane::test {
 
 // A store on a temporary home with hand-driven timers and a fixed time zone.
@@ -21,6 +24,7 @@ protected:
         options.currentUser = QStringLiteral("alice");
         options.timers = &timers;
         options.now = timers.clock();
+        options.monotonic = timers.monotonic();
         options.zone = QTimeZone("Europe/Berlin");
         auto store = std::make_unique<StateStore>(std::move(options));
         store->onSessionChanged = [this](const FocusSession& s) { changes.push_back(s); };
@@ -30,6 +34,19 @@ protected:
     }
 
     void tick(StateStore&, int seconds = 1) { timers.advance(std::chrono::seconds(seconds)); }
+
+    // Runs the event loop until the condition holds (results of worker threads arrive through it).
+    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!condition()) {
+            if (elapsed.elapsed() > timeoutMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
 
     TempHome home;
     Log log{std::nullopt};

@@ -23,6 +23,11 @@ public:
     {
         return [this] { return m_now; };
     }
+    // Seconds since the start, as a monotonic clock that moves with the timers.
+    std::function<double()> monotonic() const
+    {
+        return [this] { return double(m_elapsedMs) / 1000.0; };
+    }
     int activeCount() const;
 
 private:

@@ -82,8 +82,7 @@ std::variant<QByteArray, AesGcmError> open(const QByteArray& sealed, const QByte
     if (EVP_DecryptInit_ex(context.get(), cipher, nullptr, nullptr, nullptr) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, nonceLength, nullptr) != 1 ||
         EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
-        EVP_DecryptUpdate(context.get(), bytes(plaintext), &written, bytes(ciphertext),
-                          int(ciphertext.size())) != 1 ||
+        EVP_DecryptUpdate(context.get(), bytes(plaintext), &written, bytes(ciphertext), int(ciphertext.size())) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagLength, bytes(tag)) != 1 ||
         EVP_DecryptFinal_ex(context.get(), bytes(plaintext) + written, &finalWritten) != 1)
         return AesGcmError::OpenFailed;

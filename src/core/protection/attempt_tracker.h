@@ -23,8 +23,7 @@ public:
         bool operator==(const Summary&) const = default;
     };
 
-    explicit AttemptTracker(MonotonicSource monotonic = systemMonotonicClock,
-                            WallClock now = systemWallClock);
+    explicit AttemptTracker(MonotonicSource monotonic = systemMonotonicClock, WallClock now = systemWallClock);
 
     void record(bool succeeded, std::optional<QString> reason = std::nullopt);
     int recentFailureCount() const;

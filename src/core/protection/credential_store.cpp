@@ -113,9 +113,8 @@ QString CredentialStoreFailure::description() const
 
 CredentialStore::CredentialStore()
     : CredentialStore(AppPaths::credentialsFile(),
-                      std::make_unique<KeychainCredentialStore>(AppPaths::bundleIdentifier() +
-                                                                    QStringLiteral(".credentials"),
-                                                                UserAccount::loginName()))
+                      std::make_unique<KeychainCredentialStore>(
+                          AppPaths::bundleIdentifier() + QStringLiteral(".credentials"), UserAccount::loginName()))
 {
 }
 
@@ -144,8 +143,8 @@ CredentialStore::LoadResult CredentialStore::load() const
     if (!envelope)
         return {std::nullopt, failure(CredentialStoreError::DecodingFailed)};
     if (envelope->version != PasswordConstants::credentialsVersion)
-        return {std::nullopt, failure(CredentialStoreError::UnsupportedVersion,
-                                      QStringLiteral("version %1").arg(envelope->version))};
+        return {std::nullopt,
+                failure(CredentialStoreError::UnsupportedVersion, QStringLiteral("version %1").arg(envelope->version))};
 
     if (!envelope->encrypted) {
         if (!envelope->salt || !envelope->hash)
@@ -157,12 +156,11 @@ CredentialStore::LoadResult CredentialStore::load() const
     if (!m_keychain || !m_keychain->isAvailable())
         return {std::nullopt, failure(CredentialStoreError::EncryptedButNoKeychain)};
     if (!envelope->payload)
-        return {std::nullopt,
-                failure(CredentialStoreError::EncryptedButNoKeychain, QStringLiteral("no payload"))};
+        return {std::nullopt, failure(CredentialStoreError::EncryptedButNoKeychain, QStringLiteral("no payload"))};
     const std::optional<QByteArray> sealed = strictBase64(*envelope->payload);
     if (!sealed)
-        return {std::nullopt, failure(CredentialStoreError::EncryptedButNoKeychain,
-                                      QStringLiteral("the payload is not Base64"))};
+        return {std::nullopt,
+                failure(CredentialStoreError::EncryptedButNoKeychain, QStringLiteral("the payload is not Base64"))};
 
     const KeychainCredentialStore::Sealed opened = m_keychain->open(*sealed);
     if (const auto* error = std::get_if<KeychainError>(&opened))
@@ -195,8 +193,7 @@ std::optional<CredentialStoreFailure> CredentialStore::save(const Credentials& c
     const QByteArray bytes = writeJson(envelope.toJson(), JsonStyle{.pretty = true});
     const QString folder = QFileInfo(m_filePath).absolutePath();
     if (!ensurePrivateDirectory(folder))
-        return failure(CredentialStoreError::WriteFailed,
-                       QStringLiteral("cannot create the folder %1").arg(folder));
+        return failure(CredentialStoreError::WriteFailed, QStringLiteral("cannot create the folder %1").arg(folder));
     if (std::optional<QString> error = PrivateFile::write(m_filePath, bytes))
         return failure(CredentialStoreError::WriteFailed, *error);
     return std::nullopt;

@@ -27,11 +27,10 @@ std::optional<QString> hash(const QString& password, const QString& salt)
     const QByteArray passwordBytes = password.toUtf8();
     const QByteArray saltBytes = salt.toUtf8();
     QByteArray derived(PasswordConstants::keyLength, '\0');
-    const int status =
-        PKCS5_PBKDF2_HMAC(passwordBytes.constData(), int(passwordBytes.size()),
-                          reinterpret_cast<const unsigned char*>(saltBytes.constData()),
-                          int(saltBytes.size()), int(PasswordConstants::iterations), EVP_sha512(),
-                          int(derived.size()), reinterpret_cast<unsigned char*>(derived.data()));
+    const int status = PKCS5_PBKDF2_HMAC(passwordBytes.constData(), int(passwordBytes.size()),
+                                         reinterpret_cast<const unsigned char*>(saltBytes.constData()),
+                                         int(saltBytes.size()), int(PasswordConstants::iterations), EVP_sha512(),
+                                         int(derived.size()), reinterpret_cast<unsigned char*>(derived.data()));
     if (status != 1)
         return std::nullopt;
     return QString::fromLatin1(derived.toHex());

@@ -66,8 +66,7 @@ bool PasswordManager::adopt(const QString& salt, const QString& hash)
     return true;
 }
 
-PasswordResult PasswordManager::setPassword(const QString& password,
-                                            const std::optional<QString>& currentPassword)
+PasswordResult PasswordManager::setPassword(const QString& password, const std::optional<QString>& currentPassword)
 {
     std::optional<QString> salt;
     std::optional<QString> hash;

@@ -27,8 +27,7 @@ public:
     // as set and every check is refused until the password is cleared.
     explicit PasswordManager(double ttl = PasswordConstants::defaultUnlockTTL,
                              std::unique_ptr<CredentialStore> store = nullptr, Log* log = nullptr,
-                             MonotonicSource monotonic = systemMonotonicClock,
-                             WallClock now = systemWallClock);
+                             MonotonicSource monotonic = systemMonotonicClock, WallClock now = systemWallClock);
     ~PasswordManager();
 
     PasswordManager(const PasswordManager&) = delete;
@@ -42,8 +41,7 @@ public:
     bool adopt(const QString& salt, const QString& hash);
     // The typed texts go through PasswordHash::typedText. Opens the unlock window on success; a failed
     // write of the file is CredentialsUnavailable and changes nothing.
-    PasswordResult setPassword(const QString& password,
-                               const std::optional<QString>& currentPassword = std::nullopt);
+    PasswordResult setPassword(const QString& password, const std::optional<QString>& currentPassword = std::nullopt);
     // Success for any text when no password is set. The typed text goes through PasswordHash::typedText.
     PasswordResult checkPassword(const QString& password) const;
     // checkPassword; a success opens the unlock window.

@@ -4,8 +4,7 @@
 
 namespace tolvane {
 
-SessionWatch::SessionWatch(std::unique_ptr<SessionEventSource> center,
-                           std::map<QString, SessionEvent> signalMap)
+SessionWatch::SessionWatch(std::unique_ptr<SessionEventSource> center, std::map<QString, SessionEvent> signalMap)
     : m_center(std::move(center))
     , m_signals(std::move(signalMap))
 {

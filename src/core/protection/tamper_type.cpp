@@ -23,8 +23,7 @@ QString label(TamperType type)
 
 bool compromisesSession(TamperType type)
 {
-    return type == TamperType::ClockChange || type == TamperType::HostsReverted ||
-           type == TamperType::UserSwitch;
+    return type == TamperType::ClockChange || type == TamperType::HostsReverted || type == TamperType::UserSwitch;
 }
 
 } // namespace tolvane

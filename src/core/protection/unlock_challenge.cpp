@@ -47,8 +47,7 @@ QString UnlockChallenge::makePhrase(qint64 words)
 
 bool UnlockChallenge::requiresMechanism(UnlockMechanism mechanism) const
 {
-    return std::find(policy.mechanisms.begin(), policy.mechanisms.end(), mechanism) !=
-           policy.mechanisms.end();
+    return std::find(policy.mechanisms.begin(), policy.mechanisms.end(), mechanism) != policy.mechanisms.end();
 }
 
 double UnlockChallenge::remainingDelay(double now) const

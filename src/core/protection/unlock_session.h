@@ -13,8 +13,7 @@ namespace tolvane {
 // No lock: it is reached only through the password manager.
 class UnlockSession {
 public:
-    UnlockSession(double ttl, MonotonicSource monotonic = systemMonotonicClock,
-                  WallClock now = systemWallClock);
+    UnlockSession(double ttl, MonotonicSource monotonic = systemMonotonicClock, WallClock now = systemWallClock);
 
     // Every call starts a full new window.
     void unlock();

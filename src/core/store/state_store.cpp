@@ -6,6 +6,7 @@
 #include "platform/user_account.h"
 
 #include <QFile>
+#include <QThreadPool>
 
 namespace tolvane {
 namespace {
@@ -24,7 +25,13 @@ StateStore::StateStore(StateStoreOptions options, QObject* parent)
     , m_zone(options.zone)
     , m_saveTimer(m_timers.createTimer())
     , m_ticker(m_timers.createTimer())
+    , m_monotonic(options.monotonic ? std::move(options.monotonic) : MonotonicSource(systemMonotonicClock))
+    , m_passwordTimer(m_timers.createTimer())
+    , m_passwordWorker(std::make_unique<QThreadPool>())
+    , m_passwordGeneration(std::make_shared<std::atomic<quint64>>(0))
 {
+    // One worker, so password changes are hashed and written in the order they were typed.
+    m_passwordWorker->setMaxThreadCount(1);
     // A file that cannot be used is kept aside by the loader, so the first save cannot destroy it.
     m_state = options.state ? std::move(*options.state) : StateFile::load(m_fileUrl, m_log);
     // A session saved running resumes its countdown; time spent while the program was closed is not counted.

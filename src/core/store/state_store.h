@@ -2,20 +2,33 @@
 
 #include "base/timer_source.h"
 #include "model/app_state.h"
+#include "protection/clock_sources.h"
 #include "store/blocklist_item.h"
+#include "store/unlock_flow.h"
+#include "transfer/export_bundle.h"
+#include "transfer/transfer_error.h"
+#include "transfer/transfer_section.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QTimeZone>
 
 namespace tolvane {
 
+class AttemptTracker;
+class ExtensionInstaller;
+class HelperInstaller;
 class Log;
+class PasswordManager;
+class StatsLog;
 
 struct StateStoreOptions {
     std::optional<AppState> state; // none: load the state file, else the first-run state
@@ -24,6 +37,7 @@ struct StateStoreOptions {
     std::optional<QString> currentUser;
     TimerSource* timers = nullptr;  // none: real Qt timers
     std::function<QDateTime()> now; // none: the system clock
+    MonotonicSource monotonic;      // none: the boot clock; unlock waiting times are measured on it
     QTimeZone zone = QTimeZone::systemTimeZone();
 };
 
@@ -46,6 +60,19 @@ public:
     bool blacklistUnlocked() const { return m_blacklistUnlocked; }
     const QString& currentUser() const { return m_currentUser; }
     const QString& fileUrl() const { return m_fileUrl; }
+    const std::optional<UnlockFlow>& unlock() const { return m_unlock; }
+
+    // Optional collaborators, owned by the environment and set once after construction.
+    void setPasswordManager(PasswordManager* manager) { m_passwordManager = manager; }
+    void setAttemptTracker(AttemptTracker* tracker) { m_attemptTracker = tracker; }
+    void setStatsLog(StatsLog* log) { m_statsLog = log; }
+    void setExtensionInstaller(ExtensionInstaller* installer) { m_extensions = installer; }
+    void setHelperInstaller(HelperInstaller* installer) { m_helper = installer; }
+    PasswordManager* passwordManager() const { return m_passwordManager; }
+    AttemptTracker* attemptTracker() const { return m_attemptTracker; }
+    StatsLog* statsLog() const { return m_statsLog; }
+    ExtensionInstaller* extensions() const { return m_extensions; }
+    HelperInstaller* helper() const { return m_helper; }
 
     // Callbacks the environment installs once; each is optional.
     std::function<void(const FocusSession&)> onSessionChanged;
@@ -110,6 +137,26 @@ public:
     void openWall(const QString& label, BlockKind kind);
     void closeWall();
     static qint64 savedMinutes(qint64 blocked);
+    void applyStats(const StatsLog& log);
+    // Refused as a whole, with the transfer error's toast, while a focus session runs.
+    std::variant<std::vector<TransferSection>, TransferError> importBundle(const ExportBundle& bundle);
+
+    // The unlock flow. Password checks derive a PBKDF2 hash, so they run on a worker thread and
+    // their outcome arrives through `done` on the main thread, never inside the call.
+    using Done = std::function<void(bool)>;
+    const UnlockFlow& beginUnlock();
+    void cancelUnlock();
+    void submitUnlock(const QString& password, const QString& text, Done done = {});
+    void refreshUnlock();
+    void verifyUnlockPassword(const QString& password, Done done = {});
+    // Debounced by 600 ms; the hashing and the credentials write run on the worker thread.
+    void setUnlockPassword(const QString& typed);
+    bool hasPassword() const;
+    bool blacklistLocked() const;
+    void unlockBlacklist(const QString& password, Done done = {});
+    void relockBlacklist();
+    // Waits until the password work queued so far has finished (used at shutdown and by tests).
+    void waitForPasswordWork();
 
 Q_SIGNALS:
     // Emitted once per change of the state, with the new state.
@@ -119,6 +166,8 @@ Q_SIGNALS:
     void privilegedErrorChanged();
     void blacklistUnlockedChanged();
     void unlockChanged();
+    // The unlock password was set or cleared: views showing hasPassword() refresh.
+    void passwordChanged();
 
 private:
     enum class Transition { None, FocusToBreak, FocusToIdle, BreakToIdle };
@@ -135,7 +184,12 @@ private:
     void beginSession(const FocusSession& session);
     qint64 reportedElapsed(const FocusSession& session) const;
     QDateTime now() const;
-    void refreshUnlockTick();
+    void publishUnlock(const UnlockFlow& flow);
+    void dropUnlock();
+    std::optional<QString> cooldownText() const;
+    void matchPassword(const QString& password, std::function<void(bool matches)> then);
+    void continueUnlock(bool passwordMatches, const QString& text, const Done& done);
+    void recordAttempt(bool succeeded, std::optional<QString> reason);
 
     AppState m_state;
     std::optional<QString> m_toast;
@@ -151,6 +205,18 @@ private:
     std::unique_ptr<Timer> m_saveTimer;
     std::unique_ptr<Timer> m_ticker;
     std::optional<QString> m_lastSaveError;
+    const MonotonicSource m_monotonic;
+    std::optional<UnlockFlow> m_unlock;
+    bool m_unlockChecking = false;
+    quint64 m_unlockSerial = 0;
+    PasswordManager* m_passwordManager = nullptr;
+    AttemptTracker* m_attemptTracker = nullptr;
+    StatsLog* m_statsLog = nullptr;
+    ExtensionInstaller* m_extensions = nullptr;
+    HelperInstaller* m_helper = nullptr;
+    std::unique_ptr<Timer> m_passwordTimer;
+    std::unique_ptr<QThreadPool> m_passwordWorker;
+    std::shared_ptr<std::atomic<quint64>> m_passwordGeneration;
 };
 
 } // namespace tolvane

@@ -3,6 +3,8 @@
 
 #include "base/text.h"
 #include "model/format.h"
+#include "stats/stats_log.h"
+#include "transfer/transfer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +169,49 @@ void StateStore::closeWall()
 qint64 StateStore::savedMinutes(qint64 blocked)
 {
     return qint64(std::llround(double(blocked) * 0.5));
+}
+
+void StateStore::applyStats(const StatsLog& log)
+{
+    const std::vector<DailyBucket> daily = log.daily(7, now());
+    const StatsLog::TopBlocked top = log.topBlocked(5);
+    const StatTotals& totals = log.allTotals();
+    mutate([&](AppState& s) {
+        Stats& stats = s.stats;
+        stats.weekly.clear();
+        stats.focusMinutes.clear();
+        for (const DailyBucket& bucket : daily) {
+            stats.weekly.push_back(bucket.blocked);
+            stats.focusMinutes.push_back(bucket.focusMinutes());
+        }
+        stats.todayBlocks = daily.empty() ? 0 : daily.back().blocked;
+        stats.todaySavedMin = savedMinutes(stats.todayBlocks);
+        stats.topSites.clear();
+        for (const RankedCount& host : top.hosts)
+            stats.topSites.push_back({host.name, host.count});
+        stats.topApps.clear();
+        for (const RankedCount& app : top.apps)
+            stats.topApps.push_back({app.name, app.count});
+        const double sum = double(totals.blocked) + double(totals.unlockFailed);
+        stats.blockRate = sum < 1 ? 0 : qint64(std::llround(100.0 * double(totals.blocked) / sum));
+    });
+}
+
+std::variant<std::vector<TransferSection>, TransferError> StateStore::importBundle(const ExportBundle& bundle)
+{
+    // An import could switch protection off or empty the blocklist: never while a session runs.
+    if (const std::optional<TransferError> refused = Transfer::refusal(m_state)) {
+        showToast(refused->description());
+        return *refused;
+    }
+    std::vector<TransferSection> applied;
+    mutate([&](AppState& s) { applied = Transfer::apply(bundle, s); });
+    if (m_statsLog && Transfer::applyStats(bundle, *m_statsLog)) {
+        m_statsLog->save();
+        applyStats(*m_statsLog);
+        applied.push_back(TransferSection::Stats);
+    }
+    return applied;
 }
 
 } // namespace tolvane

@@ -42,6 +42,7 @@ void StateStore::endActiveBeforeStart()
 
 void StateStore::beginSession(const FocusSession& session)
 {
+    dropUnlock();
     mutate([&](AppState& s) { s.focusSession = session; });
     if (onSessionChanged)
         onSessionChanged(m_state.focusSession);
@@ -131,6 +132,7 @@ void StateStore::finishNaturally(qint64 elapsed)
 void StateStore::finish(qint64 elapsed, bool tampered)
 {
     stopTicking();
+    dropUnlock();
     mutate([](AppState& s) {
         const FocusSession ended = s.focusSession;
         FocusSession idle;
@@ -238,7 +240,7 @@ void StateStore::tick()
         finishNaturally(reportedElapsed(m_state.focusSession));
         break;
     }
-    refreshUnlockTick();
+    refreshUnlock();
 }
 
 QString StateStore::wallRemainingLabel() const

@@ -1,7 +1,270 @@
+// The early-unlock flow, the unlock password and the blocklist lock of the store.
 #include "store/state_store.h"
 
-namespace tolvane {
+#include "base/text.h"
+#include "protection/attempt_tracker.h"
+#include "protection/password_constants.h"
+#include "protection/password_hash.h"
+#include "protection/password_manager.h"
 
-void StateStore::refreshUnlockTick() {}
+#include <cmath>
+
+#include <QThreadPool>
+
+namespace tolvane {
+namespace {
+
+constexpr std::chrono::milliseconds passwordDelay{600};
+
+// Outcomes reach the caller from the event loop, never inside the call that asked.
+void deliver(QObject* context, const StateStore::Done& done, bool result)
+{
+    if (done)
+        QMetaObject::invokeMethod(
+            context, [done, result] { done(result); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+void StateStore::publishUnlock(const UnlockFlow& flow)
+{
+    m_unlock = flow;
+    Q_EMIT unlockChanged();
+}
+
+// A flow belongs to the session it was opened for: a satisfied flow must never release a later one.
+void StateStore::dropUnlock()
+{
+    if (!m_unlock && !m_unlockChecking)
+        return;
+    m_unlock.reset();
+    ++m_unlockSerial;
+    m_unlockChecking = false;
+    Q_EMIT unlockChanged();
+}
+
+const UnlockFlow& StateStore::beginUnlock()
+{
+    if (!m_unlock)
+        publishUnlock(UnlockFlow{UnlockChallenge(m_state.settings.unlockPolicy, m_monotonic()), {}, {}});
+    return *m_unlock;
+}
+
+void StateStore::cancelUnlock()
+{
+    dropUnlock();
+}
+
+std::optional<QString> StateStore::cooldownText() const
+{
+    if (!m_attemptTracker || !m_attemptTracker->isCoolingDown())
+        return std::nullopt;
+    const auto seconds = qint64(std::ceil(m_attemptTracker->cooldownRemaining()));
+    return QStringLiteral("尝试过于频繁 · 请 %1 秒后再试").arg(seconds);
+}
+
+void StateStore::recordAttempt(bool succeeded, std::optional<QString> reason)
+{
+    if (m_attemptTracker)
+        m_attemptTracker->record(succeeded, std::move(reason));
+}
+
+void StateStore::matchPassword(const QString& password, std::function<void(bool)> then)
+{
+    PasswordManager* manager = m_passwordManager;
+    if (!manager || !manager->isSet()) {
+        QMetaObject::invokeMethod(
+            this, [then] { then(false); }, Qt::QueuedConnection);
+        return;
+    }
+    m_passwordWorker->start([this, manager, password, then] {
+        const bool matches = !manager->verify(password).has_value();
+        QMetaObject::invokeMethod(
+            this, [then, matches] { then(matches); }, Qt::QueuedConnection);
+    });
+}
+
+void StateStore::submitUnlock(const QString& password, const QString& text, Done done)
+{
+    if (!m_unlock || m_unlockChecking) {
+        deliver(this, done, false);
+        return;
+    }
+    if (const auto cooling = cooldownText()) {
+        UnlockFlow flow = *m_unlock;
+        flow.error = cooling;
+        publishUnlock(flow);
+        deliver(this, done, false);
+        return;
+    }
+    const UnlockChallenge& challenge = m_unlock->challenge;
+    if (!challenge.requiresMechanism(UnlockMechanism::Password) || challenge.passwordSatisfied) {
+        continueUnlock(true, text, done);
+        return;
+    }
+    // Without a password the challenge cannot be met; that is no failed attempt of the user's.
+    if (!hasPassword()) {
+        UnlockFlow flow = *m_unlock;
+        flow.error = QStringLiteral("未设置解锁密码");
+        publishUnlock(flow);
+        deliver(this, done, false);
+        return;
+    }
+    m_unlockChecking = true;
+    const quint64 serial = m_unlockSerial;
+    matchPassword(password, [this, serial, text, done](bool matches) {
+        if (serial != m_unlockSerial || !m_unlock) { // the flow was dropped meanwhile
+            if (done)
+                done(false);
+            return;
+        }
+        m_unlockChecking = false;
+        continueUnlock(matches, text, done);
+    });
+}
+
+void StateStore::continueUnlock(bool passwordMatches, const QString& text, const Done& done)
+{
+    UnlockFlow flow = *m_unlock;
+    UnlockChallenge& challenge = flow.challenge;
+    if (challenge.requiresMechanism(UnlockMechanism::Password) && !challenge.passwordSatisfied) {
+        if (!passwordMatches) {
+            recordAttempt(false, QStringLiteral("password"));
+            if (onUnlockFailed)
+                onUnlockFailed(QStringLiteral("密码错误"));
+            flow.error = QStringLiteral("解锁密码错误");
+            publishUnlock(flow);
+            deliver(this, done, false);
+            return;
+        }
+        challenge.markPasswordSatisfied();
+    }
+    if (challenge.requiresMechanism(UnlockMechanism::Text) && !challenge.textSatisfied && !challenge.submitText(text)) {
+        recordAttempt(false, QStringLiteral("text"));
+        if (onUnlockFailed)
+            onUnlockFailed(QStringLiteral("解锁短语错误"));
+        flow.error = QStringLiteral("解锁短语不正确，请按原样抄写");
+        publishUnlock(flow);
+        deliver(this, done, false);
+        return;
+    }
+    flow.error.reset();
+    const bool complete = challenge.isComplete(m_monotonic());
+    publishUnlock(flow);
+    if (complete)
+        recordAttempt(true, std::nullopt);
+    deliver(this, done, complete);
+}
+
+void StateStore::refreshUnlock()
+{
+    if (!m_unlock || !m_unlock->challenge.requiresMechanism(UnlockMechanism::Delay))
+        return;
+    const double remaining = std::ceil(std::max(0.0, m_unlock->challenge.remainingDelay(m_monotonic())));
+    if (m_unlock->shownRemaining == remaining)
+        return;
+    UnlockFlow flow = *m_unlock;
+    flow.shownRemaining = remaining;
+    publishUnlock(flow);
+}
+
+void StateStore::verifyUnlockPassword(const QString& password, Done done)
+{
+    if (const auto cooling = cooldownText()) {
+        showToast(*cooling);
+        deliver(this, done, false);
+        return;
+    }
+    if (!hasPassword()) {
+        showToast(QStringLiteral("未设置解锁密码"));
+        deliver(this, done, false);
+        return;
+    }
+    matchPassword(password, [this, done](bool matches) {
+        if (matches) {
+            recordAttempt(true, std::nullopt);
+        } else {
+            recordAttempt(false, QStringLiteral("password"));
+            if (onUnlockFailed)
+                onUnlockFailed(QStringLiteral("密码错误"));
+            showToast(QStringLiteral("解锁密码错误"));
+        }
+        if (done)
+            done(matches);
+    });
+}
+
+void StateStore::setUnlockPassword(const QString& typed)
+{
+    if (!m_passwordManager)
+        return;
+    const QString text = PasswordHash::typedText(typed);
+    m_passwordTimer->start(passwordDelay, false, [this, text] {
+        const qsizetype length = graphemeCount(text);
+        if (length > 0 && length < PasswordConstants::minLength)
+            return; // too short: the password in force stays
+        PasswordManager* manager = m_passwordManager;
+        const auto generation = m_passwordGeneration;
+        const quint64 mine = ++*generation;
+        m_passwordWorker->start([this, manager, generation, mine, text] {
+            if (*generation != mine)
+                return; // a later edit replaced this one
+            bool saved = false;
+            if (text.isEmpty()) {
+                saved = manager->clearPassword();
+            } else {
+                const QString salt = PasswordHash::generateSalt();
+                const std::optional<QString> hash = PasswordHash::hash(text, salt);
+                saved = hash && *generation == mine && manager->adopt(salt, *hash);
+                if (*generation != mine)
+                    return;
+            }
+            const bool cleared = text.isEmpty();
+            QMetaObject::invokeMethod(
+                this,
+                [this, saved, cleared] {
+                    if (!saved)
+                        showToast(cleared ? QStringLiteral("解锁密码未能清除") : QStringLiteral("解锁密码未能保存"));
+                    Q_EMIT passwordChanged();
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+void StateStore::waitForPasswordWork()
+{
+    m_passwordWorker->waitForDone();
+}
+
+bool StateStore::hasPassword() const
+{
+    return m_passwordManager && m_passwordManager->isSet();
+}
+
+bool StateStore::blacklistLocked() const
+{
+    return m_state.settings.lockBlacklist && hasPassword() && !m_blacklistUnlocked;
+}
+
+void StateStore::unlockBlacklist(const QString& password, Done done)
+{
+    matchPassword(password, [this, done](bool matches) {
+        if (matches) {
+            m_blacklistUnlocked = true;
+            Q_EMIT blacklistUnlockedChanged();
+        } else if (onUnlockFailed) {
+            onUnlockFailed(QStringLiteral("密码错误"));
+        }
+        if (done)
+            done(matches);
+    });
+}
+
+void StateStore::relockBlacklist()
+{
+    m_blacklistUnlocked = false;
+    Q_EMIT blacklistUnlockedChanged();
+}
 
 } // namespace tolvane

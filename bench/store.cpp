@@ -1,0 +1,113 @@
+// The store's hot paths on a state with 2,000 website rules: one change with its save, and one tick
+// of a running session (the save it schedules does not run on the tick's path).
+#include "log/log.h"
+#include "store/state_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+using namespace tolvane;
+
+namespace {
+
+// Timers that never fire by themselves; the benchmark calls the callbacks it wants.
+class HeldTimers final : public TimerSource {
+public:
+    struct Held final : Timer {
+        void start(std::chrono::milliseconds, bool repeating, std::function<void()> callback) override
+        {
+            m_repeating = repeating;
+            m_callback = std::move(callback);
+            m_active = true;
+        }
+        void stop() override { m_active = false; }
+        bool isActive() const override { return m_active; }
+        bool m_repeating = false;
+        bool m_active = false;
+        std::function<void()> m_callback;
+    };
+
+    std::unique_ptr<Timer> createTimer() override
+    {
+        auto timer = std::make_unique<Held>();
+        m_all.push_back(timer.get());
+        return timer;
+    }
+
+    void fireTicker()
+    {
+        for (Held* timer : m_all) {
+            if (timer->m_active && timer->m_repeating)
+                timer->m_callback();
+        }
+    }
+
+    std::vector<Held*> m_all;
+};
+
+AppState largeState()
+{
+    AppState state = AppState::seeded();
+    for (int i = 0; i < 2000; ++i)
+        state.blocklist.websites.push_back({QStringLiteral("w%1").arg(i),
+                                            QStringLiteral("site%1.example.com").arg(i),
+                                            RuleType::Domain,
+                                            {},
+                                            true,
+                                            i,
+                                            {}});
+    return state;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    Log log{std::nullopt};
+    HeldTimers timers;
+    std::unique_ptr<StateStore> store;
+
+    Fixture()
+    {
+        StateStoreOptions options;
+        options.state = largeState();
+        options.fileUrl = dir.filePath(QStringLiteral("state.json"));
+        options.log = &log;
+        options.timers = &timers;
+        store = std::make_unique<StateStore>(std::move(options));
+    }
+};
+
+void mutateAndSave(benchmark::State& bench)
+{
+    Fixture f;
+    qint64 i = 0;
+    for (auto _ : bench) {
+        f.store->setSettings([&](Settings& s) { s.penalty = ++i; });
+        f.store->save();
+    }
+}
+
+void sessionTick(benchmark::State& bench)
+{
+    Fixture f;
+    f.store->startFocus(1 << 30, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
+    const qint64 before = f.store->state().focusSession.remainingSec;
+    for (auto _ : bench)
+        f.timers.fireTicker();
+    bench.counters["ticks"] = double(before - f.store->state().focusSession.remainingSec);
+}
+
+} // namespace
+
+BENCHMARK(mutateAndSave)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(sessionTick)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
