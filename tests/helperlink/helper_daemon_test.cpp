@@ -1,5 +1,7 @@
 #include "daemon_fixture.h"
 
+#include "enforcement/fake_admin_prompt.h"
+#include "enforcement/privileged_shell.h"
 #include "extension/native_messaging.h"
 #include "helperlink/helper_protocol.h"
 #include "platform/unix_socket.h"
@@ -36,6 +38,17 @@ TEST_F(DaemonTest, WritesTheBlockAndRemovesItAgain)
     ASSERT_EQ(client.sendHosts({}), std::nullopt);
     EXPECT_EQ(hostsBytes(), originalHosts);
     EXPECT_TRUE(daemonLog().contains(QStringLiteral("wrote 0 hosts entries")));
+}
+
+TEST_F(DaemonTest, ThePrivilegedShellWritesThroughTheDaemon)
+{
+    auto prompt = std::make_shared<FakeAdminPrompt>();
+    PrivilegedShell shell(nullptr, hostsPath(), prompt, std::make_shared<HelperClient>(clientOptions()));
+    shell.setDnsFlushCommand(std::nullopt);
+    ASSERT_EQ(shell.applyHosts({QStringLiteral("b.org")}), std::nullopt);
+    EXPECT_EQ(hostsBytes(), originalHosts + "127.0.0.1 b.org # Radeved Udi\n");
+    EXPECT_TRUE(daemonLog().contains(QStringLiteral("wrote 1 hosts entries")));
+    EXPECT_EQ(prompt->promptCount(), 0);
 }
 
 struct Refusal {
