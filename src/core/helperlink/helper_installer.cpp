@@ -4,6 +4,7 @@
 #include "helperlink/helper_client.h"
 #include "helperlink/helper_constants.h"
 #include "log/log.h"
+#include "platform/app_paths.h"
 #include "platform/executable_location.h"
 #include "platform/file_status.h"
 #include "platform/service_manager.h"
@@ -54,7 +55,7 @@ HelperInstaller::HelperInstaller(Options options)
     : m_options(std::move(options))
 {
     m_worker.setMaxThreadCount(1);
-    m_worker.setObjectName(QStringLiteral("org.tolvane.app.helper-installer"));
+    m_worker.setObjectName(AppPaths::bundleIdentifier() + QStringLiteral(".helper-installer"));
 }
 
 HelperInstaller::~HelperInstaller()
