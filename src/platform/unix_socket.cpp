@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -28,6 +29,15 @@ QString errorText(int error)
 bool wouldBlock(int error)
 {
     return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+bool setTimeouts(int fd, int milliseconds)
+{
+    timeval limit{};
+    limit.tv_sec = milliseconds / 1000;
+    limit.tv_usec = (milliseconds % 1000) * 1000;
+    return ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0 &&
+           ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0;
 }
 
 } // namespace
@@ -87,6 +97,11 @@ bool Stream::writeAll(const char* data, qint64 size)
 qint64 Stream::peerUid() const
 {
     return UnixSocket::peerUid(m_fd);
+}
+
+bool Stream::setTimeout(int milliseconds)
+{
+    return setTimeouts(m_fd, milliseconds);
 }
 
 Listener listenAt(const QString& path, int backlog)
@@ -171,6 +186,27 @@ IoResult sendSome(int fd, const char* data, qint64 size)
 void closeDescriptor(int fd)
 {
     ::close(fd);
+}
+
+bool makeBlocking(int fd, int timeoutMilliseconds)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+        return false;
+    return setTimeouts(fd, timeoutMilliseconds);
+}
+
+void removeStaleSocket(const QString& path)
+{
+    const QByteArray bytes = path.toUtf8();
+    struct stat info {};
+    if (::lstat(bytes.constData(), &info) == 0 && S_ISSOCK(info.st_mode))
+        ::unlink(bytes.constData());
+}
+
+bool setSocketFileMode(const QString& path, unsigned mode)
+{
+    return ::chmod(path.toUtf8().constData(), mode_t(mode)) == 0;
 }
 
 } // namespace tolvane::UnixSocket

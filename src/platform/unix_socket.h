@@ -34,6 +34,8 @@ public:
     bool writeAll(const char* data, qint64 size) override;
     // The uid the kernel recorded for the peer when it connected; -1 when unknown.
     qint64 peerUid() const;
+    // Bounds every later read and write; a read that waits longer fails with -1. 0 waits without limit.
+    bool setTimeout(int milliseconds);
     int fd() const { return m_fd; }
 
 private:
@@ -67,5 +69,12 @@ IoResult receive(int fd, char* data, qint64 maximum);
 // Sends what the socket takes now, without waiting and without SIGPIPE.
 IoResult sendSome(int fd, const char* data, qint64 size);
 void closeDescriptor(int fd);
+
+// Puts an accepted descriptor back into blocking mode with reads and writes bounded by the timeout.
+bool makeBlocking(int fd, int timeoutMilliseconds);
+// Removes a socket file left by an earlier run; any other kind of file is left alone (and binding fails).
+void removeStaleSocket(const QString& path);
+// Sets the socket file's mode, for a server whose peers are admitted by their credentials.
+bool setSocketFileMode(const QString& path, unsigned mode);
 
 } // namespace tolvane::UnixSocket

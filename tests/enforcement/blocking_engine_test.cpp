@@ -217,6 +217,8 @@ TEST_F(BlockingEngineTest, StartKeepsLinesThatAreAlreadyRight)
     setInputs(true, {QStringLiteral("b.com")});
     m_engine->sync();
     ASSERT_TRUE(waitUntil([&] { return marked() == QStringList{"b.com", "www.b.com"}; }));
+    // The engine logs just after the file is written.
+    ASSERT_TRUE(waitUntil([&] { return logged(QStringLiteral("hosts updated")) >= 1; }));
     EXPECT_EQ(logged(QStringLiteral("hosts updated")), 1);
 }
 

@@ -1,0 +1,68 @@
+#include "helperlink/root_shell.h"
+
+#include "base/text.h"
+#include "enforcement/hosts_file.h"
+#include "enforcement/utf8_text.h"
+#include "platform/child_process.h"
+#include "platform/file_replace.h"
+
+#include <QFileInfo>
+
+namespace tolvane {
+
+RootShell::RootShell()
+    : RootShell(HostsFile::configuredPath())
+{
+}
+
+RootShell::RootShell(QString hostsPath)
+    : m_hostsPath(std::move(hostsPath))
+{
+}
+
+std::optional<QString> RootShell::lastError() const
+{
+    std::lock_guard guard(m_lock);
+    return m_lastError;
+}
+
+CommandResult RootShell::run(const QString& command)
+{
+    std::lock_guard queue(m_queue);
+    const ChildResult child = runChild(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command},
+                                       {.channels = ChildOutput::Merged, .input = {}, .environment = {}});
+    std::lock_guard guard(m_lock);
+    if (!child.started) {
+        m_lastError = QStringLiteral("无法执行 ") + command;
+        return {{}, HostsFileError::commandFailed(-1, child.startError)};
+    }
+    const QString output = decodeUtf8Strictly(child.output).value_or(QString());
+    if (child.exitStatus != 0) {
+        m_lastError = trimWhitespaceAndNewlines(output);
+        return {{}, HostsFileError::commandFailed(child.exitStatus, output)};
+    }
+    m_lastError.reset();
+    return {output, std::nullopt};
+}
+
+std::optional<HostsFileError> RootShell::writeFile(const QString& path, const QString& contents)
+{
+    std::lock_guard queue(m_queue);
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const std::optional<QString> failure = FileReplace::replaceKeepingOwner(target, contents.toUtf8());
+    std::lock_guard guard(m_lock);
+    m_lastError = failure;
+    if (failure)
+        return HostsFileError::writeFailed(*failure);
+    return std::nullopt;
+}
+
+std::optional<QString> RootShell::dnsFlushCommand() const
+{
+    if (m_hostsPath != HostsFile::defaultPath())
+        return std::nullopt;
+    return PrivilegedExecuting::dnsFlushCommand();
+}
+
+} // namespace tolvane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "enforcement/privileged_executing.h"
+
+#include <mutex>
+
+namespace tolvane {
+
+// The daemon's executor: it already runs as root, so it writes files and runs commands itself, one at a
+// time.
+class RootShell final : public PrivilegedExecuting {
+public:
+    // On the configured hosts file (TOLVANE_HOSTS_FILE, else the system's).
+    RootShell();
+    explicit RootShell(QString hostsPath);
+
+    std::optional<QString> lastError() const override;
+    CommandResult run(const QString& command) override;
+    std::optional<HostsFileError> writeFile(const QString& path, const QString& contents) override;
+    QString hostsPath() const override { return m_hostsPath; }
+    // The system's DNS cache is flushed only after the system's own hosts file changed.
+    std::optional<QString> dnsFlushCommand() const override;
+
+private:
+    const QString m_hostsPath;
+    std::mutex m_queue;
+    mutable std::mutex m_lock;
+    std::optional<QString> m_lastError;
+};
+
+} // namespace tolvane

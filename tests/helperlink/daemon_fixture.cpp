@@ -1,0 +1,75 @@
+#include "daemon_fixture.h"
+
+#include "helperlink/helper_authorization.h"
+#include "platform/app_paths.h"
+#include "platform/unix_socket.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QThread>
+
+namespace tolvane::test {
+
+const QByteArray DaemonFixture::originalHosts = "127.0.0.1 localhost\n::1 localhost\n\n# user line\n";
+
+void DaemonFixture::SetUp()
+{
+    if (!HelperAuthorization::isAdmin(UnixSocket::currentUid()))
+        GTEST_SKIP() << "the daemon serves administrators only, and this test's user is none";
+    ASSERT_TRUE(m_dir.isValid());
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    for (const QString& path : {hostsPath(), installedMarker()}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(path == hostsPath() ? originalHosts : QByteArray());
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TOLVANE_HELPER_SOCKET"), socketPath());
+    environment.insert(QStringLiteral("TOLVANE_HOSTS_FILE"), hostsPath());
+    m_daemon.setProcessEnvironment(environment);
+    m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_daemon.start(QStringLiteral(TOLVANE_HELPER_EXE), {});
+    ASSERT_TRUE(m_daemon.waitForStarted());
+    // Ready once the socket exists; the daemon creates it before it serves.
+    for (int attempt = 0; attempt < 500 && !QFileInfo::exists(socketPath()); ++attempt)
+        QThread::msleep(10);
+    ASSERT_TRUE(QFileInfo::exists(socketPath())) << "the daemon did not create its socket";
+}
+
+void DaemonFixture::TearDown()
+{
+    if (m_daemon.state() == QProcess::NotRunning)
+        return;
+    m_daemon.terminate();
+    if (!m_daemon.waitForFinished(5000))
+        m_daemon.kill();
+    m_daemon.waitForFinished();
+}
+
+QByteArray DaemonFixture::hostsBytes() const
+{
+    QFile file(hostsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+HelperClient::Options DaemonFixture::clientOptions() const
+{
+    return {.socketPath = socketPath(),
+            .binaryPath = installedMarker(),
+            .unitPath = installedMarker(),
+            .timeout = std::chrono::milliseconds(5000),
+            .log = nullptr,
+            // The daemon runs as this test's user.
+            .expectedPeerUid = UnixSocket::currentUid(),
+            .clock = {}};
+}
+
+QString DaemonFixture::daemonLog() const
+{
+    QFile file(AppPaths::logFile());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace tolvane::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "helperlink/helper_client.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace tolvane::test {
+
+// The real daemon on a socket and hosts file of a temporary folder that every user may enter.
+class DaemonFixture : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString socketPath() const { return m_dir.filePath(QStringLiteral("helper.sock")); }
+    QString hostsPath() const { return m_dir.filePath(QStringLiteral("hosts")); }
+    QString installedMarker() const { return m_dir.filePath(QStringLiteral("installed")); }
+    QByteArray hostsBytes() const;
+    HelperClient::Options clientOptions() const;
+    QString daemonLog() const;
+
+    static const QByteArray originalHosts;
+
+private:
+    TempHome m_home;
+    QTemporaryDir m_dir{QStringLiteral("/tmp/tolvane-helper-XXXXXX")};
+    QProcess m_daemon;
+};
+
+} // namespace tolvane::test

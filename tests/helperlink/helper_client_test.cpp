@@ -1,0 +1,88 @@
+#include "helperlink/helper_client.h"
+
+#include "platform/unix_socket.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace tolvane::test {
+namespace {
+
+// A socket that takes connections (the kernel queues them) and never answers: a hung daemon.
+class SilentDaemonTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_listener = UnixSocket::listenAt(m_home.file(QStringLiteral("silent.sock")), 8).fd;
+        ASSERT_GE(m_listener, 0);
+        QFile marker(m_home.file(QStringLiteral("installed")));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    }
+    void TearDown() override { UnixSocket::closeDescriptor(m_listener); }
+
+    HelperClient::Options options()
+    {
+        return {.socketPath = m_home.file(QStringLiteral("silent.sock")),
+                .binaryPath = m_home.file(QStringLiteral("installed")),
+                .unitPath = m_home.file(QStringLiteral("installed")),
+                .timeout = std::chrono::milliseconds(100),
+                .log = nullptr,
+                .expectedPeerUid = UnixSocket::currentUid(),
+                .clock = [this] { return m_now; }};
+    }
+
+    TempHome m_home;
+    int m_listener = -1;
+    std::chrono::steady_clock::time_point m_now{};
+};
+
+TEST_F(SilentDaemonTest, TimesOutAndBacksOffForThirtySeconds)
+{
+    HelperClient client(options());
+    EXPECT_EQ(client.sendHosts({QStringLiteral("a.com")}), HelperError::timedOut());
+    EXPECT_FALSE(client.isReachable());
+    EXPECT_EQ(client.sendHosts({QStringLiteral("a.com")}), HelperError::notInstalled());
+    m_now += std::chrono::seconds(29);
+    EXPECT_EQ(client.reportedVersion(), std::nullopt);
+    EXPECT_FALSE(client.isReachable());
+    m_now += std::chrono::seconds(1);
+    EXPECT_TRUE(client.isReachable());
+    EXPECT_EQ(client.askVersion(), (std::variant<QString, HelperError>(HelperError::timedOut())));
+}
+
+TEST_F(SilentDaemonTest, ResetEndsTheBackOff)
+{
+    HelperClient client(options());
+    EXPECT_EQ(client.sendHosts({}), HelperError::timedOut());
+    client.reset();
+    EXPECT_TRUE(client.isReachable());
+}
+
+TEST(HelperClientTest, WithoutInstalledFilesNothingIsTried)
+{
+    TempHome home;
+    HelperClient client({.socketPath = home.file(QStringLiteral("none.sock")),
+                         .binaryPath = home.file(QStringLiteral("missing")),
+                         .unitPath = home.file(QStringLiteral("missing.service")),
+                         .timeout = std::chrono::milliseconds(100),
+                         .log = nullptr,
+                         .expectedPeerUid = 0,
+                         .clock = {}});
+    EXPECT_FALSE(client.isReachable());
+    EXPECT_EQ(client.sendHosts({QStringLiteral("a.com")}), HelperError::notInstalled());
+    EXPECT_EQ(client.applyHosts({QStringLiteral("a.com")}), QStringLiteral("特权助手未安装"));
+    EXPECT_EQ(client.reportedVersion(), std::nullopt);
+}
+
+TEST(HelperErrorTest, Descriptions)
+{
+    EXPECT_EQ(HelperError::refused({}).description(), QString());
+    EXPECT_EQ(HelperError::unreachable({}).description(), QStringLiteral("无法连接特权助手："));
+    EXPECT_EQ(HelperError::timedOut().description(), QStringLiteral("特权助手无响应"));
+    EXPECT_NE(HelperError::refused(QStringLiteral("x")), HelperError::unreachable(QStringLiteral("x")));
+}
+
+} // namespace
+} // namespace tolvane::test

@@ -1,0 +1,152 @@
+#include "daemon_fixture.h"
+
+#include "enforcement/fake_admin_prompt.h"
+#include "enforcement/privileged_shell.h"
+#include "extension/native_messaging.h"
+#include "helperlink/helper_protocol.h"
+#include "platform/unix_socket.h"
+
+#include <QJsonArray>
+#include <QProcess>
+
+namespace tolvane::test {
+namespace {
+
+using DaemonTest = DaemonFixture;
+
+std::optional<QJsonObject> rawCall(const QString& socket, const QJsonObject& request)
+{
+    std::unique_ptr<UnixSocket::Stream> stream = UnixSocket::Stream::connectTo(socket);
+    if (!stream)
+        return std::nullopt;
+    NativeMessaging::write(request, *stream);
+    return NativeMessaging::readMessage(*stream);
+}
+
+TEST_F(DaemonTest, AnswersItsVersion)
+{
+    HelperClient client(clientOptions());
+    EXPECT_EQ(client.reportedVersion(), QStringLiteral("1"));
+}
+
+TEST_F(DaemonTest, WritesTheBlockAndRemovesItAgain)
+{
+    HelperClient client(clientOptions());
+    ASSERT_EQ(client.sendHosts({QStringLiteral("a.com"), QStringLiteral("www.a.com")}), std::nullopt);
+    EXPECT_EQ(hostsBytes(), originalHosts + "127.0.0.1 a.com # Radeved Udi\n"
+                                            "127.0.0.1 www.a.com # Radeved Udi\n");
+    ASSERT_EQ(client.sendHosts({}), std::nullopt);
+    EXPECT_EQ(hostsBytes(), originalHosts);
+    EXPECT_TRUE(daemonLog().contains(QStringLiteral("wrote 0 hosts entries")));
+}
+
+TEST_F(DaemonTest, ThePrivilegedShellWritesThroughTheDaemon)
+{
+    auto prompt = std::make_shared<FakeAdminPrompt>();
+    PrivilegedShell shell(nullptr, hostsPath(), prompt, std::make_shared<HelperClient>(clientOptions()));
+    shell.setDnsFlushCommand(std::nullopt);
+    ASSERT_EQ(shell.applyHosts({QStringLiteral("b.org")}), std::nullopt);
+    EXPECT_EQ(hostsBytes(), originalHosts + "127.0.0.1 b.org # Radeved Udi\n");
+    EXPECT_TRUE(daemonLog().contains(QStringLiteral("wrote 1 hosts entries")));
+    EXPECT_EQ(prompt->promptCount(), 0);
+}
+
+struct Refusal {
+    const char* name;
+    QStringList hosts;
+    QString reply;
+};
+
+TEST_F(DaemonTest, RefusesInvalidNamesAndWritesNothing)
+{
+    const QString long254 =
+        QString(63, u'a') + u'.' + QString(63, u'b') + u'.' + QString(63, u'c') + u'.' + QString(62, u'd');
+    const std::vector<Refusal> cases{
+        {"line feed",
+         {QStringLiteral("ok.com"), QStringLiteral("a.com\n1.2.3.4 b.com")},
+         QStringLiteral("无效的主机名：a.com\n1.2.3.4 b.com")},
+        {"space", {QStringLiteral("a.com evil.com")}, QStringLiteral("无效的主机名：a.com evil.com")},
+        {"hash", {QStringLiteral("a.com#x")}, QStringLiteral("无效的主机名：a.com#x")},
+        {"tab", {QStringLiteral("a.com\tb.com")}, QStringLiteral("无效的主机名：a.com\tb.com")},
+        {"unicode dot", {QStringLiteral("a\u3002com")}, QStringLiteral("无效的主机名：a\u3002com")},
+        {"254 characters", {long254}, QStringLiteral("无效的主机名：") + long254},
+        {"three",
+         {QStringLiteral("A.com"), QStringLiteral("b"), QStringLiteral("ok.com"), QStringLiteral("-c.com")},
+         QStringLiteral("无效的主机名：A.com、b、-c.com")},
+        {"five with a duplicate",
+         {QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("y_"), QStringLiteral("z."), QStringLiteral(".w")},
+         QStringLiteral("无效的主机名：x、x、y_ 等 5 项")},
+    };
+    HelperClient client(clientOptions());
+    for (const Refusal& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(client.sendHosts(row.hosts), HelperError::refused(row.reply));
+        EXPECT_EQ(hostsBytes(), originalHosts);
+    }
+    EXPECT_EQ(long254.size(), 254);
+    // Names from outside reach the log with their control characters escaped.
+    EXPECT_TRUE(daemonLog().contains(QStringLiteral("refused an invalid hostname")));
+    EXPECT_FALSE(daemonLog().contains(QStringLiteral("\n1.2.3.4 b.com")));
+}
+
+TEST_F(DaemonTest, RefusesRequestsOutsideTheProtocol)
+{
+    QJsonArray tooMany;
+    for (int i = 0; i <= 100000; ++i)
+        tooMany.append(QStringLiteral("a.com"));
+    const std::vector<std::pair<QJsonObject, QString>> cases{
+        {{{QStringLiteral("method"), QStringLiteral("runScript")}}, HelperProtocol::unknownRequestText()},
+        {{}, HelperProtocol::unknownRequestText()},
+        {{{QStringLiteral("method"), QStringLiteral("applyHosts")}}, HelperProtocol::invalidHostsText()},
+        {{{QStringLiteral("method"), QStringLiteral("applyHosts")}, {QStringLiteral("hosts"), QStringLiteral("a.com")}},
+         HelperProtocol::invalidHostsText()},
+        {{{QStringLiteral("method"), QStringLiteral("applyHosts")},
+          {QStringLiteral("hosts"), QJsonArray{QStringLiteral("a.com"), 7}}},
+         HelperProtocol::invalidHostsText()},
+        {{{QStringLiteral("method"), QStringLiteral("applyHosts")}, {QStringLiteral("hosts"), tooMany}},
+         HelperProtocol::tooManyHostsText()},
+    };
+    for (const auto& [request, text] : cases) {
+        const std::optional<QJsonObject> reply = rawCall(socketPath(), request);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(HelperProtocol::errorOf(*reply), text);
+        EXPECT_EQ(hostsBytes(), originalHosts);
+    }
+    // The daemon still serves after all of them.
+    EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
+}
+
+TEST_F(DaemonTest, ClientRefusesADaemonOfAnotherUser)
+{
+    HelperClient::Options options = clientOptions();
+    options.expectedPeerUid = 4242;
+    HelperClient client(options);
+    const std::optional<HelperError> error = client.sendHosts({QStringLiteral("a.com")});
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind, HelperError::Kind::Unreachable);
+    EXPECT_EQ(error->description(), QStringLiteral("无法连接特权助手：the helper socket is not owned by root"));
+    EXPECT_EQ(hostsBytes(), originalHosts);
+    // No back-off after an unreachable daemon.
+    EXPECT_TRUE(client.isReachable());
+}
+
+TEST_F(DaemonTest, RefusesAPeerThatIsNoAdministrator)
+{
+    if (UnixSocket::currentUid() != 0)
+        GTEST_SKIP() << "running the client as another user needs root";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QProcess probe;
+        probe.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                     QStringLiteral(TOLVANE_HELPER_PROBE), socketPath(), installedMarker(), QStringLiteral("a.com")});
+        ASSERT_TRUE(probe.waitForFinished(15000));
+        const QString output = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+        EXPECT_EQ(probe.exitCode(), 1) << qPrintable(output);
+        EXPECT_TRUE(output.startsWith(QStringLiteral("无法连接特权助手："))) << qPrintable(output);
+        EXPECT_EQ(hostsBytes(), originalHosts);
+    }
+    EXPECT_EQ(daemonLog().count(QStringLiteral("refused a helper connection from a non-admin process")), 2);
+}
+
+} // namespace
+} // namespace tolvane::test

@@ -1,0 +1,267 @@
+#include "helperlink/helper_installer.h"
+
+#include "enforcement/fake_admin_prompt.h"
+#include "enforcement/privileged_shell.h"
+#include "helperlink/helper_client.h"
+#include "platform/file_status.h"
+#include "platform/unix_socket.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QThread>
+
+namespace tolvane::test {
+namespace {
+
+constexpr char installStub[] = R"(#!/bin/sh
+# install -o OWNER -g GROUP -m MODE SOURCE DEST, recorded; ownership is left to the test's user.
+echo "install $*" >> "$STUB_LOG"
+mode=
+while [ $# -gt 2 ]; do
+  case "$1" in -m) mode=$2; shift 2;; -o|-g) shift 2;; *) shift;; esac
+done
+cp "$1" "$2" && chmod "$mode" "$2"
+)";
+
+constexpr char systemctlStub[] = R"(#!/bin/sh
+echo "systemctl $*" >> "$STUB_LOG"
+case " $* " in *" $STUB_FAIL "*) echo "systemctl failed: $*" >&2; exit 1;; esac
+exit 0
+)";
+
+// A temporary root with stub install and systemctl first on PATH; the real system is never reached.
+class InstallerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir root(m_home.path());
+        ASSERT_TRUE(root.mkpath(QStringLiteral("stubs")) && root.mkpath(QStringLiteral("usr/local/libexec")) &&
+                    root.mkpath(QStringLiteral("etc/systemd/system")) && root.mkpath(QStringLiteral("it's build")));
+        writeFile(QStringLiteral("stubs/install"), installStub, 0755);
+        writeFile(QStringLiteral("stubs/systemctl"), systemctlStub, 0755);
+        writeFile(bundleBinary(), "#!/bin/sh\necho helper\n", 0755);
+        writeFile(bundleUnit(), "[Service]\nType=simple\n", 0644);
+        m_savedPath = qgetenv("PATH");
+        qputenv("PATH", m_home.file(QStringLiteral("stubs")).toUtf8() + ':' + m_savedPath);
+        qputenv("STUB_LOG", m_home.file(QStringLiteral("commands")).toUtf8());
+        qputenv("STUB_FAIL", "no-such-command");
+        m_prompt = std::make_shared<FakeAdminPrompt>();
+        m_shell = std::make_shared<PrivilegedShell>(nullptr, m_home.file(QStringLiteral("hosts")), m_prompt);
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", m_savedPath);
+        qunsetenv("STUB_LOG");
+        qunsetenv("STUB_FAIL");
+    }
+
+    void writeFile(const QString& relative, const QByteArray& bytes, int mode)
+    {
+        QFile file(m_home.file(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QFile::setPermissions(file.fileName(), QFileDevice::Permissions());
+        ASSERT_TRUE(chmodFile(file.fileName(), mode));
+    }
+    static bool chmodFile(const QString& path, int mode);
+
+    static QString bundleBinary() { return QStringLiteral("it's build/tolvane-helper"); }
+    static QString bundleUnit() { return QStringLiteral("it's build/org.tolvane.app.helper.service"); }
+    QString installedBinary() const { return m_home.file(QStringLiteral("usr/local/libexec/org.tolvane.app.helper")); }
+    QString installedUnit() const
+    {
+        return m_home.file(QStringLiteral("etc/systemd/system/org.tolvane.app.helper.service"));
+    }
+    QString commands() const
+    {
+        QFile file(m_home.file(QStringLiteral("commands")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    std::unique_ptr<HelperInstaller> installer()
+    {
+        auto client = std::make_shared<HelperClient>(
+            HelperClient::Options{.socketPath = m_home.file(QStringLiteral("no-daemon.sock")),
+                                  .binaryPath = installedBinary(),
+                                  .unitPath = installedUnit(),
+                                  .timeout = std::chrono::milliseconds(200),
+                                  .log = nullptr,
+                                  .expectedPeerUid = 0,
+                                  .clock = {}});
+        // The stub installs files as the test's user; root's ownership is what the real check adds.
+        auto owned = [](const QString& path, unsigned mode) {
+            const std::optional<FileStatus::Ownership> owner = FileStatus::ownership(path);
+            return owner && owner->ownerUid == UnixSocket::currentUid() && owner->mode == mode;
+        };
+        return std::make_unique<HelperInstaller>(
+            HelperInstaller::Options{.shell = m_shell,
+                                     .client = client,
+                                     .binaryPath = installedBinary(),
+                                     .unitPath = installedUnit(),
+                                     .bundleBinaryPath = m_home.file(bundleBinary()),
+                                     .bundleUnitPath = m_home.file(bundleUnit()),
+                                     .unitName = QStringLiteral("org.tolvane.app.helper.service"),
+                                     .ownershipCheck = owned,
+                                     .serviceActive = [](const QString&) { return false; },
+                                     .log = nullptr});
+    }
+
+    TempHome m_home;
+    QByteArray m_savedPath;
+    std::shared_ptr<FakeAdminPrompt> m_prompt;
+    std::shared_ptr<PrivilegedShell> m_shell;
+};
+
+bool InstallerTest::chmodFile(const QString& path, int mode)
+{
+    QFileDevice::Permissions permissions;
+    const std::pair<int, QFileDevice::Permission> bits[] = {
+        {0400, QFileDevice::ReadOwner}, {0200, QFileDevice::WriteOwner}, {0100, QFileDevice::ExeOwner},
+        {0040, QFileDevice::ReadGroup}, {0020, QFileDevice::WriteGroup}, {0010, QFileDevice::ExeGroup},
+        {0004, QFileDevice::ReadOther}, {0002, QFileDevice::WriteOther}, {0001, QFileDevice::ExeOther}};
+    for (const auto& [bit, permission] : bits) {
+        if (mode & bit)
+            permissions |= permission;
+    }
+    return QFile::setPermissions(path, permissions);
+}
+
+TEST_F(InstallerTest, InstallsBothFilesWithTheirModesAndEnablesTheUnit)
+{
+    const HelperInstaller::Result result = installer()->install();
+    ASSERT_TRUE(std::holds_alternative<HelperStatus>(result));
+    const HelperStatus status = std::get<HelperStatus>(result);
+    EXPECT_TRUE(status.installed);
+    EXPECT_FALSE(status.running);
+    EXPECT_FALSE(status.stale);
+    EXPECT_EQ(status.label(), QStringLiteral("已安装"));
+    EXPECT_EQ(FileStatus::ownership(installedBinary())->mode, 0755u);
+    EXPECT_EQ(FileStatus::ownership(installedUnit())->mode, 0644u);
+    const QString log = commands();
+    EXPECT_TRUE(log.contains(QStringLiteral("install -o root -g root -m 755 ") + m_home.file(bundleBinary())));
+    EXPECT_TRUE(log.contains(QStringLiteral("install -o root -g root -m 644 ") + m_home.file(bundleUnit())));
+    EXPECT_TRUE(log.contains(QStringLiteral("systemctl daemon-reload\nsystemctl stop org.tolvane.app.helper.service\n"
+                                            "systemctl enable --now org.tolvane.app.helper.service\n")))
+        << qPrintable(log);
+    EXPECT_EQ(m_prompt->promptCount(), 1);
+}
+
+TEST_F(InstallerTest, WithoutTheShippedUnitNothingRuns)
+{
+    QFile::remove(m_home.file(bundleUnit()));
+    const HelperInstaller::Result result = installer()->install();
+    ASSERT_TRUE(std::holds_alternative<HelperInstallError>(result));
+    EXPECT_EQ(std::get<HelperInstallError>(result).description(),
+              QStringLiteral("当前构建未包含特权助手，请先运行 scripts/install。"));
+    EXPECT_EQ(m_prompt->promptCount(), 0);
+}
+
+TEST_F(InstallerTest, ACancelledPromptFailsTheInstall)
+{
+    m_prompt->answer(AdminPromptResult::Outcome::Cancelled);
+    const HelperInstaller::Result result = installer()->install();
+    ASSERT_TRUE(std::holds_alternative<HelperInstallError>(result));
+    EXPECT_EQ(std::get<HelperInstallError>(result).description(), QStringLiteral("安装失败：授权被取消"));
+    EXPECT_FALSE(QFile::exists(installedBinary()));
+}
+
+TEST_F(InstallerTest, RemovesTheFilesAndReportsNotInstalled)
+{
+    auto helper = installer();
+    ASSERT_TRUE(std::holds_alternative<HelperStatus>(helper->install()));
+    const HelperInstaller::Result result = helper->uninstall();
+    ASSERT_TRUE(std::holds_alternative<HelperStatus>(result));
+    EXPECT_EQ(std::get<HelperStatus>(result).label(), QStringLiteral("未安装"));
+    EXPECT_FALSE(QFile::exists(installedBinary()));
+    EXPECT_FALSE(QFile::exists(installedUnit()));
+    EXPECT_TRUE(commands().contains(QStringLiteral("systemctl disable --now org.tolvane.app.helper.service\n")));
+    // Removing what is not there succeeds as well.
+    EXPECT_TRUE(std::holds_alternative<HelperStatus>(helper->uninstall()));
+}
+
+TEST_F(InstallerTest, AFailedRemovalStepIsNoSuccess)
+{
+    auto helper = installer();
+    ASSERT_TRUE(std::holds_alternative<HelperStatus>(helper->install()));
+    qputenv("STUB_FAIL", "daemon-reload");
+    const HelperInstaller::Result result = helper->uninstall();
+    ASSERT_TRUE(std::holds_alternative<HelperInstallError>(result));
+    EXPECT_EQ(std::get<HelperInstallError>(result).description(),
+              QStringLiteral("移除失败：systemctl failed: daemon-reload"));
+}
+
+TEST_F(InstallerTest, StopFailureDuringRemovalIsTolerated)
+{
+    auto helper = installer();
+    ASSERT_TRUE(std::holds_alternative<HelperStatus>(helper->install()));
+    qputenv("STUB_FAIL", "disable");
+    EXPECT_TRUE(std::holds_alternative<HelperStatus>(helper->uninstall()));
+    EXPECT_FALSE(QFile::exists(installedBinary()));
+}
+
+TEST_F(InstallerTest, MismatchingFilesAreStale)
+{
+    auto helper = installer();
+    ASSERT_TRUE(std::holds_alternative<HelperStatus>(helper->install()));
+    EXPECT_FALSE(helper->status().stale);
+
+    ASSERT_TRUE(chmodFile(installedBinary(), 0644));
+    EXPECT_EQ(helper->status().label(), QStringLiteral("需修复"));
+    ASSERT_TRUE(chmodFile(installedBinary(), 0755));
+
+    QFile binary(installedBinary());
+    ASSERT_TRUE(binary.open(QIODevice::Append));
+    binary.write("x");
+    binary.close();
+    EXPECT_EQ(helper->status().label(), QStringLiteral("需修复"));
+}
+
+TEST_F(InstallerTest, AsynchronousCallsWorkAwayAndAnswerOnTheCallersThread)
+{
+    auto helper = installer();
+    QObject context;
+    QEventLoop loop;
+    QThread* answeredOn = nullptr;
+    std::optional<HelperInstaller::Result> answer;
+    helper->installAsync(&context, [&](HelperInstaller::Result result) {
+        answeredOn = QThread::currentThread();
+        answer = std::move(result);
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(answeredOn, QThread::currentThread());
+    ASSERT_TRUE(answer && std::holds_alternative<HelperStatus>(*answer));
+
+    std::optional<HelperStatus> status;
+    helper->statusAsync(&context, [&](HelperStatus result) {
+        status = result;
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_TRUE(status && status->installed);
+}
+
+TEST(HelperInstallerScripts, QuotesEveryPath)
+{
+    EXPECT_EQ(HelperInstaller::quote(QStringLiteral("it's")), QStringLiteral("'it'\\''s'"));
+    EXPECT_EQ(HelperInstaller::uninstallScript(QStringLiteral("/b"), QStringLiteral("/u"), QStringLiteral("x.service")),
+              QStringLiteral("systemctl disable --now 'x.service' 2>/dev/null || true\nset -e\nrm -f '/u'\nrm -f '/b'\n"
+                             "systemctl daemon-reload"));
+}
+
+TEST(HelperStatusTest, Labels)
+{
+    EXPECT_EQ(HelperStatus{}.label(), QStringLiteral("未安装"));
+    EXPECT_EQ((HelperStatus{
+                   .installed = true, .running = true, .version = {}, .stale = true, .binaryPath = {}, .unitPath = {}})
+                  .label(),
+              QStringLiteral("需修复"));
+}
+
+} // namespace
+} // namespace tolvane::test
