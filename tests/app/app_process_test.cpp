@@ -64,6 +64,7 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("tmp")));
         env.insert(QStringLiteral("TMPDIR"), m_dir.filePath(QStringLiteral("tmp")));
         env.insert(QStringLiteral("TOLVANE_HOSTS_FILE"), hostsFile());
+        env.insert(QStringLiteral("TOLVANE_HELPER_SOCKET"), m_dir.filePath(QStringLiteral("no-helper.sock")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         m_process.setProcessEnvironment(env);

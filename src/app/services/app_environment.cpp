@@ -6,6 +6,8 @@
 #include "enforcement/process_monitor.h"
 #include "extension/extension_bridge.h"
 #include "extension/extension_installer.h"
+#include "helperlink/helper_client.h"
+#include "helperlink/helper_installer.h"
 #include "log/log.h"
 #include "model/app_info.h"
 #include "model/block_mode.h"
@@ -90,9 +92,17 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     m_extensions =
         std::make_unique<ExtensionInstaller>(ExtensionInstaller::companion(std::nullopt, std::nullopt, m_log.get()));
 
+    // The shared shell lives for the whole process; the installer only borrows it.
+    PrivilegedShell& shell = PrivilegedShell::shared();
+    m_helper = HelperInstaller::companion(std::shared_ptr<PrivilegedExecuting>(&shell, [](PrivilegedExecuting*) {}),
+                                          m_log.get());
+    // Hosts-file writes go through the helper daemon whenever it answers.
+    shell.setHelper(m_helper->client());
+
     m_store->setPasswordManager(m_passwords.get());
     m_store->setAttemptTracker(m_attempts.get());
     m_store->setExtensionInstaller(m_extensions.get());
+    m_store->setHelperInstaller(m_helper.get());
     m_store->setStatsLog(m_stats.get());
     migrateClearPassword();
     wireCallbacks();

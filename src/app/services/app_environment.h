@@ -21,6 +21,7 @@ namespace tolvane {
 class AttemptTracker;
 class ExtensionBridge;
 class ExtensionInstaller;
+class HelperInstaller;
 class Log;
 class Notifier;
 class PasswordManager;
@@ -94,6 +95,7 @@ private:
     std::unique_ptr<BlockingEngine> m_engine;
     std::unique_ptr<ExtensionBridge> m_bridge;
     std::unique_ptr<ExtensionInstaller> m_extensions;
+    std::unique_ptr<HelperInstaller> m_helper;
     QTimer m_scheduleTimer;
     bool m_started = false;
     bool m_shutDown = false;
