@@ -354,6 +354,8 @@ TEST_F(NativeHostTest, ASocketOfAnotherUserIsNotTheApplication)
     const QStringList otherUser = asAnotherUser();
     if (otherUser.isEmpty())
         GTEST_SKIP() << "needs root and setpriv to start the host under another user id";
+    if (!anotherUserCanRun(QStringLiteral(TOLVANE_NATIVE_HOST)))
+        GTEST_SKIP() << "the build folder is closed to other users here";
     ScriptedApp impostor(NativeMessaging::socketPath(), [](const QByteArray&) {
         return framed(msg({{"type", "state"}, {"state", QJsonObject{{"blocking", false}}}}));
     });

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -65,6 +66,20 @@ QStringList asAnotherUser()
     if (::getuid() != 0 || QStandardPaths::findExecutable("setpriv").isEmpty())
         return {};
     return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+}
+
+bool anotherUserCanRun(const QString& program)
+{
+    QStringList arguments = asAnotherUser();
+    if (arguments.isEmpty())
+        return false;
+    arguments << "/bin/sh"
+              << "-c"
+              << "test -x \"$1\""
+              << "sh" << program;
+    QProcess check;
+    check.start(arguments.takeFirst(), arguments);
+    return check.waitForFinished(5000) && check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0;
 }
 
 QByteArray frameOf(const QByteArray& payload)

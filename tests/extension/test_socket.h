@@ -70,6 +70,8 @@ void letOtherUsersReach(const QString& socketPath);
 // The command prefix that runs a program as the unprivileged user "nobody"; empty when this process is
 // not root or setpriv is missing (the caller skips then).
 QStringList asAnotherUser();
+// Whether that user may run the program at all (the build tree may lie in a folder closed to others).
+bool anotherUserCanRun(const QString& program);
 
 // A frame carrying the raw payload.
 QByteArray frameOf(const QByteArray& payload);

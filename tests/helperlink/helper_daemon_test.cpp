@@ -134,6 +134,15 @@ TEST_F(DaemonTest, RefusesAPeerThatIsNoAdministrator)
 {
     if (UnixSocket::currentUid() != 0)
         GTEST_SKIP() << "running the client as another user needs root";
+    {
+        QProcess check;
+        check.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                     QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("test -x \"$1\""),
+                     QStringLiteral("sh"), QStringLiteral(TOLVANE_HELPER_PROBE)});
+        if (!check.waitForFinished(5000) || check.exitCode() != 0)
+            GTEST_SKIP() << "the build folder is closed to other users here";
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         QProcess probe;
         probe.start(QStringLiteral("setpriv"),
