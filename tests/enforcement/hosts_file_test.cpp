@@ -4,31 +4,22 @@
 #include "log/log.h"
 #include "support/qt_printers.h"
 
+#include "support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
 using namespace tolvane;
+using tolvane::test::readBytes;
+using tolvane::test::writeBytes;
 
 namespace {
 
 QString marked(const QString& host)
 {
     return QStringLiteral("127.0.0.1 ") + host + QStringLiteral(" # Radeved Udi\n");
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 struct RenderCase {

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,22 +20,11 @@
 #include <QTemporaryDir>
 
 using namespace tolvane;
+using tolvane::test::readBytes;
+using tolvane::test::writeBytes;
 using Outcome = AdminPromptResult::Outcome;
 
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 struct stat statOf(const QString& path)
 {

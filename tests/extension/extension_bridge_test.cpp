@@ -17,14 +17,6 @@ using namespace tolvane::test;
 
 namespace {
 
-Message msg(std::initializer_list<std::pair<QString, QJsonValue>> members)
-{
-    Message message;
-    for (const auto& [key, value] : members)
-        message.insert(key, value);
-    return message;
-}
-
 class ExtensionBridgeTest : public BridgeFixture {};
 
 } // namespace

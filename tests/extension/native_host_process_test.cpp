@@ -15,14 +15,6 @@ using namespace tolvane::test;
 
 namespace {
 
-Message msg(std::initializer_list<std::pair<QString, QJsonValue>> members)
-{
-    Message message;
-    for (const auto& [key, value] : members)
-        message.insert(key, value);
-    return message;
-}
-
 QByteArray framed(const Message& message)
 {
     return *NativeMessaging::encode(message);

@@ -73,6 +73,15 @@ QStringList asAnotherUser();
 // Whether that user may run the program at all (the build tree may lie in a folder closed to others).
 bool anotherUserCanRun(const QString& program);
 
+// A message from its members, in the order given.
+inline Message msg(std::initializer_list<std::pair<QString, QJsonValue>> members)
+{
+    Message message;
+    for (const auto& [key, value] : members)
+        message.insert(key, value);
+    return message;
+}
+
 // A frame carrying the raw payload.
 QByteArray frameOf(const QByteArray& payload);
 // A frame whose header announces `length` bytes, without the payload.
