@@ -78,6 +78,36 @@ QStringList Blocklist::defaultGroups()
     return {QStringLiteral("工作"), QStringLiteral("学习"), QStringLiteral("睡前")};
 }
 
+QStringList Blocklist::enabledPatterns() const
+{
+    QStringList patterns;
+    for (const WebsiteRule& rule : websites) {
+        if (rule.enabled)
+            patterns.append(rule.pattern);
+    }
+    return patterns;
+}
+
+QStringList Blocklist::enabledProcessNames() const
+{
+    QStringList names;
+    for (const AppRule& rule : apps) {
+        if (rule.enabled)
+            names.append(rule.processName);
+    }
+    return names;
+}
+
+std::map<QString, QStringList> Blocklist::exceptionsByPattern() const
+{
+    std::map<QString, QStringList> result;
+    for (const WebsiteRule& rule : websites) {
+        if (!rule.exceptions.isEmpty())
+            result[rule.pattern] = rule.exceptions;
+    }
+    return result;
+}
+
 std::optional<Blocklist> Blocklist::fromJson(const QJsonValue& json)
 {
     if (!json.isObject())

@@ -2,6 +2,7 @@
 
 #include "model/enums.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -55,6 +56,13 @@ struct Blocklist {
     std::vector<AppRule> apps;
 
     static QStringList defaultGroups();
+
+    // Patterns of the enabled website rules and process names of the enabled application rules, in
+    // list order, as stored.
+    QStringList enabledPatterns() const;
+    QStringList enabledProcessNames() const;
+    // Every website rule with exceptions, enabled or not; a later rule with the same pattern wins.
+    std::map<QString, QStringList> exceptionsByPattern() const;
 
     static std::optional<Blocklist> fromJson(const QJsonValue& json);
     QJsonObject toJson() const;

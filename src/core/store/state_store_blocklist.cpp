@@ -104,32 +104,17 @@ void StateStore::removeBlocklistException(const QString& id, const QString& exce
 
 QStringList StateStore::enabledWebsitePatterns() const
 {
-    QStringList patterns;
-    for (const WebsiteRule& rule : m_state.blocklist.websites) {
-        if (rule.enabled)
-            patterns.append(rule.pattern);
-    }
-    return patterns;
+    return m_state.blocklist.enabledPatterns();
 }
 
 std::map<QString, QStringList> StateStore::websiteExceptions() const
 {
-    std::map<QString, QStringList> result;
-    for (const WebsiteRule& rule : m_state.blocklist.websites) {
-        if (!rule.exceptions.isEmpty())
-            result[rule.pattern] = rule.exceptions;
-    }
-    return result;
+    return m_state.blocklist.exceptionsByPattern();
 }
 
 QStringList StateStore::enabledAppProcesses() const
 {
-    QStringList names;
-    for (const AppRule& rule : m_state.blocklist.apps) {
-        if (rule.enabled)
-            names.append(rule.processName);
-    }
-    return names;
+    return m_state.blocklist.enabledProcessNames();
 }
 
 void StateStore::recordBlock(const QString& label, BlockKind kind)
