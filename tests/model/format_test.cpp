@@ -38,8 +38,8 @@ TEST(Format, ParseMinutes)
         EXPECT_EQ(Format::parseMinutes(QString::fromLatin1(text)), expected) << text;
     EXPECT_EQ(Format::parseMinutes(QStringLiteral("9：30")), 0); // a full-width colon is no separator
     EXPECT_EQ(Format::parseMinutes(QStringLiteral("٩:30")), 30); // only ASCII digits count
-    // Eighteen-digit hours overflow the product: any result, but no crash.
-    Format::parseMinutes(QStringLiteral("999999999999999999:59"));
+    // Eighteen-digit hours overflow the product: it wraps as unsigned arithmetic does, never undefined.
+    EXPECT_EQ(Format::parseMinutes(QStringLiteral("999999999999999999:59")), 4659767778871345151);
     EXPECT_EQ(Format::minutes(Format::parseMinutes(QStringLiteral("25:99"))), QStringLiteral("02:39"));
 }
 

@@ -152,6 +152,12 @@ TEST(IsoDate, ParsesZuluAndOffsetsOnly)
         {"2026-02-30T08:05:09Z", std::nullopt},
         {"2026-01-31 08:05:09Z", std::nullopt},
         {"2026-01-31T08:05:09+1:00", std::nullopt},
+        {"9999-12-31T23:59:59Z", 253402300799},
+        {"0001-01-01T00:00:00Z", -62135596800},
+        // Offsets that carry the moment out of the years 1 to 9999 could not be written back.
+        {"9999-12-31T23:30:00-01:00", std::nullopt},
+        {"0001-01-01T00:30:00+01:00", std::nullopt},
+        {"0000-06-01T00:00:00Z", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& c : cases) {

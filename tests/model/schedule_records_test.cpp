@@ -79,8 +79,10 @@ TEST(TimeWindow, JsonIsStrictAndUnwrapped)
          {R"({"startMin": 600})", R"({"startMin": 600, "endMin": null})", R"({"startMin": 600, "endMin": 1.5})", "[]"})
         EXPECT_FALSE(TimeWindow::fromJson(test::json(bad)).has_value()) << bad;
     test::expectRoundTrip(*w);
-    // Far-apart decoded minutes may give any duration, but must not stop the program.
-    TimeWindow::unwrapped(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()).durationMinutes();
+    // Far-apart decoded minutes wrap as unsigned arithmetic does instead of overflowing.
+    EXPECT_EQ(
+        TimeWindow::unwrapped(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()).durationMinutes(),
+        -1);
 }
 
 TEST(ScheduleConstants, Values)

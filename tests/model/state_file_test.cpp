@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QTimeZone>
 
 using namespace tolvane;
 
@@ -117,11 +121,77 @@ TEST_F(StateFileTest, HugeFileIsNotReadButKept)
 
 TEST_F(StateFileTest, TwoBrokenFilesInTheSameSecondAreBothKept)
 {
+    const QDateTime second(QDate(2026, 3, 2), QTime(9, 0, 7), QTimeZone::utc());
     writeRaw("garbage one");
-    StateFile::load(m_path, m_log);
+    StateFile::load(m_path, m_log, second);
     writeRaw("garbage two");
-    StateFile::load(m_path, m_log);
-    EXPECT_EQ(keptCopies().size(), 2);
+    StateFile::load(m_path, m_log, second.addMSecs(400));
+    EXPECT_EQ(keptCopies(), QStringList({QStringLiteral("state.json.broken-20260302-090007"),
+                                         QStringLiteral("state.json.broken-20260302-090007-2")}));
+}
+
+// A member the file held but that could not be read falls back; the original is kept before the
+// first save replaces it, and the file stays in use.
+TEST_F(StateFileTest, FileReadWithLossesIsCopiedAside)
+{
+    const QByteArray good = StateFile::encode(AppState::seeded());
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"a null website", QByteArray(R"({"blocklist": {"websites": [null]}, "themes": ["x"]})")},
+        {"a null theme", QByteArray(R"({"themes": ["a", null]})")},
+        {"an unknown view", QByteArray(R"({"view": "home"})")},
+        {"a schedule with a wrong minute",
+         QByteArray(R"({"focusSchedules": [{"id": "s", "days": [1], "startMin": "nine"}]})")},
+        {"a wrong session", QByteArray(R"({"focusSession": {"totalSec": "many"}})")},
+        {"an id of the wrong type",
+         QByteArray(R"({"focusSchedules": [{"id": 5, "days": [1], "startMin": 1, "endMin": 2}]})")},
+    };
+    for (const auto& [name, bytes] : cases) {
+        test::TempHome home;
+        m_path = AppPaths::stateFile();
+        writeRaw(bytes);
+        Log log(std::nullopt);
+        StateFile::load(m_path, log, QDateTime(QDate(2026, 3, 2), QTime(9, 0, 7), QTimeZone::utc()));
+        EXPECT_EQ(keptCopies(), QStringList(QStringLiteral("state.json.broken-20260302-090007"))) << name;
+        EXPECT_EQ(readKept(), bytes) << name;
+        EXPECT_TRUE(QFile::exists(m_path)) << name;
+        ASSERT_FALSE(log.recent().empty()) << name;
+        EXPECT_EQ(log.recent().front().level, LogLevel::Warn) << name;
+        EXPECT_EQ(log.recent().front().message,
+                  QStringLiteral("parts of the app state could not be read and were reset"))
+            << name;
+        EXPECT_TRUE(log.recent().front().detail->contains(QStringLiteral("state.json.broken-20260302-090007"))) << name;
+    }
+    const std::pair<const char*, QByteArray> whole[] = {
+        {"the first-run state", good},
+        {"an empty object", QByteArray("{}")},
+        {"null members", QByteArray(R"({"blocklist": null, "themes": null, "view": null})")},
+        {"unknown members", QByteArray(R"({"later": [1, 2], "view": "stats"})")},
+    };
+    for (const auto& [name, bytes] : whole) {
+        test::TempHome home;
+        m_path = AppPaths::stateFile();
+        writeRaw(bytes);
+        Log log(std::nullopt);
+        StateFile::load(m_path, log);
+        EXPECT_TRUE(keptCopies().isEmpty()) << name;
+        EXPECT_TRUE(log.recent().empty()) << name;
+    }
+}
+
+TEST_F(StateFileTest, RestoredStateKeepsWhatItCouldRead)
+{
+    writeRaw(R"({"blocklist": {"websites": [null], "groups": ["g"]}, "view": "stats"})");
+    const AppState state = StateFile::load(m_path, m_log);
+    EXPECT_TRUE(state.blocklist.websites.empty());
+    EXPECT_EQ(state.blocklist.groups, QStringList(QStringLiteral("g")));
+    EXPECT_EQ(state.view, ViewID::Stats);
+}
+
+TEST_F(StateFileTest, FileIsReadableByItsOwnerOnly)
+{
+    ASSERT_EQ(StateFile::save(m_path, AppState(), m_log), std::nullopt);
+    EXPECT_EQ(QFileInfo(m_path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST_F(StateFileTest, SaveThenLoadGivesTheSameState)
@@ -140,11 +210,18 @@ TEST_F(StateFileTest, FailedSaveIsLoggedAndKeepsTheOldFile)
     AppState old;
     old.settings.notifyPolicy = old.settings.notifyPolicy.normalized();
     ASSERT_EQ(StateFile::save(m_path, old, m_log), std::nullopt);
-    const QString blocked = m_home.file(QStringLiteral("not-a-folder"));
-    QFile file(blocked);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    const auto error = StateFile::save(blocked + QStringLiteral("/state.json"), AppState(), m_log);
+    // The real file's write fails as on a full disk: no file may grow beyond a few bytes (root included).
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    AppState changed = old;
+    changed.view = ViewID::Stats;
+    const auto error = StateFile::save(m_path, changed, m_log);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
     EXPECT_TRUE(error.has_value());
     ASSERT_FALSE(m_log.recent().empty());
     EXPECT_EQ(m_log.recent().front().message, QStringLiteral("could not save the app state"));

@@ -340,6 +340,57 @@ TEST(StatsLogFile, BadEventKeepsTotalsAndTheFileStays)
     EXPECT_TRUE(QFileInfo::exists(path));
 }
 
+// Whatever tolerant reading drops is kept in a copy before the next save overwrites the file.
+TEST(StatsLogFile, FileReadWithLossesIsCopiedBeforeTheNextSave)
+{
+    const QByteArray event = R"({"at":"2026-01-01T00:00:00Z","id":"e1","type":"tamper"})";
+    struct Case {
+        const char* name;
+        QByteArray content;
+        qint64 events;
+        bool copied;
+    };
+    const std::vector<Case> cases{
+        {"one undecodable event", "{\"events\":[" + event + R"(,{"id":"e2","type":"tamper","at":"soon"}]})", 0, true},
+        {"an unknown kind", R"({"events":[{"at":"2026-01-01T00:00:00Z","id":"e3","type":"later"}]})", 0, true},
+        {"a date beyond 9999", R"({"events":[{"at":"9999-12-31T23:30:00-01:00","id":"e4","type":"tamper"}]})", 0, true},
+        {"a counter of the wrong type", "{\"totals\":{\"blocked\":\"9\"},\"events\":[" + event + "]}", 1, true},
+        {"a sound file", "{\"version\":1,\"events\":[" + event + "]}", 1, false},
+        {"no events member", "{\"version\":1}", 0, false},
+    };
+    for (const Case& c : cases) {
+        test::TempHome home;
+        const QString path = home.file("stats.json");
+        writeFile(path, c.content);
+        Log log(std::nullopt);
+        StatsLog stats = StatsLog::load(path, QTimeZone::utc(), &log);
+        EXPECT_EQ(stats.recordedCount(), c.events) << c.name;
+        const QStringList kept = QDir(home.path()).entryList({"stats.json.broken-*"}, QDir::Files);
+        if (!c.copied) {
+            EXPECT_TRUE(kept.isEmpty()) << c.name;
+            EXPECT_TRUE(log.recent().empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1) << c.name;
+        EXPECT_EQ(readFile(home.file(kept.first())), c.content) << c.name;
+        ASSERT_FALSE(log.recent().empty()) << c.name;
+        EXPECT_EQ(log.recent().front().level, LogLevel::Warn) << c.name;
+        EXPECT_TRUE(log.recent().front().detail->contains(kept.first())) << c.name;
+        stats.record(StatEvent::Tamper);
+        EXPECT_FALSE(stats.save(path)) << c.name;
+        EXPECT_EQ(readFile(home.file(kept.first())), c.content) << c.name;
+    }
+}
+
+TEST(StatsLogFile, FileIsReadableByItsOwnerOnly)
+{
+    test::TempHome home;
+    const QString path = home.file("stats.json");
+    ASSERT_FALSE(StatsLog().save(path));
+    EXPECT_EQ(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+}
+
 TEST(StatsLogFile, SaveFailureIsReturnedAndLeavesNoFile)
 {
     test::TempHome home;

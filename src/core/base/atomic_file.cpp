@@ -19,7 +19,9 @@ std::optional<QString> writeFileAtomically(const QString& path, const QByteArray
         file.cancelWriting();
         return QStringLiteral("cannot set the permissions of %1").arg(path);
     }
-    if (file.write(bytes) != bytes.size()) {
+    // Writes are buffered: a full disk may only show when the buffer is flushed, and the commit would
+    // then put the truncated file in place of the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         const QString error = file.errorString();
         file.cancelWriting();
         return error;

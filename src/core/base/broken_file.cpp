@@ -5,7 +5,9 @@
 
 namespace tolvane {
 
-std::optional<QString> moveBrokenFileAside(const QString& path, const QDateTime& now)
+namespace {
+
+std::optional<QString> keepAside(const QString& path, const QDateTime& now, bool move)
 {
     const QString base = path + QStringLiteral(".broken-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     // Never overwrite an earlier copy from the same second.
@@ -13,11 +15,23 @@ std::optional<QString> moveBrokenFileAside(const QString& path, const QDateTime&
         const QString target = attempt == 1 ? base : base + u'-' + QString::number(attempt);
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             continue;
-        if (QFile::rename(path, target))
+        if (move ? QFile::rename(path, target) : QFile::copy(path, target))
             return target;
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> moveBrokenFileAside(const QString& path, const QDateTime& now)
+{
+    return keepAside(path, now, true);
+}
+
+std::optional<QString> copyBrokenFileAside(const QString& path, const QDateTime& now)
+{
+    return keepAside(path, now, false);
 }
 
 } // namespace tolvane

@@ -65,9 +65,11 @@ std::optional<QDateTime> parseIsoDate(QStringView text)
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     const QDateTime asUtc(date, time, QTimeZone::utc());
-    if (!asUtc.isValid())
+    const QDateTime moment = asUtc.addSecs(-offsetSeconds);
+    // An offset can carry a date out of the years 1 to 9999, which the writer cannot give back.
+    if (!moment.isValid() || moment.date().year() < 1 || moment.date().year() > 9999)
         return std::nullopt;
-    return asUtc.addSecs(-offsetSeconds);
+    return moment;
 }
 
 } // namespace tolvane

@@ -7,6 +7,25 @@
 
 namespace tolvane {
 
+// Counts, on the calling thread and while it lives, the members that tolerant reading replaced by
+// their fallback although the document held a value for them. A loader uses it to keep the original
+// file before the first save overwrites what the fallback dropped. Watches may nest.
+class FallbackWatch {
+public:
+    FallbackWatch();
+    ~FallbackWatch();
+    FallbackWatch(const FallbackWatch&) = delete;
+    FallbackWatch& operator=(const FallbackWatch&) = delete;
+
+    int count() const { return m_count; }
+    // Counts one fallback in every watch of this thread.
+    static void note();
+
+private:
+    FallbackWatch* m_outer;
+    int m_count = 0;
+};
+
 // The reading context of one JSON object. value() is the tolerant step every persisted record reads
 // its fields through: a member that is missing, null or unreadable yields the caller's fallback, and
 // nothing is reported. required() is the strict counterpart for records that must have a field.
@@ -24,15 +43,24 @@ public:
         if (it == m_object.constEnd() || it->isNull())
             return fallback;
         std::optional<T> read = readJson<T>(*it);
-        return read ? std::move(*read) : std::move(fallback);
+        if (read)
+            return std::move(*read);
+        FallbackWatch::note();
+        return fallback;
     }
 
     // As value(), with a fallback that is made only when it is needed (a fresh identifier, say).
     template <class T, class MakeFallback>
     T valueOrElse(const QString& key, MakeFallback makeFallback) const
     {
-        std::optional<T> read = required<T>(key);
-        return read ? std::move(*read) : T(makeFallback());
+        const auto it = m_object.constFind(key);
+        if (it != m_object.constEnd()) {
+            if (std::optional<T> read = readJson<T>(*it))
+                return std::move(*read);
+            if (!it->isNull())
+                FallbackWatch::note();
+        }
+        return T(makeFallback());
     }
 
     template <class T>

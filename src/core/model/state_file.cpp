@@ -3,11 +3,13 @@
 #include "base/atomic_file.h"
 #include "base/broken_file.h"
 #include "base/json_writer.h"
+#include "base/keyed_reader.h"
 #include "log/log.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 
 namespace tolvane::StateFile {
@@ -31,13 +33,22 @@ ReadResult readAll(const QString& path, QByteArray& bytes)
     return ReadResult::Read;
 }
 
-void keepAside(const QString& path, Log& log)
+void keepAside(const QString& path, Log& log, const QDateTime& now)
 {
-    if (const auto kept = moveBrokenFileAside(path))
+    if (const auto kept = moveBrokenFileAside(path, now))
         log.warn(QStringLiteral("the app state could not be read; starting from the first-run state"),
                  QStringLiteral("the unreadable file was kept as %1").arg(*kept));
     else
         log.error(QStringLiteral("the app state could not be read and could not be moved aside"), path);
+}
+
+void keepCopy(const QString& path, Log& log, const QDateTime& now)
+{
+    if (const auto kept = copyBrokenFileAside(path, now))
+        log.warn(QStringLiteral("parts of the app state could not be read and were reset"),
+                 QStringLiteral("the original file was kept as %1").arg(*kept));
+    else
+        log.error(QStringLiteral("parts of the app state could not be read and the file could not be kept"), path);
 }
 
 } // namespace
@@ -53,30 +64,42 @@ std::optional<AppState> decode(const QByteArray& bytes)
 
 QByteArray encode(const AppState& state)
 {
-    return writeJson(state.toJson(), JsonStyle{.pretty = true, .escapeSlash = true});
+    QJsonObject json = state.toJson();
+    // Records never write a password. A legacy clear-text one whose conversion into a hash failed stays in
+    // the state file, where it was read, until a later start converts it.
+    if (!state.settings.unlockPassword.isEmpty()) {
+        QJsonObject settings = json.value(QStringLiteral("settings")).toObject();
+        settings.insert(QStringLiteral("unlockPassword"), state.settings.unlockPassword);
+        json.insert(QStringLiteral("settings"), settings);
+    }
+    return writeJson(json, JsonStyle{.pretty = true, .escapeSlash = true});
 }
 
-AppState load(const QString& path, Log& log)
+AppState load(const QString& path, Log& log, const QDateTime& now)
 {
     QByteArray bytes;
     switch (readAll(path, bytes)) {
     case ReadResult::Missing:
         return AppState::seeded();
     case ReadResult::Unusable:
-        keepAside(path, log);
+        keepAside(path, log, now);
         return AppState::seeded();
     case ReadResult::Read:
         break;
     }
-    if (std::optional<AppState> state = decode(bytes))
+    const FallbackWatch fallbacks;
+    if (std::optional<AppState> state = decode(bytes)) {
+        if (fallbacks.count() > 0)
+            keepCopy(path, log, now);
         return std::move(*state);
-    keepAside(path, log);
+    }
+    keepAside(path, log, now);
     return AppState::seeded();
 }
 
 std::optional<QString> write(const QString& path, const AppState& state)
 {
-    return writeFileAtomically(path, encode(state));
+    return writeFileAtomically(path, encode(state), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 std::optional<QString> save(const QString& path, const AppState& state, Log& log)

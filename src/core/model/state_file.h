@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 namespace tolvane {
@@ -18,14 +19,18 @@ inline constexpr qint64 maxBytes = 16 * 1024 * 1024;
 
 // The state held by the file's text; no value when it is not JSON or not an object.
 std::optional<AppState> decode(const QByteArray& bytes);
-// Pretty-printed, sorted keys, "/" escaped.
+// Pretty-printed, sorted keys, "/" escaped. A legacy clear-text password still held (its conversion
+// failed) is written back where it was read.
 QByteArray encode(const AppState& state);
 
 // The stored state, or the first-run state when there is none. A file that exists but cannot be read
-// or decoded is moved aside first (and a warning names the copy), so the next save cannot lose it.
-AppState load(const QString& path, Log& log);
+// or decoded is moved aside first (and a warning names the copy), so the next save cannot lose it; a
+// file read with losses (a member it held replaced by its fallback) is copied aside the same way.
+// `now` names the copy.
+AppState load(const QString& path, Log& log, const QDateTime& now = QDateTime::currentDateTimeUtc());
 
-// Writes the whole file atomically; returns the error text, leaving the previous file in place.
+// Writes the whole file atomically, readable by its owner only; returns the error text, leaving the previous file in
+// place.
 std::optional<QString> write(const QString& path, const AppState& state);
 
 // As write(); on failure also logs "could not save the app state" and returns the

@@ -5,6 +5,7 @@
 #include "base/identifiers.h"
 #include "base/iso_date.h"
 #include "base/json_writer.h"
+#include "base/keyed_reader.h"
 #include "base/text.h"
 #include "log/log.h"
 #include "platform/app_paths.h"
@@ -88,96 +89,6 @@ std::vector<RankedCount> ranking(const QHash<QString, qint64>& tally, qint64 lim
     return result;
 }
 
-// The statistics file is written on every session end and at shutdown; writing it straight from the
-// records skips building a JSON tree of up to 2000 objects. The bytes are exactly writeJson's with
-// the file's style (pretty, sorted keys, "/" escaped).
-class StatsFileWriter {
-public:
-    QByteArray write(const std::deque<StatEventRecord>& events, const StatTotals& totals)
-    {
-        m_out.reserve(qsizetype(events.size()) * 320 + 256);
-        m_out += "{\n  \"events\": ";
-        if (events.empty()) {
-            m_out += "[]";
-        } else {
-            m_out += '[';
-            bool firstEvent = true;
-            for (const StatEventRecord& event : events) {
-                m_out += firstEvent ? "\n    " : ",\n    ";
-                firstEvent = false;
-                writeEvent(event);
-            }
-            m_out += "\n  ]";
-        }
-        m_out += ",\n  \"totals\": {";
-        m_first = true;
-        number("blocked", totals.blocked);
-        number("focusMs", totals.focusMs);
-        number("sessions", totals.sessions);
-        number("tamper", totals.tamper);
-        number("unlockFailed", totals.unlockFailed);
-        number("unlockSucceeded", totals.unlockSucceeded);
-        m_out += "\n  },\n  \"version\": ";
-        m_out += QByteArray::number(StatsSnapshot::currentVersion);
-        m_out += "\n}\n";
-        return std::move(m_out);
-    }
-
-private:
-    static constexpr JsonStyle style{.pretty = true, .escapeSlash = true};
-
-    void key(const char* name)
-    {
-        m_out += m_first ? "\n" : ",\n";
-        m_first = false;
-        m_out.append(m_indent, ' ');
-        m_out += '"';
-        m_out += name;
-        m_out += "\": ";
-    }
-
-    void text(const char* name, const QString& value)
-    {
-        key(name);
-        appendJsonString(m_out, value, style);
-    }
-
-    void text(const char* name, const std::optional<QString>& value)
-    {
-        if (value)
-            text(name, *value);
-    }
-
-    void number(const char* name, qint64 value)
-    {
-        key(name);
-        m_out += QByteArray::number(value);
-    }
-
-    void writeEvent(const StatEventRecord& event)
-    {
-        m_out += '{';
-        m_first = true;
-        m_indent = 6;
-        text("at", formatIsoDate(event.at));
-        if (event.durationMs)
-            number("durationMs", *event.durationMs);
-        text("host", event.host);
-        text("id", event.id);
-        if (event.mode)
-            text("mode", storedValue(*event.mode));
-        text("name", event.name);
-        text("reason", event.reason);
-        text("type", storedValue(event.type));
-        m_out += "\n    }";
-        m_indent = 4;
-    }
-
-    QByteArray m_out;
-    bool m_first = true;
-    qsizetype m_indent = 4;
-};
-
 enum class ReadResult { Missing, Unusable, Read };
 
 ReadResult readAll(const QString& path, QByteArray& bytes)
@@ -202,6 +113,19 @@ void keepAside(const QString& path, Log* log)
                   QStringLiteral("the unreadable file was kept as %1").arg(*kept));
     else
         log->error(QStringLiteral("the statistics file could not be read and could not be moved aside"), path);
+}
+
+void keepCopy(const QString& path, Log* log)
+{
+    const std::optional<QString> kept = copyBrokenFileAside(path);
+    if (!log)
+        return;
+    if (kept)
+        log->warn(QStringLiteral("parts of the statistics file could not be read and were dropped"),
+                  QStringLiteral("the original file was kept as %1").arg(*kept));
+    else
+        log->error(QStringLiteral("parts of the statistics file could not be read and the file could not be kept"),
+                   path);
 }
 
 } // namespace
@@ -431,7 +355,7 @@ void StatsLog::merge(const StatsSnapshot& snapshot)
 
 std::optional<QString> StatsLog::save(const QString& path) const
 {
-    return writeFileAtomically(path, toJson());
+    return writeFileAtomically(path, toJson(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 std::optional<QString> StatsLog::save() const
@@ -451,8 +375,12 @@ StatsLog StatsLog::load(const QString& path, const QTimeZone& zone, Log* log)
     case ReadResult::Read:
         break;
     }
-    if (const std::optional<StatsSnapshot> snapshot = decodeSnapshot(bytes))
+    const FallbackWatch fallbacks;
+    if (const std::optional<StatsSnapshot> snapshot = decodeSnapshot(bytes)) {
+        if (fallbacks.count() > 0)
+            keepCopy(path, log);
         return from(*snapshot, StatsConstants::maxEvents, zone);
+    }
     keepAside(path, log);
     return StatsLog(StatsConstants::maxEvents, zone);
 }

@@ -93,13 +93,14 @@ public:
     // of them up to the capacity, and raises each counter to at least the snapshot's. Writes no file.
     void merge(const StatsSnapshot& snapshot);
 
-    // Writes the statistics file atomically, creating its folder. Returns the error text on failure
-    // (the old file then stays); callers may ignore it.
+    // Writes the statistics file atomically, readable by its owner only, creating its folder. Returns the error text on
+    // failure (the old file then stays); callers may ignore it.
     std::optional<QString> save(const QString& path) const;
     std::optional<QString> save() const;
 
     // Never fails: a missing file gives an empty log. A file that exists but cannot be read or decoded
-    // is moved aside first (a warning on `log` names the copy), so the next save cannot destroy it.
+    // is moved aside first (a warning on `log` names the copy), so the next save cannot destroy it; one
+    // read with losses (an undecodable event empties the list) is copied aside the same way.
     static StatsLog load(const QString& path, const QTimeZone& zone = QTimeZone::systemTimeZone(), Log* log = nullptr);
     static StatsLog load();
 
