@@ -1,10 +1,15 @@
-#include "../protection/fake_session_event_source.h"
+#include "enforcement/privileged_shell.h"
+#include "environment_fixture.h"
+#include "log/log.h"
 #include "model/state_file.h"
 #include "platform/app_paths.h"
 #include "platform/session_event_source.h"
+#include "protection/credential_store.h"
+#include "protection/keychain_credential_store.h"
 #include "protection/password_manager.h"
 #include "protection/session_event.h"
 #include "services/app_environment.h"
+#include "stats/stats_log.h"
 #include "store/state_store.h"
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
@@ -16,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <QDir>
 #include <QFile>
 #include <atomic>
 
@@ -80,24 +86,14 @@ TEST_F(EnvironmentTest, TooShortClearPasswordIsOnlyRemoved)
     EXPECT_TRUE(environment.store().state().settings.unlockPassword.isEmpty());
 }
 
-namespace {
-
-class SilentPoster final : public NotificationPoster {
-public:
-    void post(const QString& title, const QString& body) override { posted.push_back(title + u'|' + body); }
-    std::vector<QString> posted;
-};
-
-} // namespace
-
 TEST_F(EnvironmentTest, SleepAndUserSwitchDuringASession)
 {
     auto source = std::make_unique<test::FakeSessionEventSource>();
     const auto observers = source->observers();
     AppEnvironment::Platform platform;
     platform.sessionWatch = std::make_unique<SessionWatch>(std::move(source), defaultSessionSignals());
-    auto poster = std::make_unique<SilentPoster>();
-    SilentPoster* posted = poster.get();
+    auto poster = std::make_unique<test::SilentPoster>();
+    test::SilentPoster* posted = poster.get();
     platform.notifications = std::move(poster);
     AppEnvironment environment(std::move(platform));
     environment.start();
@@ -120,46 +116,11 @@ TEST_F(EnvironmentTest, SleepAndUserSwitchDuringASession)
     environment.shutdown();
 }
 
-TEST_F(EnvironmentTest, AScheduledSessionStoppedEarlyIsNotRestartedInTheSameWindow)
-{
-    AppState state;
-    state.focusSchedules = {{QStringLiteral("all"),
-                             {0, 1, 2, 3, 4, 5, 6},
-                             0,
-                             0,
-                             QStringLiteral("全天"),
-                             ProtectionLevel::None,
-                             true,
-                             std::nullopt}};
-    StateFile::write(AppPaths::stateFile(), state);
-    AppEnvironment::Platform platform;
-    platform.notifications = std::make_unique<SilentPoster>();
-    platform.sessionWatch =
-        std::make_unique<SessionWatch>(std::make_unique<test::FakeSessionEventSource>(), defaultSessionSignals());
-    AppEnvironment environment(std::move(platform));
-    environment.start();
-    StateStore& store = environment.store();
-
-    ASSERT_TRUE(test::waitUntil([&] { return store.state().focusSession.isActive(); }));
-    EXPECT_EQ(store.state().focusSession.source, FocusSource::Schedule);
-    EXPECT_EQ(store.state().focusSession.totalSec, 1440 * 60);
-    EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("定时专注「全天」已自动开始")));
-    ASSERT_TRUE(store.terminateFocus());
-
-    // Two more polls pass without a restart.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 6500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_FALSE(store.state().focusSession.isActive());
-    environment.shutdown();
-}
-
 TEST_F(EnvironmentTest, AClockChangeMarksOnlyARunningSession)
 {
     std::atomic<qint64> offset{0};
     AppEnvironment::Platform platform;
-    platform.notifications = std::make_unique<SilentPoster>();
+    platform.notifications = std::make_unique<test::SilentPoster>();
     platform.sessionWatch =
         std::make_unique<SessionWatch>(std::make_unique<test::FakeSessionEventSource>(), defaultSessionSignals());
     platform.wallClock = [&offset] { return QDateTime::currentDateTimeUtc().addSecs(offset); };
@@ -179,4 +140,114 @@ TEST_F(EnvironmentTest, AClockChangeMarksOnlyARunningSession)
     ASSERT_TRUE(test::waitUntil([&] { return store.state().focusSession.tampered; }));
     EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("系统时间被修改 · 本次会话已标记为异常")));
     environment.shutdown();
+}
+
+TEST_F(EnvironmentTest, ASessionReplacedByANewOneIsReportedWithItsOwnTheme)
+{
+    test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
+    std::unique_ptr<AppEnvironment> environment = world.make();
+    StateStore& store = environment->store();
+    store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("阅读"), ProtectionLevel::None);
+    world.timers.advance(std::chrono::seconds(90));
+    store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("英语"), ProtectionLevel::None);
+    QCoreApplication::processEvents();
+    const std::vector<StatEventRecord> ends = environment->stats().recent(StatEvent::SessionEnd, 5);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends.front().name, std::optional<QString>(QStringLiteral("阅读")));
+    EXPECT_EQ(ends.front().durationMs, std::optional<qint64>(90000));
+}
+
+// A password typed just before quitting is not lost in its pause.
+TEST_F(EnvironmentTest, APasswordEditInItsPauseIsSavedAtShutdown)
+{
+    test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
+    std::unique_ptr<AppEnvironment> environment = world.make();
+    environment->store().setUnlockPassword(QStringLiteral("abcd"));
+    world.timers.advance(std::chrono::milliseconds(100));
+    environment->shutdown();
+    environment.reset();
+    PasswordManager reread(300, std::make_unique<CredentialStore>(AppPaths::credentialsFile(), nullptr));
+    EXPECT_TRUE(reread.isSet());
+    EXPECT_FALSE(reread.checkPassword(QStringLiteral("abcd")).has_value());
+    EXPECT_TRUE(reread.checkPassword(QStringLiteral("abce")).has_value());
+}
+
+// The clear text leaves the state file only once its hash is safe; until then each start tries again.
+TEST_F(EnvironmentTest, ClearPasswordStaysWhileTheCredentialsCannotBeRead)
+{
+    writeState(QStringLiteral("abcd"));
+    ASSERT_TRUE(QDir().mkpath(AppPaths::credentialsFile())); // a folder where the file should be: unreadable
+    {
+        AppEnvironment environment;
+        EXPECT_EQ(environment.store().state().settings.unlockPassword, QStringLiteral("abcd"));
+        environment.store().save();
+        EXPECT_TRUE(savedState().contains("\"unlockPassword\": \"abcd\""));
+        bool logged = false;
+        for (const LogEntry& entry : environment.log().recent())
+            logged =
+                logged || entry.message == QStringLiteral("the clear-text unlock password was kept for the next start");
+        EXPECT_TRUE(logged);
+    }
+    ASSERT_TRUE(QDir(AppPaths::credentialsFile()).removeRecursively());
+    AppEnvironment environment;
+    EXPECT_TRUE(environment.store().hasPassword());
+    EXPECT_FALSE(environment.store().passwordManager()->checkPassword(QStringLiteral("abcd")).has_value());
+    EXPECT_FALSE(savedState().contains("abcd"));
+}
+
+// A session restored at start keeps its sites blocked: the engine's first synchronisation already has
+// the restored inputs, so lines already in place are not written at all (no administrator prompt).
+TEST_F(EnvironmentTest, StartWithARestoredSessionWritesTheHostsFileAtMostOnce)
+{
+    const QString hostsPath = PrivilegedShell::shared().hostsPath();
+    if (!hostsPath.startsWith(home.path()))
+        GTEST_SKIP() << "the shared shell was made for an earlier test of this process";
+    const QByteArray lines = "127.0.0.1 a.example # Radeved Udi\n127.0.0.1 www.a.example # Radeved Udi\n";
+    struct Case {
+        const char* name;
+        QByteArray hosts;
+        int writes;
+    };
+    const Case cases[] = {
+        {"lines in place", "127.0.0.1 localhost\n" + lines, 0},
+        {"lines missing", "127.0.0.1 localhost\n", 1},
+    };
+    for (const Case& c : cases) {
+        QFile hosts(hostsPath);
+        ASSERT_TRUE(hosts.open(QIODevice::WriteOnly | QIODevice::Truncate)) << c.name;
+        hosts.write(c.hosts);
+        hosts.close();
+        AppState state;
+        state.blocklist.websites = {WebsiteRule::create(QStringLiteral("a.example"), RuleType::Domain)};
+        state.focusSession.state = FocusState::Running;
+        state.focusSession.protection = ProtectionLevel::None;
+        state.focusSession.totalSec = 1500;
+        state.focusSession.remainingSec = 1400;
+        StateFile::write(AppPaths::stateFile(), state);
+
+        AppEnvironment::Platform platform;
+        platform.notifications = std::make_unique<test::SilentPoster>();
+        platform.sessionWatch =
+            std::make_unique<SessionWatch>(std::make_unique<test::FakeSessionEventSource>(), defaultSessionSignals());
+        platform.engineIntervals.tamper = 1e6;
+        platform.engineIntervals.schedule = 0.02;
+        AppEnvironment environment(std::move(platform));
+        auto ticks = std::make_shared<std::atomic<int>>(0);
+        BlockingEngine::Callbacks callbacks = environment.engine().callbacks();
+        callbacks.onScheduleTick = [ticks](const QDateTime&) { ++*ticks; };
+        environment.engine().setCallbacks(callbacks);
+        environment.start();
+        QCoreApplication::processEvents();
+        // The engine's own ticks come after every synchronisation asked for so far.
+        const int seen = *ticks;
+        ASSERT_TRUE(test::waitUntil([&] { return *ticks >= seen + 2; })) << c.name;
+        int writes = 0;
+        for (const LogEntry& entry : environment.log().recent())
+            writes += entry.message == QStringLiteral("hosts updated") ? 1 : 0;
+        EXPECT_EQ(writes, c.writes) << c.name;
+        QFile written(hostsPath);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), "127.0.0.1 localhost\n" + lines) << c.name;
+        environment.shutdown();
+    }
 }

@@ -1,3 +1,4 @@
+#include "schedule/schedule_resolver.h"
 #include "store_fixture.h"
 
 using namespace tolvane;
@@ -65,8 +66,8 @@ TEST(ScheduleTiming, NextStart)
         // Across the spring change (29 March 2026) and the autumn change (25 October 2026): local 09:00.
         {schedule({1}, 540, 600), local(2026, 3, 27, 12, 0), local(2026, 3, 30, 9, 0)},
         {schedule({1}, 540, 600), local(2026, 10, 23, 12, 0), local(2026, 10, 26, 9, 0)},
-        // A start inside the skipped hour comes right after the gap.
-        {schedule({0}, 150, 200), local(2026, 3, 28, 12, 0), local(2026, 3, 29, 3, 30)},
+        // A start inside the skipped hour is the moment the clock jumps, when the window is already in.
+        {schedule({0}, 150, 200), local(2026, 3, 28, 12, 0), local(2026, 3, 29, 3, 0)},
     };
     for (const Case& c : cases) {
         const auto next = StateStore::nextStart(c.rule, c.after, berlin);
@@ -76,6 +77,76 @@ TEST(ScheduleTiming, NextStart)
             EXPECT_EQ(next->toTimeZone(berlin).time(), c.expected->toTimeZone(berlin).time());
         }
     }
+}
+
+// The focus schedules and the block schedules share one weekly arithmetic: they never disagree.
+TEST(ScheduleTiming, StoreAndResolverAgree)
+{
+    const QDateTime moments[] = {
+        local(2026, 3, 28, 12, 0),
+        local(2026, 3, 29, 1, 59),
+        local(2026, 3, 29, 3, 0),
+        local(2026, 3, 29, 3, 30),
+        local(2026, 10, 24, 23, 0),
+        local(2026, 10, 25, 2, 30),
+        local(2026, 10, 25, 2, 30).addSecs(3600),
+        local(2026, 3, 2, 9, 0),
+        local(2026, 3, 1, 23, 59),
+    };
+    const FocusSchedule schedules[] = {
+        schedule({0}, 150, 200),  schedule({0, 6}, 150, 150), schedule({0}, 120, 180),
+        schedule({6}, 1320, 150), schedule({0, 1}, 540, 600), schedule({0, 1, 2, 3, 4, 5, 6}, 1380, 60),
+        schedule({1}, 1440, -60),
+    };
+    for (const FocusSchedule& focus : schedules) {
+        const ScheduleRule rule(focus.id, focus.days, focus.window(), focus.label);
+        for (const QDateTime& at : moments) {
+            const std::string where = at.toString(Qt::ISODate).toStdString() + " " +
+                                      QString::number(focus.startMin).toStdString() + "-" +
+                                      QString::number(focus.endMin).toStdString();
+            EXPECT_EQ(StateStore::nextStart(focus, at, berlin), ScheduleResolver::nextStart(rule, at, berlin)) << where;
+            EXPECT_EQ(StateStore::isInWindow(focus, at, berlin), rule.isActive(at, berlin)) << where;
+        }
+    }
+}
+
+// A scheduled session lasts until the end of the window occurrence it starts in, at least a minute.
+TEST(ScheduleTiming, ScheduledSessionsEndWithTheirOccurrence)
+{
+    struct Case {
+        const char* name;
+        FocusSchedule rule;
+        QDateTime at;
+        QDate occurrence;
+        qint64 seconds;
+    };
+    const std::vector<qint64> everyDay{0, 1, 2, 3, 4, 5, 6};
+    const Case cases[] = {
+        {"late in an afternoon window", schedule({1, 2, 3, 4, 5}, 900, 1020), local(2026, 3, 4, 16, 50),
+         QDate(2026, 3, 4), 600},
+        {"at its start", schedule({1, 2, 3, 4, 5}, 900, 1020), local(2026, 3, 4, 15, 0).addSecs(2), QDate(2026, 3, 4),
+         7198},
+        {"overnight before midnight", schedule(everyDay, 1320, 360), local(2026, 3, 7, 23, 0), QDate(2026, 3, 7),
+         7 * 3600},
+        {"overnight after midnight", schedule(everyDay, 1320, 360), local(2026, 3, 8, 5, 58), QDate(2026, 3, 7), 120},
+        {"ending at midnight", schedule(everyDay, 1320, 0), local(2026, 3, 7, 23, 30), QDate(2026, 3, 7), 1800},
+        {"all day on Saturday", schedule({0, 6}, 0, 0), local(2026, 3, 7, 10, 0), QDate(2026, 3, 7), 14 * 3600},
+        {"all day on Sunday", schedule({0, 6}, 0, 0), local(2026, 3, 8, 0, 0), QDate(2026, 3, 8), 24 * 3600},
+        {"all day saved at 23:59", schedule({0}, 0, 0), local(2026, 3, 1, 23, 59), QDate(2026, 3, 1), 60},
+        {"half a minute before the end", schedule({0}, 0, 0), local(2026, 3, 1, 23, 59).addSecs(30), QDate(2026, 3, 1),
+         60},
+        {"a day of 23 hours", schedule({0}, 0, 0), local(2026, 3, 29, 0, 0), QDate(2026, 3, 29), 23 * 3600},
+        {"overnight into summer time", schedule({6}, 1320, 360), local(2026, 3, 28, 22, 0), QDate(2026, 3, 28),
+         7 * 3600},
+        {"a listed day's own small hours", schedule({1}, 1320, 120), local(2026, 3, 2, 1, 0), QDate(2026, 3, 1), 3600},
+    };
+    for (const Case& c : cases) {
+        const auto occurrence = StateStore::occurrence(c.rule, c.at, berlin);
+        ASSERT_TRUE(occurrence) << c.name;
+        EXPECT_EQ(occurrence->date, c.occurrence) << c.name;
+        EXPECT_EQ(StateStore::scheduledSeconds(c.rule, c.at, berlin), c.seconds) << c.name;
+    }
+    EXPECT_FALSE(StateStore::occurrence(schedule({1}, 540, 600), local(2026, 3, 2, 10, 0), berlin));
 }
 
 TEST(ScheduleTiming, DurationAndOverlap)

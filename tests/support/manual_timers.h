@@ -18,6 +18,8 @@ public:
 
     // Moves the clock forward, firing every timer that falls due, in time order.
     void advance(std::chrono::milliseconds by);
+    // Moves the wall clock only, as when the user sets it or the machine slept: no timer fires.
+    void jump(std::chrono::milliseconds by) { m_now = m_now.addMSecs(by.count()); }
     QDateTime now() const { return m_now; }
     std::function<QDateTime()> clock() const
     {

@@ -39,24 +39,17 @@ namespace {
 
 constexpr std::chrono::milliseconds schedulePollInterval{3000};
 
-// The date on which the window occurrence holding `at` began: the part after midnight of an
-// overnight window belongs to the previous day.
-QDate occurrenceDate(const FocusSchedule& schedule, const QDateTime& at)
-{
-    const QDateTime local = at.toLocalTime();
-    const qint64 minute = local.time().hour() * 60 + local.time().minute();
-    const TimeWindow window = schedule.window();
-    if (window.isOvernight() && minute < window.endMin)
-        return local.date().addDays(-1);
-    return local.date();
-}
-
 WallClock wallClockOf(const AppEnvironment::Platform& platform)
 {
     return platform.wallClock ? platform.wallClock : WallClock(systemWallClock);
 }
 
 } // namespace
+
+AppEnvironment::AppEnvironment()
+    : AppEnvironment(Platform())
+{
+}
 
 AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     : QObject(parent)
@@ -73,7 +66,12 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     if (!m_platform.loginItem)
         m_platform.loginItem = std::make_unique<LoginItem>();
 
-    m_store = std::make_unique<StateStore>();
+    StateStoreOptions storeOptions;
+    storeOptions.timers = m_platform.timers;
+    storeOptions.now = m_platform.wallClock;
+    if (m_platform.zone)
+        storeOptions.zone = *m_platform.zone;
+    m_store = std::make_unique<StateStore>(std::move(storeOptions));
     m_log = std::make_unique<Log>(AppPaths::logFile());
     m_stats =
         std::make_unique<StatsLog>(StatsLog::load(AppPaths::statsFile(), QTimeZone::systemTimeZone(), m_log.get()));
@@ -110,8 +108,10 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     connect(m_store.get(), &StateStore::stateChanged, this,
             [this](const AppState& state) { later([this, state] { stateChanged(state); }); });
     later([this] { stateChanged(m_store->state()); });
-    m_scheduleTimer.setInterval(schedulePollInterval);
-    connect(&m_scheduleTimer, &QTimer::timeout, this, [this] { pollSchedules(); });
+    m_occurrences = std::make_unique<ScheduleOccurrences>(
+        AppPaths::supportDirectory() + QStringLiteral("/schedule-occurrences.json"), m_log.get());
+    TimerSource& timers = m_platform.timers ? *m_platform.timers : QtTimerSource::instance();
+    m_scheduleTimer = timers.createTimer();
 }
 
 AppEnvironment::~AppEnvironment()
@@ -130,11 +130,22 @@ void AppEnvironment::migrateClearPassword()
     const QString stored = m_store->state().settings.unlockPassword;
     if (stored.isEmpty())
         return;
+    // Erasing the clear text is safe only once its hash is stored, or when a password already exists;
+    // otherwise it stays in the state file and the next start tries again.
+    if (m_passwords->loadFailed()) {
+        m_log->warn(QStringLiteral("the clear-text unlock password was kept for the next start"),
+                    QStringLiteral("the stored credentials could not be read"));
+        return;
+    }
     const QString trimmed = trimWhitespace(stored);
     if (!m_passwords->isSet() && graphemeCount(trimmed) >= PasswordConstants::minLength) {
         const QString salt = PasswordHash::generateSalt();
-        if (const std::optional<QString> hash = PasswordHash::hash(trimmed, salt))
-            m_passwords->adopt(salt, *hash);
+        const std::optional<QString> hash = PasswordHash::hash(trimmed, salt);
+        if (!hash || !m_passwords->adopt(salt, *hash)) {
+            m_log->error(QStringLiteral("the clear-text unlock password was kept for the next start"),
+                         QStringLiteral("its hash could not be stored"));
+            return;
+        }
     }
     m_store->setSettings([](Settings& s) { s.unlockPassword.clear(); });
     // The clear text must leave the disk now, not at some later save.
@@ -173,23 +184,33 @@ void AppEnvironment::wireCallbacks()
     m_store->onSessionChanged = [this](const FocusSession& session) {
         later([this, session] { sessionChanged(session); });
     };
+    // The ended session's theme is read now: by the time the handler runs, a session that replaced
+    // it may already be the store's.
     m_store->onSessionEnded = [this](double elapsed, bool tampered) {
-        later([this, elapsed, tampered] { sessionEnded(elapsed, tampered); });
+        const QString theme = m_store->state().focusSession.theme;
+        later([this, elapsed, tampered, theme] { sessionEnded(elapsed, tampered, theme); });
     };
     m_store->onUnlockFailed = [this](const QString& reason) { later([this, reason] { unlockFailed(reason); }); };
 }
 
 void AppEnvironment::stateChanged(const AppState& state)
 {
+    // Before the start the engine is not running: its first synchronisation reads the snapshot.
+    if (publish(state) && m_started)
+        m_engine->sync(false);
+}
+
+bool AppEnvironment::publish(const AppState& state)
+{
     const BlockInputs inputs = BlockInputs::from(state);
     m_snapshot.updateExtension(extensionStateFrom(state));
     m_notifier->setPolicy(state.settings.effectiveNotifyPolicy());
     m_notifier->setTranslator(Translator(state.settings.locale));
     if (inputs == m_applied)
-        return;
+        return false;
     m_applied = inputs;
     m_snapshot.update(inputs);
-    m_engine->sync(false);
+    return true;
 }
 
 void AppEnvironment::start()
@@ -197,10 +218,15 @@ void AppEnvironment::start()
     if (m_started)
         return;
     m_started = true;
+    // The engine starts with the restored state: a first synchronisation on empty inputs would remove
+    // the marked lines of a running session only for the next one to write them back.
+    publish(m_store->state());
     m_engine->configure([this] { return m_snapshot.read().targets; }, [this] { return m_snapshot.read().active; });
     m_engine->start();
     m_bridge->start();
-    m_scheduleTimer.start();
+    m_scheduleTimer->start(schedulePollInterval, true, [this] { pollSchedules(); });
+    // A session restored from the state file holds its occurrence from the start.
+    claimRunningOccurrence();
     QPointer<AppEnvironment> self(this);
     m_platform.sessionWatch->start([self](SessionEvent event) {
         if (self)
@@ -218,11 +244,11 @@ void AppEnvironment::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
-    m_scheduleTimer.stop();
+    m_scheduleTimer->stop();
     m_platform.sessionWatch->stop();
     m_engine->stop();
     m_bridge->stop();
-    m_store->waitForPasswordWork();
+    m_store->finishPasswordWork();
     m_stats->save(AppPaths::statsFile());
     m_store->save();
 }
@@ -295,23 +321,14 @@ void AppEnvironment::sessionChanged(const FocusSession& session)
                             {QStringLiteral("minutes"), QString::number(std::max<qint64>(1, session.totalSec / 60))},
                             {QStringLiteral("theme"), session.theme}});
     }
-    if (active)
-        m_activeScheduleId = session.source == FocusSource::Schedule ? session.scheduleId : std::nullopt;
     m_sessionWasActive = active;
 }
 
-void AppEnvironment::sessionEnded(double elapsed, bool tampered)
+void AppEnvironment::sessionEnded(double elapsed, bool tampered, const QString& theme)
 {
-    if (m_activeScheduleId) {
-        for (const FocusSchedule& schedule : m_store->state().focusSchedules) {
-            if (schedule.id == *m_activeScheduleId)
-                m_finishedOccurrence = {schedule.id, occurrenceDate(schedule, QDateTime::currentDateTime())};
-        }
-        m_activeScheduleId.reset();
-    }
     const qint64 milliseconds = qint64(elapsed * 1000);
     m_stats->record(StatEvent::SessionEnd,
-                    {.name = m_store->state().focusSession.theme,
+                    {.name = theme,
                      .reason = tampered ? std::optional<QString>(QStringLiteral("tampered")) : std::nullopt,
                      .durationMs = milliseconds});
     m_notifier->notify(NotifyEvent::SessionEnd, {{QStringLiteral("durationMs"), QString::number(milliseconds)}});
@@ -336,17 +353,40 @@ void AppEnvironment::sessionEvent(SessionEvent event)
 
 void AppEnvironment::pollSchedules()
 {
-    if (m_store->state().focusSession.isActive())
+    if (m_store->state().focusSession.isActive()) {
+        claimRunningOccurrence();
         return;
-    const std::optional<FocusSchedule> schedule = m_store->activeSchedule();
-    if (!schedule)
+    }
+    const QDateTime now = m_store->now();
+    const QTimeZone& zone = m_store->zone();
+    // Every schedule due now is looked at: one whose occurrence is over does not hold back another.
+    for (const FocusSchedule& schedule : m_store->activeSchedules()) {
+        const std::optional<WindowOccurrence> occurrence = StateStore::occurrence(schedule, now, zone);
+        if (!occurrence || m_occurrences->isClaimed(schedule.id, occurrence->date))
+            continue;
+        // Marked before the start, so no later poll can take the same occurrence again.
+        m_occurrences->claim(schedule.id, occurrence->date, m_store->state().focusSchedules);
+        const std::chrono::seconds length(StateStore::scheduledSeconds(schedule, now, zone));
+        if (m_store->startScheduledSession(schedule, length))
+            m_store->showToast(QStringLiteral("定时专注「") + schedule.label + QStringLiteral("」已自动开始"));
         return;
-    const QDate occurrence = occurrenceDate(*schedule, QDateTime::currentDateTime());
-    if (m_finishedOccurrence && m_finishedOccurrence->first == schedule->id &&
-        m_finishedOccurrence->second == occurrence)
+    }
+}
+
+void AppEnvironment::claimRunningOccurrence()
+{
+    const FocusSession& session = m_store->state().focusSession;
+    if (!session.isActive() || session.source != FocusSource::Schedule || !session.scheduleId)
         return;
-    if (m_store->startScheduledSession(*schedule, StateStore::durationMinutes(*schedule)))
-        m_store->showToast(QStringLiteral("定时专注「") + schedule->label + QStringLiteral("」已自动开始"));
+    for (const FocusSchedule& schedule : m_store->state().focusSchedules) {
+        if (schedule.id != *session.scheduleId)
+            continue;
+        const std::optional<WindowOccurrence> occurrence =
+            StateStore::occurrence(schedule, m_store->now(), m_store->zone());
+        if (occurrence && !m_occurrences->isClaimed(schedule.id, occurrence->date))
+            m_occurrences->claim(schedule.id, occurrence->date, m_store->state().focusSchedules);
+        return;
+    }
 }
 
 } // namespace tolvane

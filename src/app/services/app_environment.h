@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/timer_source.h"
 #include "enforcement/blocking_engine.h"
 #include "platform/login_item.h"
 #include "platform/notification_poster.h"
@@ -7,6 +8,7 @@
 #include "protection/session_watch.h"
 #include "services/block_inputs.h"
 #include "services/engine_snapshot.h"
+#include "services/schedule_occurrences.h"
 
 #include <functional>
 #include <memory>
@@ -14,7 +16,7 @@
 
 #include <QDate>
 #include <QObject>
-#include <QTimer>
+#include <QTimeZone>
 
 namespace tolvane {
 
@@ -48,9 +50,12 @@ public:
         std::unique_ptr<LoginItem> loginItem;              // none: the XDG autostart entry
         WallClock wallClock;                               // none: the system clock (tests move it)
         BlockingEngineIntervals engineIntervals;
+        TimerSource* timers = nullptr; // none: real timers; the store's and the schedule poll's
+        std::optional<QTimeZone> zone; // none: the system's; the schedules are read in it
     };
 
-    explicit AppEnvironment(Platform platform = {}, QObject* parent = nullptr);
+    AppEnvironment();
+    explicit AppEnvironment(Platform platform, QObject* parent = nullptr);
     ~AppEnvironment() override;
 
     StateStore& store() const { return *m_store; }
@@ -67,16 +72,20 @@ private:
     void wireCallbacks();
     void migrateClearPassword();
     void stateChanged(const AppState& state);
+    // Hands the derived inputs to the snapshot; true when the blocking inputs changed.
+    bool publish(const AppState& state);
     void siteBlocked(const QString& host);
     void appBlocked(const ProcessEntry& entry, const QString& name);
     void tampered(TamperType type, const std::optional<QString>& detail);
     void hostsWriteFailed(const std::optional<QString>& message);
     void extensionBlocked(const QString& host, const QString& url);
     void sessionChanged(const FocusSession& session);
-    void sessionEnded(double elapsed, bool tampered);
+    void sessionEnded(double elapsed, bool tampered, const QString& theme);
     void unlockFailed(const QString& reason);
     void sessionEvent(SessionEvent event);
     void pollSchedules();
+    // A running scheduled session holds the occurrence of its schedule it runs in.
+    void claimRunningOccurrence();
     void chime();
     // Runs `work` on the main thread after the current call returns, unless the environment is gone.
     void later(std::function<void()> work);
@@ -96,13 +105,11 @@ private:
     std::unique_ptr<ExtensionBridge> m_bridge;
     std::unique_ptr<ExtensionInstaller> m_extensions;
     std::unique_ptr<HelperInstaller> m_helper;
-    QTimer m_scheduleTimer;
+    std::unique_ptr<Timer> m_scheduleTimer;
     bool m_started = false;
     bool m_shutDown = false;
     bool m_sessionWasActive = false;
-    // A scheduled session that ended is not started again within the same occurrence of its window.
-    std::optional<QString> m_activeScheduleId;
-    std::optional<std::pair<QString, QDate>> m_finishedOccurrence;
+    std::unique_ptr<ScheduleOccurrences> m_occurrences;
 };
 
 } // namespace tolvane

@@ -41,6 +41,28 @@ bool PasswordManager::loadFailed() const
     return m_loadFailed;
 }
 
+bool PasswordManager::retryLoad()
+{
+    const std::lock_guard writing(m_writeMutex);
+    {
+        const std::lock_guard guard(m_mutex);
+        if (!m_loadFailed)
+            return true;
+    }
+    if (!m_store)
+        return false;
+    CredentialStore::LoadResult loaded = m_store->load();
+    if (loaded.failure)
+        return false;
+    const std::lock_guard guard(m_mutex);
+    m_loadFailed = false;
+    if (loaded.credentials) {
+        m_salt = loaded.credentials->salt;
+        m_hash = loaded.credentials->hash;
+    }
+    return true;
+}
+
 bool PasswordManager::persist(const QString& salt, const QString& hash)
 {
     if (!m_store)

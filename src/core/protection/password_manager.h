@@ -35,6 +35,9 @@ public:
 
     bool isSet() const;
     bool loadFailed() const;
+    // After a failed load (a keyring that answered late or was locked), reads the credentials again.
+    // True when they are known now; a failure stays logged once, from the construction.
+    bool retryLoad();
 
     // Keeps a salt and hash made by the caller. False, with nothing changed, when either is empty or the
     // credentials file could not be written.

@@ -56,6 +56,62 @@ bool weeklyWindowActive(const std::vector<qint64>& days, const TimeWindow& windo
     return false;
 }
 
+std::optional<WindowOccurrence> weeklyOccurrenceAt(const std::vector<qint64>& days, const TimeWindow& window,
+                                                   const QDateTime& moment, const QTimeZone& zone)
+{
+    const LocalMoment local = LocalMoment::of(moment, zone);
+    if (!moment.isValid() || !weeklyWindowActive(days, window, local))
+        return std::nullopt;
+    const QDate today = moment.toTimeZone(zone).date();
+    WindowOccurrence occurrence;
+    QDate endDate = today;
+    qint64 endMinute = window.endMin;
+    if (window.isAllDay()) {
+        occurrence.date = today;
+        endDate = today.addDays(1);
+        endMinute = 0;
+    } else if (window.isOvernight() && local.minuteOfDay < window.endMin) {
+        occurrence.date = today.addDays(-1);
+    } else {
+        occurrence.date = today;
+        if (window.isOvernight())
+            endDate = today.addDays(1);
+    }
+    const std::vector<QDateTime> ends = localTimeInstants(endDate, endMinute, zone);
+    if (ends.empty())
+        return std::nullopt;
+    occurrence.end = ends.back();
+    for (const QDateTime& end : ends) {
+        if (end > moment) {
+            occurrence.end = end;
+            break;
+        }
+    }
+    return occurrence;
+}
+
+std::optional<QDateTime> weeklyNextStart(const std::vector<qint64>& days, const TimeWindow& window,
+                                         const QDateTime& after, const QTimeZone& zone)
+{
+    constexpr int daysToSearch = 8;
+    if (days.empty() || !after.isValid())
+        return std::nullopt;
+    const QDate today = after.toTimeZone(zone).date();
+    const qint64 startMinute = window.isAllDay() ? 0 : window.startMin;
+    for (int offset = 0; offset < daysToSearch; ++offset) {
+        const QDate day = today.addDays(offset);
+        if (!day.isValid() || !listed(days, day.dayOfWeek() % 7))
+            continue;
+        // The wall-clock time on that day, not a count of minutes from midnight: on the day of a clock
+        // change the two differ by the change.
+        for (const QDateTime& start : localTimeInstants(day, startMinute, zone)) {
+            if (start > after)
+                return start;
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<QDateTime> localTimeInstants(QDate date, qint64 minuteOfDay, const QTimeZone& zone)
 {
     if (!date.isValid())

@@ -27,6 +27,27 @@ struct LocalMoment {
 // window, on into the minutes after midnight of the following day.
 bool weeklyWindowActive(const std::vector<qint64>& days, const TimeWindow& window, LocalMoment moment);
 
+// One occurrence of a weekly window: the local date on which it began and the moment it ends.
+struct WindowOccurrence {
+    QDate date;
+    QDateTime end;
+
+    bool operator==(const WindowOccurrence&) const = default;
+};
+
+// The occurrence that holds `moment`, when the window is active then (weeklyWindowActive). The part
+// after midnight of an overnight window belongs to the occurrence of the day before; an all-day window
+// ends at the next local midnight.
+std::optional<WindowOccurrence> weeklyOccurrenceAt(const std::vector<qint64>& days, const TimeWindow& window,
+                                                   const QDateTime& moment, const QTimeZone& zone);
+
+// The window's next start strictly after `after`, within eight local days (today and the same weekday a
+// week on): the local wall-clock start time on a listed day (midnight for an all-day window). In a
+// doubled hour the first such moment after `after` counts; a start skipped by the clock is the moment
+// the clock jumps. No days: none.
+std::optional<QDateTime> weeklyNextStart(const std::vector<qint64>& days, const TimeWindow& window,
+                                         const QDateTime& after, const QTimeZone& zone);
+
 // The moments at which the local clock of `zone` shows `minuteOfDay` on `date`, earliest first: one
 // usually, two when the clock is set back over that time. When the clock skips that time, the moment it
 // skips forward is the one given, as that is when a schedule from that time takes effect. A minute

@@ -13,7 +13,6 @@ namespace {
 
 constexpr qint64 probeStepMs = 60 * 1000;
 constexpr qint64 searchSpanMs = 8 * 24 * 60 * 60 * 1000LL;
-constexpr int daysToSearch = 8; // today and the same weekday a week on
 
 bool belongs(const ScheduleRule& rule, const std::optional<QString>& user)
 {
@@ -257,22 +256,7 @@ std::optional<Opening> nextOpening(const BlockConfig& config, const QDateTime& f
 
 std::optional<QDateTime> nextStart(const ScheduleRule& rule, const QDateTime& after, const QTimeZone& zone)
 {
-    if (rule.days.empty() || !after.isValid())
-        return std::nullopt;
-    const QDate today = after.toTimeZone(zone).date();
-    const qint64 startMinute = rule.window.isAllDay() ? 0 : rule.window.startMin;
-    for (int offset = 0; offset < daysToSearch; ++offset) {
-        const QDate day = today.addDays(offset);
-        if (!day.isValid() || !rule.fires(day.dayOfWeek() % 7))
-            continue;
-        // The wall-clock time on that day, not a count of minutes from midnight: on the day of a clock
-        // change the two differ by the change.
-        for (const QDateTime& start : localTimeInstants(day, startMinute, zone)) {
-            if (start > after)
-                return start;
-        }
-    }
-    return std::nullopt;
+    return weeklyNextStart(rule.days, rule.window, after, zone);
 }
 
 } // namespace tolvane::ScheduleResolver

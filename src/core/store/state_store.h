@@ -3,6 +3,7 @@
 #include "base/timer_source.h"
 #include "model/app_state.h"
 #include "protection/clock_sources.h"
+#include "schedule/local_calendar.h"
 #include "store/blocklist_item.h"
 #include "store/unlock_flow.h"
 #include "transfer/export_bundle.h"
@@ -10,6 +11,7 @@
 #include "transfer/transfer_section.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -60,6 +62,9 @@ public:
     bool blacklistUnlocked() const { return m_blacklistUnlocked; }
     const QString& currentUser() const { return m_currentUser; }
     const QString& fileUrl() const { return m_fileUrl; }
+    // The store's clock and time zone, which the schedules are read in.
+    QDateTime now() const;
+    const QTimeZone& zone() const { return m_zone; }
     const std::optional<UnlockFlow>& unlock() const { return m_unlock; }
 
     // Optional collaborators, owned by the environment and set once after construction.
@@ -90,6 +95,7 @@ public:
     bool canStart() const;
     bool startFocus(qint64 seconds, FocusMode mode, const QString& theme, ProtectionLevel protection);
     bool startScheduledSession(const FocusSchedule& schedule, qint64 durationMinutes);
+    bool startScheduledSession(const FocusSchedule& schedule, std::chrono::seconds length);
     bool terminateFocus();
     void endSession(bool tampered);
     void skipBreak();
@@ -112,6 +118,8 @@ public:
     void removeSchedule(const QString& id);
     void toggleSchedule(const QString& id);
     std::optional<FocusSchedule> activeSchedule() const;
+    // Every schedule of the current user in its window now, in list order.
+    std::vector<FocusSchedule> activeSchedules() const;
     struct NextSchedule {
         FocusSchedule rule;
         QDateTime at;
@@ -121,6 +129,12 @@ public:
     static std::optional<QDateTime> nextStart(const FocusSchedule& schedule, const QDateTime& after,
                                               const QTimeZone& zone);
     static qint64 durationMinutes(const FocusSchedule& schedule);
+    // The occurrence of the schedule's window that holds `at` (enabled or not), if any.
+    static std::optional<WindowOccurrence> occurrence(const FocusSchedule& schedule, const QDateTime& at,
+                                                      const QTimeZone& zone);
+    // How long a session the schedule starts at `at` lasts: until the end of the occurrence it belongs
+    // to, at least a minute.
+    static qint64 scheduledSeconds(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone);
     static bool schedulesOverlap(const FocusSchedule& a, const FocusSchedule& b);
 
     // Blocklist, block events and the block wall.
@@ -155,8 +169,10 @@ public:
     bool blacklistLocked() const;
     void unlockBlacklist(const QString& password, Done done = {});
     void relockBlacklist();
-    // Waits until the password work queued so far has finished (used at shutdown and by tests).
+    // Waits until the password work queued so far has finished.
     void waitForPasswordWork();
+    // At shutdown: an edit still in its pause is hashed and saved now, then waits as above.
+    void finishPasswordWork();
 
 Q_SIGNALS:
     // Emitted once per change of the state, with the new state.
@@ -171,6 +187,7 @@ Q_SIGNALS:
 
 private:
     enum class Transition { None, FocusToBreak, FocusToIdle, BreakToIdle };
+    enum class PasswordMatch { Matches, Wrong, Unavailable };
 
     void mutate(const std::function<void(AppState&)>& change);
     void scheduleSave();
@@ -183,13 +200,13 @@ private:
     void endActiveBeforeStart();
     void beginSession(const FocusSession& session);
     qint64 reportedElapsed(const FocusSession& session) const;
-    QDateTime now() const;
     void publishUnlock(const UnlockFlow& flow);
     void dropUnlock();
     std::optional<QString> cooldownText() const;
-    void matchPassword(const QString& password, std::function<void(bool matches)> then);
+    void matchPassword(const QString& password, std::function<void(PasswordMatch)> then);
     void continueUnlock(bool passwordMatches, const QString& text, const Done& done);
     void recordAttempt(bool succeeded, std::optional<QString> reason);
+    void applyPendingPassword();
 
     AppState m_state;
     std::optional<QString> m_toast;
@@ -208,6 +225,7 @@ private:
     const MonotonicSource m_monotonic;
     std::optional<UnlockFlow> m_unlock;
     bool m_unlockChecking = false;
+    bool m_verifyChecking = false;
     quint64 m_unlockSerial = 0;
     PasswordManager* m_passwordManager = nullptr;
     AttemptTracker* m_attemptTracker = nullptr;
@@ -215,6 +233,7 @@ private:
     ExtensionInstaller* m_extensions = nullptr;
     HelperInstaller* m_helper = nullptr;
     std::unique_ptr<Timer> m_passwordTimer;
+    std::optional<QString> m_pendingPassword;
     std::unique_ptr<QThreadPool> m_passwordWorker;
     std::shared_ptr<std::atomic<quint64>> m_passwordGeneration;
 };

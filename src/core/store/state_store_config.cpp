@@ -3,6 +3,7 @@
 
 #include "base/text.h"
 #include "model/constants.h"
+#include "schedule/local_calendar.h"
 
 #include <algorithm>
 
@@ -12,12 +13,6 @@ namespace {
 bool listsDay(const FocusSchedule& schedule, qint64 day)
 {
     return std::find(schedule.days.begin(), schedule.days.end(), day) != schedule.days.end();
-}
-
-// Weekday number of a local date: 0 = Sunday ... 6 = Saturday.
-qint64 weekdayNumber(const QDate& date)
-{
-    return date.dayOfWeek() % 7;
 }
 
 } // namespace
@@ -111,42 +106,26 @@ void StateStore::toggleSchedule(const QString& id)
 
 bool StateStore::isInWindow(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone)
 {
-    if (!schedule.enabled)
-        return false;
-    const QDateTime local = at.toTimeZone(zone);
-    const qint64 day = weekdayNumber(local.date());
-    const qint64 minute = local.time().hour() * 60 + local.time().minute();
-    const TimeWindow window = schedule.window();
-    if (window.isAllDay())
-        return listsDay(schedule, day);
-    if (window.contains(minute) && listsDay(schedule, day))
-        return true;
-    // The part after midnight belongs to the day on which the window began.
-    if (window.isOvernight() && minute < window.endMin)
-        return listsDay(schedule, (day + 6) % 7);
-    return false;
+    return schedule.enabled && weeklyWindowActive(schedule.days, schedule.window(), LocalMoment::of(at, zone));
 }
 
-// Computed on local dates and times, so a daylight-saving change never shifts the start by an hour.
 std::optional<QDateTime> StateStore::nextStart(const FocusSchedule& schedule, const QDateTime& after,
                                                const QTimeZone& zone)
 {
-    if (schedule.days.empty())
-        return std::nullopt;
-    const TimeWindow window = schedule.window();
-    const qint64 startMinute = window.isAllDay() ? 0 : window.startMin;
-    const QDate today = after.toTimeZone(zone).date();
-    for (int offset = 0; offset <= 7; ++offset) {
-        const QDate date = today.addDays(offset);
-        if (!date.isValid() || !listsDay(schedule, weekdayNumber(date)))
-            continue;
-        QDateTime start(date, QTime(int(startMinute / 60), int(startMinute % 60)), zone);
-        if (!start.isValid()) // the start falls into a spring-forward gap: take the first moment after it
-            start = date.startOfDay(zone).addSecs(startMinute * 60);
-        if (start.isValid() && start > after)
-            return start;
-    }
-    return std::nullopt;
+    return weeklyNextStart(schedule.days, schedule.window(), after, zone);
+}
+
+std::optional<WindowOccurrence> StateStore::occurrence(const FocusSchedule& schedule, const QDateTime& at,
+                                                       const QTimeZone& zone)
+{
+    return weeklyOccurrenceAt(schedule.days, schedule.window(), at, zone);
+}
+
+qint64 StateStore::scheduledSeconds(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone)
+{
+    const std::optional<WindowOccurrence> current = occurrence(schedule, at, zone);
+    const qint64 untilEnd = current ? at.secsTo(current->end) : durationMinutes(schedule) * 60;
+    return std::max<qint64>(60, untilEnd);
 }
 
 qint64 StateStore::durationMinutes(const FocusSchedule& schedule)
@@ -162,12 +141,21 @@ bool StateStore::schedulesOverlap(const FocusSchedule& a, const FocusSchedule& b
 
 std::optional<FocusSchedule> StateStore::activeSchedule() const
 {
+    const std::vector<FocusSchedule> active = activeSchedules();
+    if (active.empty())
+        return std::nullopt;
+    return active.front();
+}
+
+std::vector<FocusSchedule> StateStore::activeSchedules() const
+{
     const QDateTime moment = now();
+    std::vector<FocusSchedule> result;
     for (const FocusSchedule& schedule : m_state.focusSchedules) {
         if (schedule.belongs(m_currentUser) && isInWindow(schedule, moment, m_zone))
-            return schedule;
+            result.push_back(schedule);
     }
-    return std::nullopt;
+    return result;
 }
 
 std::optional<StateStore::NextSchedule> StateStore::nextSchedule() const

@@ -81,11 +81,16 @@ bool StateStore::startFocus(qint64 seconds, FocusMode mode, const QString& theme
 
 bool StateStore::startScheduledSession(const FocusSchedule& schedule, qint64 durationMinutes)
 {
+    return startScheduledSession(schedule, std::chrono::minutes(durationMinutes));
+}
+
+bool StateStore::startScheduledSession(const FocusSchedule& schedule, std::chrono::seconds length)
+{
     if (refuseWhileHardLocked())
         return false;
     endActiveBeforeStart();
-    FocusSession session = running(FocusMode::Schedule, durationMinutes * 60, schedule.protection, schedule.label,
-                                   m_state.settings.forcedFocus);
+    FocusSession session =
+        running(FocusMode::Schedule, length.count(), schedule.protection, schedule.label, m_state.settings.forcedFocus);
     session.source = FocusSource::Schedule;
     session.scheduleId = schedule.id;
     beginSession(session);

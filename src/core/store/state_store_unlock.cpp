@@ -15,6 +15,7 @@ namespace tolvane {
 namespace {
 
 constexpr std::chrono::milliseconds passwordDelay{600};
+const QString unavailableText = QStringLiteral("暂时无法验证解锁密码，请稍后再试");
 
 // Outcomes reach the caller from the event loop, never inside the call that asked.
 void deliver(QObject* context, const StateStore::Done& done, bool result)
@@ -69,18 +70,27 @@ void StateStore::recordAttempt(bool succeeded, std::optional<QString> reason)
         m_attemptTracker->record(succeeded, std::move(reason));
 }
 
-void StateStore::matchPassword(const QString& password, std::function<void(bool)> then)
+void StateStore::matchPassword(const QString& password, std::function<void(PasswordMatch)> then)
 {
     PasswordManager* manager = m_passwordManager;
     if (!manager || !manager->isSet()) {
         QMetaObject::invokeMethod(
-            this, [then] { then(false); }, Qt::QueuedConnection);
+            this, [then] { then(PasswordMatch::Wrong); }, Qt::QueuedConnection);
         return;
     }
     m_passwordWorker->start([this, manager, password, then] {
-        const bool matches = !manager->verify(password).has_value();
+        // Credentials that could not be read at start (a keyring answering late) are tried again; while
+        // they stay unreadable no typed password can be judged, right or wrong.
+        PasswordMatch match = PasswordMatch::Unavailable;
+        if (!manager->loadFailed() || manager->retryLoad()) {
+            const PasswordResult result = manager->verify(password);
+            if (!result)
+                match = PasswordMatch::Matches;
+            else if (*result != PasswordError::CredentialsUnavailable)
+                match = PasswordMatch::Wrong;
+        }
         QMetaObject::invokeMethod(
-            this, [then, matches] { then(matches); }, Qt::QueuedConnection);
+            this, [then, match] { then(match); }, Qt::QueuedConnection);
     });
 }
 
@@ -112,14 +122,22 @@ void StateStore::submitUnlock(const QString& password, const QString& text, Done
     }
     m_unlockChecking = true;
     const quint64 serial = m_unlockSerial;
-    matchPassword(password, [this, serial, text, done](bool matches) {
+    matchPassword(password, [this, serial, text, done](PasswordMatch match) {
         if (serial != m_unlockSerial || !m_unlock) { // the flow was dropped meanwhile
             if (done)
                 done(false);
             return;
         }
         m_unlockChecking = false;
-        continueUnlock(matches, text, done);
+        if (match == PasswordMatch::Unavailable) { // not the user's failure: no attempt is counted
+            UnlockFlow flow = *m_unlock;
+            flow.error = unavailableText;
+            publishUnlock(flow);
+            if (done)
+                done(false);
+            return;
+        }
+        continueUnlock(match == PasswordMatch::Matches, text, done);
     });
 }
 
@@ -170,6 +188,11 @@ void StateStore::refreshUnlock()
 
 void StateStore::verifyUnlockPassword(const QString& password, Done done)
 {
+    // One check at a time: checks in flight together would all pass the cooldown test before any is counted.
+    if (m_verifyChecking) {
+        deliver(this, done, false);
+        return;
+    }
     if (const auto cooling = cooldownText()) {
         showToast(*cooling);
         deliver(this, done, false);
@@ -180,8 +203,13 @@ void StateStore::verifyUnlockPassword(const QString& password, Done done)
         deliver(this, done, false);
         return;
     }
-    matchPassword(password, [this, done](bool matches) {
-        if (matches) {
+    m_verifyChecking = true;
+    matchPassword(password, [this, done](PasswordMatch match) {
+        m_verifyChecking = false;
+        const bool matches = match == PasswordMatch::Matches;
+        if (match == PasswordMatch::Unavailable) {
+            showToast(unavailableText);
+        } else if (matches) {
             recordAttempt(true, std::nullopt);
         } else {
             recordAttempt(false, QStringLiteral("password"));
@@ -198,43 +226,56 @@ void StateStore::setUnlockPassword(const QString& typed)
 {
     if (!m_passwordManager)
         return;
-    const QString text = PasswordHash::typedText(typed);
-    m_passwordTimer->start(passwordDelay, false, [this, text] {
-        const qsizetype length = graphemeCount(text);
-        if (length > 0 && length < PasswordConstants::minLength)
-            return; // too short: the password in force stays
-        PasswordManager* manager = m_passwordManager;
-        const auto generation = m_passwordGeneration;
-        const quint64 mine = ++*generation;
-        m_passwordWorker->start([this, manager, generation, mine, text] {
+    m_pendingPassword = PasswordHash::typedText(typed);
+    m_passwordTimer->start(passwordDelay, false, [this] { applyPendingPassword(); });
+}
+
+void StateStore::applyPendingPassword()
+{
+    if (!m_pendingPassword)
+        return;
+    const QString text = *std::exchange(m_pendingPassword, std::nullopt);
+    const qsizetype length = graphemeCount(text);
+    if (length > 0 && length < PasswordConstants::minLength)
+        return; // too short: the password in force stays
+    PasswordManager* manager = m_passwordManager;
+    const auto generation = m_passwordGeneration;
+    const quint64 mine = ++*generation;
+    m_passwordWorker->start([this, manager, generation, mine, text] {
+        if (*generation != mine)
+            return; // a later edit replaced this one
+        bool saved = false;
+        if (text.isEmpty()) {
+            saved = manager->clearPassword();
+        } else {
+            const QString salt = PasswordHash::generateSalt();
+            const std::optional<QString> hash = PasswordHash::hash(text, salt);
+            saved = hash && *generation == mine && manager->adopt(salt, *hash);
             if (*generation != mine)
-                return; // a later edit replaced this one
-            bool saved = false;
-            if (text.isEmpty()) {
-                saved = manager->clearPassword();
-            } else {
-                const QString salt = PasswordHash::generateSalt();
-                const std::optional<QString> hash = PasswordHash::hash(text, salt);
-                saved = hash && *generation == mine && manager->adopt(salt, *hash);
-                if (*generation != mine)
-                    return;
-            }
-            const bool cleared = text.isEmpty();
-            QMetaObject::invokeMethod(
-                this,
-                [this, saved, cleared] {
-                    if (!saved)
-                        showToast(cleared ? QStringLiteral("解锁密码未能清除") : QStringLiteral("解锁密码未能保存"));
-                    Q_EMIT passwordChanged();
-                },
-                Qt::QueuedConnection);
-        });
+                return;
+        }
+        const bool cleared = text.isEmpty();
+        QMetaObject::invokeMethod(
+            this,
+            [this, saved, cleared] {
+                if (!saved)
+                    showToast(cleared ? QStringLiteral("解锁密码未能清除") : QStringLiteral("解锁密码未能保存"));
+                Q_EMIT passwordChanged();
+            },
+            Qt::QueuedConnection);
     });
 }
 
 void StateStore::waitForPasswordWork()
 {
     m_passwordWorker->waitForDone();
+}
+
+void StateStore::finishPasswordWork()
+{
+    m_passwordTimer->stop();
+    applyPendingPassword();
+    waitForPasswordWork();
 }
 
 bool StateStore::hasPassword() const
@@ -249,8 +290,11 @@ bool StateStore::blacklistLocked() const
 
 void StateStore::unlockBlacklist(const QString& password, Done done)
 {
-    matchPassword(password, [this, done](bool matches) {
-        if (matches) {
+    matchPassword(password, [this, done](PasswordMatch match) {
+        const bool matches = match == PasswordMatch::Matches;
+        if (match == PasswordMatch::Unavailable) {
+            showToast(unavailableText);
+        } else if (matches) {
             m_blacklistUnlocked = true;
             Q_EMIT blacklistUnlockedChanged();
         } else if (onUnlockFailed) {
