@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 namespace tolvane {
 namespace {
 
@@ -60,6 +62,22 @@ TEST(TimeGuard, SystemClocksAgreeAtRest)
 {
     TimeGuard guard;
     EXPECT_FALSE(guard.sample().drifted);
+}
+
+// A sleep moves the wall clock and the boot clock alike; a clock that stops during a suspend would take
+// every sleep for a clock change. Where the machine has ever slept the two differ and this tells them apart.
+TEST(MonotonicClock, IsTheBootClock)
+{
+    for (const auto& [name, reading] : {std::pair<const char*, double (*)()>{"the platform clock", MonotonicClock::now},
+                                        {"the default source", systemMonotonicClock}}) {
+        timespec before{};
+        timespec after{};
+        clock_gettime(CLOCK_BOOTTIME, &before);
+        const double now = reading();
+        clock_gettime(CLOCK_BOOTTIME, &after);
+        EXPECT_GE(now, double(before.tv_sec) + double(before.tv_nsec) / 1e9 - 1e-6) << name;
+        EXPECT_LE(now, double(after.tv_sec) + double(after.tv_nsec) / 1e9 + 1e-6) << name;
+    }
 }
 
 TEST(MonotonicClock, NeverGoesBack)

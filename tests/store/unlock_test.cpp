@@ -1,10 +1,12 @@
 #include "platform/app_paths.h"
 #include "protection/attempt_tracker.h"
 #include "protection/credential_store.h"
+#include "protection/keychain_credential_store.h"
 #include "protection/password_hash.h"
 #include "protection/password_manager.h"
 #include "store_fixture.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace tolvane;
@@ -92,6 +94,8 @@ TEST_F(UnlockTest, WaitingTimeIsMeasuredOnTheMonotonicClock)
     auto store = storeWith({UnlockMechanism::Password, UnlockMechanism::Delay}, 30);
     store->startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::Strict);
     store->beginUnlock();
+    // Setting the wall clock an hour on shortens nothing.
+    timers.jump(std::chrono::hours(1));
     tick(*store, 10);
     EXPECT_EQ(store->unlock()->shownRemaining, std::optional<double>(20));
     EXPECT_FALSE(submit(*store, QStringLiteral("right"), QString()));
@@ -184,4 +188,73 @@ TEST_F(UnlockTest, SettingThePasswordIsDebouncedAndLeavesNoTraceInTheState)
     timers.advance(std::chrono::milliseconds(600));
     ASSERT_TRUE(test::waitUntil([&] { return changed == 2; }));
     EXPECT_FALSE(store->hasPassword());
+}
+
+// Credentials that could not be read at start (a keyring that answered late) are tried again by each
+// check; while they stay unreadable the right password is not called wrong and no attempt is counted.
+TEST_F(UnlockTest, UnreadableCredentialsAreRetriedAndNeverCountAsAWrongPassword)
+{
+    const QString path = home.file(QStringLiteral("credentials.json"));
+    ASSERT_TRUE(QDir().mkpath(path)); // a folder where the file should be
+    PasswordManager locked(300, std::make_unique<CredentialStore>(path, nullptr));
+    ASSERT_TRUE(locked.loadFailed());
+    AppState state;
+    state.settings.unlockPolicy = UnlockPolicy{{UnlockMechanism::Password}, 30, 3}.normalized();
+    state.settings.lockBlacklist = true;
+    auto store = makeStore(state);
+    store->setPasswordManager(&locked);
+    store->setAttemptTracker(&tracker);
+
+    const auto check = [&](const char* how) {
+        std::optional<bool> result;
+        const std::string name(how);
+        if (name == "challenge") {
+            store->beginUnlock();
+            store->submitUnlock(QStringLiteral("right"), QString(), [&](bool ok) { result = ok; });
+        } else if (name == "verify") {
+            store->verifyUnlockPassword(QStringLiteral("right"), [&](bool ok) { result = ok; });
+        } else {
+            store->unlockBlacklist(QStringLiteral("right"), [&](bool ok) { result = ok; });
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return result.has_value(); })) << how;
+        return result.value_or(false);
+    };
+    for (const char* how : {"challenge", "verify", "blocklist"}) {
+        store->clearToast();
+        EXPECT_FALSE(check(how)) << how;
+        const QString unavailable = QStringLiteral("暂时无法验证解锁密码，请稍后再试");
+        if (std::string(how) == "challenge")
+            EXPECT_EQ(store->unlock()->error, std::optional<QString>(unavailable));
+        else
+            EXPECT_EQ(store->toast(), std::optional<QString>(unavailable)) << how;
+        store->cancelUnlock();
+    }
+    EXPECT_TRUE(tracker.recent().empty());
+    EXPECT_TRUE(failures.empty());
+
+    // The keyring answers now: the next check reads the credentials and judges the password.
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    const QString salt = PasswordHash::generateSalt();
+    ASSERT_FALSE(
+        CredentialStore(path, nullptr).save(Credentials{salt, *PasswordHash::hash(QStringLiteral("right"), salt)}));
+    for (const char* how : {"challenge", "verify", "blocklist"})
+        EXPECT_TRUE(check(how)) << how;
+    EXPECT_FALSE(locked.loadFailed());
+}
+
+// Checks asked for while one is running are refused, so no burst of guesses slips past the cooldown.
+TEST_F(UnlockTest, OnlyOneVerifyRunsAtATime)
+{
+    auto store = storeWith({UnlockMechanism::Password});
+    int answered = 0;
+    int accepted = 0;
+    for (int i = 0; i < 6; ++i)
+        store->verifyUnlockPassword(QStringLiteral("wrong"), [&](bool ok) {
+            ++answered;
+            accepted += ok ? 1 : 0;
+        });
+    ASSERT_TRUE(test::waitUntil([&] { return answered == 6; }));
+    EXPECT_EQ(accepted, 0);
+    EXPECT_EQ(tracker.recent().size(), 1u);
+    EXPECT_EQ(failures.size(), 1u);
 }
