@@ -82,11 +82,16 @@ QString logFile()
 
 QString socketPath()
 {
+    // A relative folder would name another socket from every working directory: the native host a
+    // browser starts would miss the application's.
+    const auto usable = [](const QString& folder) { return !folder.isEmpty() && QDir::isAbsolutePath(folder); };
     QString folder = environment("TMPDIR");
-    if (folder.isEmpty())
+    if (!usable(folder))
         folder = environment("XDG_RUNTIME_DIR");
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    if (!usable(folder))
+        folder = QDir::tempPath(); // itself read from TMPDIR
+    if (!usable(folder))
+        folder = QStringLiteral("/tmp");
     return appendPathComponent(folder, QStringLiteral("tolvane-blocker.sock"));
 }
 

@@ -24,10 +24,15 @@ QString defaultConfigHome()
 QString quotedExec(const QString& path)
 {
     QString escaped;
+    // Two levels: the quoting of the argument escapes each of these with a backslash, and the string
+    // value escapes every backslash again, so one backslash of the path becomes four.
     for (const QChar c : path) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            escaped += QStringLiteral("\\\\");
-        escaped += c == u'%' ? QStringLiteral("%%") : QString(c);
+        if (c == u'\\')
+            escaped += QStringLiteral("\\\\\\\\");
+        else if (c == u'"' || c == u'`' || c == u'$')
+            escaped += QStringLiteral("\\\\") + c;
+        else
+            escaped += c == u'%' ? QStringLiteral("%%") : QString(c);
     }
     return u'"' + escaped + u'"';
 }

@@ -8,6 +8,28 @@
 #include <QVariantMap>
 
 namespace tolvane {
+namespace {
+
+// Notification servers read the body as a small markup; host names, command lines and themes must
+// show as they are.
+QString escapedMarkup(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'&')
+            escaped += QStringLiteral("&amp;");
+        else if (c == u'<')
+            escaped += QStringLiteral("&lt;");
+        else if (c == u'>')
+            escaped += QStringLiteral("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
 
 FreedesktopNotificationPoster::FreedesktopNotificationPoster(QDBusConnection bus)
     : m_bus(std::move(bus))
@@ -21,7 +43,8 @@ void FreedesktopNotificationPoster::post(const QString& title, const QString& bo
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    call << AppInfo::name() << quint32(0) << QString() << title << body << QStringList() << QVariantMap() << qint32(-1);
+    call << AppInfo::name() << quint32(0) << QString() << title << escapedMarkup(body) << QStringList() << QVariantMap()
+         << qint32(-1);
     m_bus.asyncCall(call);
 }
 

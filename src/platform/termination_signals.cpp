@@ -38,6 +38,8 @@ void install(QObject* context, std::function<void()> handler)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // A closed terminal or the end of the login session: the state must still be saved.
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 } // namespace tolvane::TerminationSignals

@@ -74,9 +74,9 @@ public:
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(socketPath()); })) << "the socket never appeared";
     }
 
-    int terminate()
+    int terminate(int signal = SIGTERM)
     {
-        ::kill(pid_t(m_process.processId()), SIGTERM);
+        ::kill(pid_t(m_process.processId()), signal);
         EXPECT_TRUE(m_process.waitForFinished(10000));
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
@@ -197,4 +197,22 @@ TEST(AppProcess, TerminatesABlockedApplicationAndCountsIt)
     EXPECT_EQ(app.terminate(), 0);
     const StatsLog stats = StatsLog::fromJson(readFile(app.statsFile()));
     EXPECT_GE(stats.allTotals().blocked, 1);
+}
+
+// A closed terminal or the end of the login session (SIGHUP) quits in the same order as the quit
+// command: both files written, the socket removed.
+TEST(AppProcess, EverySignalToQuitRunsTheOrderlyShutdown)
+{
+    for (const auto& [name, signal] :
+         {std::pair<const char*, int>{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}}) {
+        AppState idle;
+        idle.view = ViewID::Stats;
+        AppRun app(idle);
+        QFile::remove(app.stateFile());
+        app.start();
+        EXPECT_EQ(app.terminate(signal), 0) << name;
+        EXPECT_FALSE(QFile::exists(app.socketPath())) << name;
+        EXPECT_TRUE(StateFile::decode(readFile(app.stateFile())).has_value()) << name;
+        EXPECT_TRUE(QJsonDocument::fromJson(readFile(app.statsFile())).isObject()) << name;
+    }
 }

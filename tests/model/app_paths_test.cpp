@@ -47,6 +47,10 @@ TEST(AppPaths, SocketPath)
         {"", "/run/user/1", "/run/user/1/tolvane-blocker.sock"}, // empty TMPDIR counts as absent
         {nullptr, "/run/user/1/", "/run/user/1/tolvane-blocker.sock"},
         {nullptr, nullptr, nullptr},
+        // A relative folder counts as absent: the socket's path must not depend on the working folder.
+        {"tmp", "/run/user/1", "/run/user/1/tolvane-blocker.sock"},
+        {"./tmp", "run/user/1", "/tmp/tolvane-blocker.sock"},
+        {nullptr, "run/user/1", "/tmp/tolvane-blocker.sock"},
     };
     for (const Case& c : cases) {
         c.tmpdir ? qputenv("TMPDIR", c.tmpdir) : qunsetenv("TMPDIR");

@@ -84,3 +84,23 @@ TEST_F(LoginItemTest, AnEntryForAnotherProgramIsNotOurs)
     const LoginItem item(installed(), config());
     EXPECT_FALSE(item.isEnabled());
 }
+
+// The desktop-entry rules quote the path twice: the argument quoting and the string escaping.
+TEST_F(LoginItemTest, AwkwardPathsAreQuotedAsTheDesktopEntryRulesSay)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"back\\slash", "back\\\\\\\\slash"}, {"dollar$sign", "dollar\\\\$sign"}, {"quote\"mark", "quote\\\\\"mark"},
+        {"back`tick", "back\\\\`tick"},       {"per%cent", "per%%cent"},
+    };
+    for (const auto& [folder, quoted] : cases) {
+        const QString prefix = home.file(QString::fromLatin1(folder));
+        ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin"))) << folder;
+        ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/libexec/tolvane"))) << folder;
+        LoginItem item(prefix + QStringLiteral("/bin/tolvane"), config());
+        ASSERT_TRUE(item.set(true)) << folder;
+        const QByteArray expected = "Exec=\"" + home.path().toUtf8() + "/" + quoted + "/bin/tolvane\"\n";
+        EXPECT_TRUE(entryText(item).contains(expected)) << entryText(item).toStdString();
+        EXPECT_TRUE(item.isEnabled()) << folder;
+        EXPECT_TRUE(item.set(false)) << folder;
+    }
+}

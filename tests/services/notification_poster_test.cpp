@@ -93,6 +93,12 @@ TEST(NotificationPoster, PostsThroughTheNotificationService)
     EXPECT_EQ(fake.received[0].body, QStringLiteral("a.com 已被拦截。"));
     EXPECT_EQ(fake.received[0].timeout, -1);
 
+    // The body is notification markup: what it carries (hosts, command lines, themes) shows as it is.
+    poster.post(QStringLiteral("<i>标题</i>"), QStringLiteral("<b>a&b</b> > /bin/x --y=<z>"));
+    ASSERT_TRUE(test::waitUntil([&] { return fake.received.size() == 2; }));
+    EXPECT_EQ(fake.received[1].title, QStringLiteral("<i>标题</i>"));
+    EXPECT_EQ(fake.received[1].body, QStringLiteral("&lt;b&gt;a&amp;b&lt;/b&gt; &gt; /bin/x --y=&lt;z&gt;"));
+
     // Without a notification service the post is dropped quietly.
     service.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     poster.post(QStringLiteral("x"), QStringLiteral("y"));
