@@ -104,6 +104,12 @@ TEST(NotificationPoster, PostsThroughTheNotificationService)
     poster.post(QStringLiteral("x"), QStringLiteral("y"));
     FreedesktopNotificationPoster(QDBusConnection(QStringLiteral("not connected")))
         .post(QStringLiteral("x"), QString());
+    // The poster keeps working: once the service is back the next notice arrives, and nothing else did.
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    poster.post(QStringLiteral("again"), QStringLiteral("z"));
+    ASSERT_TRUE(test::waitUntil([&] { return fake.received.size() >= 3; }));
+    EXPECT_EQ(fake.received.size(), 3u);
+    EXPECT_EQ(fake.received[2].title, QStringLiteral("again"));
     QDBusConnection::disconnectFromBus(QStringLiteral("service"));
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
 }
