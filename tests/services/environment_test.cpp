@@ -1,4 +1,5 @@
 #include "enforcement/privileged_shell.h"
+#include "enforcement/process_entry.h"
 #include "environment_fixture.h"
 #include "log/log.h"
 #include "model/state_file.h"
@@ -250,4 +251,21 @@ TEST_F(EnvironmentTest, StartWithARestoredSessionWritesTheHostsFileAtMostOnce)
         EXPECT_EQ(written.readAll(), "127.0.0.1 localhost\n" + lines) << c.name;
         environment.shutdown();
     }
+}
+
+// A block reported just before quitting still reaches the statistics file.
+TEST_F(EnvironmentTest, ABlockReportedRightBeforeShutdownIsSaved)
+{
+    test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
+    std::unique_ptr<AppEnvironment> environment = world.make();
+    environment->engine().callbacks().onAppBlocked(ProcessEntry{42, QStringLiteral("/usr/bin/game"), 0},
+                                                   QStringLiteral("game"));
+    environment->engine().callbacks().onSiteBlocked(QStringLiteral("a.example"));
+    environment->shutdown();
+    QFile file(AppPaths::statsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const StatsLog saved = StatsLog::fromJson(file.readAll());
+    EXPECT_EQ(saved.allTotals().blocked, 2);
+    ASSERT_EQ(saved.recent(StatEvent::AppBlocked, 1).size(), 1u);
+    EXPECT_EQ(saved.recent(StatEvent::AppBlocked, 1).front().name, std::optional<QString>(QStringLiteral("game")));
 }

@@ -32,6 +32,7 @@
 #include "stats/stats_log.h"
 #include "store/state_store.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace tolvane {
@@ -248,6 +249,11 @@ void AppEnvironment::shutdown()
     m_platform.sessionWatch->stop();
     m_engine->stop();
     m_bridge->stop();
+    // Reports already on their way to the main thread (a blocked application or page) are handled
+    // before the files are written: a quit right after a block must not lose it.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     m_store->finishPasswordWork();
     m_stats->save(AppPaths::statsFile());
     m_store->save();

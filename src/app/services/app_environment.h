@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-#include <QDate>
 #include <QObject>
 #include <QTimeZone>
 
