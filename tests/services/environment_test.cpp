@@ -9,6 +9,7 @@
 #include "protection/keychain_credential_store.h"
 #include "protection/password_manager.h"
 #include "protection/session_event.h"
+#include "protection/tamper_type.h"
 #include "services/app_environment.h"
 #include "stats/stats_log.h"
 #include "store/state_store.h"
@@ -268,4 +269,94 @@ TEST_F(EnvironmentTest, ABlockReportedRightBeforeShutdownIsSaved)
     EXPECT_EQ(saved.allTotals().blocked, 2);
     ASSERT_EQ(saved.recent(StatEvent::AppBlocked, 1).size(), 1u);
     EXPECT_EQ(saved.recent(StatEvent::AppBlocked, 1).front().name, std::optional<QString>(QStringLiteral("game")));
+}
+
+// What each report of a service turns into, during a session and without one.
+TEST_F(EnvironmentTest, ServiceReportsBecomeEventsToastsAndTheWall)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const BlockingEngine::Callbacks&)> report;
+        bool session;
+        StatEvent event;
+        std::optional<QString> label;  // the event's name or host
+        std::optional<QString> reason; // the event's reason
+        std::optional<QString> toast;
+        std::optional<QString> wall;
+        bool marked;
+    };
+    const QString marked = QStringLiteral(" · 本次会话已标记为异常");
+    const Case cases[] = {
+        {"a blocked site", [](const auto& c) { c.onSiteBlocked(QStringLiteral("a.example")); }, true,
+         StatEvent::SiteBlocked, QStringLiteral("a.example"), std::nullopt, std::nullopt, QStringLiteral("a.example"),
+         false},
+        {"a blocked application",
+         [](const auto& c) {
+             c.onAppBlocked({7, QStringLiteral("/opt/g/game -x"), 0}, QStringLiteral("game"));
+         },
+         true, StatEvent::AppBlocked, QStringLiteral("game"), std::nullopt, std::nullopt, QStringLiteral("game"),
+         false},
+        {"an application matched without a name",
+         [](const auto& c) {
+             c.onAppBlocked({7, QStringLiteral("/opt/g/game -x"), 0}, QString());
+         },
+         true, StatEvent::AppBlocked, QStringLiteral("/opt/g/game -x"), std::nullopt, std::nullopt,
+         QStringLiteral("/opt/g/game -x"), false},
+        {"a clock change in a session",
+         [](const auto& c) { c.onTamper(TamperType::ClockChange, QStringLiteral("系统时间被修改 300 秒")); }, true,
+         StatEvent::Tamper, std::nullopt, QStringLiteral("系统时间被修改 300 秒"),
+         QStringLiteral("系统时间被修改") + marked, std::nullopt, true},
+        {"a clock change without a session",
+         [](const auto& c) { c.onTamper(TamperType::ClockChange, QStringLiteral("系统时间被修改 300 秒")); }, false,
+         StatEvent::Tamper, std::nullopt, QStringLiteral("系统时间被修改 300 秒"), QStringLiteral("系统时间被修改"),
+         std::nullopt, false},
+        {"removed hosts lines",
+         [](const auto& c) { c.onTamper(TamperType::HostsReverted, QStringLiteral("hosts 拦截条目被移除")); }, true,
+         StatEvent::Tamper, std::nullopt, QStringLiteral("hosts 拦截条目被移除"),
+         QStringLiteral("hosts 文件被还原") + marked, std::nullopt, true},
+        {"a tamper tool",
+         [](const auto& c) { c.onTamper(TamperType::TamperToolBlocked, QStringLiteral("htop 在专注期间被拦截")); },
+         true, StatEvent::Tamper, std::nullopt, QStringLiteral("htop 在专注期间被拦截"),
+         QStringLiteral("反制工具被拦截"), std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
+        std::unique_ptr<AppEnvironment> environment = world.make();
+        StateStore& store = environment->store();
+        if (c.session)
+            store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
+        QCoreApplication::processEvents();
+        store.clearToast();
+        c.report(environment->engine().callbacks());
+        QCoreApplication::processEvents();
+        const std::vector<StatEventRecord> events = environment->stats().recent(std::nullopt, 1);
+        ASSERT_EQ(events.size(), 1u) << c.name;
+        EXPECT_EQ(events[0].type, c.event) << c.name;
+        EXPECT_EQ(c.event == StatEvent::SiteBlocked ? events[0].host : events[0].name, c.label) << c.name;
+        EXPECT_EQ(events[0].reason, c.reason) << c.name;
+        EXPECT_EQ(store.toast(), c.toast) << c.name;
+        EXPECT_EQ(store.wall() ? std::optional<QString>(store.wall()->label) : std::nullopt, c.wall) << c.name;
+        EXPECT_EQ(store.state().focusSession.tampered, c.marked) << c.name;
+        if (c.wall) {
+            ASSERT_FALSE(store.state().recentBlocks.empty()) << c.name;
+            EXPECT_EQ(store.state().recentBlocks.front().label, *c.wall) << c.name;
+        }
+        environment->shutdown();
+    }
+}
+
+TEST_F(EnvironmentTest, HostsWriteErrorsReachTheStatusAndAToast)
+{
+    test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
+    std::unique_ptr<AppEnvironment> environment = world.make();
+    StateStore& store = environment->store();
+    environment->engine().callbacks().onHostsError(QStringLiteral("用户取消了授权"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.privilegedError(), std::optional<QString>(QStringLiteral("用户取消了授权")));
+    EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("拦截未生效：用户取消了授权")));
+    store.clearToast();
+    environment->engine().callbacks().onHostsError(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.privilegedError(), std::nullopt);
+    EXPECT_EQ(store.toast(), std::nullopt);
 }
