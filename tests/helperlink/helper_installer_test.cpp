@@ -9,22 +9,29 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 namespace tolvane::test {
 namespace {
 
 constexpr char installStub[] = R"(#!/bin/sh
-# install -o OWNER -g GROUP -m MODE SOURCE DEST, recorded; ownership is left to the test's user.
+# The real install, recorded, with the owner and group left to the test's user.
 echo "install $*" >> "$STUB_LOG"
-mode=
-while [ $# -gt 2 ]; do
-  case "$1" in -m) mode=$2; shift 2;; -o|-g) shift 2;; *) shift;; esac
+n=$#
+i=0
+while [ $i -lt $n ]; do
+  a=$1; shift; i=$((i+1))
+  case "$a" in -o|-g) shift; i=$((i+1));; *) set -- "$@" "$a";; esac
 done
-cp "$1" "$2" && chmod "$mode" "$2"
+exec /usr/bin/install "$@"
 )";
 
 constexpr char systemctlStub[] = R"(#!/bin/sh
@@ -39,8 +46,8 @@ protected:
     void SetUp() override
     {
         QDir root(m_home.path());
-        ASSERT_TRUE(root.mkpath(QStringLiteral("stubs")) && root.mkpath(QStringLiteral("usr/local/libexec")) &&
-                    root.mkpath(QStringLiteral("etc/systemd/system")) && root.mkpath(QStringLiteral("it's build")));
+        // Like a stock system, the root has neither usr/local/libexec nor etc/systemd/system yet.
+        ASSERT_TRUE(root.mkpath(QStringLiteral("stubs")) && root.mkpath(QStringLiteral("it's build")));
         writeFile(QStringLiteral("stubs/install"), installStub, 0755);
         writeFile(QStringLiteral("stubs/systemctl"), systemctlStub, 0755);
         writeFile(bundleBinary(), "#!/bin/sh\necho helper\n", 0755);
@@ -108,7 +115,8 @@ protected:
                                      .unitName = QStringLiteral("org.tolvane.app.helper.service"),
                                      .ownershipCheck = owned,
                                      .serviceActive = [](const QString&) { return false; },
-                                     .log = nullptr});
+                                     .log = nullptr,
+                                     .sourceOwnerUid = UnixSocket::currentUid()});
     }
 
     TempHome m_home;
@@ -143,12 +151,83 @@ TEST_F(InstallerTest, InstallsBothFilesWithTheirModesAndEnablesTheUnit)
     EXPECT_EQ(FileStatus::ownership(installedBinary())->mode, 0755u);
     EXPECT_EQ(FileStatus::ownership(installedUnit())->mode, 0644u);
     const QString log = commands();
-    EXPECT_TRUE(log.contains(QStringLiteral("install -o root -g root -m 755 ") + m_home.file(bundleBinary())));
-    EXPECT_TRUE(log.contains(QStringLiteral("install -o root -g root -m 644 ") + m_home.file(bundleUnit())));
+    EXPECT_TRUE(log.contains(QStringLiteral("install -D -o root -g root -m 755 ") + m_home.file(bundleBinary())));
+    EXPECT_TRUE(log.contains(QStringLiteral("install -D -o root -g root -m 644 ") + m_home.file(bundleUnit())));
     EXPECT_TRUE(log.contains(QStringLiteral("systemctl daemon-reload\nsystemctl stop org.tolvane.app.helper.service\n"
                                             "systemctl enable --now org.tolvane.app.helper.service\n")))
         << qPrintable(log);
     EXPECT_EQ(m_prompt->promptCount(), 1);
+}
+
+TEST_F(InstallerTest, MakesMissingFoldersForRootWithMode755)
+{
+    // The prompt passes on whatever umask the application has.
+    const mode_t previous = ::umask(077);
+    const HelperInstaller::Result result = installer()->install();
+    ::umask(previous);
+    ASSERT_TRUE(std::holds_alternative<HelperStatus>(result)) << qPrintable(commands());
+    for (const char* folder : {"usr", "usr/local", "usr/local/libexec", "etc", "etc/systemd", "etc/systemd/system"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(FileStatus::ownership(m_home.file(QString::fromLatin1(folder)))->mode, 0755u);
+    }
+    EXPECT_TRUE(QFileInfo(installedBinary()).isFile());
+    EXPECT_TRUE(QFileInfo(installedUnit()).isFile());
+}
+
+// Root copies the shipped files once the password is typed; until then nobody else may be able to swap them.
+TEST_F(InstallerTest, RefusesShippedFilesOthersCanChange)
+{
+    const QString binary = m_home.file(bundleBinary());
+    const QString elsewhere = m_home.file(QStringLiteral("planted"));
+    QFile::copy(binary, elsewhere);
+    struct Case {
+        const char* name;
+        std::function<void()> expose;
+        std::function<void()> restore;
+        QString reported;
+    };
+    const std::vector<Case> cases{
+        {"the file writable by others", [&] { ASSERT_TRUE(chmodFile(binary, 0757)); },
+         [&] { ASSERT_TRUE(chmodFile(binary, 0755)); }, binary},
+        {"its folder writable by others",
+         [&] { ASSERT_TRUE(chmodFile(m_home.file(QStringLiteral("it's build")), 0777)); },
+         [&] { ASSERT_TRUE(chmodFile(m_home.file(QStringLiteral("it's build")), 0755)); }, binary},
+        {"the unit writable by others", [&] { ASSERT_TRUE(chmodFile(m_home.file(bundleUnit()), 0646)); },
+         [&] { ASSERT_TRUE(chmodFile(m_home.file(bundleUnit()), 0644)); }, m_home.file(bundleUnit())},
+        {"a symbolic link", [&] { ASSERT_TRUE(QFile::remove(binary) && QFile::link(elsewhere, binary)); },
+         [&] { ASSERT_TRUE(QFile::remove(binary) && QFile::copy(elsewhere, binary)); }, binary},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        row.expose();
+        const HelperInstaller::Result result = installer()->install();
+        ASSERT_TRUE(std::holds_alternative<HelperInstallError>(result));
+        EXPECT_EQ(std::get<HelperInstallError>(result).description(),
+                  QStringLiteral("特权助手只能从已安装的程序中安装：") + row.reported +
+                      QStringLiteral(" 不归 root 所有或可被他人修改。请先运行 scripts/install 安装本程序。"));
+        EXPECT_EQ(m_prompt->promptCount(), 0);
+        row.restore();
+    }
+    EXPECT_TRUE(std::holds_alternative<HelperStatus>(installer()->install()));
+}
+
+TEST(ProtectedFileTest, RootsOwnFilesAreProtectedAndOthersNot)
+{
+    // The system's own programs: root's files in root's folders.
+    EXPECT_EQ(FileStatus::protectedFile(QStringLiteral("/usr/bin/env"), 0), QStringLiteral("/usr/bin/env"));
+    TempHome home;
+    const QString file = home.file(QStringLiteral("mine"));
+    QFile created(file);
+    ASSERT_TRUE(created.open(QIODevice::WriteOnly));
+    created.close();
+    // A file of the user is protected only for that user; /tmp above it is root's sticky folder.
+    const qint64 user = UnixSocket::currentUid();
+    EXPECT_EQ(FileStatus::protectedFile(file, user), file);
+    if (user != 0) {
+        EXPECT_EQ(FileStatus::protectedFile(file, 0), std::nullopt);
+    }
+    EXPECT_EQ(FileStatus::protectedFile(home.file(QStringLiteral("missing")), user), std::nullopt);
+    EXPECT_EQ(FileStatus::protectedFile(home.path(), user), std::nullopt);
 }
 
 TEST_F(InstallerTest, WithoutTheShippedUnitNothingRuns)
