@@ -156,9 +156,10 @@ bool TestSocket::waitForClose(int timeoutMs)
     }
 }
 
-ScriptedApp::ScriptedApp(const QString& path, Script script)
+ScriptedApp::ScriptedApp(const QString& path, Script script, Ending ending)
     : m_path(path)
     , m_script(std::move(script))
+    , m_ending(ending)
 {
     ::unlink(path.toUtf8().constData());
     m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -209,6 +210,9 @@ void ScriptedApp::answer(int fd)
         received.append(buffer, qsizetype(count));
     }
     sendAll(fd, m_script(received.mid(4)));
+    // A client that waits for more than was sent holds the connection until the limit passes.
+    while (m_ending == Ending::WaitForClient && waitReadable(fd, 30000) && ::recv(fd, buffer, sizeof buffer, 0) > 0) {
+    }
 }
 
 } // namespace tolvane::test
