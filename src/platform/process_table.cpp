@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -120,9 +121,14 @@ QString commandOf(QByteArrayView cmdline, QByteArrayView name, char state)
     return printable(joined);
 }
 
-} // namespace
+// The fields of a "stat" file that the table uses.
+struct StatFields {
+    QByteArrayView name;
+    char state = 0;
+    quint64 startTime = 0;
+};
 
-std::optional<Row> rowFrom(qint64 pid, QByteArrayView stat, QByteArrayView status, QByteArrayView cmdline)
+std::optional<StatFields> statFields(qint64 pid, QByteArrayView stat)
 {
     // "pid (name) state ppid ...": the name may hold spaces and ")", so the fields follow its last ")".
     const qsizetype open = stat.indexOf('(');
@@ -131,13 +137,12 @@ std::optional<Row> rowFrom(qint64 pid, QByteArrayView stat, QByteArrayView statu
         return std::nullopt;
     if (decimal(trimmed(part(stat, 0, open))) != std::optional<quint64>(quint64(pid)))
         return std::nullopt;
-    const QByteArrayView name = part(stat, open + 1, close - open - 1);
+    StatFields result;
+    result.name = part(stat, open + 1, close - open - 1);
     const QByteArrayView fields = part(stat, close + 1);
     // Field 3 is the state, field 22 the start time.
-    std::optional<quint64> startTime;
-    char state = 0;
     int field = 2;
-    for (qsizetype at = 0; at < fields.size() && !startTime;) {
+    for (qsizetype at = 0; at < fields.size();) {
         while (at < fields.size() && (fields[at] == ' ' || fields[at] == '\n'))
             ++at;
         qsizetype end = at;
@@ -147,20 +152,48 @@ std::optional<Row> rowFrom(qint64 pid, QByteArrayView stat, QByteArrayView statu
             break;
         ++field;
         if (field == 3)
-            state = fields[at];
-        else if (field == 22)
-            startTime = decimal(part(fields, at, end - at));
-        if (field == 22 && !startTime)
-            return std::nullopt;
+            result.state = fields[at];
+        if (field == 22) {
+            const std::optional<quint64> startTime = decimal(part(fields, at, end - at));
+            if (!startTime)
+                return std::nullopt;
+            result.startTime = *startTime;
+            return result;
+        }
         at = end;
     }
+    return std::nullopt;
+}
+
+bool withoutArguments(QByteArrayView cmdline)
+{
+    return std::all_of(cmdline.begin(), cmdline.end(), [](char c) { return c == '\0'; });
+}
+
+bool readFile(int proc, const char* pid, const char* name, QByteArray& into, qsizetype limit)
+{
+    char path[sizeof(dirent::d_name) + 16];
+    std::snprintf(path, sizeof path, "%s/%s", pid, name);
+    return readAt(proc, path, into, limit);
+}
+
+} // namespace
+
+std::optional<Row> rowFrom(qint64 pid, QByteArrayView stat, QByteArrayView status, QByteArrayView cmdline)
+{
+    const std::optional<StatFields> fields = statFields(pid, stat);
     const std::optional<quint32> uid = realUid(status);
-    if (!startTime || !uid)
+    if (!fields || !uid)
         return std::nullopt;
-    return Row{pid, *uid, *startTime, commandOf(cmdline, name, state)};
+    return Row{pid, *uid, fields->startTime, commandOf(cmdline, fields->name, fields->state)};
 }
 
 std::optional<std::vector<Row>> read(QString* error)
+{
+    return read(Filter{}, error);
+}
+
+std::optional<std::vector<Row>> read(const Filter& filter, QString* error)
 {
     DIR* folder = ::opendir("/proc");
     if (!folder) {
@@ -171,22 +204,40 @@ std::optional<std::vector<Row>> read(QString* error)
     const int proc = ::dirfd(folder);
     std::vector<Row> rows;
     QByteArray stat, status, cmdline;
-    char path[sizeof(dirent::d_name) + 16];
     while (const dirent* entry = ::readdir(folder)) {
         const std::optional<quint64> pid = decimal(QByteArrayView(entry->d_name));
         if (!pid || *pid == 0 || *pid > 0x7fffffffu)
             continue;
+        // The folder belongs to the process's effective user: one look skips other users' processes
+        // without reading anything.
+        struct stat owner {};
+        if (filter.user && (::fstatat(proc, entry->d_name, &owner, 0) != 0 || owner.st_uid != *filter.user))
+            continue;
         // A process that is gone by the time one of its files is opened is no longer in the table.
-        std::snprintf(path, sizeof path, "%s/stat", entry->d_name);
-        if (!readAt(proc, path, stat, 4096))
+        if (!readFile(proc, entry->d_name, "cmdline", cmdline, maxCommandBytes))
             continue;
-        std::snprintf(path, sizeof path, "%s/status", entry->d_name);
-        if (!readAt(proc, path, status, 16384))
+        bool statRead = false;
+        if (filter.command) {
+            // Only a process without arguments needs its name from "stat" to be shown.
+            QByteArrayView name;
+            char state = 0;
+            if (withoutArguments(cmdline)) {
+                if (!readFile(proc, entry->d_name, "stat", stat, 4096))
+                    continue;
+                statRead = true;
+                if (const std::optional<StatFields> fields = statFields(qint64(*pid), stat)) {
+                    name = fields->name;
+                    state = fields->state;
+                }
+            }
+            if (!filter.command(commandOf(cmdline, name, state)))
+                continue;
+        }
+        if ((!statRead && !readFile(proc, entry->d_name, "stat", stat, 4096)) ||
+            !readFile(proc, entry->d_name, "status", status, 16384))
             continue;
-        std::snprintf(path, sizeof path, "%s/cmdline", entry->d_name);
-        if (!readAt(proc, path, cmdline, maxCommandBytes))
-            continue;
-        if (std::optional<Row> row = rowFrom(qint64(*pid), stat, status, cmdline))
+        std::optional<Row> row = rowFrom(qint64(*pid), stat, status, cmdline);
+        if (row && (!filter.user || row->uid == *filter.user))
             rows.push_back(std::move(*row));
     }
     ::closedir(folder);

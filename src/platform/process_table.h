@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,9 +23,19 @@ struct Row {
     bool operator==(const Row&) const = default;
 };
 
-// Every process readable now, in the order of their pids; none when /proc cannot be listed, with the
-// reason in `error`. A process that ends while it is read is left out.
+// Which processes a read keeps. The files of a process that a test leaves out are read no further, so a
+// poll that only acts on a few processes pays little for the rest.
+struct Filter {
+    // Only processes of this user (their real user; the effective one is looked at first).
+    std::optional<quint32> user;
+    // Only processes whose command line passes.
+    std::function<bool(const QString& command)> command;
+};
+
+// Every process readable now that the filter keeps, in the order of their pids; none when /proc cannot
+// be listed, with the reason in `error`. A process that ends while it is read is left out.
 std::optional<std::vector<Row>> read(QString* error = nullptr);
+std::optional<std::vector<Row>> read(const Filter& filter, QString* error = nullptr);
 
 // The row of one process from the contents of its "stat", "status" and "cmdline" files; none when they do
 // not describe a process.

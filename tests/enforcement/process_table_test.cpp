@@ -140,3 +140,23 @@ TEST(ProcessTable, LongCommandLinesStayWhole)
     holder.kill();
     holder.waitForFinished();
 }
+
+TEST(ProcessTable, AFilterKeepsOnlyWhatItAccepts)
+{
+    test::ProbeProcess probe;
+    const auto names = [](const std::optional<std::vector<Row>>& rows) {
+        QStringList commands;
+        for (const Row& each : rows.value_or(std::vector<Row>()))
+            commands << each.command;
+        return commands;
+    };
+    const auto mentionsProbe = [&](const QString& command) { return command.contains(probe.name()); };
+    const QStringList probeOnly{probe.path() + QStringLiteral(" 60")};
+    EXPECT_EQ(names(ProcessTable::read({.user = ownUserId(), .command = mentionsProbe})), probeOnly);
+    EXPECT_EQ(names(ProcessTable::read({.user = std::nullopt, .command = mentionsProbe})), probeOnly);
+    EXPECT_EQ(names(ProcessTable::read({.user = ownUserId() + 4242, .command = mentionsProbe})), QStringList());
+    const std::optional<std::vector<Row>> own = ProcessTable::read({.user = ownUserId(), .command = {}});
+    ASSERT_TRUE(own.has_value());
+    EXPECT_TRUE(find(*own, probe.pid()).has_value());
+    EXPECT_TRUE(std::all_of(own->begin(), own->end(), [](const Row& each) { return each.uid == ownUserId(); }));
+}

@@ -81,10 +81,10 @@ void ProcessMonitor::stop()
     });
 }
 
-std::optional<std::vector<ProcessTable::Row>> ProcessMonitor::readTable() const
+std::optional<std::vector<ProcessTable::Row>> ProcessMonitor::readTable(const ProcessTable::Filter& filter) const
 {
     QString error;
-    std::optional<std::vector<ProcessTable::Row>> rows = ProcessTable::read(&error);
+    std::optional<std::vector<ProcessTable::Row>> rows = ProcessTable::read(filter, &error);
     if (!rows && m_log)
         m_log->error(QStringLiteral("could not read the process table"), error);
     return rows;
@@ -93,7 +93,7 @@ std::optional<std::vector<ProcessTable::Row>> ProcessMonitor::readTable() const
 std::vector<ProcessEntry> ProcessMonitor::snapshot() const
 {
     std::vector<ProcessEntry> entries;
-    for (const ProcessTable::Row& row : readTable().value_or(std::vector<ProcessTable::Row>()))
+    for (const ProcessTable::Row& row : readTable({}).value_or(std::vector<ProcessTable::Row>()))
         entries.push_back({row.pid, row.command, row.startTime});
     return entries;
 }
@@ -124,11 +124,13 @@ void ProcessMonitor::tick()
     const quint32 user = ownUserId();
     // The handler of this tick; a stop from inside it must not pull it away mid-call.
     const MatchHandler handler = m_handler;
+    // Only this user's matching processes are read whole; the rest cost a look at their command line.
+    const ProcessTable::Filter filter{.user = user, .command = [&matcher](const QString& command) {
+                                          return matcher.firstMatch({0, command, 0}).has_value();
+                                      }};
     std::set<qint64> present;
-    for (const ProcessTable::Row& row : readTable().value_or(std::vector<ProcessTable::Row>())) {
+    for (const ProcessTable::Row& row : readTable(filter).value_or(std::vector<ProcessTable::Row>())) {
         present.insert(row.pid);
-        if (row.uid != user)
-            continue;
         const ProcessEntry entry{row.pid, row.command, row.startTime};
         if (isSpared(entry))
             continue;
@@ -141,6 +143,7 @@ void ProcessMonitor::tick()
         if (handler(entry, names[*match]))
             m_handled.insert(key);
     }
+    // A process handed over that no longer matches may be handed over again once it does.
     std::erase_if(m_handled, [&present](const auto& key) { return !present.count(key.first); });
     m_inFlight = false;
 }

@@ -60,7 +60,7 @@ public:
 
 private:
     static bool isSparedPid(qint64 pid);
-    std::optional<std::vector<ProcessTable::Row>> readTable() const;
+    std::optional<std::vector<ProcessTable::Row>> readTable(const ProcessTable::Filter& filter) const;
     void tick();
     void onQueue(const std::function<void()>& work);
 
