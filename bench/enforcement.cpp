@@ -10,6 +10,7 @@
 #include "log/log.h"
 #include "platform/admin_prompt.h"
 #include "platform/child_process.h"
+#include "platform/process_control.h"
 #include "platform/process_table.h"
 #include "protection/tamper_log.h"
 #include "protection/time_guard.h"
@@ -236,6 +237,19 @@ void readProcessTable(benchmark::State& bench)
     bench.counters["processes"] = double(rows);
 }
 
+// What one tick of the monitor reads: this user's processes, and of those only the matching ones whole.
+void pollAsTheMonitorDoes(benchmark::State& bench)
+{
+    const TableFiller filler(150);
+    const ProcessList::Matcher matcher(watchedNames(20));
+    const ProcessTable::Filter filter{.user = ownUserId(), .command = [&matcher](const QString& command) {
+                                          return matcher.firstMatch({0, command, 0}).has_value();
+                                      }};
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(ProcessTable::read(filter));
+    bench.counters["processes"] = double(ProcessTable::read().value_or(std::vector<ProcessTable::Row>()).size());
+}
+
 // The same table from a ps child, for comparison: the CPU time is mostly the child's.
 void runPsForComparison(benchmark::State& bench)
 {
@@ -270,4 +284,5 @@ BENCHMARK(renderHostsFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->Repor
 BENCHMARK(hostsForWebsitePatterns)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(engineSynchronisation)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(readProcessTable)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(pollAsTheMonitorDoes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(runPsForComparison)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
