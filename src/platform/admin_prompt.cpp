@@ -42,7 +42,8 @@ public:
         {
             std::lock_guard guard(m_lock);
             m_open.erase(prompt);
-            if (m_refusing)
+            // Ended by the refusal; a script that ran to its end keeps its own result.
+            if (m_refusing && child.started && child.exitStatus == -1)
                 return refused;
         }
         AdminPromptResult result;
