@@ -25,6 +25,12 @@ public:
     {
         AdminPromptResult refused;
         refused.outcome = AdminPromptResult::Outcome::Cancelled;
+        {
+            std::lock_guard guard(m_lock);
+            if (m_refusing)
+                return refused;
+        }
+        // Refusing may begin while the program starts; the check at its start closes that gap.
         std::shared_ptr<ProcessHandle> prompt;
         // The script travels as one argument of its own: nothing in it is parsed by the wrapper.
         const QString wrapper = QStringLiteral("printf 'tolvane-authorized\\n' >&2 && exec /bin/sh -c \"$1\" sh");
