@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace tolvane::test {
@@ -47,9 +48,11 @@ protected:
     {
         QDir root(m_home.path());
         // Like a stock system, the root has neither usr/local/libexec nor etc/systemd/system yet.
-        ASSERT_TRUE(root.mkpath(QStringLiteral("stubs")) && root.mkpath(QStringLiteral("it's build")));
-        writeFile(QStringLiteral("stubs/install"), installStub, 0755);
-        writeFile(QStringLiteral("stubs/systemctl"), systemctlStub, 0755);
+        ASSERT_TRUE(root.mkpath(QStringLiteral("stubs")));
+        // The shipped files lie below the build folder: the temporary folder is shared with every user.
+        ASSERT_TRUE(m_shipped.isValid() && QDir(m_shipped.path()).mkpath(QStringLiteral("it's build")));
+        writeFile(m_home.file(QStringLiteral("stubs/install")), installStub, 0755);
+        writeFile(m_home.file(QStringLiteral("stubs/systemctl")), systemctlStub, 0755);
         writeFile(bundleBinary(), "#!/bin/sh\necho helper\n", 0755);
         writeFile(bundleUnit(), "[Service]\nType=simple\n", 0644);
         m_savedPath = qgetenv("PATH");
@@ -66,9 +69,9 @@ protected:
         qunsetenv("STUB_FAIL");
     }
 
-    void writeFile(const QString& relative, const QByteArray& bytes, int mode)
+    void writeFile(const QString& path, const QByteArray& bytes, int mode)
     {
-        QFile file(m_home.file(relative));
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
@@ -77,8 +80,9 @@ protected:
     }
     static bool chmodFile(const QString& path, int mode);
 
-    static QString bundleBinary() { return QStringLiteral("it's build/tolvane-helper"); }
-    static QString bundleUnit() { return QStringLiteral("it's build/org.tolvane.app.helper.service"); }
+    QString bundleFolder() const { return m_shipped.filePath(QStringLiteral("it's build")); }
+    QString bundleBinary() const { return bundleFolder() + QStringLiteral("/tolvane-helper"); }
+    QString bundleUnit() const { return bundleFolder() + QStringLiteral("/org.tolvane.app.helper.service"); }
     QString installedBinary() const { return m_home.file(QStringLiteral("usr/local/libexec/org.tolvane.app.helper")); }
     QString installedUnit() const
     {
@@ -110,8 +114,8 @@ protected:
                                      .client = client,
                                      .binaryPath = installedBinary(),
                                      .unitPath = installedUnit(),
-                                     .bundleBinaryPath = m_home.file(bundleBinary()),
-                                     .bundleUnitPath = m_home.file(bundleUnit()),
+                                     .bundleBinaryPath = bundleBinary(),
+                                     .bundleUnitPath = bundleUnit(),
                                      .unitName = QStringLiteral("org.tolvane.app.helper.service"),
                                      .ownershipCheck = owned,
                                      .serviceActive = [](const QString&) { return false; },
@@ -120,6 +124,7 @@ protected:
     }
 
     TempHome m_home;
+    QTemporaryDir m_shipped{QStringLiteral(TOLVANE_TEST_SCRATCH "/shipped-XXXXXX")};
     QByteArray m_savedPath;
     std::shared_ptr<FakeAdminPrompt> m_prompt;
     std::shared_ptr<PrivilegedShell> m_shell;
@@ -151,8 +156,8 @@ TEST_F(InstallerTest, InstallsBothFilesWithTheirModesAndEnablesTheUnit)
     EXPECT_EQ(FileStatus::ownership(installedBinary())->mode, 0755u);
     EXPECT_EQ(FileStatus::ownership(installedUnit())->mode, 0644u);
     const QString log = commands();
-    EXPECT_TRUE(log.contains(QStringLiteral("install -D -o root -g root -m 755 ") + m_home.file(bundleBinary())));
-    EXPECT_TRUE(log.contains(QStringLiteral("install -D -o root -g root -m 644 ") + m_home.file(bundleUnit())));
+    EXPECT_TRUE(log.contains(QStringLiteral("install -D -o root -g root -m 755 ") + bundleBinary()));
+    EXPECT_TRUE(log.contains(QStringLiteral("install -D -o root -g root -m 644 ") + bundleUnit()));
     EXPECT_TRUE(log.contains(QStringLiteral("systemctl daemon-reload\nsystemctl stop org.tolvane.app.helper.service\n"
                                             "systemctl enable --now org.tolvane.app.helper.service\n")))
         << qPrintable(log);
@@ -177,8 +182,8 @@ TEST_F(InstallerTest, MakesMissingFoldersForRootWithMode755)
 // Root copies the shipped files once the password is typed; until then nobody else may be able to swap them.
 TEST_F(InstallerTest, RefusesShippedFilesOthersCanChange)
 {
-    const QString binary = m_home.file(bundleBinary());
-    const QString elsewhere = m_home.file(QStringLiteral("planted"));
+    const QString binary = bundleBinary();
+    const QString elsewhere = m_shipped.filePath(QStringLiteral("planted"));
     QFile::copy(binary, elsewhere);
     struct Case {
         const char* name;
@@ -189,11 +194,10 @@ TEST_F(InstallerTest, RefusesShippedFilesOthersCanChange)
     const std::vector<Case> cases{
         {"the file writable by others", [&] { ASSERT_TRUE(chmodFile(binary, 0757)); },
          [&] { ASSERT_TRUE(chmodFile(binary, 0755)); }, binary},
-        {"its folder writable by others",
-         [&] { ASSERT_TRUE(chmodFile(m_home.file(QStringLiteral("it's build")), 0777)); },
-         [&] { ASSERT_TRUE(chmodFile(m_home.file(QStringLiteral("it's build")), 0755)); }, binary},
-        {"the unit writable by others", [&] { ASSERT_TRUE(chmodFile(m_home.file(bundleUnit()), 0646)); },
-         [&] { ASSERT_TRUE(chmodFile(m_home.file(bundleUnit()), 0644)); }, m_home.file(bundleUnit())},
+        {"its folder writable by others", [&] { ASSERT_TRUE(chmodFile(bundleFolder(), 0777)); },
+         [&] { ASSERT_TRUE(chmodFile(bundleFolder(), 0755)); }, binary},
+        {"the unit writable by others", [&] { ASSERT_TRUE(chmodFile(bundleUnit(), 0646)); },
+         [&] { ASSERT_TRUE(chmodFile(bundleUnit(), 0644)); }, bundleUnit()},
         {"a symbolic link", [&] { ASSERT_TRUE(QFile::remove(binary) && QFile::link(elsewhere, binary)); },
          [&] { ASSERT_TRUE(QFile::remove(binary) && QFile::copy(elsewhere, binary)); }, binary},
     };
@@ -215,24 +219,36 @@ TEST(ProtectedFileTest, RootsOwnFilesAreProtectedAndOthersNot)
 {
     // The system's own programs: root's files in root's folders.
     EXPECT_EQ(FileStatus::protectedFile(QStringLiteral("/usr/bin/env"), 0), QStringLiteral("/usr/bin/env"));
-    TempHome home;
-    const QString file = home.file(QStringLiteral("mine"));
-    QFile created(file);
-    ASSERT_TRUE(created.open(QIODevice::WriteOnly));
-    created.close();
-    // A file of the user is protected only for that user; /tmp above it is root's sticky folder.
+    QTemporaryDir scratch(QStringLiteral(TOLVANE_TEST_SCRATCH "/protected-XXXXXX"));
+    ASSERT_TRUE(scratch.isValid());
     const qint64 user = UnixSocket::currentUid();
-    EXPECT_EQ(FileStatus::protectedFile(file, user), file);
+    const auto create = [&](const QString& relative, int folderMode) {
+        const QString path = scratch.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ::chmod(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), mode_t(folderMode));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    };
+    // A file of the user is protected only for that user.
+    const QString mine = create(QStringLiteral("plain/mine"), 0755);
+    EXPECT_EQ(FileStatus::protectedFile(mine, user), mine);
     if (user != 0) {
-        EXPECT_EQ(FileStatus::protectedFile(file, 0), std::nullopt);
+        EXPECT_EQ(FileStatus::protectedFile(mine, 0), std::nullopt);
     }
-    EXPECT_EQ(FileStatus::protectedFile(home.file(QStringLiteral("missing")), user), std::nullopt);
-    EXPECT_EQ(FileStatus::protectedFile(home.path(), user), std::nullopt);
+    // Anyone may put a file of their own into a folder open to all, but only a sticky folder of root's
+    // keeps them from swapping another's.
+    const QString open = create(QStringLiteral("open/file"), 0777);
+    EXPECT_EQ(FileStatus::protectedFile(open, user), std::nullopt);
+    const QString sticky = create(QStringLiteral("sticky/file"), 01777);
+    EXPECT_EQ(FileStatus::protectedFile(sticky, user), user == 0 ? std::optional<QString>(sticky) : std::nullopt);
+    EXPECT_EQ(FileStatus::protectedFile(scratch.filePath(QStringLiteral("plain/missing")), user), std::nullopt);
+    EXPECT_EQ(FileStatus::protectedFile(scratch.filePath(QStringLiteral("plain")), user), std::nullopt);
 }
 
 TEST_F(InstallerTest, WithoutTheShippedUnitNothingRuns)
 {
-    QFile::remove(m_home.file(bundleUnit()));
+    QFile::remove(bundleUnit());
     const HelperInstaller::Result result = installer()->install();
     ASSERT_TRUE(std::holds_alternative<HelperInstallError>(result));
     EXPECT_EQ(std::get<HelperInstallError>(result).description(),
