@@ -349,6 +349,18 @@ TEST(HelperInstallerScripts, QuotesEveryPath)
                              "systemctl daemon-reload"));
 }
 
+TEST(HelperInstallerScripts, InstallRefusesLinksAndMakesFoldersForRoot)
+{
+    EXPECT_EQ(HelperInstaller::installScript(QStringLiteral("/p/it's"), QStringLiteral("/p/u"), QStringLiteral("/b"),
+                                             QStringLiteral("/u"), QStringLiteral("x.service")),
+              QStringLiteral("set -e\numask 022\ntest ! -L '/p/it'\\''s'\ntest ! -L '/p/u'\n"
+                             "install -D -o root -g root -m 755 '/p/it'\\''s' '/b'\n"
+                             "install -D -o root -g root -m 644 '/p/u' '/u'\n"
+                             "systemctl daemon-reload\n"
+                             "systemctl stop 'x.service' 2>/dev/null || true\n"
+                             "systemctl enable --now 'x.service'"));
+}
+
 TEST(HelperStatusTest, Labels)
 {
     EXPECT_EQ(HelperStatus{}.label(), QStringLiteral("未安装"));

@@ -109,6 +109,9 @@ QString HelperInstaller::installScript(const QString& binary, const QString& uni
     return QStringList{
         QStringLiteral("set -e"),
         QStringLiteral("umask 022"),
+        // The caller checked that only root can change the sources; a link is refused here again, as root.
+        QStringLiteral("test ! -L ") + quote(binary),
+        QStringLiteral("test ! -L ") + quote(unit),
         QStringLiteral("install -D -o root -g root -m 755 ") + quote(binary) + u' ' + quote(installedBinary),
         QStringLiteral("install -D -o root -g root -m 644 ") + quote(unit) + u' ' + quote(installedUnit),
         QStringLiteral("systemctl daemon-reload"),
