@@ -1,6 +1,6 @@
 // Enforcement costs: matching a large process table against a long watch list, rendering a hosts file
-// with many blocked names, one engine synchronisation with many website rules, and the cost of one poll
-// of the real process table (the ps child).
+// with many blocked names, one engine synchronisation with many website rules, and one read of the real
+// process table from /proc beside the ps child it replaced.
 #include "enforcement/blocked_hosts.h"
 #include "enforcement/blocking_engine.h"
 #include "enforcement/hosts_file.h"
@@ -9,6 +9,8 @@
 #include "enforcement/process_monitor.h"
 #include "log/log.h"
 #include "platform/admin_prompt.h"
+#include "platform/child_process.h"
+#include "platform/process_control.h"
 #include "platform/process_table.h"
 #include "protection/tamper_log.h"
 #include "protection/time_guard.h"
@@ -20,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace tolvane;
@@ -190,20 +193,87 @@ double childCpuTicks()
     return fields.value(13).toDouble() + fields.value(14).toDouble();
 }
 
-void pollRealProcessTable(benchmark::State& bench)
+// Sleeping children until the table holds at least `count` processes, so the read is timed over a
+// table of a known size whatever else runs here.
+class TableFiller {
+public:
+    explicit TableFiller(size_t count)
+    {
+        while (ProcessTable::read().value_or(std::vector<ProcessTable::Row>()).size() < count) {
+            auto child = std::make_unique<QProcess>();
+            child->start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+            if (!child->waitForStarted())
+                break;
+            m_children.push_back(std::move(child));
+        }
+    }
+    ~TableFiller()
+    {
+        for (const auto& child : m_children) {
+            child->kill();
+            child->waitForFinished();
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_children;
+};
+
+// One tick's table: read from /proc and matched against 20 rules, as the monitor does twice a second.
+void readProcessTable(benchmark::State& bench)
 {
-    const QStringList names = watchedNames(200);
-    const double before = childCpuTicks();
+    const TableFiller filler(150);
+    const QStringList names = watchedNames(20);
+    size_t rows = 0;
     for (auto _ : bench) {
-        const std::optional<QByteArray> output = ProcessTable::read();
-        const std::vector<ProcessEntry> entries = ProcessList::parse(QString::fromUtf8(output.value_or(QByteArray())));
+        const std::vector<ProcessTable::Row> table = ProcessTable::read().value_or(std::vector<ProcessTable::Row>());
+        const ProcessList::Matcher matcher(names);
+        int matched = 0;
+        for (const ProcessTable::Row& row : table)
+            matched += matcher.firstMatch({row.pid, row.command, row.startTime}).has_value();
+        benchmark::DoNotOptimize(matched);
+        rows = table.size();
+    }
+    bench.counters["processes"] = double(rows);
+}
+
+// What one tick of the monitor reads: this user's processes, and of those only the matching ones whole.
+void pollAsTheMonitorDoes(benchmark::State& bench)
+{
+    const TableFiller filler(150);
+    const ProcessList::Matcher matcher(watchedNames(20));
+    const ProcessTable::Filter filter{.user = ownUserId(), .command = [&matcher](const QString& command) {
+                                          return matcher.firstMatch({0, command, 0}).has_value();
+                                      }};
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(ProcessTable::read(filter));
+    bench.counters["processes"] = double(ProcessTable::read().value_or(std::vector<ProcessTable::Row>()).size());
+}
+
+// The same table from a ps child, for comparison: the CPU time is mostly the child's.
+void runPsForComparison(benchmark::State& bench)
+{
+    const TableFiller filler(150);
+    const QStringList names = watchedNames(20);
+    const double before = childCpuTicks();
+    size_t rows = 0;
+    for (auto _ : bench) {
+        const ChildResult ps =
+            runChild(QStringLiteral("/bin/ps"), {QStringLiteral("-axo"), QStringLiteral("pid,command")},
+                     {.channels = ChildOutput::OutputOnly,
+                      .input = {},
+                      .environment = {QStringLiteral("LC_ALL=C.UTF-8")},
+                      .started = {}});
+        const std::vector<ProcessEntry> entries = ProcessList::parse(QString::fromUtf8(ps.output));
         const ProcessList::Matcher matcher(names);
         int matched = 0;
         for (const ProcessEntry& entry : entries)
             matched += matcher.firstMatch(entry).has_value();
         benchmark::DoNotOptimize(matched);
+        rows = entries.size();
     }
     const double ticks = childCpuTicks() - before;
+    bench.counters["processes"] = double(rows);
     bench.counters["ps_cpu_ms"] = benchmark::Counter(ticks * 10.0 / double(bench.iterations()));
 }
 
@@ -213,4 +283,6 @@ BENCHMARK(parseAndMatchProcessTable)->Unit(benchmark::kMillisecond)->Repetitions
 BENCHMARK(renderHostsFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(hostsForWebsitePatterns)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(engineSynchronisation)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(pollRealProcessTable)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(readProcessTable)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(pollAsTheMonitorDoes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(runPsForComparison)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -18,6 +18,9 @@ std::optional<Message> readReply(UnixSocket::Stream& stream)
         std::vector<Message> messages = decoder.drain();
         if (!messages.empty())
             return std::move(messages.front());
+        // After a frame over the limit the stream cannot be read on; waiting for more would never end.
+        if (decoder.sawOversizedFrame())
+            return std::nullopt;
         const qint64 count = stream.read(buffer, receiveChunkBytes);
         if (count <= 0)
             return std::nullopt;

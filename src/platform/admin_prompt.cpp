@@ -1,6 +1,10 @@
 #include "platform/admin_prompt.h"
 
 #include "platform/child_process.h"
+#include "platform/process_control.h"
+
+#include <mutex>
+#include <set>
 
 namespace tolvane {
 namespace {
@@ -19,11 +23,35 @@ public:
 
     AdminPromptResult run(const QString& script, const QByteArray& input) override
     {
+        AdminPromptResult refused;
+        refused.outcome = AdminPromptResult::Outcome::Cancelled;
+        {
+            std::lock_guard guard(m_lock);
+            if (m_refusing)
+                return refused;
+        }
+        // Refusing may begin while the program starts; the check at its start closes that gap.
+        std::shared_ptr<ProcessHandle> prompt;
         // The script travels as one argument of its own: nothing in it is parsed by the wrapper.
         const QString wrapper = QStringLiteral("printf 'tolvane-authorized\\n' >&2 && exec /bin/sh -c \"$1\" sh");
         const ChildResult child = runChild(
             m_program, {QStringLiteral("/bin/sh"), QStringLiteral("-c"), wrapper, QStringLiteral("sh"), script},
-            {.channels = ChildOutput::Separate, .input = input, .environment = {}});
+            {.channels = ChildOutput::Separate, .input = input, .environment = {}, .started = [&](qint64 pid) {
+                 std::lock_guard guard(m_lock);
+                 if (m_refusing)
+                     return false;
+                 prompt = ProcessHandle::open(pid);
+                 if (prompt)
+                     m_open.insert(prompt);
+                 return true;
+             }});
+        {
+            std::lock_guard guard(m_lock);
+            m_open.erase(prompt);
+            // Ended by the refusal; a script that ran to its end keeps its own result.
+            if (m_refusing && child.started && child.exitStatus == -1)
+                return refused;
+        }
         AdminPromptResult result;
         if (!child.started) {
             result.startError = child.startError;
@@ -42,8 +70,23 @@ public:
         return result;
     }
 
+    void setRefusing(bool refusing) override
+    {
+        std::lock_guard guard(m_lock);
+        m_refusing = refusing;
+        // Until it has authorised, pkexec runs with the user's real uid, so the user may end it; a script
+        // already running as root is short and is waited for.
+        if (refusing) {
+            for (const std::shared_ptr<ProcessHandle>& prompt : m_open)
+                prompt->send(ProcessSignal::Terminate);
+        }
+    }
+
 private:
     const QString m_program;
+    std::mutex m_lock;
+    bool m_refusing = false;
+    std::set<std::shared_ptr<ProcessHandle>> m_open;
 };
 
 } // namespace

@@ -33,6 +33,9 @@ public:
     // Blocks until the user has answered and the script has ended. The input goes to the script's
     // standard input.
     virtual AdminPromptResult run(const QString& script, const QByteArray& input = {}) = 0;
+    // While refusing, a prompt still waiting for its answer is ended and every new one ends at once as
+    // cancelled: the end of the process does not wait for a password nobody may type.
+    virtual void setRefusing(bool refusing) { (void)refusing; }
 
     // polkit's pkexec running /bin/sh -c SCRIPT; the desktop's authentication agent asks for the password.
     static std::shared_ptr<AdminPrompt> system();

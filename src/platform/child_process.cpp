@@ -39,6 +39,8 @@ ChildResult runChild(const QString& program, const QStringList& arguments, const
         return result;
     }
     result.started = true;
+    if (options.started && !options.started(process.processId()))
+        process.kill();
     if (!options.input.isEmpty()) {
         process.write(options.input);
         process.closeWriteChannel();

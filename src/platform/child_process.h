@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,8 @@ struct ChildOptions {
     QByteArray input;
     // "NAME=value" entries that replace or extend the inherited environment.
     QStringList environment;
+    // Called with the child's pid once it runs; answering false kills it at once.
+    std::function<bool(qint64 pid)> started;
 };
 
 struct ChildResult {

@@ -17,4 +17,10 @@ struct Ownership {
 // The item itself, a final symbolic link not followed; no value when it cannot be examined.
 std::optional<Ownership> ownership(const QString& path);
 
+// The path with every symbolic link resolved, when that names a regular file that is not itself a link
+// and that nobody but root and `ownerUid` can change: the file and every folder above it belong to one of
+// them and are writable by no other user (a sticky folder of root's, such as /tmp, still lets nobody else
+// replace what is in it). No value otherwise.
+std::optional<QString> protectedFile(const QString& path, qint64 ownerUid);
+
 } // namespace tolvane::FileStatus

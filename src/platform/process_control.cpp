@@ -106,6 +106,11 @@ qint64 ownProcessId()
     return qint64(::getpid());
 }
 
+qint64 ownSessionLeader()
+{
+    return qint64(::getsid(0));
+}
+
 quint32 ownUserId()
 {
     return quint32(::getuid());

@@ -44,6 +44,8 @@ private:
 };
 
 qint64 ownProcessId();
+// The leader of this process's session (the login shell or session manager that started it).
+qint64 ownSessionLeader();
 // The real user id of this process.
 quint32 ownUserId();
 

@@ -1,21 +1,248 @@
 #include "platform/process_table.h"
 
-#include "platform/child_process.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
 
 namespace tolvane::ProcessTable {
+namespace {
 
-std::optional<QByteArray> read(QString* error)
+// A command line is read up to this size; the executable and its first arguments come first.
+constexpr qsizetype maxCommandBytes = 256 * 1024;
+
+// A part of the view, clamped to it.
+QByteArrayView part(QByteArrayView view, qsizetype from, qsizetype count = -1)
 {
-    // A UTF-8 locale makes ps print non-ASCII names as they are instead of as "?".
-    const ChildResult child =
-        runChild(QStringLiteral("/bin/ps"), {QStringLiteral("-axo"), QStringLiteral("pid,command")},
-                 {.channels = ChildOutput::OutputOnly, .input = {}, .environment = {QStringLiteral("LC_ALL=C.UTF-8")}});
-    if (!child.started) {
+    from = std::clamp<qsizetype>(from, 0, view.size());
+    const qsizetype left = view.size() - from;
+    return view.sliced(from, count < 0 ? left : std::min(count, left));
+}
+
+QByteArrayView trimmed(QByteArrayView view)
+{
+    while (!view.isEmpty() && (view.front() == ' ' || view.front() == '\t'))
+        view = view.sliced(1);
+    while (!view.isEmpty() && (view.back() == ' ' || view.back() == '\t'))
+        view.chop(1);
+    return view;
+}
+
+bool readAt(int folder, const char* path, QByteArray& into, qsizetype limit)
+{
+    const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    into.resize(0);
+    char buffer[4096];
+    bool ok = true;
+    while (into.size() < limit) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            ok = false;
+        if (count <= 0)
+            break;
+        into.append(buffer, qsizetype(std::min<qsizetype>(count, limit - into.size())));
+    }
+    ::close(fd);
+    return ok;
+}
+
+std::optional<quint64> decimal(QByteArrayView text)
+{
+    if (text.isEmpty() || text.size() > 19)
+        return std::nullopt;
+    quint64 value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + quint64(c - '0');
+    }
+    return value;
+}
+
+// The first number of the "Uid:" line. A process's name, the only text it chooses in the file, comes
+// with its line breaks escaped, so it cannot forge that line.
+std::optional<quint32> realUid(QByteArrayView status)
+{
+    const QByteArrayView key = "Uid:";
+    qsizetype at = 0;
+    if (!status.startsWith(key)) {
+        at = status.indexOf("\nUid:");
+        if (at < 0)
+            return std::nullopt;
+        ++at;
+    }
+    const QByteArrayView rest = part(status, at + key.size());
+    qsizetype begin = 0;
+    while (begin < rest.size() && (rest[begin] == ' ' || rest[begin] == '\t'))
+        ++begin;
+    qsizetype end = begin;
+    while (end < rest.size() && rest[end] >= '0' && rest[end] <= '9')
+        ++end;
+    const std::optional<quint64> uid = decimal(part(rest, begin, end - begin));
+    if (!uid || *uid > 0xffffffffu)
+        return std::nullopt;
+    return quint32(*uid);
+}
+
+// What ps prints for bytes it will not show as they are.
+QString printable(QByteArrayView bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0))
+            c = u'?';
+    }
+    return text;
+}
+
+QString commandOf(QByteArrayView cmdline, QByteArrayView name, char state)
+{
+    while (cmdline.endsWith('\0'))
+        cmdline.chop(1);
+    if (cmdline.isEmpty()) {
+        QString shown = u'[' + printable(name) + u']';
+        if (state == 'Z')
+            shown += QStringLiteral(" <defunct>");
+        return shown;
+    }
+    QByteArray joined = cmdline.toByteArray();
+    joined.replace('\0', ' ');
+    return printable(joined);
+}
+
+// The fields of a "stat" file that the table uses.
+struct StatFields {
+    QByteArrayView name;
+    char state = 0;
+    quint64 startTime = 0;
+};
+
+std::optional<StatFields> statFields(qint64 pid, QByteArrayView stat)
+{
+    // "pid (name) state ppid ...": the name may hold spaces and ")", so the fields follow its last ")".
+    const qsizetype open = stat.indexOf('(');
+    const qsizetype close = stat.lastIndexOf(')');
+    if (open < 0 || close < open)
+        return std::nullopt;
+    if (decimal(trimmed(part(stat, 0, open))) != std::optional<quint64>(quint64(pid)))
+        return std::nullopt;
+    StatFields result;
+    result.name = part(stat, open + 1, close - open - 1);
+    const QByteArrayView fields = part(stat, close + 1);
+    // Field 3 is the state, field 22 the start time.
+    int field = 2;
+    for (qsizetype at = 0; at < fields.size();) {
+        while (at < fields.size() && (fields[at] == ' ' || fields[at] == '\n'))
+            ++at;
+        qsizetype end = at;
+        while (end < fields.size() && fields[end] != ' ' && fields[end] != '\n')
+            ++end;
+        if (end == at)
+            break;
+        ++field;
+        if (field == 3)
+            result.state = fields[at];
+        if (field == 22) {
+            const std::optional<quint64> startTime = decimal(part(fields, at, end - at));
+            if (!startTime)
+                return std::nullopt;
+            result.startTime = *startTime;
+            return result;
+        }
+        at = end;
+    }
+    return std::nullopt;
+}
+
+bool withoutArguments(QByteArrayView cmdline)
+{
+    return std::all_of(cmdline.begin(), cmdline.end(), [](char c) { return c == '\0'; });
+}
+
+bool readFile(int proc, const char* pid, const char* name, QByteArray& into, qsizetype limit)
+{
+    char path[sizeof(dirent::d_name) + 16];
+    std::snprintf(path, sizeof path, "%s/%s", pid, name);
+    return readAt(proc, path, into, limit);
+}
+
+} // namespace
+
+std::optional<Row> rowFrom(qint64 pid, QByteArrayView stat, QByteArrayView status, QByteArrayView cmdline)
+{
+    const std::optional<StatFields> fields = statFields(pid, stat);
+    const std::optional<quint32> uid = realUid(status);
+    if (!fields || !uid)
+        return std::nullopt;
+    return Row{pid, *uid, fields->startTime, commandOf(cmdline, fields->name, fields->state)};
+}
+
+std::optional<std::vector<Row>> read(QString* error)
+{
+    return read(Filter{}, error);
+}
+
+std::optional<std::vector<Row>> read(const Filter& filter, QString* error)
+{
+    DIR* folder = ::opendir("/proc");
+    if (!folder) {
         if (error)
-            *error = child.startError;
+            *error = QString::fromLocal8Bit(std::strerror(errno));
         return std::nullopt;
     }
-    return child.output;
+    const int proc = ::dirfd(folder);
+    std::vector<Row> rows;
+    QByteArray stat, status, cmdline;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::optional<quint64> pid = decimal(QByteArrayView(entry->d_name));
+        if (!pid || *pid == 0 || *pid > 0x7fffffffu)
+            continue;
+        // The folder belongs to the process's effective user: one look skips other users' processes
+        // without reading anything.
+        struct stat owner {};
+        if (filter.user && (::fstatat(proc, entry->d_name, &owner, 0) != 0 || owner.st_uid != *filter.user))
+            continue;
+        // A process that is gone by the time one of its files is opened is no longer in the table.
+        if (!readFile(proc, entry->d_name, "cmdline", cmdline, maxCommandBytes))
+            continue;
+        bool statRead = false;
+        if (filter.command) {
+            // Only a process without arguments needs its name from "stat" to be shown.
+            QByteArrayView name;
+            char state = 0;
+            if (withoutArguments(cmdline)) {
+                if (!readFile(proc, entry->d_name, "stat", stat, 4096))
+                    continue;
+                statRead = true;
+                if (const std::optional<StatFields> fields = statFields(qint64(*pid), stat)) {
+                    name = fields->name;
+                    state = fields->state;
+                }
+            }
+            if (!filter.command(commandOf(cmdline, name, state)))
+                continue;
+        }
+        if ((!statRead && !readFile(proc, entry->d_name, "stat", stat, 4096)) ||
+            !readFile(proc, entry->d_name, "status", status, 16384))
+            continue;
+        std::optional<Row> row = rowFrom(qint64(*pid), stat, status, cmdline);
+        if (row && (!filter.user || row->uid == *filter.user))
+            rows.push_back(std::move(*row));
+    }
+    ::closedir(folder);
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.pid < b.pid; });
+    return rows;
 }
 
 } // namespace tolvane::ProcessTable

@@ -8,7 +8,7 @@ bool isActive(const QString& unit)
 {
     const ChildResult result =
         runChild(QStringLiteral("systemctl"), {QStringLiteral("is-active"), QStringLiteral("--quiet"), unit},
-                 {.channels = ChildOutput::OutputOnly, .input = {}, .environment = {}});
+                 {.channels = ChildOutput::OutputOnly, .input = {}, .environment = {}, .started = {}});
     return result.succeeded();
 }
 

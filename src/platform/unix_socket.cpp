@@ -12,12 +12,15 @@
 namespace tolvane::UnixSocket {
 namespace {
 
+static_assert(maxPathBytes + 1 == sizeof(sockaddr_un::sun_path));
+
+// The caller has checked that the path fits.
 sockaddr_un addressFor(const QString& path)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray bytes = path.toUtf8();
-    std::memcpy(address.sun_path, bytes.constData(), size_t(std::min<qsizetype>(bytes.size(), maxPathBytes)));
+    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
     return address;
 }
 
@@ -42,25 +45,47 @@ bool setTimeouts(int fd, int milliseconds)
 
 } // namespace
 
+bool fitsAddress(const QString& path)
+{
+    const QByteArray bytes = path.toUtf8();
+    return !bytes.isEmpty() && bytes.size() <= maxPathBytes && !bytes.contains('\0');
+}
+
 qint64 currentUid()
 {
     return qint64(::getuid());
 }
 
-std::unique_ptr<Stream> Stream::connectTo(const QString& path)
+std::unique_ptr<Stream> Stream::connectTo(const QString& path, std::chrono::milliseconds limit)
 {
+    if (!fitsAddress(path))
+        return nullptr;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return nullptr;
+    // A server whose queue is full makes connect wait; on Linux that wait ends with the send limit.
+    if (limit.count() > 0 && !setTimeouts(fd, int(std::max<qint64>(1, limit.count())))) {
+        ::close(fd);
+        return nullptr;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     const sockaddr_un address = addressFor(path);
     int result;
-    do {
+    for (;;) {
         result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    } while (result < 0 && errno == EINTR);
+        if (result == 0 || errno != EINTR)
+            break;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (limit.count() > 0 && (left.count() <= 0 || !setTimeouts(fd, int(left.count()))))
+            break;
+    }
     if (result < 0) {
         ::close(fd);
         return nullptr;
     }
+    if (limit.count() > 0)
+        setTimeouts(fd, 0);
     return std::make_unique<Stream>(fd);
 }
 
@@ -107,6 +132,13 @@ bool Stream::setTimeout(int milliseconds)
 Listener listenAt(const QString& path, int backlog)
 {
     Listener result;
+    if (!fitsAddress(path)) {
+        result.failedStep = ListenStep::PathTooLong;
+        result.systemError = QStringLiteral("the path has %1 bytes, a socket address holds %2")
+                                 .arg(path.toUtf8().size())
+                                 .arg(maxPathBytes);
+        return result;
+    }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         result.failedStep = ListenStep::Create;

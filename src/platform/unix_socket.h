@@ -2,15 +2,18 @@
 
 #include "platform/byte_channel.h"
 
+#include <chrono>
 #include <memory>
 
 #include <QString>
 
 namespace tolvane::UnixSocket {
 
-// Both ends build the address from the first 103 bytes of the path's UTF-8 form, so a longer path
-// still meets at the same (cut) name.
-constexpr int maxPathBytes = 103;
+// The longest path (in UTF-8 bytes) a socket address holds. A longer one is refused, never cut: a cut
+// name is another file, which a later start would find taken.
+constexpr int maxPathBytes = 107;
+
+bool fitsAddress(const QString& path);
 
 // The user id the process runs as.
 qint64 currentUid();
@@ -18,8 +21,10 @@ qint64 currentUid();
 // A connected stream socket in blocking mode; closes its descriptor when destroyed.
 class Stream : public ByteChannel {
 public:
-    // Connects to the socket at `path`; no value when there is none or it refuses.
-    static std::unique_ptr<Stream> connectTo(const QString& path);
+    // Connects to the socket at `path`; no value when there is none, it refuses, the path does not fit
+    // an address, or (with a limit) the server's queue stays full for that long.
+    static std::unique_ptr<Stream> connectTo(const QString& path,
+                                             std::chrono::milliseconds limit = std::chrono::milliseconds(0));
 
     explicit Stream(int fd)
         : m_fd(fd)
@@ -43,7 +48,7 @@ private:
 };
 
 // The server side works on non-blocking descriptors that the caller watches for readiness.
-enum class ListenStep { Listening, Create, Bind, Listen };
+enum class ListenStep { Listening, PathTooLong, Create, Bind, Listen };
 
 struct Listener {
     int fd = -1;

@@ -194,6 +194,12 @@ TEST(AppProcess, TerminatesABlockedApplicationAndCountsIt)
     AppRun app(runningSession({}, {AppRule::create(name, name)}));
     app.start();
     EXPECT_TRUE(victim.waitForFinished(15000)) << "the blocked application kept running";
+    // The block reaches the statistics on the main thread after the kill; quitting before that would
+    // test the order of two events rather than the count.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto saved = StateFile::decode(readFile(app.stateFile()));
+        return saved && !saved->recentBlocks.empty();
+    })) << "the block was never recorded";
     EXPECT_EQ(app.terminate(), 0);
     const StatsLog stats = StatsLog::fromJson(readFile(app.statsFile()));
     EXPECT_GE(stats.allTotals().blocked, 1);

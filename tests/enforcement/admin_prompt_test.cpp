@@ -61,3 +61,18 @@ TEST_F(PkexecStandIn, MissingProgramIsNotStarted)
     EXPECT_EQ(result.outcome, Outcome::NotStarted);
     EXPECT_FALSE(result.startError.isEmpty());
 }
+
+TEST_F(PkexecStandIn, WhileRefusingNoPromptStartsAndAScriptThatRanKeepsItsResult)
+{
+    const QString started = m_dir.filePath(QStringLiteral("started"));
+    const auto prompt = promptAnswering("touch '" + started.toUtf8() + "'\nexec \"$@\"\n");
+    prompt->setRefusing(true);
+    EXPECT_EQ(prompt->run(QStringLiteral("exit 3")).outcome, Outcome::Cancelled);
+    EXPECT_FALSE(QFile::exists(started));
+
+    prompt->setRefusing(false);
+    const AdminPromptResult granted = prompt->run(QStringLiteral("exit 3"));
+    EXPECT_EQ(granted.outcome, Outcome::Completed);
+    EXPECT_EQ(granted.exitStatus, 3);
+    EXPECT_TRUE(QFile::exists(started));
+}

@@ -5,13 +5,17 @@
 #include "enforcement/tamper_watchlist.h"
 #include "fake_admin_prompt.h"
 #include "log/log.h"
+#include "platform/admin_prompt.h"
 #include "probe_process.h"
 #include "protection/tamper_log.h"
 #include "protection/time_guard.h"
 #include "support/qt_printers.h"
 
 #include <atomic>
+#include <future>
 #include <mutex>
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -432,4 +436,37 @@ TEST_F(BlockingEngineTest, ClearRemovesEveryMarkedLine)
     EXPECT_EQ(readBytes(hostsPath()), "127.0.0.1 localhost\n");
     EXPECT_TRUE(m_engine->currentHosts().isEmpty());
     EXPECT_FALSE(m_monitor->isRunning());
+}
+
+// Quitting or logging out while the administrator prompt of a synchronisation is open.
+TEST_F(BlockingEngineTest, DestroyingTheEngineEndsAnUnansweredPrompt)
+{
+    // A folder that is a file: only the prompt could write the hosts file.
+    QDir(m_dir.path()).rmdir(QStringLiteral("etc"));
+    writeBytes(m_dir.filePath(QStringLiteral("etc")), "not a folder");
+    const QString opened = m_dir.filePath(QStringLiteral("prompt-open"));
+    const QString standIn = m_dir.filePath(QStringLiteral("pkexec"));
+    // A password dialog nobody answers; it notes its pid, which stays the same across exec.
+    writeBytes(standIn, "#!/bin/sh\necho $$ > '" + opened.toUtf8() + "'\nexec sleep 600\n");
+    ASSERT_TRUE(QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    PrivilegedShell shell(&m_log, hostsPath(), AdminPrompt::pkexec(standIn));
+    shell.setDnsFlushCommand(std::nullopt);
+    auto engine = std::make_unique<BlockingEngine>(shell, &m_log, std::make_unique<ProcessMonitor>(0.02, &m_log),
+                                                   m_tamperLog, m_timeGuard, nullptr, byHand);
+    engine->configure([] { return BlockTargets{{QStringLiteral("a.com")}, {}}; }, [] { return true; });
+    engine->sync();
+    ASSERT_TRUE(waitUntil([&] { return !readBytes(opened).trimmed().isEmpty(); }));
+    const pid_t prompt = pid_t(readBytes(opened).trimmed().toLongLong());
+
+    std::future<void> destroyed = std::async(std::launch::async, [&] { engine.reset(); });
+    const bool ended = destroyed.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!ended)
+        ::kill(prompt, SIGKILL);
+    destroyed.wait();
+    EXPECT_TRUE(ended) << "the engine waited for the prompt";
+    EXPECT_NE(::kill(prompt, 0), 0);
+    // The shell prompts again for whoever uses it next.
+    writeBytes(standIn, "#!/bin/sh\nexit 126\n");
+    EXPECT_EQ(shell.run(QStringLiteral("true")).error,
+              HostsFileError::authorizationDenied(QStringLiteral("授权被取消")));
 }

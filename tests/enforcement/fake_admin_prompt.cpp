@@ -21,7 +21,7 @@ AdminPromptResult FakeAdminPrompt::run(const QString& script, const QByteArray& 
         arguments = {QStringLiteral("-c"), prelude + QStringLiteral("\nexec /bin/sh -c \"$1\""), QStringLiteral("sh"),
                      script};
     const ChildResult child = runChild(QStringLiteral("/bin/sh"), arguments,
-                                       {.channels = ChildOutput::Separate, .input = input, .environment = {}});
+                                       {.channels = ChildOutput::Separate, .input = input, .environment = {}, .started = {}});
     AdminPromptResult result;
     result.outcome = AdminPromptResult::Outcome::Completed;
     result.exitStatus = child.exitStatus;

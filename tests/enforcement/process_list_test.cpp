@@ -60,7 +60,7 @@ TEST(ProcessEntry, ExecutableAndItsFolders)
     }
 }
 
-TEST(ProcessList, MatchesNamesFoldersAndExtensionsButNeverArguments)
+TEST(ProcessList, MatchesNamesBundlesAndExtensionsButNeverArgumentsOrPlainFolders)
 {
     struct Case {
         QString command;
@@ -75,7 +75,19 @@ TEST(ProcessList, MatchesNamesFoldersAndExtensionsButNeverArguments)
         {QStringLiteral("/usr/lib/firefox/firefox -contentproc"), QStringLiteral("firefox"), true},
         {QStringLiteral("/usr/lib/firefox/firefox.real"), QStringLiteral("firefox"), true},
         {QStringLiteral("C:/Games/game.exe"), QStringLiteral("game"), true},
-        {QStringLiteral("/opt/game/bin/launcher"), QStringLiteral("game.exe"), true},
+        {QStringLiteral("/Applications/Mail.app/Contents/MacOS/Mail"), QStringLiteral("mail"), true},
+        {QStringLiteral("/Applications/Visual Studio Code.app/Contents/MacOS/Code Helper"),
+         QStringLiteral("visual studio code"), true},
+        {QStringLiteral("/Applications/MAIL.APP/Contents/MacOS/Fetch"), QStringLiteral("Mail.app"), true},
+        // A folder that is no application bundle never counts.
+        {QStringLiteral("/opt/game/bin/launcher"), QStringLiteral("game.exe"), false},
+        {QStringLiteral("/opt/game/bin/launcher"), QStringLiteral("game"), false},
+        {QStringLiteral("/usr/bin/gnome-shell"), QStringLiteral("usr"), false},
+        {QStringLiteral("/usr/bin/gnome-shell"), QStringLiteral("bin"), false},
+        {QStringLiteral("/usr/lib/firefox/firefox"), QStringLiteral("lib"), false},
+        {QStringLiteral("/usr/share/code/code --type=zygote"), QStringLiteral("share"), false},
+        {QStringLiteral("/usr/local/bin/tool"), QStringLiteral("local"), false},
+        {QStringLiteral("/opt/Mail.app.d/mail-sync"), QStringLiteral("mail.app"), false},
         {QStringLiteral("  /usr/bin/top "), QStringLiteral("  top\t"), true},
         {QStringLiteral("/usr/bin/gedit /home/u/mail-notes.txt"), QStringLiteral("mail"), false},
         {QStringLiteral("/usr/bin/gedit --title mail"), QStringLiteral("mail"), false},
@@ -102,8 +114,12 @@ TEST(ProcessList, FirstMatchFollowsTheWatchListOrder)
     EXPECT_EQ(ProcessList::Matcher({}).firstMatch(entry), std::nullopt);
 
     const std::vector<ProcessEntry> table{
-        entry, {6, QStringLiteral("/usr/bin/zoom"), 0}, {7, QStringLiteral("/opt/Slack/chrome_crashpad_handler"), 0}};
-    const std::vector<ProcessEntry> expected{entry, table[2]};
+        entry,
+        {6, QStringLiteral("/usr/bin/zoom"), 0},
+        {7, QStringLiteral("/opt/Slack/chrome_crashpad_handler"), 0},
+        {8, QStringLiteral("/Applications/Slack.app/Contents/Frameworks/Helper.app/Contents/MacOS/Helper"), 0}};
+    // The crash handler only lives in a folder called Slack; the helper lives inside the bundle.
+    const std::vector<ProcessEntry> expected{entry, table[3]};
     EXPECT_EQ(ProcessList::matching(table, QStringLiteral("slack")), expected);
 }
 

@@ -1,6 +1,7 @@
 #include "enforcement/process_monitor.h"
 #include "file_override.h"
 #include "log/log.h"
+#include "platform/process_control.h"
 #include "probe_process.h"
 #include "support/qt_printers.h"
 
@@ -135,6 +136,55 @@ TEST(ProcessMonitor, NeverHandsOverItsOwnProcessOrAnotherUsersProcess)
         EXPECT_TRUE(foreign->isRunning());
     } else {
         GTEST_LOG_(INFO) << "another user's process needs root to start; only the own process was checked";
+    }
+}
+
+TEST(ProcessMonitor, NeverHandsOverTheApplicationsOwnPrograms)
+{
+    // Copies named like the application's programs, watched by those very names.
+    std::vector<std::unique_ptr<ProbeProcess>> own;
+    for (const char* name : {"tolvane", "tolvane-native-host", "tolvane-helper"})
+        own.push_back(std::make_unique<ProbeProcess>(ProbeProcess::Start::Plain, QString::fromLatin1(name)));
+    ProbeProcess victim;
+    QStringList watched{victim.name()};
+    std::vector<qint64> pids{victim.pid()};
+    for (const auto& probe : own) {
+        watched.prepend(probe->name());
+        pids.push_back(probe->pid());
+    }
+
+    ProcessMonitor monitor(fastInterval);
+    Seen seen;
+    monitor.start([&] { return watched; }, terminating(monitor, seen, pids));
+    ASSERT_TRUE(victim.waitForExit());
+    monitor.stop();
+    for (const auto& probe : own) {
+        SCOPED_TRACE(probe->name().toStdString());
+        EXPECT_TRUE(seen.forPid(probe->pid()).empty());
+        EXPECT_TRUE(probe->isRunning());
+    }
+}
+
+TEST(ProcessMonitor, SparesWhatEndingWouldEndTheSession)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    struct Case {
+        ProcessEntry entry;
+        bool spared;
+    };
+    const std::vector<Case> cases{
+        {{1, QStringLiteral("/sbin/init splash"), 0}, true},
+        {{self, QStringLiteral("/usr/bin/anything"), 0}, true},
+        {{ownSessionLeader(), QStringLiteral("/usr/bin/gnome-session-binary"), 0}, true},
+        {{999999, QStringLiteral("/usr/local/bin/tolvane"), 0}, true},
+        {{999999, QStringLiteral("/usr/local/libexec/tolvane/tolvane-native-host /home/u/manifest.json"), 0}, true},
+        {{999999, QStringLiteral("/opt/build/bin/tolvane-helper"), 0}, true},
+        {{999999, QStringLiteral("/usr/bin/tolvane-notes"), 0}, false},
+        {{999999, QStringLiteral("/usr/bin/vim tolvane"), 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.command.toStdString());
+        EXPECT_EQ(ProcessMonitor::isSpared(c.entry), c.spared);
     }
 }
 

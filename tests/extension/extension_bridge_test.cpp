@@ -171,18 +171,55 @@ TEST_F(ExtensionBridgeTest, FailuresToListenAreLogged)
     EXPECT_TRUE(entry.detail && !entry.detail->isEmpty());
 }
 
-TEST_F(ExtensionBridgeTest, LongPathIsCutTheSameWayOnBothEnds)
+TEST_F(ExtensionBridgeTest, APathLongerThanTheAddressIsRefusedNeverCut)
 {
-    const QString path = m_home.file("tmp/") + QString(120, u'n') + ".sock";
-    ASSERT_GT(path.toUtf8().size(), 103);
-    ExtensionBridge bridge(path, &m_log);
+    const QString folder = m_home.file("tmp/");
+    const auto pathOf = [&](int bytes) { return folder + QString(bytes - folder.toUtf8().size(), u'n'); };
+    ASSERT_LT(folder.toUtf8().size(), 100);
+    {
+        // The longest path an address holds still works.
+        ExtensionBridge bridge(pathOf(107), &m_log);
+        bridge.start();
+        ASSERT_TRUE(bridge.isRunning());
+        EXPECT_TRUE(UnixSocket::Stream::connectTo(pathOf(107)));
+    }
+    const QString path = pathOf(131);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ExtensionBridge bridge(path, &m_log);
+        bridge.start();
+        EXPECT_FALSE(bridge.isRunning());
+        const LogEntry entry = m_log.recent().front();
+        EXPECT_EQ(entry.message, "could not bind the extension socket");
+        EXPECT_EQ(entry.detail, QStringLiteral("the path has 131 bytes, a socket address holds 107"));
+        // Nothing was bound at a shortened name, and nobody connects to one.
+        EXPECT_TRUE(QDir(folder).entryList(QDir::System | QDir::Files).isEmpty());
+        EXPECT_FALSE(UnixSocket::Stream::connectTo(path));
+    }
+}
+
+TEST_F(ExtensionBridgeTest, IdleConnectionsAreClosedSoOthersGetServed)
+{
+    ExtensionBridge bridge(m_home.file("tmp/idle.sock"), &m_log, 300);
+    bridge.configure([] { return ExtensionState::idle(); }, nullptr);
     bridge.start();
     ASSERT_TRUE(bridge.isRunning());
-    EXPECT_TRUE(QFileInfo::exists(QString::fromUtf8(path.toUtf8().left(103))));
-    const std::unique_ptr<UnixSocket::Stream> stream = UnixSocket::Stream::connectTo(path);
-    ASSERT_TRUE(stream);
-    const QByteArray ping = *NativeMessaging::encode(msg({{"type", "ping"}}));
-    EXPECT_TRUE(stream->writeAll(ping.constData(), ping.size()));
+    std::vector<std::unique_ptr<TestSocket>> idle;
+    for (int i = 0; i < ExtensionBridge::maxConnections; ++i) {
+        idle.push_back(std::make_unique<TestSocket>(bridge.socketPath()));
+        ASSERT_TRUE(idle.back()->connected());
+        // Silent ones, ones stuck in half a frame, and ones that went quiet after a request.
+        if (i % 3 == 1)
+            idle.back()->sendRaw(NativeMessaging::encode(msg({{"type", "ping"}}))->left(6));
+        if (i % 3 == 2) {
+            idle.back()->send(msg({{"type", "ping"}}));
+            ASSERT_TRUE(idle.back()->readMessage());
+        }
+    }
+    for (size_t i = 0; i < idle.size(); ++i)
+        EXPECT_TRUE(idle[i]->waitForClose(10000)) << i;
+    TestSocket later(bridge.socketPath());
+    later.send(msg({{"type", "ping"}}));
+    EXPECT_EQ(later.readMessage(), msg({{"type", "pong"}}));
 }
 
 TEST_F(ExtensionBridgeTest, ClosedClientsDisappear)

@@ -261,6 +261,25 @@ TEST_F(NativeHostTest, WhatTheApplicationSendsBack)
     }
 }
 
+// An application that sends a frame over the limit and keeps the connection open gets no second chance:
+// the rest of its stream cannot be told apart from payload, so the host answers by itself.
+TEST_F(NativeHostTest, AnOversizedReplyIsAnsweredOffline)
+{
+    for (const quint32 length : {quint32(1048577), quint32(0xffffffffu)}) {
+        SCOPED_TRACE(length);
+        ScriptedApp app(
+            NativeMessaging::socketPath(), [&](const QByteArray&) { return headerOnly(length) + QByteArray(64, 'x'); },
+            ScriptedApp::Ending::WaitForClient);
+        ASSERT_TRUE(app.listening());
+        NativeHostProcess host;
+        host.write(framed(msg({{"type", "get-state"}, {"id", "9"}})));
+        const std::optional<Message> reply = host.readReply();
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(*reply, msg({{"type", "error"}, {"error", "app-not-running"}, {"id", "9"}}));
+        EXPECT_EQ(host.finish().exitCode, 0);
+    }
+}
+
 TEST_F(NativeHostTest, BrokenBrowserFramesEndTheHostQuietly)
 {
     struct Case {

@@ -6,6 +6,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -55,9 +56,15 @@ bool sendAll(int fd, const QByteArray& bytes)
 
 void letOtherUsersReach(const QString& socketPath)
 {
+    // Only the two bits are added: setting the whole mode through Qt would clear the sticky bit of a
+    // shared folder such as /tmp on the way up.
     for (QString folder = QFileInfo(socketPath).absolutePath(); folder != "/";
-         folder = QFileInfo(folder).absolutePath())
-        QFile::setPermissions(folder, QFileInfo(folder).permissions() | QFile::ExeOther | QFile::ReadOther);
+         folder = QFileInfo(folder).absolutePath()) {
+        const QByteArray path = QFile::encodeName(folder);
+        struct stat info {};
+        if (::stat(path.constData(), &info) == 0 && (info.st_mode & (S_IROTH | S_IXOTH)) != (S_IROTH | S_IXOTH))
+            ::chmod(path.constData(), (info.st_mode & 07777) | S_IROTH | S_IXOTH);
+    }
     QFile::setPermissions(socketPath, QFileDevice::Permissions(0x6666));
 }
 
@@ -156,9 +163,10 @@ bool TestSocket::waitForClose(int timeoutMs)
     }
 }
 
-ScriptedApp::ScriptedApp(const QString& path, Script script)
+ScriptedApp::ScriptedApp(const QString& path, Script script, Ending ending)
     : m_path(path)
     , m_script(std::move(script))
+    , m_ending(ending)
 {
     ::unlink(path.toUtf8().constData());
     m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -209,6 +217,9 @@ void ScriptedApp::answer(int fd)
         received.append(buffer, qsizetype(count));
     }
     sendAll(fd, m_script(received.mid(4)));
+    // A client that waits for more than was sent holds the connection until the limit passes.
+    while (m_ending == Ending::WaitForClient && waitReadable(fd, 30000) && ::recv(fd, buffer, sizeof buffer, 0) > 0) {
+    }
 }
 
 } // namespace tolvane::test

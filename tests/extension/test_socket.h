@@ -46,8 +46,10 @@ private:
 class ScriptedApp {
 public:
     using Script = std::function<QByteArray(const QByteArray& requestPayload)>;
+    // After its answer the stand-in closes at once, or keeps the connection until the client closes it.
+    enum class Ending { Close, WaitForClient };
 
-    ScriptedApp(const QString& path, Script script);
+    ScriptedApp(const QString& path, Script script, Ending ending = Ending::Close);
     ~ScriptedApp();
 
     int connections() const { return m_connections.load(); }
@@ -59,6 +61,7 @@ private:
 
     QString m_path;
     Script m_script;
+    Ending m_ending;
     int m_listener = -1;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_connections{0};

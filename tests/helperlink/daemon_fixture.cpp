@@ -32,10 +32,15 @@ void DaemonFixture::SetUp()
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_daemon.start(QStringLiteral(TOLVANE_HELPER_EXE), {});
     ASSERT_TRUE(m_daemon.waitForStarted());
-    // Ready once the socket exists; the daemon creates it before it serves.
-    for (int attempt = 0; attempt < 500 && !QFileInfo::exists(socketPath()); ++attempt)
-        QThread::msleep(10);
-    ASSERT_TRUE(QFileInfo::exists(socketPath())) << "the daemon did not create its socket";
+    // Ready once a connection is taken: the socket file exists from the bind on, a moment before the
+    // daemon listens.
+    bool listening = false;
+    for (int attempt = 0; attempt < 500 && !listening; ++attempt) {
+        listening = UnixSocket::Stream::connectTo(socketPath()) != nullptr;
+        if (!listening)
+            QThread::msleep(10);
+    }
+    ASSERT_TRUE(listening) << "the daemon did not listen on its socket";
 }
 
 void DaemonFixture::TearDown()

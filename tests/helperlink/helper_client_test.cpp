@@ -5,6 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QFile>
 
 namespace tolvane::test {
@@ -20,7 +29,11 @@ protected:
         QFile marker(m_home.file(QStringLiteral("installed")));
         ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     }
-    void TearDown() override { UnixSocket::closeDescriptor(m_listener); }
+    void TearDown() override
+    {
+        if (m_listener >= 0)
+            UnixSocket::closeDescriptor(m_listener);
+    }
 
     HelperClient::Options options()
     {
@@ -58,6 +71,42 @@ TEST_F(SilentDaemonTest, ResetEndsTheBackOff)
     EXPECT_EQ(client.sendHosts({}), HelperError::timedOut());
     client.reset();
     EXPECT_TRUE(client.isReachable());
+}
+
+// A daemon that stopped accepting: its queue of waiting connections is full, so a connect would wait.
+TEST_F(SilentDaemonTest, AFullQueueCountsAgainstTheCallLimit)
+{
+    UnixSocket::closeDescriptor(m_listener);
+    const QString path = m_home.file(QStringLiteral("full.sock"));
+    m_listener = UnixSocket::listenAt(path, 0).fd;
+    ASSERT_GE(m_listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, path.toUtf8().constData());
+    std::vector<int> waiting;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        waiting.push_back(fd);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == EAGAIN)
+            break;
+    }
+    ASSERT_EQ(errno, EAGAIN) << "the queue did not fill";
+
+    HelperClient::Options full = options();
+    full.socketPath = path;
+    HelperClient client(full);
+    std::future<std::optional<HelperError>> answer =
+        std::async(std::launch::async, [&] { return client.sendHosts({QStringLiteral("a.com")}); });
+    const bool answered = answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    // Closing the listener wakes a connect that still waits, so the test ends either way.
+    UnixSocket::closeDescriptor(m_listener);
+    m_listener = -1;
+    ASSERT_TRUE(answered) << "connect waited past the call limit";
+    EXPECT_EQ(answer.get(), HelperError::timedOut());
+    EXPECT_FALSE(client.isReachable());
+    for (int fd : waiting)
+        ::close(fd);
 }
 
 TEST(HelperClientTest, WithoutInstalledFilesNothingIsTried)

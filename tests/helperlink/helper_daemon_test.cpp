@@ -23,6 +23,21 @@ std::optional<QJsonObject> rawCall(const QString& socket, const QJsonObject& req
     return NativeMessaging::readMessage(*stream);
 }
 
+// Why the probe cannot run as the user nobody here, if it cannot.
+std::optional<QString> whyNobodyCannotProbe()
+{
+    if (UnixSocket::currentUid() != 0)
+        return QStringLiteral("running the client as another user needs root");
+    QProcess check;
+    check.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                 QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("test -x \"$1\""),
+                 QStringLiteral("sh"), QStringLiteral(TOLVANE_HELPER_PROBE)});
+    if (!check.waitForFinished(5000) || check.exitCode() != 0)
+        return QStringLiteral("the build folder is closed to other users here");
+    return std::nullopt;
+}
+
 TEST_F(DaemonTest, AnswersItsVersion)
 {
     HelperClient client(clientOptions());
@@ -132,17 +147,8 @@ TEST_F(DaemonTest, ClientRefusesADaemonOfAnotherUser)
 
 TEST_F(DaemonTest, RefusesAPeerThatIsNoAdministrator)
 {
-    if (UnixSocket::currentUid() != 0)
-        GTEST_SKIP() << "running the client as another user needs root";
-    {
-        QProcess check;
-        check.start(QStringLiteral("setpriv"),
-                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                     QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("test -x \"$1\""),
-                     QStringLiteral("sh"), QStringLiteral(TOLVANE_HELPER_PROBE)});
-        if (!check.waitForFinished(5000) || check.exitCode() != 0)
-            GTEST_SKIP() << "the build folder is closed to other users here";
-    }
+    if (const std::optional<QString> reason = whyNobodyCannotProbe())
+        GTEST_SKIP() << qPrintable(*reason);
     for (int attempt = 0; attempt < 2; ++attempt) {
         QProcess probe;
         probe.start(QStringLiteral("setpriv"),
@@ -154,7 +160,45 @@ TEST_F(DaemonTest, RefusesAPeerThatIsNoAdministrator)
         EXPECT_TRUE(output.startsWith(QStringLiteral("无法连接特权助手："))) << qPrintable(output);
         EXPECT_EQ(hostsBytes(), originalHosts);
     }
-    EXPECT_EQ(daemonLog().count(QStringLiteral("refused a helper connection from a non-admin process")), 2);
+    // One line for the uid; the second refusal within the minute is only counted.
+    EXPECT_EQ(daemonLog().count(QStringLiteral("refused a helper connection from a non-admin process")), 1);
+    EXPECT_TRUE(daemonLog().contains(QStringLiteral("uid 65534")));
+}
+
+TEST_F(DaemonTest, ManyRefusedConnectionsWriteOneLine)
+{
+    if (const std::optional<QString> reason = whyNobodyCannotProbe())
+        GTEST_SKIP() << qPrintable(*reason);
+    QProcess flood;
+    // Forty connections from one uid, as fast as a shell loop makes them.
+    flood.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                 QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                 QStringLiteral("i=0; while [ $i -lt 40 ]; do \"$1\" \"$2\" \"$3\" a.com >/dev/null; i=$((i+1)); done"),
+                 QStringLiteral("sh"), QStringLiteral(TOLVANE_HELPER_PROBE), socketPath(), installedMarker()});
+    ASSERT_TRUE(flood.waitForFinished(120000));
+    EXPECT_EQ(daemonLog().count(QStringLiteral("refused a helper connection from a non-admin process")), 1);
+    // The daemon still serves its administrators.
+    EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
+}
+
+TEST_F(DaemonTest, ASlowPeerHoldsNobodyUp)
+{
+    // An administrator's client that sends two bytes of its header and then nothing.
+    std::unique_ptr<UnixSocket::Stream> slow = UnixSocket::Stream::connectTo(socketPath());
+    ASSERT_TRUE(slow);
+    ASSERT_TRUE(slow->writeAll("\x10\x00", 2));
+
+    HelperClient::Options options = clientOptions();
+    options.timeout = std::chrono::milliseconds(60000);
+    EXPECT_EQ(HelperClient(options).reportedVersion(), QStringLiteral("1"));
+    // It was served while the slow connection was still open, not after the daemon gave up on it.
+    char byte = 0;
+    EXPECT_EQ(UnixSocket::receive(slow->fd(), &byte, 1).status, UnixSocket::IoStatus::WouldBlock);
+
+    // The slow request's time runs out as a whole: the daemon closes the connection unanswered.
+    ASSERT_TRUE(slow->setTimeout(30000));
+    EXPECT_EQ(slow->read(&byte, 1), 0);
 }
 
 } // namespace

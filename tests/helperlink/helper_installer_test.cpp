@@ -9,22 +9,30 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace tolvane::test {
 namespace {
 
 constexpr char installStub[] = R"(#!/bin/sh
-# install -o OWNER -g GROUP -m MODE SOURCE DEST, recorded; ownership is left to the test's user.
+# The real install, recorded, with the owner and group left to the test's user.
 echo "install $*" >> "$STUB_LOG"
-mode=
-while [ $# -gt 2 ]; do
-  case "$1" in -m) mode=$2; shift 2;; -o|-g) shift 2;; *) shift;; esac
+n=$#
+i=0
+while [ $i -lt $n ]; do
+  a=$1; shift; i=$((i+1))
+  case "$a" in -o|-g) shift; i=$((i+1));; *) set -- "$@" "$a";; esac
 done
-cp "$1" "$2" && chmod "$mode" "$2"
+exec /usr/bin/install "$@"
 )";
 
 constexpr char systemctlStub[] = R"(#!/bin/sh
@@ -39,10 +47,12 @@ protected:
     void SetUp() override
     {
         QDir root(m_home.path());
-        ASSERT_TRUE(root.mkpath(QStringLiteral("stubs")) && root.mkpath(QStringLiteral("usr/local/libexec")) &&
-                    root.mkpath(QStringLiteral("etc/systemd/system")) && root.mkpath(QStringLiteral("it's build")));
-        writeFile(QStringLiteral("stubs/install"), installStub, 0755);
-        writeFile(QStringLiteral("stubs/systemctl"), systemctlStub, 0755);
+        // Like a stock system, the root has neither usr/local/libexec nor etc/systemd/system yet.
+        ASSERT_TRUE(root.mkpath(QStringLiteral("stubs")));
+        // The shipped files lie below the build folder: the temporary folder is shared with every user.
+        ASSERT_TRUE(m_shipped.isValid() && QDir(m_shipped.path()).mkpath(QStringLiteral("it's build")));
+        writeFile(m_home.file(QStringLiteral("stubs/install")), installStub, 0755);
+        writeFile(m_home.file(QStringLiteral("stubs/systemctl")), systemctlStub, 0755);
         writeFile(bundleBinary(), "#!/bin/sh\necho helper\n", 0755);
         writeFile(bundleUnit(), "[Service]\nType=simple\n", 0644);
         m_savedPath = qgetenv("PATH");
@@ -59,9 +69,9 @@ protected:
         qunsetenv("STUB_FAIL");
     }
 
-    void writeFile(const QString& relative, const QByteArray& bytes, int mode)
+    void writeFile(const QString& path, const QByteArray& bytes, int mode)
     {
-        QFile file(m_home.file(relative));
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
@@ -70,8 +80,9 @@ protected:
     }
     static bool chmodFile(const QString& path, int mode);
 
-    static QString bundleBinary() { return QStringLiteral("it's build/tolvane-helper"); }
-    static QString bundleUnit() { return QStringLiteral("it's build/org.tolvane.app.helper.service"); }
+    QString bundleFolder() const { return m_shipped.filePath(QStringLiteral("it's build")); }
+    QString bundleBinary() const { return bundleFolder() + QStringLiteral("/tolvane-helper"); }
+    QString bundleUnit() const { return bundleFolder() + QStringLiteral("/org.tolvane.app.helper.service"); }
     QString installedBinary() const { return m_home.file(QStringLiteral("usr/local/libexec/org.tolvane.app.helper")); }
     QString installedUnit() const
     {
@@ -103,15 +114,17 @@ protected:
                                      .client = client,
                                      .binaryPath = installedBinary(),
                                      .unitPath = installedUnit(),
-                                     .bundleBinaryPath = m_home.file(bundleBinary()),
-                                     .bundleUnitPath = m_home.file(bundleUnit()),
+                                     .bundleBinaryPath = bundleBinary(),
+                                     .bundleUnitPath = bundleUnit(),
                                      .unitName = QStringLiteral("org.tolvane.app.helper.service"),
                                      .ownershipCheck = owned,
                                      .serviceActive = [](const QString&) { return false; },
-                                     .log = nullptr});
+                                     .log = nullptr,
+                                     .sourceOwnerUid = UnixSocket::currentUid()});
     }
 
     TempHome m_home;
+    QTemporaryDir m_shipped{QStringLiteral(TOLVANE_TEST_SCRATCH "/shipped-XXXXXX")};
     QByteArray m_savedPath;
     std::shared_ptr<FakeAdminPrompt> m_prompt;
     std::shared_ptr<PrivilegedShell> m_shell;
@@ -143,17 +156,99 @@ TEST_F(InstallerTest, InstallsBothFilesWithTheirModesAndEnablesTheUnit)
     EXPECT_EQ(FileStatus::ownership(installedBinary())->mode, 0755u);
     EXPECT_EQ(FileStatus::ownership(installedUnit())->mode, 0644u);
     const QString log = commands();
-    EXPECT_TRUE(log.contains(QStringLiteral("install -o root -g root -m 755 ") + m_home.file(bundleBinary())));
-    EXPECT_TRUE(log.contains(QStringLiteral("install -o root -g root -m 644 ") + m_home.file(bundleUnit())));
+    EXPECT_TRUE(log.contains(QStringLiteral("install -D -o root -g root -m 755 ") + bundleBinary()));
+    EXPECT_TRUE(log.contains(QStringLiteral("install -D -o root -g root -m 644 ") + bundleUnit()));
     EXPECT_TRUE(log.contains(QStringLiteral("systemctl daemon-reload\nsystemctl stop org.tolvane.app.helper.service\n"
                                             "systemctl enable --now org.tolvane.app.helper.service\n")))
         << qPrintable(log);
     EXPECT_EQ(m_prompt->promptCount(), 1);
 }
 
+TEST_F(InstallerTest, MakesMissingFoldersForRootWithMode755)
+{
+    // The prompt passes on whatever umask the application has.
+    const mode_t previous = ::umask(077);
+    const HelperInstaller::Result result = installer()->install();
+    ::umask(previous);
+    ASSERT_TRUE(std::holds_alternative<HelperStatus>(result)) << qPrintable(commands());
+    for (const char* folder : {"usr", "usr/local", "usr/local/libexec", "etc", "etc/systemd", "etc/systemd/system"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(FileStatus::ownership(m_home.file(QString::fromLatin1(folder)))->mode, 0755u);
+    }
+    EXPECT_TRUE(QFileInfo(installedBinary()).isFile());
+    EXPECT_TRUE(QFileInfo(installedUnit()).isFile());
+}
+
+// Root copies the shipped files once the password is typed; until then nobody else may be able to swap them.
+TEST_F(InstallerTest, RefusesShippedFilesOthersCanChange)
+{
+    const QString binary = bundleBinary();
+    const QString elsewhere = m_shipped.filePath(QStringLiteral("planted"));
+    QFile::copy(binary, elsewhere);
+    struct Case {
+        const char* name;
+        std::function<void()> expose;
+        std::function<void()> restore;
+        QString reported;
+    };
+    const std::vector<Case> cases{
+        {"the file writable by others", [&] { ASSERT_TRUE(chmodFile(binary, 0757)); },
+         [&] { ASSERT_TRUE(chmodFile(binary, 0755)); }, binary},
+        {"its folder writable by others", [&] { ASSERT_TRUE(chmodFile(bundleFolder(), 0777)); },
+         [&] { ASSERT_TRUE(chmodFile(bundleFolder(), 0755)); }, binary},
+        {"the unit writable by others", [&] { ASSERT_TRUE(chmodFile(bundleUnit(), 0646)); },
+         [&] { ASSERT_TRUE(chmodFile(bundleUnit(), 0644)); }, bundleUnit()},
+        {"a symbolic link", [&] { ASSERT_TRUE(QFile::remove(binary) && QFile::link(elsewhere, binary)); },
+         [&] { ASSERT_TRUE(QFile::remove(binary) && QFile::copy(elsewhere, binary)); }, binary},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        row.expose();
+        const HelperInstaller::Result result = installer()->install();
+        ASSERT_TRUE(std::holds_alternative<HelperInstallError>(result));
+        EXPECT_EQ(std::get<HelperInstallError>(result).description(),
+                  QStringLiteral("特权助手只能从已安装的程序中安装：") + row.reported +
+                      QStringLiteral(" 不归 root 所有或可被他人修改。请先运行 scripts/install 安装本程序。"));
+        EXPECT_EQ(m_prompt->promptCount(), 0);
+        row.restore();
+    }
+    EXPECT_TRUE(std::holds_alternative<HelperStatus>(installer()->install()));
+}
+
+TEST(ProtectedFileTest, RootsOwnFilesAreProtectedAndOthersNot)
+{
+    // The system's own programs: root's files in root's folders.
+    EXPECT_EQ(FileStatus::protectedFile(QStringLiteral("/usr/bin/env"), 0), QStringLiteral("/usr/bin/env"));
+    QTemporaryDir scratch(QStringLiteral(TOLVANE_TEST_SCRATCH "/protected-XXXXXX"));
+    ASSERT_TRUE(scratch.isValid());
+    const qint64 user = UnixSocket::currentUid();
+    const auto create = [&](const QString& relative, int folderMode) {
+        const QString path = scratch.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ::chmod(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), mode_t(folderMode));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    };
+    // A file of the user is protected only for that user.
+    const QString mine = create(QStringLiteral("plain/mine"), 0755);
+    EXPECT_EQ(FileStatus::protectedFile(mine, user), mine);
+    if (user != 0) {
+        EXPECT_EQ(FileStatus::protectedFile(mine, 0), std::nullopt);
+    }
+    // Anyone may put a file of their own into a folder open to all, but only a sticky folder of root's
+    // keeps them from swapping another's.
+    const QString open = create(QStringLiteral("open/file"), 0777);
+    EXPECT_EQ(FileStatus::protectedFile(open, user), std::nullopt);
+    const QString sticky = create(QStringLiteral("sticky/file"), 01777);
+    EXPECT_EQ(FileStatus::protectedFile(sticky, user), user == 0 ? std::optional<QString>(sticky) : std::nullopt);
+    EXPECT_EQ(FileStatus::protectedFile(scratch.filePath(QStringLiteral("plain/missing")), user), std::nullopt);
+    EXPECT_EQ(FileStatus::protectedFile(scratch.filePath(QStringLiteral("plain")), user), std::nullopt);
+}
+
 TEST_F(InstallerTest, WithoutTheShippedUnitNothingRuns)
 {
-    QFile::remove(m_home.file(bundleUnit()));
+    QFile::remove(bundleUnit());
     const HelperInstaller::Result result = installer()->install();
     ASSERT_TRUE(std::holds_alternative<HelperInstallError>(result));
     EXPECT_EQ(std::get<HelperInstallError>(result).description(),
@@ -252,6 +347,18 @@ TEST(HelperInstallerScripts, QuotesEveryPath)
     EXPECT_EQ(HelperInstaller::uninstallScript(QStringLiteral("/b"), QStringLiteral("/u"), QStringLiteral("x.service")),
               QStringLiteral("systemctl disable --now 'x.service' 2>/dev/null || true\nset -e\nrm -f '/u'\nrm -f '/b'\n"
                              "systemctl daemon-reload"));
+}
+
+TEST(HelperInstallerScripts, InstallRefusesLinksAndMakesFoldersForRoot)
+{
+    EXPECT_EQ(HelperInstaller::installScript(QStringLiteral("/p/it's"), QStringLiteral("/p/u"), QStringLiteral("/b"),
+                                             QStringLiteral("/u"), QStringLiteral("x.service")),
+              QStringLiteral("set -e\numask 022\ntest ! -L '/p/it'\\''s'\ntest ! -L '/p/u'\n"
+                             "install -D -o root -g root -m 755 '/p/it'\\''s' '/b'\n"
+                             "install -D -o root -g root -m 644 '/p/u' '/u'\n"
+                             "systemctl daemon-reload\n"
+                             "systemctl stop 'x.service' 2>/dev/null || true\n"
+                             "systemctl enable --now 'x.service'"));
 }
 
 TEST(HelperStatusTest, Labels)

@@ -53,9 +53,13 @@ BlockingEngine::BlockingEngine(PrivilegedExecuting& shell, Log* log, std::unique
 
 BlockingEngine::~BlockingEngine()
 {
-    // Work still queued is dropped; the monitor may call back into the engine until it has stopped.
+    // Work still queued is dropped; the monitor may call back into the engine until it has stopped. A
+    // synchronisation waiting for an administrator password would hold quitting and logging out for as
+    // long as nobody answers: its prompt is ended instead.
+    m_shell.setPromptsRefused(true);
     m_thread.quit();
     m_thread.wait();
+    m_shell.setPromptsRefused(false);
     m_monitor->stop();
 }
 

@@ -35,6 +35,9 @@ public:
     virtual QString hostsPath() const = 0;
     // The command run after each hosts write to empty the system's DNS cache; none when there is none.
     virtual std::optional<QString> dnsFlushCommand() const;
+    // While refused, a password prompt that is open ends and new ones end at once (as cancelled), so
+    // whoever waits for this executor at the end of the process is not held by an unanswered prompt.
+    virtual void setPromptsRefused(bool refused) { (void)refused; }
 };
 
 } // namespace tolvane

@@ -82,6 +82,11 @@ void PrivilegedShell::setDnsFlushCommand(std::optional<QString> command)
     m_dnsFlushCommand = std::move(command);
 }
 
+void PrivilegedShell::setPromptsRefused(bool refused)
+{
+    m_prompt->setRefusing(refused);
+}
+
 std::optional<QString> PrivilegedShell::lastError() const
 {
     std::lock_guard guard(m_lock);
@@ -138,7 +143,7 @@ std::optional<HostsFileError> PrivilegedShell::applyHosts(const QStringList& hos
 CommandResult PrivilegedShell::directRun(const QString& command)
 {
     const ChildResult child = runChild(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command},
-                                       {.channels = ChildOutput::Merged, .input = {}, .environment = {}});
+                                       {.channels = ChildOutput::Merged, .input = {}, .environment = {}, .started = {}});
     if (!child.started)
         return {{}, HostsFileError::commandFailed(-1, child.startError)};
     const QString output = decodedOrEmpty(child.output);

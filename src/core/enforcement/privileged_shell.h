@@ -36,6 +36,7 @@ public:
     std::optional<QString> dnsFlushCommand() const override;
     // The system's flush command by default.
     void setDnsFlushCommand(std::optional<QString> command);
+    void setPromptsRefused(bool refused) override;
 
     // The prompted write: the new content goes into a temporary file beside the target, which gets the old
     // file's mode and owner and is then moved into place; any failing step stops the script and leaves

@@ -109,8 +109,12 @@ std::optional<qsizetype> Matcher::firstMatch(const ProcessEntry& entry) const
             consider(m_names, stripped);
     };
     check(entry.executable());
-    for (const QString& folder : entry.executableFolders())
-        check(folder);
+    // Of the folders only application bundles count: a rule such as "lib" or "share" must not catch every
+    // program that lives in a folder of that name.
+    for (const QString& folder : entry.executableFolders()) {
+        if (folder.endsWith(QStringLiteral(".app"), Qt::CaseInsensitive))
+            check(folder);
+    }
     return first;
 }
 

@@ -1,7 +1,6 @@
 #include "enforcement/process_monitor.h"
 
 #include "enforcement/process_list.h"
-#include "enforcement/utf8_text.h"
 #include "log/log.h"
 #include "platform/app_paths.h"
 #include "platform/process_control.h"
@@ -82,17 +81,34 @@ void ProcessMonitor::stop()
     });
 }
 
-std::vector<ProcessEntry> ProcessMonitor::snapshot() const
+std::optional<std::vector<ProcessTable::Row>> ProcessMonitor::readTable(const ProcessTable::Filter& filter) const
 {
     QString error;
-    const std::optional<QByteArray> output = ProcessTable::read(&error);
-    if (!output) {
-        if (m_log)
-            m_log->error(QStringLiteral("could not run ps"), error);
-        return {};
-    }
-    const std::optional<QString> text = decodeUtf8Strictly(*output);
-    return text ? ProcessList::parse(*text) : std::vector<ProcessEntry>();
+    std::optional<std::vector<ProcessTable::Row>> rows = ProcessTable::read(filter, &error);
+    if (!rows && m_log)
+        m_log->error(QStringLiteral("could not read the process table"), error);
+    return rows;
+}
+
+std::vector<ProcessEntry> ProcessMonitor::snapshot() const
+{
+    std::vector<ProcessEntry> entries;
+    for (const ProcessTable::Row& row : readTable({}).value_or(std::vector<ProcessTable::Row>()))
+        entries.push_back({row.pid, row.command, row.startTime});
+    return entries;
+}
+
+bool ProcessMonitor::isSpared(const ProcessEntry& entry)
+{
+    // The application's own programs, and what ending would end the user's session.
+    static const QStringList ownPrograms{QStringLiteral("tolvane"), QStringLiteral("tolvane-native-host"),
+                                         QStringLiteral("tolvane-helper")};
+    return isSparedPid(entry.pid) || ownPrograms.contains(entry.executable());
+}
+
+bool ProcessMonitor::isSparedPid(qint64 pid)
+{
+    return pid <= 1 || pid == ownProcessId() || pid == ownSessionLeader();
 }
 
 void ProcessMonitor::tick()
@@ -105,36 +121,36 @@ void ProcessMonitor::tick()
     m_inFlight = true;
 
     const ProcessList::Matcher matcher(names);
-    const qint64 self = ownProcessId();
     const quint32 user = ownUserId();
     // The handler of this tick; a stop from inside it must not pull it away mid-call.
     const MatchHandler handler = m_handler;
+    // Only this user's matching processes are read whole; the rest cost a look at their command line.
+    const ProcessTable::Filter filter{.user = user, .command = [&matcher](const QString& command) {
+                                          return matcher.firstMatch({0, command, 0}).has_value();
+                                      }};
     std::set<qint64> present;
-    for (ProcessEntry& entry : snapshot()) {
-        present.insert(entry.pid);
-        if (entry.pid == self)
+    for (const ProcessTable::Row& row : readTable(filter).value_or(std::vector<ProcessTable::Row>())) {
+        present.insert(row.pid);
+        const ProcessEntry entry{row.pid, row.command, row.startTime};
+        if (isSpared(entry))
             continue;
         const std::optional<qsizetype> match = matcher.firstMatch(entry);
         if (!match)
             continue;
-        const std::shared_ptr<ProcessHandle> process = ProcessHandle::open(entry.pid);
-        const std::optional<ProcessStamp> stamp = process ? process->stamp() : std::nullopt;
-        if (!stamp || stamp->uid != user)
-            continue;
-        entry.startTime = stamp->startTime;
         const std::pair<qint64, quint64> key{entry.pid, entry.startTime};
         if (m_handled.count(key))
             continue;
         if (handler(entry, names[*match]))
             m_handled.insert(key);
     }
+    // A process handed over that no longer matches may be handed over again once it does.
     std::erase_if(m_handled, [&present](const auto& key) { return !present.count(key.first); });
     m_inFlight = false;
 }
 
 bool ProcessMonitor::terminate(qint64 pid, double forceAfter, std::optional<quint64> startTime)
 {
-    if (pid <= 1 || pid == ownProcessId() || pid > std::numeric_limits<qint32>::max())
+    if (isSparedPid(pid) || pid > std::numeric_limits<qint32>::max())
         return false;
     const std::shared_ptr<ProcessHandle> process = ProcessHandle::open(pid);
     if (!process)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enforcement/process_entry.h"
+#include "platform/process_table.h"
 
 #include <atomic>
 #include <functional>
@@ -46,14 +47,20 @@ public:
     // The current process table; empty when it cannot be read.
     std::vector<ProcessEntry> snapshot() const;
 
+    // Never handed over nor signalled, whatever the watch list says: pid 1, this process, the leader of
+    // its session and the application's own programs.
+    static bool isSpared(const ProcessEntry& entry);
+
     // Sends the terminate signal and, `forceAfter` seconds later, the kill signal if the process still
     // lives. The process is pinned when the first signal is sent, so a later process that was given the
-    // same pid is never touched. Refuses pids of 1 or less, this process, processes of other users
-    // and, when `startTime` is given, a process that started at another time. Answers whether the
-    // terminate signal was sent.
+    // same pid is never touched. Refuses pids of 1 or less, this process, the leader of its session,
+    // processes of other users and, when `startTime` is given, a process that started at another time.
+    // Answers whether the terminate signal was sent.
     bool terminate(qint64 pid, double forceAfter = 1.0, std::optional<quint64> startTime = std::nullopt);
 
 private:
+    static bool isSparedPid(qint64 pid);
+    std::optional<std::vector<ProcessTable::Row>> readTable(const ProcessTable::Filter& filter) const;
     void tick();
     void onQueue(const std::function<void()>& work);
 

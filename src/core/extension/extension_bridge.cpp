@@ -34,9 +34,10 @@ Message errorReply(const QString& text)
 
 class ExtensionBridge::Worker : public QObject {
 public:
-    Worker(QString socketPath, Log* log)
+    Worker(QString socketPath, Log* log, int idleLimit)
         : m_socketPath(std::move(socketPath))
         , m_log(log)
+        , m_idleLimit(idleLimit)
     {
     }
 
@@ -58,6 +59,8 @@ private:
         std::unique_ptr<QSocketNotifier> reader;
         std::unique_ptr<QSocketNotifier> writer;
         std::unique_ptr<QTimer> sendDeadline;
+        // Restarted by every complete frame.
+        std::unique_ptr<QTimer> idleDeadline;
         // Requests received but not yet answered: a client only gets its next reply once it has taken the
         // previous one, so what the bridge holds for it stays bounded.
         std::deque<Message> requests;
@@ -73,6 +76,7 @@ private:
     // Answers waiting requests while the socket takes the replies; false when the connection was closed.
     bool serve(Connection& connection);
     void closeConnection(int fd);
+    void closeIfIdle(int fd);
     void buryClosed();
     // The reply's frame; hello and get-state carry the state's JSON text, which is rendered once per state.
     QByteArray replyFrame(const Message& request);
@@ -82,6 +86,7 @@ private:
 
     const QString m_socketPath;
     Log* const m_log;
+    const int m_idleLimit;
     StateProvider m_stateProvider;
     BlockedHandler m_onBlocked;
     int m_listener = -1;
@@ -109,13 +114,14 @@ void ExtensionBridge::Worker::start()
     switch (listener.failedStep) {
     case UnixSocket::ListenStep::Listening:
         break;
-    case UnixSocket::ListenStep::Create:
-        if (m_log)
-            m_log->error(QStringLiteral("could not create the extension socket"));
-        return;
+    case UnixSocket::ListenStep::PathTooLong:
     case UnixSocket::ListenStep::Bind:
         if (m_log)
             m_log->error(QStringLiteral("could not bind the extension socket"), listener.systemError);
+        return;
+    case UnixSocket::ListenStep::Create:
+        if (m_log)
+            m_log->error(QStringLiteral("could not create the extension socket"));
         return;
     case UnixSocket::ListenStep::Listen:
         if (m_log)
@@ -169,6 +175,11 @@ void ExtensionBridge::Worker::acceptConnection()
     QObject::connect(connection->reader.get(), &QSocketNotifier::activated, this, [this, fd] { read(fd); });
     QObject::connect(connection->writer.get(), &QSocketNotifier::activated, this, [this, fd] { writePending(fd); });
     QObject::connect(connection->sendDeadline.get(), &QTimer::timeout, this, [this, fd] { closeConnection(fd); });
+    connection->idleDeadline = std::make_unique<QTimer>();
+    connection->idleDeadline->setSingleShot(true);
+    connection->idleDeadline->setInterval(m_idleLimit);
+    QObject::connect(connection->idleDeadline.get(), &QTimer::timeout, this, [this, fd] { closeIfIdle(fd); });
+    connection->idleDeadline->start();
     m_connections.emplace(fd, std::move(connection));
 }
 
@@ -188,7 +199,10 @@ void ExtensionBridge::Worker::read(int fd)
         return;
     }
     connection.decoder.append(buffer, qsizetype(received.count));
-    for (Message& request : connection.decoder.drain())
+    std::vector<Message> requests = connection.decoder.drain();
+    if (!requests.empty())
+        connection.idleDeadline->start();
+    for (Message& request : requests)
         connection.requests.push_back(std::move(request));
     if (!serve(connection))
         return;
@@ -250,8 +264,18 @@ void ExtensionBridge::Worker::closeConnection(int fd)
     connection->reader->setEnabled(false);
     connection->writer->setEnabled(false);
     connection->sendDeadline->stop();
+    connection->idleDeadline->stop();
     UnixSocket::closeDescriptor(fd);
     m_closed.push_back(std::move(connection));
+}
+
+void ExtensionBridge::Worker::closeIfIdle(int fd)
+{
+    buryClosed();
+    const auto found = m_connections.find(fd);
+    // A client still being answered is bounded by the send limit instead.
+    if (found != m_connections.end() && found->second->output.isEmpty() && found->second->requests.empty())
+        closeConnection(fd);
 }
 
 void ExtensionBridge::Worker::buryClosed()
@@ -338,10 +362,10 @@ QByteArray ExtensionBridge::Worker::replyFrame(const Message& request)
     return carriesState ? withState(result, state) : *NativeMessaging::encode(result);
 }
 
-ExtensionBridge::ExtensionBridge(QString socketPath, Log* log)
+ExtensionBridge::ExtensionBridge(QString socketPath, Log* log, int idleLimit)
     : m_socketPath(std::move(socketPath))
     , m_log(log)
-    , m_worker(new Worker(m_socketPath, m_log))
+    , m_worker(new Worker(m_socketPath, m_log, idleLimit))
 {
     m_thread.setObjectName(AppPaths::bundleIdentifier() + QStringLiteral(".extension-bridge"));
     m_worker->moveToThread(&m_thread);

@@ -31,8 +31,13 @@ public:
     static constexpr qsizetype maxReportedHostLength = 253;
     static constexpr qsizetype maxReportedUrlLength = 2048;
 
-    // Nothing touches the file system until start().
-    explicit ExtensionBridge(QString socketPath = NativeMessaging::socketPath(), Log* log = nullptr);
+    // A connection that sends no complete frame for this long is closed, so idle clients cannot take up
+    // every connection.
+    static constexpr int idleLimitMs = 5000;
+
+    // Nothing touches the file system until start(). Tests shorten the idle limit.
+    explicit ExtensionBridge(QString socketPath = NativeMessaging::socketPath(), Log* log = nullptr,
+                             int idleLimit = idleLimitMs);
     ~ExtensionBridge();
     ExtensionBridge(const ExtensionBridge&) = delete;
     ExtensionBridge& operator=(const ExtensionBridge&) = delete;

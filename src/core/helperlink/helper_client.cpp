@@ -126,9 +126,19 @@ std::variant<QJsonObject, HelperError> HelperClient::call(const QJsonObject& req
         return HelperError::unreachable(reason);
     };
 
-    const std::unique_ptr<UnixSocket::Stream> stream = UnixSocket::Stream::connectTo(m_options.socketPath);
-    if (!stream)
+    const auto timedOut = [this] {
+        drop(QStringLiteral("timed out"), true);
+        return HelperError::timedOut();
+    };
+
+    // A daemon whose queue is full keeps connect waiting; that wait counts against the call's limit.
+    const std::unique_ptr<UnixSocket::Stream> stream =
+        UnixSocket::Stream::connectTo(m_options.socketPath, std::max(std::chrono::milliseconds(1), m_options.timeout));
+    if (!stream) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return timedOut();
         return unreachable(QStringLiteral("no helper is listening at ") + m_options.socketPath);
+    }
     // Anyone can bind a socket where the daemon's should be once it is gone; only root's is the daemon.
     if (stream->peerUid() != m_options.expectedPeerUid)
         return unreachable(QStringLiteral("the helper socket is not owned by root"));
@@ -143,10 +153,8 @@ std::variant<QJsonObject, HelperError> HelperClient::call(const QJsonObject& req
         reply = NativeMessaging::readMessage(channel);
     if (reply)
         return *reply;
-    if (channel.expired()) {
-        drop(QStringLiteral("timed out"), true);
-        return HelperError::timedOut();
-    }
+    if (channel.expired())
+        return timedOut();
     return unreachable(QStringLiteral("the helper closed the connection without an answer"));
 }
 

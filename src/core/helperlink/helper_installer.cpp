@@ -74,7 +74,8 @@ std::unique_ptr<HelperInstaller> HelperInstaller::companion(std::shared_ptr<Priv
                                                      .unitName = HelperConstants::unitName(),
                                                      .ownershipCheck = {},
                                                      .serviceActive = {},
-                                                     .log = log});
+                                                     .log = log,
+                                                     .sourceOwnerUid = 0});
 }
 
 QString HelperInstaller::defaultBundleBinaryPath()
@@ -103,10 +104,16 @@ QString HelperInstaller::quote(const QString& text)
 QString HelperInstaller::installScript(const QString& binary, const QString& unit, const QString& installedBinary,
                                        const QString& installedUnit, const QString& unitName)
 {
+    // A stock system may lack the folders; they are made for root with mode 0755 whatever umask the
+    // prompt passes on.
     return QStringList{
         QStringLiteral("set -e"),
-        QStringLiteral("install -o root -g root -m 755 ") + quote(binary) + u' ' + quote(installedBinary),
-        QStringLiteral("install -o root -g root -m 644 ") + quote(unit) + u' ' + quote(installedUnit),
+        QStringLiteral("umask 022"),
+        // The caller checked that only root can change the sources; a link is refused here again, as root.
+        QStringLiteral("test ! -L ") + quote(binary),
+        QStringLiteral("test ! -L ") + quote(unit),
+        QStringLiteral("install -D -o root -g root -m 755 ") + quote(binary) + u' ' + quote(installedBinary),
+        QStringLiteral("install -D -o root -g root -m 644 ") + quote(unit) + u' ' + quote(installedUnit),
         QStringLiteral("systemctl daemon-reload"),
         // A running daemon of an older build keeps running until it is stopped.
         QStringLiteral("systemctl stop ") + quote(unitName) + QStringLiteral(" 2>/dev/null || true"),
@@ -157,7 +164,19 @@ HelperInstaller::Result HelperInstaller::install()
             m_options.log->error(QStringLiteral("the bundle does not carry the helper"), m_options.bundleBinaryPath);
         return HelperInstallError::notBundled();
     }
-    const CommandResult result = m_options.shell->run(installScript());
+    // Root copies these files later, after the password: anyone else able to swap them until then could
+    // run their own program as root.
+    const std::optional<QString> binary =
+        FileStatus::protectedFile(m_options.bundleBinaryPath, m_options.sourceOwnerUid);
+    const std::optional<QString> unit = FileStatus::protectedFile(m_options.bundleUnitPath, m_options.sourceOwnerUid);
+    if (!binary || !unit) {
+        const QString exposed = binary ? m_options.bundleUnitPath : m_options.bundleBinaryPath;
+        if (m_options.log)
+            m_options.log->error(QStringLiteral("the shipped helper files are not protected"), exposed);
+        return HelperInstallError::unprotectedSource(exposed);
+    }
+    const CommandResult result = m_options.shell->run(
+        installScript(*binary, *unit, m_options.binaryPath, m_options.unitPath, m_options.unitName));
     if (!result.succeeded()) {
         const QString message = result.error->userMessage.value_or(
             failureMessage(m_options.shell->lastError(), result.error->description()));

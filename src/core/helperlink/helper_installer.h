@@ -42,6 +42,9 @@ public:
         // Whether the service manager runs the unit; ServiceManager::isActive when not given.
         ActivityCheck serviceActive;
         Log* log = nullptr;
+        // Besides root, the one user whose shipped files may be installed; tests that do not run as root
+        // pass their own.
+        qint64 sourceOwnerUid = 0;
     };
 
     explicit HelperInstaller(Options options);

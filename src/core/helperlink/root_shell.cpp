@@ -30,7 +30,7 @@ CommandResult RootShell::run(const QString& command)
 {
     std::lock_guard queue(m_queue);
     const ChildResult child = runChild(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command},
-                                       {.channels = ChildOutput::Merged, .input = {}, .environment = {}});
+                                       {.channels = ChildOutput::Merged, .input = {}, .environment = {}, .started = {}});
     std::lock_guard guard(m_lock);
     if (!child.started) {
         m_lastError = QStringLiteral("无法执行 ") + command;
