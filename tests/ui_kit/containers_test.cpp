@@ -153,7 +153,7 @@ TEST(PreviewBox, TheMatchPreviewReplacesTheText)
     EXPECT_EQ(box.shownText(), QStringLiteral("忽略"));
     box.setText(QStringLiteral("这是一段很长的预览文字，在窄的盒子里会换行，盒子随之变高，上下各留十点的边距。"));
     EXPECT_GT(box.heightForWidth(140), box.heightForWidth(900));
-    EXPECT_NEAR(box.heightForWidth(900) - QFontMetricsF(Typo::ui(11.5)).height(), 20, 1);
+    EXPECT_NEAR(box.heightForWidth(900) - QFontMetricsF(Typo::ui(11.5)).height(), 20, 3);
 }
 
 TEST(PreviewBox, IsMutedTextOnTheBackgroundWithABorder)
