@@ -1,3 +1,4 @@
+#include "support/qt_printers.h"
 #include "ui/kit/badge_label.h"
 #include "ui/kit/checkbox.h"
 #include "ui/kit/chip.h"
@@ -7,7 +8,6 @@
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/toggle_switch.h"
-#include "support/qt_printers.h"
 #include "ui_support/stage.h"
 #include "ui_support/widget_probe.h"
 
@@ -221,7 +221,7 @@ TEST(Checkbox, ShowsEachStateAndOnlyReportsClicks)
 struct ToneCase {
     ButtonTone tone;
     QString fill;
-    QString pressedFill;  // drawn at pressedOpacity over the page
+    QString pressedFill; // drawn at pressedOpacity over the page
     qreal pressedOpacity;
     QString edge;
 };
@@ -236,7 +236,8 @@ TEST_P(TextButtonTones, FillAndOutlineAsTheToneSays)
     EXPECT_EQ(hexName(stage.colorAt(button, {button->width() / 2, 0})), GetParam().edge);
     QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     const QColor pressed = stage.colorAt(button, {3, 17});
-    EXPECT_TRUE(near(pressed, test::over(QColor(GetParam().pressedFill), GetParam().pressedOpacity, QColor(bg)))) << hexName(pressed).toStdString();
+    EXPECT_TRUE(near(pressed, test::over(QColor(GetParam().pressedFill), GetParam().pressedOpacity, QColor(bg))))
+        << hexName(pressed).toStdString();
     EXPECT_EQ(hexName(stage.colorAt(button, {button->width() / 2, 0})).isEmpty(), false);
     QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
 }

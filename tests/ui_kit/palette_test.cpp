@@ -116,13 +116,12 @@ TEST_P(PaletteDerived, GivesTheBlendedColours)
 
 INSTANTIATE_TEST_SUITE_P(
     Kit, PaletteDerived,
-    ::testing::Values(DerivedCase{"accentHover", [](const Palette& p) { return p.accentHover(); }, "#2f8deb", "#5ea5eb"},
-                      DerivedCase{"accentActive", [](const Palette& p) { return p.accentActive(); }, "#2c84db",
-                                  "#589adb"},
-                      DerivedCase{"lifted border", [](const Palette& p) { return Color::lifted(p.border); }, "#d4d8dd",
-                                  "#434c5b"},
-                      DerivedCase{"pressed surfaceWarm", [](const Palette& p) { return Color::pressed(p.surfaceWarm); },
-                                  "#d1d2d4", "#2f3846"}));
+    ::testing::Values(
+        DerivedCase{"accentHover", [](const Palette& p) { return p.accentHover(); }, "#2f8deb", "#5ea5eb"},
+        DerivedCase{"accentActive", [](const Palette& p) { return p.accentActive(); }, "#2c84db", "#589adb"},
+        DerivedCase{"lifted border", [](const Palette& p) { return Color::lifted(p.border); }, "#d4d8dd", "#434c5b"},
+        DerivedCase{"pressed surfaceWarm", [](const Palette& p) { return Color::pressed(p.surfaceWarm); }, "#d1d2d4",
+                    "#2f3846"}));
 
 TEST(Palette, SharesOneBlueAndPutsTextOnAccentInTheCardColour)
 {

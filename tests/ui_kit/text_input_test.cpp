@@ -1,8 +1,8 @@
+#include "support/qt_printers.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/number_field.h"
 #include "ui/kit/time_field.h"
 #include "ui_support/stage.h"
-#include "support/qt_printers.h"
 #include "ui_support/widget_probe.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +62,8 @@ TEST_P(NumberClamp, ReadsAsciiDigitsIntoTheRange)
 INSTANTIATE_TEST_SUITE_P(Kit, NumberClamp,
                          ::testing::Values(ClampCase{"25", 25}, ClampCase{"500", 120}, ClampCase{"0", 1},
                                            ClampCase{"", std::nullopt}, ClampCase{"１２", std::nullopt},
-                                           ClampCase{"½", std::nullopt}, ClampCase{"99999999999999999999", std::nullopt},
+                                           ClampCase{"½", std::nullopt},
+                                           ClampCase{"99999999999999999999", std::nullopt},
                                            ClampCase{"9999999999", 120}, ClampCase{"007", 7}));
 
 class NumberFieldWidget : public ::testing::Test {
@@ -170,8 +171,8 @@ TEST(InputChrome, TheBorderTurnsAccentWhileFocusedAndDimsWhenDisabled)
     EXPECT_EQ(test::hexName(stage.colorAt(input, edge)), QStringLiteral("#3399ff"));
     input->setChromeEnabled(false);
     // Accent at 55 % over the page background.
-    EXPECT_LE(test::colorDistance(stage.colorAt(input, edge), test::over(QColor(0x33, 0x99, 0xff), 0.55,
-                                                                           QColor(0xf9, 0xfa, 0xfb))),
+    EXPECT_LE(test::colorDistance(stage.colorAt(input, edge),
+                                  test::over(QColor(0x33, 0x99, 0xff), 0.55, QColor(0xf9, 0xfa, 0xfb))),
               2);
 }
 

@@ -35,12 +35,12 @@ void SegmentButton::setLabel(const QString& label)
     update();
 }
 
-void SegmentButton::setSelected(bool selected)
+void SegmentButton::setSelected(bool selected, bool animated)
 {
     if (selected == isChecked())
         return;
     setChecked(selected);
-    m_selection->setTarget(selected ? 1 : 0);
+    m_selection->setTarget(selected ? 1 : 0, animated);
 }
 
 QSize SegmentButton::sizeHint() const
@@ -80,6 +80,7 @@ SegmentedControl::SegmentedControl(const QList<Option>& options, const QVariant&
 void SegmentedControl::setOptions(const QList<Option>& options)
 {
     m_options = options;
+    const qsizetype kept = std::min(m_segments.size(), options.size());
     while (m_segments.size() > options.size())
         delete m_segments.takeLast();
     for (qsizetype i = 0; i < options.size(); ++i) {
@@ -97,19 +98,21 @@ void SegmentedControl::setOptions(const QList<Option>& options)
             m_segments.at(i)->setLabel(options.at(i).label);
         }
     }
-    showSelection();
+    showSelection(true);
+    for (qsizetype i = kept; i < m_segments.size(); ++i)
+        MotionValue::finishAll(m_segments.at(i));
 }
 
 void SegmentedControl::setValue(const QVariant& value)
 {
     m_value = value;
-    showSelection();
+    showSelection(true);
 }
 
-void SegmentedControl::showSelection()
+void SegmentedControl::showSelection(bool animated)
 {
     for (qsizetype i = 0; i < m_segments.size(); ++i)
-        m_segments.at(i)->setSelected(m_options.at(i).value == m_value);
+        m_segments.at(i)->setSelected(m_options.at(i).value == m_value, animated);
 }
 
 void SegmentedControl::paintEvent(QPaintEvent*)
