@@ -11,6 +11,8 @@
 #include "ui_support/stage.h"
 #include "ui_support/widget_probe.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -225,6 +227,11 @@ struct ToneCase {
     qreal pressedOpacity;
     QString edge;
 };
+
+void PrintTo(const ToneCase& c, std::ostream* out)
+{
+    *out << "tone " << int(c.tone);
+}
 
 class TextButtonTones : public ::testing::TestWithParam<ToneCase> {};
 

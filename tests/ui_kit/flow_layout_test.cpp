@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -26,6 +28,11 @@ struct FlowCase {
     QSizeF expected;
     int rows;
 };
+
+void PrintTo(const FlowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class FlowSizes : public ::testing::TestWithParam<FlowCase> {};
 

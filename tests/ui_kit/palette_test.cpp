@@ -4,6 +4,8 @@
 
 #include "support/qt_printers.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -17,6 +19,11 @@ struct RoleCase {
     const char* light;
     const char* dark;
 };
+
+void PrintTo(const RoleCase& c, std::ostream* out)
+{
+    *out << c.role;
+}
 
 class PaletteRoles : public ::testing::TestWithParam<RoleCase> {};
 
@@ -68,6 +75,11 @@ struct MixCase {
     QColor expected;
 };
 
+void PrintTo(const MixCase& c, std::ostream* out)
+{
+    *out << "amount " << c.amount;
+}
+
 class ColorMix : public ::testing::TestWithParam<MixCase> {};
 
 TEST_P(ColorMix, MovesEveryComponentTowardTheOtherColourClamped)
@@ -104,6 +116,11 @@ struct DerivedCase {
     const char* light;
     const char* dark;
 };
+
+void PrintTo(const DerivedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class PaletteDerived : public ::testing::TestWithParam<DerivedCase> {};
 

@@ -5,6 +5,8 @@
 #include "ui_support/stage.h"
 #include "ui_support/widget_probe.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -18,6 +20,11 @@ struct NormalizeCase {
     QString typed;
     QString expected;
 };
+
+void PrintTo(const NormalizeCase& c, std::ostream* out)
+{
+    *out << '"' << c.typed.toStdString() << '"';
+}
 
 class TimeNormalize : public ::testing::TestWithParam<NormalizeCase> {};
 
@@ -50,6 +57,11 @@ struct ClampCase {
     QString digits;
     std::optional<int> expected;
 };
+
+void PrintTo(const ClampCase& c, std::ostream* out)
+{
+    *out << '"' << c.digits.toStdString() << '"';
+}
 
 class NumberClamp : public ::testing::TestWithParam<ClampCase> {};
 
