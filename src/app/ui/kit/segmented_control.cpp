@@ -1,6 +1,7 @@
 #include "ui/kit/segmented_control.h"
 
 #include "ui/kit/color.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
@@ -119,11 +120,7 @@ void SegmentedControl::paintEvent(QPaintEvent*)
 {
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette.border, 1));
-    painter.setBrush(palette.surface);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm - 0.5,
-                            Metrics::radiusSm - 0.5);
+    Decorations::paintBox(painter, QRectF(rect()), palette.surface, palette.border, Metrics::radiusSm);
 }
 
 } // namespace tolvane
