@@ -34,6 +34,9 @@ class SchedulePollTest : public ::testing::Test {
 protected:
     void startAt(const QDateTime& moment, const AppState& state)
     {
+        // The old environment uses the old world's timers and home: end it before either goes.
+        TearDown();
+        world.reset();
         world = std::make_unique<test::ManualEnvironment>(moment);
         StateFile::write(AppPaths::stateFile(), state);
         launch();
