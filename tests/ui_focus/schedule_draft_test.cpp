@@ -1,5 +1,7 @@
 #include "ui/focus/schedule_draft.h"
 
+#include "ui/kit/time_field.h"
+
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,7 @@ TEST(ScheduleDraft, PreviewAndOvernightNote)
     }
 }
 
+// The drawer normalises a typed time on return and on focus loss with the kit's rule.
 TEST(ScheduleDraft, NormalizeTime)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -89,7 +92,7 @@ TEST(ScheduleDraft, NormalizeTime)
         {"999999999999999999", "18:07"},
     };
     for (const auto& [typed, expected] : cases)
-        EXPECT_EQ(ScheduleDraft::normalizeTime(QString::fromLatin1(typed)), QString::fromLatin1(expected)) << typed;
+        EXPECT_EQ(TimeField::normalize(QString::fromLatin1(typed)), QString::fromLatin1(expected)) << typed;
 }
 
 TEST(ScheduleDraft, OverlapWithEnabledSchedulesOnSharedWeekdays)

@@ -122,9 +122,4 @@ QString ScheduleDraft::errorToast(ScheduleDraftError error)
     return {};
 }
 
-QString ScheduleDraft::normalizeTime(const QString& text)
-{
-    return Format::minutes(Format::parseMinutes(text));
-}
-
 } // namespace tolvane

@@ -43,7 +43,6 @@ struct ScheduleDraft {
     FocusSchedule build(qint64 nowMs) const;
 
     static QString errorToast(ScheduleDraftError error);
-    static QString normalizeTime(const QString& text);
 };
 
 } // namespace tolvane
