@@ -142,6 +142,8 @@ ScheduleDrawer::ScheduleDrawer(StateStore& store, const std::optional<FocusSched
     footerLayout()->addWidget(m_cancel);
     footerLayout()->addWidget(m_save);
 
+    // The modal layer focuses the drawer when it shows it: the title field takes that focus.
+    setFocusProxy(m_label->lineEdit());
     connect(m_label->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         m_draft.label = text;
         refreshDerived();
@@ -256,15 +258,6 @@ void ScheduleDrawer::submit()
     else
         m_store.addSchedule(schedule);
     Q_EMIT closeRequested();
-}
-
-void ScheduleDrawer::showEvent(QShowEvent* event)
-{
-    DrawerChrome::showEvent(event);
-    if (!m_focusedOnce) {
-        m_focusedOnce = true;
-        m_label->lineEdit()->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 } // namespace tolvane
