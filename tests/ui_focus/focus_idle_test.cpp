@@ -25,20 +25,6 @@ protected:
     DurationOptionList* breaks() { return view->idlePanel()->breakPresets(); }
     DurationOptionList* oneoffs() { return view->idlePanel()->oneoffPresets(); }
     const FocusConfig& cfg() { return store->state().focusConfig; }
-    void type(QLineEdit* edit, const QString& text)
-    {
-        edit->setFocus();
-        for (QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(edit, &press);
-        }
-    }
-    void clear(QLineEdit* edit)
-    {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    }
 };
 
 } // namespace
@@ -93,15 +79,14 @@ TEST_F(FocusIdleTest, EditingAChosenPresetInPlaceClampsAndCarriesTheSelection)
     EXPECT_EQ(view->idlePanel()->editingIndex(), std::optional<qsizetype>(0));
     NumberField* field = breaks()->options()[0]->field();
     ASSERT_TRUE(field);
-    clear(field->lineEdit());
+    retype(field->lineEdit(), QString());
     EXPECT_EQ(cfg().pomodoroBreaks[0], 5); // an emptied field writes nothing
     type(field->lineEdit(), QStringLiteral("300"));
     EXPECT_EQ(cfg().pomodoroBreaks[0], 120);
     EXPECT_EQ(cfg().pomodoroBreakMinutes, 120);
     EXPECT_EQ(field, breaks()->options()[0]->field()); // the field survives the refreshes
     EXPECT_TRUE(field->lineEdit()->hasFocus());
-    clear(field->lineEdit());
-    type(field->lineEdit(), QStringLiteral("0"));
+    retype(field->lineEdit(), QStringLiteral("0"));
     EXPECT_EQ(cfg().pomodoroBreaks[0], 1);
     EXPECT_EQ(cfg().pomodoroBreakMinutes, 1);
     click(breaks()->options()[0]->editButton());
@@ -116,8 +101,7 @@ TEST_F(FocusIdleTest, TypingThroughTheChosenValueDoesNotCaptureTheSelection)
     makeView(state);
     click(breaks()->options()[0]->editButton());
     NumberField* field = breaks()->options()[0]->field();
-    clear(field->lineEdit());
-    type(field->lineEdit(), QStringLiteral("100")); // passes 1, 10 and 100
+    retype(field->lineEdit(), QStringLiteral("100")); // passes 1, 10 and 100
     EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{100, 10}));
     EXPECT_EQ(cfg().pomodoroBreakMinutes, 10);
 }
@@ -128,19 +112,16 @@ TEST_F(FocusIdleTest, OneoffFieldAndPresets)
     state.focusConfig.mode = FocusMode::Oneoff;
     makeView(state);
     QLineEdit* minutes = view->idlePanel()->oneoffField()->lineEdit();
-    clear(minutes);
-    type(minutes, QStringLiteral("50"));
+    retype(minutes, QStringLiteral("50"));
     EXPECT_EQ(cfg().oneoffMinutes, 50);
     for (DurationOption* option : oneoffs()->options())
         EXPECT_FALSE(option->isSelected());
     click(oneoffs()->options()[1]->removeButton());
     EXPECT_EQ(cfg().oneoffMinutes, 50);
     EXPECT_EQ(cfg().oneoffPresets, (std::vector<qint64>{30, 90, 120}));
-    clear(minutes);
-    type(minutes, QStringLiteral("5000"));
+    retype(minutes, QStringLiteral("5000"));
     EXPECT_EQ(cfg().oneoffMinutes, 1440);
-    clear(minutes);
-    type(minutes, QStringLiteral("0"));
+    retype(minutes, QStringLiteral("0"));
     EXPECT_EQ(cfg().oneoffMinutes, 0);
     EXPECT_FALSE(view->startButton()->isEnabled());
     click(oneoffs()->options()[0]);

@@ -51,16 +51,6 @@ protected:
         EXPECT_TRUE(drawer());
         return drawer();
     }
-    void retype(QLineEdit* edit, const QString& text)
-    {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        for (QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(edit, &press);
-        }
-    }
 };
 
 } // namespace

@@ -108,13 +108,15 @@ TEST_F(FocusSessionTest, ControlRowForEachProtectionForcedAndRegretWindow)
         EXPECT_EQ(shown(panel->penaltyButton()), c.unlockButtons) << name;
         EXPECT_EQ(shown(view->lockBanner()), c.banner) << name;
         EXPECT_EQ(shown(view->regretBadge()), *c.badge != 0) << name;
-        if (*c.badge)
+        if (*c.badge) {
             EXPECT_EQ(view->regretBadge()->sourceText(), QString::fromUtf8(c.badge)) << name;
-        if (c.banner)
+        }
+        if (c.banner) {
             EXPECT_EQ(text(QStringLiteral("lockText")), c.forced
                                                             ? QStringLiteral("会话无法暂停或终止 · 可支付罚金提前终止")
                                                             : QStringLiteral("会话无法暂停或终止 · 需等到时间结束"))
                 << name;
+        }
         EXPECT_EQ(panel->penaltyButton()->title(), QStringLiteral("支付罚金 ¥10")) << name;
     }
 }

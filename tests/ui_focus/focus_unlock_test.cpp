@@ -26,15 +26,6 @@ protected:
         state.settings.forcedFocus = true;
         return makeView(state);
     }
-    // Types like a keyboard, one character at a time (Chinese included).
-    void type(QLineEdit* edit, const QString& text)
-    {
-        edit->setFocus();
-        for (QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QCoreApplication::sendEvent(edit, &press);
-        }
-    }
     QString status(UnlockChallengeFields* fields)
     {
         return fields->findChild<TextLabel*>(QStringLiteral("unlockStatus"))->sourceText();
