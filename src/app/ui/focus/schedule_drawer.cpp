@@ -4,6 +4,7 @@
 #include "store/state_store.h"
 #include "ui/focus/framed_box.h"
 #include "ui/kit/color.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/field_box.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/kit_button.h"
@@ -60,10 +61,8 @@ protected:
         const qreal t = m_selection->value();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(Color::withOpacity(palette.border, 1 - t), 1));
-        painter.setBrush(Color::withOpacity(palette.accent, t));
-        painter.drawRoundedRect(box, Metrics::radiusSm - 0.5, Metrics::radiusSm - 0.5);
+        Decorations::paintBox(painter, QRectF(rect()), Color::withOpacity(palette.accent, t),
+                              Color::withOpacity(palette.border, 1 - t), Metrics::radiusSm);
         painter.setFont(Typo::ui(11.5, QFont::DemiBold));
         painter.setPen(Color::mixed(palette.muted, palette.accentOn, t));
         painter.drawText(rect(), Qt::AlignCenter, m_name);
