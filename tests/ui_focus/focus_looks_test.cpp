@@ -64,3 +64,24 @@ TEST_F(FocusLooks, RunningScenes)
     makeView(breaking);
     both(QStringLiteral("break-strict"));
 }
+
+TEST_F(FocusLooks, PanelsArePaintedInTheirPaletteRoles)
+{
+    AppState state = runningState(ProtectionLevel::Strict, true, 20);
+    state.focusSession.tampered = true;
+    makeView(state);
+    for (AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
+        setTheme(theme);
+        const Palette& p = Palette::of(theme);
+        const QImage image = grab(QStringLiteral("roles"));
+        auto sample = [&](QWidget* w, QPoint inside) { return test::pixel(image, w->mapTo(root.get(), inside)); };
+        // Inside each box, just past its outline, away from any text.
+        QWidget* banner = view->lockBanner()->findChild<QWidget*>();
+        EXPECT_LT(test::colorDistance(sample(banner, QPoint(4, 4)), p.washOverBackground(p.danger)), 6)
+            << test::hexName(sample(banner, QPoint(4, 4))).toStdString();
+        QWidget* tamper = view->tamperPanel()->findChild<QWidget*>();
+        EXPECT_LT(test::colorDistance(sample(tamper, QPoint(4, 4)), p.surfaceWarm), 6);
+        QWidget* panel = view->sessionPanel()->findChild<QWidget*>();
+        EXPECT_LT(test::colorDistance(sample(panel, QPoint(4, 4)), p.bg), 6);
+    }
+}
