@@ -226,3 +226,20 @@ TEST(AppSingleInstance, WithoutASessionBusASecondInstanceFindsTheSocketAndLeaves
     EXPECT_EQ(welcome->value("type").toString(), QStringLiteral("welcome"));
     EXPECT_EQ(first.terminate(), 0);
 }
+
+TEST_F(AppWindowTest, LosingTheDisplayStillWritesTheFiles)
+{
+    App app(appEnvironment());
+    XDisplay display(x.display());
+    ASSERT_TRUE(display.connected());
+    ASSERT_TRUE(eventually([&] {
+        const auto window = display.window(app.pid(), QStringLiteral("澄·境"));
+        return window && display.isMapped(*window);
+    }));
+    ASSERT_FALSE(QFile::exists(user.statsFile())); // written only on the way out
+
+    x.stop();
+    EXPECT_NE(app.waitForExit(), -1) << "the application did not end with its display";
+    EXPECT_TRUE(QJsonDocument::fromJson(readFile(user.statsFile())).isObject());
+    EXPECT_TRUE(StateFile::decode(readFile(user.stateFile())).has_value());
+}
