@@ -16,12 +16,14 @@
 #include "ui/shell/status_bar.h"
 #include "ui/shell/title_bar.h"
 #include "ui/stats/stats_view.h"
+#include "ui_support/widget_probe.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTest>
 
@@ -170,6 +172,7 @@ TEST_F(RootViewTest, EscapeClosesAnOpenDrawerFirstThenTheWall)
     EXPECT_TRUE(store->wall().has_value());
     press(Qt::Key_Escape);
     EXPECT_FALSE(store->wall().has_value());
+    test::settle(window.get());
     EXPECT_FALSE(root().wallLayer()->isVisible());
     EXPECT_FALSE(store->toast().has_value());
     press(Qt::Key_Escape); // nothing left to close
@@ -207,6 +210,7 @@ TEST_F(RootViewTest, TheTemporaryReleaseClosesTheWallAndConfirms)
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已临时解除 5 分钟：Game")));
     EXPECT_EQ(store->state().blocklist, before.blocklist);
     EXPECT_EQ(store->state().focusSession, before.focusSession);
+    test::settle(window.get());
     EXPECT_EQ(root().wallContent(), nullptr); // built afresh at the next opening
     store->openWall(QStringLiteral("Game"), BlockKind::App);
     EXPECT_TRUE(root().wallLayer()->isVisible());
@@ -225,6 +229,7 @@ TEST_F(RootViewTest, ToastTiming)
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("B")));
     timers.advance(1000ms);
     EXPECT_FALSE(store->toast().has_value());
+    test::settle(window.get());
     EXPECT_FALSE(root().toastView()->isVisible());
 
     // The same text again does not extend its time.
@@ -240,6 +245,7 @@ TEST_F(RootViewTest, ToastTiming)
     store->showToast(QStringLiteral("A"));
     timers.advance(1000ms);
     store->clearToast();
+    test::settle(window.get());
     EXPECT_FALSE(root().toastView()->isVisible());
     timers.advance(1000ms);
     store->showToast(QStringLiteral("C"));
@@ -318,4 +324,29 @@ TEST_F(RootViewTest, EveryControlHasAnAccessibleName)
                 << button->objectName().toStdString();
         }
     }
+}
+
+TEST_F(RootViewTest, TheToastAndTheWallFadeInAndOut)
+{
+    store->showToast(QStringLiteral("已保存"));
+    auto* fading = qobject_cast<QGraphicsOpacityEffect*>(root().toastView()->graphicsEffect());
+    ASSERT_NE(fading, nullptr);
+    EXPECT_LT(fading->opacity(), 1.0);
+    test::settle(window.get());
+    EXPECT_EQ(root().toastView()->graphicsEffect(), nullptr); // fully shown, drawn without an effect
+
+    store->openWall(QStringLiteral("a.example"), BlockKind::Website);
+    EXPECT_TRUE(root().wallLayer()->isVisible());
+    EXPECT_NE(root().wallLayer()->graphicsEffect(), nullptr);
+    test::settle(window.get());
+    EXPECT_EQ(root().wallLayer()->graphicsEffect(), nullptr);
+    store->closeWall();
+    EXPECT_TRUE(root().wallLayer()->isVisible());
+    EXPECT_NE(root().wallContent(), nullptr);
+    // Opened again while it fades out: the same wall comes back.
+    store->openWall(QStringLiteral("b.example"), BlockKind::Website);
+    test::settle(window.get());
+    EXPECT_TRUE(root().wallLayer()->isVisible());
+    ASSERT_NE(root().wallContent(), nullptr);
+    EXPECT_EQ(root().wallContent()->findChild<TextLabel*>()->sourceText(), QStringLiteral("b.example"));
 }

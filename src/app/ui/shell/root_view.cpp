@@ -6,6 +6,7 @@
 #include "ui/kit/modal_host.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/toast_view.h"
+#include "ui/shell/layer_fade.h"
 #include "ui/shell/sidebar.h"
 #include "ui/shell/status_bar.h"
 #include "ui/shell/title_bar.h"
@@ -85,6 +86,8 @@ RootView::RootView(StateStore& store, Options options, QWidget* parent)
     m_toast->raise();
     m_wall->raise();
     m_modal->raise();
+    m_toastFade = new LayerFade(m_toast);
+    m_wallFade = new LayerFade(m_wall);
 
     m_toastClock = std::make_unique<ToastClock>(store, options.timers ? *options.timers : QtTimerSource::instance());
     connect(&m_store, &StateStore::stateChanged, this, [this] { refresh(); });
@@ -130,28 +133,29 @@ void RootView::refreshToast()
 {
     const std::optional<QString>& toast = m_store.toast();
     if (!toast) {
-        m_toast->hide();
+        m_toastFade->fadeOut(); // the last text stays while it fades
         return;
     }
     m_toast->setMessage(*toast);
-    m_toast->show();
     placeLayers();
+    m_toastFade->fadeIn();
 }
 
 void RootView::refreshWall()
 {
-    const bool shown = m_store.wall().has_value();
-    if (shown && !m_wallContent) {
-        const WallActions actions{[this] { m_store.closeWall(); },
-                                  [this](const QString& label) { temporaryRelease(label); }};
-        m_wallContent = m_wallFactory(m_store, actions, m_wall);
-        m_wall->layout()->addWidget(m_wallContent);
-    } else if (!shown && m_wallContent) {
-        // Built fresh for every opening, like a drawer.
-        delete m_wallContent;
+    if (m_store.wall()) {
+        if (!m_wallContent) {
+            const WallActions actions{[this] { m_store.closeWall(); },
+                                      [this](const QString& label) { temporaryRelease(label); }};
+            m_wallContent = m_wallFactory(m_store, actions, m_wall);
+            m_wall->layout()->addWidget(m_wallContent);
+        }
+        placeLayers();
+        m_wallFade->fadeIn();
+        return;
     }
-    m_wall->setVisible(shown);
-    placeLayers();
+    // Built fresh for every opening, like a drawer: the content goes once it has faded out.
+    m_wallFade->fadeOut([this] { delete m_wallContent; });
 }
 
 void RootView::escape()
@@ -185,14 +189,12 @@ void RootView::resizeEvent(QResizeEvent* event)
 void RootView::placeLayers()
 {
     m_wall->setGeometry(rect());
-    if (m_toast->isVisible()) {
-        m_toast->setMaximumTextWidth(std::max(120, width() - 2 * Metrics::mainGutter));
-        const QSize size = m_toast->sizeHint();
-        const QMargins shadow = ToastView::shadowMargins();
-        const int bubbleBottom = height() - toastBottom;
-        m_toast->setGeometry((width() - size.width()) / 2, bubbleBottom - (size.height() - shadow.bottom()),
-                             size.width(), size.height());
-    }
+    m_toast->setMaximumTextWidth(std::max(120, width() - 2 * Metrics::mainGutter));
+    const QSize size = m_toast->sizeHint();
+    const int bubbleBottom = height() - toastBottom;
+    m_toast->setGeometry((width() - size.width()) / 2,
+                         bubbleBottom - (size.height() - ToastView::shadowMargins().bottom()), size.width(),
+                         size.height());
 }
 
 } // namespace tolvane

@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace tolvane {
 
+class LayerFade;
 class ModalHost;
 class PaletteContext;
 class Sidebar;
@@ -83,8 +84,10 @@ private:
     std::map<ViewID, QWidget*> m_pages;
     ViewID m_shown = ViewID::Focus;
     ToastView* m_toast;
+    LayerFade* m_toastFade;
     std::unique_ptr<ToastClock> m_toastClock;
     QWidget* m_wall;
+    LayerFade* m_wallFade;
     QPointer<QWidget> m_wallContent;
     ModalHost* m_modal;
 };
