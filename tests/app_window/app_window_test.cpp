@@ -2,7 +2,9 @@
 #include "extension/test_socket.h"
 #include "model/state_file.h"
 #include "session_processes.h"
+#include "support/process_wait.h"
 #include "support/qt_printers.h"
+#include "support/test_files.h"
 #include "x_display.h"
 
 #include <csignal>
@@ -24,22 +26,9 @@ namespace {
 
 constexpr int waitLimitMs = 20000;
 
-bool eventually(const std::function<bool()>& condition, int limitMs = waitLimitMs)
+bool eventually(const std::function<bool()>& condition)
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-        if (elapsed.elapsed() > limitMs)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return true;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return waitForProcess(condition, waitLimitMs);
 }
 
 // The folders of one user: home, XDG folders, TMPDIR and a hosts file, all inside a temporary folder.
@@ -117,7 +106,7 @@ private:
 
 ViewID savedView(const UserFolders& user)
 {
-    const auto state = StateFile::decode(readFile(user.stateFile()));
+    const auto state = StateFile::decode(readBytes(user.stateFile()));
     return state ? state->view : ViewID::Focus;
 }
 
@@ -201,7 +190,7 @@ TEST_F(AppWindowTest, AScreenReaderSwitchesScreensAndASecondStartShowsTheWindow)
 
     EXPECT_EQ(app.terminate(), 0);
     EXPECT_EQ(savedView(user), ViewID::Stats);
-    EXPECT_TRUE(QJsonDocument::fromJson(readFile(user.statsFile())).isObject());
+    EXPECT_TRUE(QJsonDocument::fromJson(readBytes(user.statsFile())).isObject());
     EXPECT_FALSE(QFile::exists(user.socketPath()));
 }
 
@@ -240,6 +229,6 @@ TEST_F(AppWindowTest, LosingTheDisplayStillWritesTheFiles)
 
     x.stop();
     EXPECT_NE(app.waitForExit(), -1) << "the application did not end with its display";
-    EXPECT_TRUE(QJsonDocument::fromJson(readFile(user.statsFile())).isObject());
-    EXPECT_TRUE(StateFile::decode(readFile(user.stateFile())).has_value());
+    EXPECT_TRUE(QJsonDocument::fromJson(readBytes(user.statsFile())).isObject());
+    EXPECT_TRUE(StateFile::decode(readBytes(user.stateFile())).has_value());
 }
