@@ -1,6 +1,7 @@
 #include "ui/shell/main_window.h"
 
 #include "store/state_store.h"
+#include "support/manual_store.h"
 #include "support/manual_timers.h"
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
@@ -40,12 +41,7 @@ protected:
         AppState state;
         state.view = view;
         state.theme = theme;
-        StateStoreOptions options;
-        options.state = state;
-        options.timers = &timers;
-        options.now = timers.clock();
-        options.monotonic = timers.monotonic();
-        store = std::make_unique<StateStore>(options);
+        store = std::make_unique<StateStore>(test::manualStoreOptions(timers, state));
         RootView::Options rootOptions;
         rootOptions.timers = &timers;
         rootOptions.wall = [this](StateStore& s, const WallActions& actions, QWidget* parent) {

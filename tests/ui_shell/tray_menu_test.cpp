@@ -1,6 +1,7 @@
 #include "ui/shell/tray_menu.h"
 
 #include "store/state_store.h"
+#include "support/manual_store.h"
 #include "support/manual_timers.h"
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
@@ -15,16 +16,6 @@ namespace {
 
 class TrayMenuTest : public ::testing::Test {
 protected:
-    StateStoreOptions options()
-    {
-        StateStoreOptions o;
-        o.state = AppState{};
-        o.timers = &timers;
-        o.now = timers.clock();
-        o.monotonic = timers.monotonic();
-        return o;
-    }
-
     QAction* item(const char* name) { return tray.menu().findChild<QAction*>(QString::fromLatin1(name)); }
 
     // The visible items top to bottom, separators as "-", with their enabled flags.
@@ -40,7 +31,7 @@ protected:
 
     test::TempHome home;
     test::ManualTimers timers;
-    StateStore store{options()};
+    StateStore store{test::manualStoreOptions(timers)};
     int shownWindow = 0;
     int quits = 0;
     TrayMenu tray{store, {[this] { ++shownWindow; }, [this] { ++quits; }}};

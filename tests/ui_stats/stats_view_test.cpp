@@ -3,6 +3,7 @@
 #include "model/stats.h"
 #include "stats/stats_log.h"
 #include "store/state_store.h"
+#include "support/manual_store.h"
 #include "support/manual_timers.h"
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
@@ -29,11 +30,7 @@ protected:
         AppState state;
         state.stats = stats;
         state.theme = theme;
-        StateStoreOptions options;
-        options.state = state;
-        options.timers = &timers;
-        options.now = timers.clock();
-        store = std::make_unique<StateStore>(options);
+        store = std::make_unique<StateStore>(test::manualStoreOptions(timers, state));
         host = std::make_unique<QWidget>();
         context = new PaletteContext(host.get(), Palette::of(theme));
         view = new StatsView(
