@@ -32,6 +32,7 @@
 #include "stats/stats_log.h"
 #include "store/state_store.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace tolvane {
@@ -222,6 +223,8 @@ void AppEnvironment::shutdown()
     m_platform.sessionWatch->stop();
     m_engine->stop();
     m_bridge->stop();
+    // What the services reported before they stopped (a blocked application, a tampering) still counts.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     m_store->waitForPasswordWork();
     m_stats->save(AppPaths::statsFile());
     m_store->save();
