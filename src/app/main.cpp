@@ -1,58 +1,44 @@
-// Until the window shell exists the application shows one placeholder window; its first showing
-// starts the services, and quitting (the quit command, SIGTERM, SIGINT or the end of the session)
-// shuts them down in order.
-#include "log/log.h"
+// The application: one per user, its window and tray menu around the one environment.
 #include "model/app_info.h"
 #include "platform/app_paths.h"
 #include "platform/termination_signals.h"
 #include "services/app_environment.h"
+#include "ui/shell/single_instance.h"
+#include "ui/shell/tolvane_app.h"
+
+#include <cstdio>
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 using namespace tolvane;
-
-namespace {
-
-class PlaceholderWindow final : public QMainWindow {
-public:
-    explicit PlaceholderWindow(std::function<void()> firstShown)
-        : m_firstShown(std::move(firstShown))
-    {
-        setWindowTitle(AppInfo::name());
-        setCentralWidget(new QLabel(AppInfo::name() + QStringLiteral(" ") + AppInfo::version(), this));
-        resize(1180, 780);
-    }
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QMainWindow::showEvent(event);
-        if (m_firstShown)
-            std::exchange(m_firstShown, nullptr)();
-    }
-
-private:
-    std::function<void()> m_firstShown;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppPaths::appName());
     QApplication::setApplicationVersion(AppInfo::version());
+    QApplication::setApplicationDisplayName(AppInfo::name());
+    QGuiApplication::setDesktopFileName(AppPaths::bundleIdentifier());
+
+    // Decided before the environment exists, so a second instance never touches the first one's files.
+    SingleInstance instance(AppPaths::bundleIdentifier(), AppPaths::socketPath());
+    switch (instance.claim()) {
+    case SingleInstance::Claim::ShownRunning:
+        return 0;
+    case SingleInstance::Claim::AlreadyRunning:
+        std::fprintf(stderr, "tolvane: %s\n", qPrintable(instance.message()));
+        return 1;
+    case SingleInstance::Claim::Primary:
+        break;
+    }
 
     AppEnvironment::Platform platform;
     platform.beep = [] { QApplication::beep(); };
     AppEnvironment environment(std::move(platform));
-
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &environment, [&] { environment.shutdown(); });
+    TolvaneApp shell(environment);
+    instance.onActivate = [&shell] { shell.showWindow(); };
     TerminationSignals::install(&app, [] { QCoreApplication::quit(); });
 
-    PlaceholderWindow window([&] { environment.start(); });
-    window.show();
+    shell.showWindow();
     return app.exec();
 }

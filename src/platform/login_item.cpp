@@ -103,7 +103,8 @@ bool LoginItem::isEnabled() const
 bool LoginItem::writeEntry(bool hidden) const
 {
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + AppInfo::name() +
-                   QStringLiteral("\nExec=") + quotedExec(m_executable) + QStringLiteral("\nTerminal=false\n");
+                   QStringLiteral("\nExec=") + quotedExec(m_executable) + QStringLiteral("\nIcon=") +
+                   AppPaths::bundleIdentifier() + QStringLiteral("\nTerminal=false\n");
     text += hidden ? QStringLiteral("Hidden=true\n") : QStringLiteral("X-GNOME-Autostart-enabled=true\n");
     return !writeFileAtomically(entryPath(), text.toUtf8()).has_value();
 }

@@ -1,7 +1,9 @@
 #include "extension/test_socket.h"
 #include "model/state_file.h"
 #include "stats/stats_log.h"
+#include "support/process_wait.h"
 #include "support/qt_printers.h"
+#include "support/test_files.h"
 
 #include <csignal>
 #include <thread>
@@ -20,23 +22,8 @@ using namespace tolvane;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-        if (elapsed.elapsed() > timeoutMs)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using test::readBytes;
+using test::waitForProcess;
 
 // One run of the real application in a folder of its own: home, XDG folders, TMPDIR and hosts file.
 class AppRun {
@@ -71,7 +58,7 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(TOLVANE_APP), {});
         ASSERT_TRUE(m_process.waitForStarted());
-        ASSERT_TRUE(waitUntil([&] { return QFile::exists(socketPath()); })) << "the socket never appeared";
+        ASSERT_TRUE(waitForProcess([&] { return QFile::exists(socketPath()); })) << "the socket never appeared";
     }
 
     int terminate(int signal = SIGTERM)
@@ -154,19 +141,19 @@ TEST(AppProcess, AnswersTheExtensionAndBlocksDuringASession)
                                QStringLiteral("127.0.0.1 b.example # Radeved Udi"),
                                QStringLiteral("127.0.0.1 www.a.example # Radeved Udi"),
                                QStringLiteral("127.0.0.1 www.b.example # Radeved Udi")};
-    ASSERT_TRUE(waitUntil([&] {
-        QStringList lines = markedLines(readFile(app.hostsFile()));
+    ASSERT_TRUE(waitForProcess([&] {
+        QStringList lines = markedLines(readBytes(app.hostsFile()));
         lines.sort();
         return lines == expected;
-    })) << readFile(app.hostsFile()).toStdString();
-    EXPECT_TRUE(readFile(app.hostsFile()).startsWith("127.0.0.1 localhost\n"));
+    })) << readBytes(app.hostsFile()).toStdString();
+    EXPECT_TRUE(readBytes(app.hostsFile()).startsWith("127.0.0.1 localhost\n"));
 
     EXPECT_EQ(app.terminate(), 0);
     EXPECT_FALSE(QFile::exists(app.socketPath()));
-    const auto saved = StateFile::decode(readFile(app.stateFile()));
+    const auto saved = StateFile::decode(readBytes(app.stateFile()));
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->focusSession.isActive()); // a running session is saved as running
-    EXPECT_TRUE(QJsonDocument::fromJson(readFile(app.statsFile())).isObject());
+    EXPECT_TRUE(QJsonDocument::fromJson(readBytes(app.statsFile())).isObject());
 }
 
 TEST(AppProcess, StaleLinesAreRemovedWhenNoSessionRuns)
@@ -175,9 +162,9 @@ TEST(AppProcess, StaleLinesAreRemovedWhenNoSessionRuns)
     idle.blocklist.websites = {site("a.example")};
     AppRun app(idle);
     app.start();
-    ASSERT_TRUE(waitUntil([&] { return markedLines(readFile(app.hostsFile())).isEmpty(); }))
-        << readFile(app.hostsFile()).toStdString();
-    EXPECT_EQ(readFile(app.hostsFile()), QByteArray("127.0.0.1 localhost\n"));
+    ASSERT_TRUE(waitForProcess([&] { return markedLines(readBytes(app.hostsFile())).isEmpty(); }))
+        << readBytes(app.hostsFile()).toStdString();
+    EXPECT_EQ(readBytes(app.hostsFile()), QByteArray("127.0.0.1 localhost\n"));
     EXPECT_EQ(app.terminate(), 0);
 }
 
@@ -201,7 +188,7 @@ TEST(AppProcess, TerminatesABlockedApplicationAndCountsIt)
         return saved && !saved->recentBlocks.empty();
     })) << "the block was never recorded";
     EXPECT_EQ(app.terminate(), 0);
-    const StatsLog stats = StatsLog::fromJson(readFile(app.statsFile()));
+    const StatsLog stats = StatsLog::fromJson(readBytes(app.statsFile()));
     EXPECT_GE(stats.allTotals().blocked, 1);
 }
 

@@ -1,0 +1,200 @@
+#include "ui/shell/root_view.h"
+
+#include "model/constants.h"
+#include "store/state_store.h"
+#include "ui/kit/metrics.h"
+#include "ui/kit/modal_host.h"
+#include "ui/kit/palette_context.h"
+#include "ui/kit/toast_view.h"
+#include "ui/shell/layer_fade.h"
+#include "ui/shell/sidebar.h"
+#include "ui/shell/status_bar.h"
+#include "ui/shell/title_bar.h"
+#include "ui/shell/toast_clock.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace tolvane {
+namespace {
+
+// The toast's lower edge sits this far above the window's bottom, over the status bar's upper part.
+constexpr int toastBottom = 46 - Metrics::statusBarHeight;
+
+} // namespace
+
+RootView::RootView(StateStore& store, Options options, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_screens(options.screens ? std::move(options.screens) : ScreenFactory(createScreen))
+    , m_wallFactory(options.wall ? std::move(options.wall) : WallFactory(createWall))
+    , m_palette(new PaletteContext(this, Palette::of(store.state().theme)))
+    , m_titleBar(new TitleBar(store, this))
+    , m_sidebar(new Sidebar(store, this))
+    , m_statusBar(new StatusBar(store, this))
+    , m_scroll(new QScrollArea(this))
+{
+    setObjectName(QStringLiteral("rootView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_titleBar);
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    middle->addWidget(m_sidebar);
+    middle->addWidget(m_scroll, 1);
+    column->addLayout(middle, 1);
+    column->addWidget(m_statusBar);
+
+    m_scroll->setObjectName(QStringLiteral("mainScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("mainContent"));
+    content->setAutoFillBackground(false);
+    auto* centring = new QHBoxLayout(content);
+    centring->setContentsMargins(Metrics::mainGutter, Metrics::mainTop, Metrics::mainGutter, Metrics::mainBottom);
+    centring->setSpacing(0);
+    auto* frame = new QWidget(content);
+    frame->setObjectName(QStringLiteral("mainFrame"));
+    frame->setMaximumWidth(Metrics::containerMax);
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_pageColumn = new QVBoxLayout(frame);
+    m_pageColumn->setContentsMargins(0, 0, 0, 0);
+    m_pageColumn->setSpacing(0);
+    m_pageColumn->addStretch(1);
+    centring->addWidget(frame, 1);
+    m_scroll->setWidget(content);
+
+    // Stacked in creation order: the toast under the wall, the modal layer above everything.
+    m_toast = new ToastView(QString(), this);
+    m_toast->setObjectName(QStringLiteral("toast"));
+    m_toast->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_toast->hide();
+    m_wall = new QWidget(this);
+    m_wall->setObjectName(QStringLiteral("wallLayer"));
+    m_wall->hide();
+    auto* wallFill = new QVBoxLayout(m_wall);
+    wallFill->setContentsMargins(0, 0, 0, 0);
+    m_modal = new ModalHost(this);
+    m_modal->setObjectName(QStringLiteral("modalHost"));
+    m_toast->raise();
+    m_wall->raise();
+    m_modal->raise();
+    m_toastFade = new LayerFade(m_toast);
+    m_wallFade = new LayerFade(m_wall);
+
+    m_toastClock = std::make_unique<ToastClock>(store, options.timers ? *options.timers : QtTimerSource::instance());
+    connect(&m_store, &StateStore::stateChanged, this, [this] { refresh(); });
+    connect(&m_store, &StateStore::toastChanged, this, [this] { refreshToast(); });
+    connect(&m_store, &StateStore::wallChanged, this, [this] { refreshWall(); });
+    setMinimumSize(900, 620);
+    refresh();
+    refreshToast();
+    refreshWall();
+}
+
+RootView::~RootView() = default;
+
+QWidget* RootView::page(ViewID view) const
+{
+    const auto found = m_pages.find(view);
+    return found == m_pages.end() ? nullptr : found->second;
+}
+
+void RootView::refresh()
+{
+    m_palette->setTheme(m_store.state().theme);
+    showPage(m_store.state().view);
+}
+
+void RootView::showPage(ViewID view)
+{
+    QWidget* next = page(view);
+    if (!next) {
+        next = m_screens(view, m_store, m_pageColumn->parentWidget());
+        next->setObjectName(next->objectName().isEmpty() ? QStringLiteral("page") : next->objectName());
+        m_pageColumn->insertWidget(m_pageColumn->count() - 1, next);
+        m_pages[view] = next;
+    }
+    for (const auto& [id, widget] : m_pages)
+        widget->setVisible(id == view);
+    if (view != m_shown)
+        m_scroll->verticalScrollBar()->setValue(0);
+    m_shown = view;
+}
+
+void RootView::refreshToast()
+{
+    const std::optional<QString>& toast = m_store.toast();
+    if (!toast) {
+        m_toastFade->fadeOut(); // the last text stays while it fades
+        return;
+    }
+    m_toast->setMessage(*toast);
+    placeLayers();
+    m_toastFade->fadeIn();
+}
+
+void RootView::refreshWall()
+{
+    if (m_store.wall()) {
+        if (!m_wallContent) {
+            const WallActions actions{[this] { m_store.closeWall(); },
+                                      [this](const QString& label) { temporaryRelease(label); }};
+            m_wallContent = m_wallFactory(m_store, actions, m_wall);
+            m_wall->layout()->addWidget(m_wallContent);
+        }
+        placeLayers();
+        m_wallFade->fadeIn();
+        return;
+    }
+    // Built fresh for every opening, like a drawer: the content goes once it has faded out.
+    m_wallFade->fadeOut([this] { delete m_wallContent; });
+}
+
+void RootView::escape()
+{
+    if (m_modal->isPresenting()) {
+        m_modal->dismissCurrent();
+        return;
+    }
+    m_store.closeWall();
+}
+
+void RootView::temporaryRelease(const QString& label)
+{
+    m_store.closeWall();
+    m_store.showToast(QStringLiteral("已临时解除 ") + QString::number(Constants::temporaryUnblockMinutes) +
+                      QStringLiteral(" 分钟：") + label);
+}
+
+void RootView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_palette->palette().bg);
+}
+
+void RootView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeLayers();
+}
+
+void RootView::placeLayers()
+{
+    m_wall->setGeometry(rect());
+    m_toast->setMaximumTextWidth(std::max(120, width() - 2 * Metrics::mainGutter));
+    const QSize size = m_toast->sizeHint();
+    const int bubbleBottom = height() - toastBottom;
+    m_toast->setGeometry((width() - size.width()) / 2,
+                         bubbleBottom - (size.height() - ToastView::shadowMargins().bottom()), size.width(),
+                         size.height());
+}
+
+} // namespace tolvane

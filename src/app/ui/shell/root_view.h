@@ -1,0 +1,95 @@
+#pragma once
+
+#include "model/enums.h"
+#include "ui/shell/page_factory.h"
+
+#include <map>
+#include <memory>
+
+#include <QPointer>
+#include <QWidget>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tolvane {
+
+class LayerFade;
+class ModalHost;
+class PaletteContext;
+class Sidebar;
+class StateStore;
+class StatusBar;
+class TimerSource;
+class TitleBar;
+class ToastClock;
+class ToastView;
+
+struct RootViewOptions {
+    TimerSource* timers = nullptr; // none: real Qt timers (the toast's 2.6 s)
+    ScreenFactory screens;         // none: createScreen
+    WallFactory wall;              // none: createWall
+};
+
+// The whole content of the main window: title bar, sidebar and the current screen in a scroll area,
+// status bar, and over them, in this order, the toast, the block wall and the modal layer. It holds the
+// window's palette, so a theme change recolours every screen without building any of them again.
+class RootView final : public QWidget {
+    Q_OBJECT
+
+public:
+    using Options = RootViewOptions;
+
+    explicit RootView(StateStore& store, Options options = {}, QWidget* parent = nullptr);
+    ~RootView() override;
+
+    // Escape: an open drawer or dialog is dismissed first, else the block wall closes.
+    void escape();
+    // The wall's temporary release: closes the wall and confirms it by a toast; blocking stays on.
+    void temporaryRelease(const QString& label);
+
+    TitleBar* titleBar() const { return m_titleBar; }
+    Sidebar* sidebar() const { return m_sidebar; }
+    StatusBar* statusBar() const { return m_statusBar; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    // The screen built for `view`, or null before it was first shown.
+    QWidget* page(ViewID view) const;
+    QWidget* currentPage() const { return page(m_shown); }
+    ToastView* toastView() const { return m_toast; }
+    QWidget* wallLayer() const { return m_wall; }
+    QWidget* wallContent() const { return m_wallContent; }
+    ModalHost* modalHost() const { return m_modal; }
+    PaletteContext* paletteContext() const { return m_palette; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void showPage(ViewID view);
+    void refreshToast();
+    void refreshWall();
+    void placeLayers();
+
+    StateStore& m_store;
+    ScreenFactory m_screens;
+    WallFactory m_wallFactory;
+    PaletteContext* m_palette;
+    TitleBar* m_titleBar;
+    Sidebar* m_sidebar;
+    StatusBar* m_statusBar;
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_pageColumn;
+    std::map<ViewID, QWidget*> m_pages;
+    ViewID m_shown = ViewID::Focus;
+    ToastView* m_toast;
+    LayerFade* m_toastFade;
+    std::unique_ptr<ToastClock> m_toastClock;
+    QWidget* m_wall;
+    LayerFade* m_wallFade;
+    QPointer<QWidget> m_wallContent;
+    ModalHost* m_modal;
+};
+
+} // namespace tolvane

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/enums.h"
+#include "ui/kit/kit_button.h"
+
+#include <map>
+
+#include <QWidget>
+
+namespace tolvane {
+
+class MotionValue;
+class StateStore;
+
+// One entry of the sidebar: icon, label and, while its screen is shown, the accent bar and the dot.
+class NavItem final : public KitButton {
+    Q_OBJECT
+
+public:
+    explicit NavItem(ViewID view, QWidget* parent = nullptr);
+
+    ViewID view() const { return m_view; }
+    bool isActive() const { return isChecked(); }
+    void setActive(bool active);
+
+    QSize sizeHint() const override;
+    // A button that shows whether its screen is the one shown.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    QString visibleText() const override { return text(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hoverChanged() override;
+
+private:
+    ViewID m_view;
+    MotionValue* m_active;
+    MotionValue* m_hot;
+};
+
+// The navigation column: one entry per screen, the active one following the store's view.
+class Sidebar final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Sidebar(StateStore& store, QWidget* parent = nullptr);
+
+    NavItem* item(ViewID view) const { return m_items.at(view); }
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    StateStore& m_store;
+    std::map<ViewID, NavItem*> m_items;
+};
+
+} // namespace tolvane

@@ -1,0 +1,184 @@
+#include "ui/shell/status_bar.h"
+
+#include "store/state_store.h"
+#include "ui/kit/color.h"
+#include "ui/kit/icon.h"
+#include "ui/kit/metrics.h"
+#include "ui/kit/motion_value.h"
+#include "ui/kit/palette_context.h"
+#include "ui/kit/text_label.h"
+#include "ui/kit/typo.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tolvane {
+namespace {
+
+constexpr int barPadding = 12;
+constexpr int pillPaddingX = 10;
+constexpr int pillPaddingY = 2;
+constexpr int pillSpacing = 6;
+constexpr qreal dotSize = 7;
+constexpr qreal haloSize = 13;
+constexpr qreal alertSize = 12;
+constexpr int minimumErrorChars = 6;
+
+QSize pillSize(qreal contentWidth)
+{
+    const QFontMetricsF metrics(Typo::statusBar());
+    const qreal height = std::max(metrics.height(), haloSize) + 2 * pillPaddingY;
+    return {int(std::ceil(contentWidth + 2 * pillPaddingX)), int(std::ceil(height))};
+}
+
+void paintPillBox(QPainter& painter, const QRectF& box, const QColor& fill, const QColor& stroke)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm, Metrics::radiusSm);
+    painter.fillPath(shape, fill);
+    painter.setPen(QPen(stroke, 1));
+    painter.drawPath(shape);
+}
+
+} // namespace
+
+SessionPill::SessionPill(QWidget* parent)
+    : QWidget(parent)
+    , m_active(new MotionValue(this, 0))
+{
+    setObjectName(QStringLiteral("sessionPill"));
+}
+
+void SessionPill::setState(const QString& text, bool active)
+{
+    if (text != m_text) {
+        m_text = text;
+        setAccessibleName(text);
+        updateGeometry();
+        update();
+    }
+    if (active != m_activeFlag) {
+        m_activeFlag = active;
+        m_active->setTarget(active ? 1 : 0);
+    }
+}
+
+QSize SessionPill::sizeHint() const
+{
+    return pillSize(dotSize + pillSpacing + QFontMetricsF(Typo::statusBar()).horizontalAdvance(m_text));
+}
+
+void SessionPill::paintEvent(QPaintEvent*)
+{
+    const Palette& p = PaletteContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintPillBox(painter, rect(), p.bg, p.border);
+
+    const qreal active = m_active->value();
+    const QPointF centre(pillPaddingX + dotSize / 2, height() / 2.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Color::mixed(p.muted, p.accent, active));
+    painter.drawEllipse(centre, dotSize / 2, dotSize / 2);
+    if (active > 0) {
+        // The halo's 3-point stroke is centred on the 13-point circle.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Color::withOpacity(p.accent, 0.3 * active), 3));
+        painter.drawEllipse(centre, haloSize / 2, haloSize / 2);
+    }
+
+    painter.setFont(Typo::statusBar());
+    painter.setPen(p.muted);
+    const qreal textLeft = pillPaddingX + dotSize + pillSpacing;
+    painter.drawText(QRectF(textLeft, 0, width() - textLeft - pillPaddingX, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
+}
+
+ErrorPill::ErrorPill(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("errorPill"));
+    setToolTip(QStringLiteral("无法写入 /etc/hosts，网站拦截当前不生效。"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ErrorPill::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+QSize ErrorPill::sizeHint() const
+{
+    return pillSize(alertSize + pillSpacing + QFontMetricsF(Typo::statusBar()).horizontalAdvance(m_text));
+}
+
+QSize ErrorPill::minimumSizeHint() const
+{
+    return pillSize(alertSize + pillSpacing + QFontMetricsF(Typo::statusBar()).averageCharWidth() * minimumErrorChars);
+}
+
+void ErrorPill::paintEvent(QPaintEvent*)
+{
+    const Palette& p = PaletteContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintPillBox(painter, rect(), p.bg, Color::withOpacity(p.danger, 0.45));
+    const QRectF alert(pillPaddingX, (height() - alertSize) / 2, alertSize, alertSize);
+    Icon::paint(painter, IconID::Alert, alert, p.danger);
+
+    painter.setFont(Typo::statusBar());
+    painter.setPen(p.danger);
+    const qreal textLeft = alert.right() + pillSpacing;
+    const qreal room = width() - textLeft - pillPaddingX;
+    const QString shown = QFontMetricsF(Typo::statusBar()).elidedText(m_text, Qt::ElideRight, room);
+    painter.drawText(QRectF(textLeft, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+StatusBar::StatusBar(StateStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_session(new SessionPill(this))
+    , m_error(new ErrorPill(this))
+    , m_hint(new TextLabel(QStringLiteral("Ctrl+, 设置"), Typo::statusBar(), PaletteColor(&Palette::muted), this))
+{
+    setObjectName(QStringLiteral("statusBar"));
+    setFixedHeight(Metrics::statusBarHeight);
+    m_hint->setObjectName(QStringLiteral("settingsHint"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(barPadding, 1, barPadding, 0);
+    row->setSpacing(16);
+    row->addWidget(m_session, 0, Qt::AlignVCenter);
+    row->addWidget(m_error, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(m_hint, 0, Qt::AlignVCenter);
+    connect(&m_store, &StateStore::stateChanged, this, [this] { refresh(); });
+    connect(&m_store, &StateStore::privilegedErrorChanged, this, [this] { refresh(); });
+    refresh();
+    MotionValue::finishAll(this);
+}
+
+void StatusBar::refresh()
+{
+    const FocusState state = m_store.state().focusSession.state;
+    m_session->setState(label(state), state != FocusState::Idle);
+    const std::optional<QString>& error = m_store.privilegedError();
+    m_error->setVisible(error.has_value());
+    m_error->setText(error ? QStringLiteral("拦截未生效 · ") + *error : QString());
+}
+
+void StatusBar::paintEvent(QPaintEvent*)
+{
+    const Palette& p = PaletteContext::of(this);
+    QPainter painter(this);
+    painter.fillRect(rect(), p.bg);
+    painter.fillRect(QRect(0, 0, width(), 1), p.border);
+}
+
+} // namespace tolvane

@@ -1,0 +1,69 @@
+#include "ui/stats/stats_math.h"
+
+#include "model/constants.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tolvane::StatsMath {
+
+std::vector<qint64> lastDays(const std::vector<qint64>& entries)
+{
+    if (qsizetype(entries.size()) <= shownDays)
+        return entries;
+    return {entries.end() - shownDays, entries.end()};
+}
+
+qint64 peakOf(const std::vector<qint64>& entries)
+{
+    if (entries.empty())
+        return 1;
+    return std::max<qint64>(1, *std::max_element(entries.begin(), entries.end()));
+}
+
+std::optional<int> heatPercent(qint64 count, qint64 peak)
+{
+    // A negative count would mix below 0 %, which the colour mix clamps to the plain surface.
+    if (count <= 0)
+        return std::nullopt;
+    return int(std::round(14.0 + 70.0 * double(count) / double(std::max<qint64>(1, peak))));
+}
+
+double focusBarHeight(qint64 minutes, qint64 peak)
+{
+    return std::max(0.0, focusTrackHeight * double(minutes) / double(std::max<qint64>(1, peak)));
+}
+
+QString focusValueLabel(qint64 minutes)
+{
+    if (minutes <= 0)
+        return QStringLiteral(" ");
+    return QString::asprintf("%.1f", double(minutes) / 60.0);
+}
+
+double rankBarWidth(double available, qint64 count, qint64 peak)
+{
+    return std::max(0.0, available * double(count) / double(std::max<qint64>(1, peak)));
+}
+
+QStringList dayLabels(qsizetype count, const QDate& today)
+{
+    QStringList labels;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QDate day = today.addDays(i - (count - 1));
+        labels << Constants::weekOrder().at(day.dayOfWeek() - 1); // Qt counts Monday as 1
+    }
+    return labels;
+}
+
+QString heatTooltip(const QString& dayLabel, qint64 count)
+{
+    return QStringLiteral("周") + dayLabel + QStringLiteral(" 拦截 ") + QString::number(count) + QStringLiteral(" 次");
+}
+
+QString rateText(qint64 percent)
+{
+    return QString::number(percent) + u'%';
+}
+
+} // namespace tolvane::StatsMath

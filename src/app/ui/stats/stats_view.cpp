@@ -1,0 +1,502 @@
+#include "ui/stats/stats_view.h"
+
+#include "model/format.h"
+#include "model/stats.h"
+#include "store/state_store.h"
+#include "ui/kit/card_box.h"
+#include "ui/kit/color.h"
+#include "ui/kit/metrics.h"
+#include "ui/kit/palette_context.h"
+#include "ui/kit/text_label.h"
+#include "ui/kit/typo.h"
+#include "ui/kit/view_header.h"
+#include "ui/stats/stats_math.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace tolvane {
+namespace {
+
+constexpr int heatSpacing = 6;
+constexpr int columnSpacing = 8;
+constexpr int columnHeight = 132;
+constexpr int valueFrameHeight = 14;
+constexpr int columnInnerSpacing = 6;
+constexpr qreal trackMaxWidth = 34;
+constexpr qreal barRadius = 2;
+constexpr qreal cellRadius = 3;
+constexpr int rankMinHeight = 30;
+constexpr int rankSpacing = 10;
+constexpr qreal rankNameWidth = 110;
+constexpr qreal rankCountWidth = 36;
+constexpr qreal rankBarHeight = 8;
+
+QFont smallMono()
+{
+    return Typo::mono(10.5);
+}
+
+QFont smallUi()
+{
+    return Typo::ui(10.5);
+}
+
+void fillRounded(QPainter& painter, const QRectF& box, qreal radius, const QColor& color)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(box, radius, radius);
+    painter.fillPath(shape, color);
+}
+
+} // namespace
+
+StatTile::StatTile(const QString& label, QWidget* parent)
+    : QWidget(parent)
+    , m_value(new TextLabel(QString(), Typo::statValue(), PaletteColor(&Palette::warn), this))
+    , m_label(new TextLabel(label, Typo::statLabel(), PaletteColor(&Palette::muted), this))
+{
+    m_value->setObjectName(QStringLiteral("tileValue"));
+    m_label->setObjectName(QStringLiteral("tileLabel"));
+    m_value->setLetterSpacing(-0.28);
+    m_value->setWordWrap(true);
+    m_label->setLetterSpacing(0.55);
+    m_label->setWordWrap(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(2);
+    column->addWidget(m_value);
+    column->addWidget(m_label);
+    // The four tiles share the row equally, whatever their texts.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHorizontalStretch(1);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void StatTile::setValue(const QString& value)
+{
+    if (m_value->sourceText() != value)
+        m_value->setSourceText(value);
+}
+
+void StatTile::paintEvent(QPaintEvent*)
+{
+    const Palette& p = PaletteContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(p.border, 1));
+    painter.setBrush(p.surface);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm, Metrics::radiusSm);
+}
+
+HeatCell::HeatCell(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("heatCell"));
+}
+
+void HeatCell::setDay(qint64 count, qint64 peak, const QString& dayLabel)
+{
+    m_count = count;
+    m_percent = StatsMath::heatPercent(count, peak);
+    const QString tip = StatsMath::heatTooltip(dayLabel, count);
+    if (toolTip() != tip) {
+        setToolTip(tip);
+        setAccessibleName(tip);
+    }
+    update();
+}
+
+QColor HeatCell::fillColor() const
+{
+    const Palette& p = PaletteContext::of(this);
+    if (!m_percent)
+        return p.surfaceWarm;
+    return Color::mixed(p.surfaceWarm, p.warn, *m_percent / 100.0);
+}
+
+void HeatCell::paintEvent(QPaintEvent*)
+{
+    const Palette& p = PaletteContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    fillRounded(painter, rect(), cellRadius, fillColor());
+    painter.setFont(smallMono());
+    painter.setPen(p.muted);
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, QString::number(m_count));
+}
+
+HeatRow::HeatRow(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("heatRow"));
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void HeatRow::setDays(const std::vector<qint64>& counts, const QStringList& dayLabels)
+{
+    const bool reshaped = m_cells.size() != counts.size();
+    while (m_cells.size() > counts.size()) {
+        delete m_cells.back();
+        m_cells.pop_back();
+    }
+    while (m_cells.size() < counts.size()) {
+        auto* cell = new HeatCell(this);
+        cell->show();
+        m_cells.push_back(cell);
+    }
+    const qint64 peak = StatsMath::peakOf(counts);
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        m_cells[i]->setDay(counts[i], peak, dayLabels.value(qsizetype(i)));
+    if (reshaped) {
+        updateGeometry();
+        place();
+    }
+}
+
+int HeatRow::cellSize(int width) const
+{
+    const int count = int(m_cells.size());
+    if (count == 0)
+        return 0;
+    return std::max(0, (width - heatSpacing * (count - 1)) / count);
+}
+
+int HeatRow::heightForWidth(int width) const
+{
+    return cellSize(width);
+}
+
+QSize HeatRow::sizeHint() const
+{
+    return {7 * 40 + 6 * heatSpacing, 40};
+}
+
+QSize HeatRow::minimumSizeHint() const
+{
+    return {0, 0};
+}
+
+void HeatRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void HeatRow::place()
+{
+    const int count = int(m_cells.size());
+    if (count == 0)
+        return;
+    // The share of each cell is exact to a fraction of a pixel; each square is rounded down.
+    const qreal share = (width() - heatSpacing * (count - 1)) / qreal(count);
+    const int side = cellSize(width());
+    for (int i = 0; i < count; ++i) {
+        const qreal left = i * (share + heatSpacing);
+        m_cells[std::size_t(i)]->setGeometry(int(std::round(left + (share - side) / 2)), 0, side, side);
+    }
+}
+
+FocusColumn::FocusColumn(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("focusColumn"));
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    policy.setHorizontalStretch(1);
+    setSizePolicy(policy);
+    setFixedHeight(columnHeight);
+}
+
+void FocusColumn::setDay(qint64 minutes, qint64 peak, const QString& dayLabel)
+{
+    m_value = StatsMath::focusValueLabel(minutes);
+    m_day = dayLabel;
+    m_barHeight = StatsMath::focusBarHeight(minutes, peak);
+    setAccessibleName(QStringLiteral("周") + dayLabel);
+    setAccessibleDescription(m_value.trimmed());
+    update();
+}
+
+QSize FocusColumn::sizeHint() const
+{
+    return {40, columnHeight};
+}
+
+QSize FocusColumn::minimumSizeHint() const
+{
+    return {0, columnHeight};
+}
+
+void FocusColumn::paintEvent(QPaintEvent*)
+{
+    const Palette& p = PaletteContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Bottom up: the day label, the 78-point track, the value frame.
+    const qreal dayHeight = QFontMetricsF(smallUi()).height();
+    const QRectF day(0, height() - dayHeight, width(), dayHeight);
+    const qreal trackWidth = std::min<qreal>(trackMaxWidth, width());
+    const QRectF track((width() - trackWidth) / 2, day.top() - columnInnerSpacing - StatsMath::focusTrackHeight,
+                       trackWidth, StatsMath::focusTrackHeight);
+    const QRectF value(0, track.top() - columnInnerSpacing - valueFrameHeight, width(), valueFrameHeight);
+
+    painter.setPen(p.muted);
+    painter.setFont(smallMono());
+    painter.drawText(value, Qt::AlignCenter | Qt::TextSingleLine, m_value);
+    painter.setFont(smallUi());
+    painter.drawText(day, Qt::AlignCenter | Qt::TextSingleLine, m_day);
+
+    QPainterPath shape;
+    shape.addRoundedRect(track, barRadius, barRadius);
+    painter.fillPath(shape, p.surfaceWarm);
+    if (m_barHeight > 0) {
+        painter.save();
+        painter.setClipPath(shape);
+        const QRectF bar(track.left(), track.bottom() - m_barHeight, track.width(), m_barHeight);
+        fillRounded(painter, bar, barRadius, p.accent);
+        painter.restore();
+    }
+}
+
+RankRow::RankRow(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("rankRow"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void RankRow::setEntry(const QString& name, qint64 count, qint64 peak, bool monospaced)
+{
+    m_name = name;
+    m_count = count;
+    m_peak = peak;
+    m_monospaced = monospaced;
+    setAccessibleName(name);
+    setAccessibleDescription(QString::number(count));
+    updateGeometry();
+    update();
+}
+
+QFont RankRow::nameFont() const
+{
+    return m_monospaced ? Typo::mono(11) : Typo::ui(11);
+}
+
+QRectF RankRow::trackRect() const
+{
+    const qreal left = rankNameWidth + rankSpacing;
+    const qreal right = width() - rankCountWidth - rankSpacing;
+    return {left, (height() - rankBarHeight) / 2, std::max<qreal>(0, right - left), rankBarHeight};
+}
+
+QRectF RankRow::barRect() const
+{
+    const QRectF track = trackRect();
+    return {track.left(), track.top(), StatsMath::rankBarWidth(track.width(), m_count, m_peak), track.height()};
+}
+
+QString RankRow::shownName() const
+{
+    return QFontMetricsF(nameFont()).elidedText(m_name, Qt::ElideRight, rankNameWidth);
+}
+
+QSize RankRow::sizeHint() const
+{
+    return {int(rankNameWidth + rankCountWidth + 2 * rankSpacing + 60), rankMinHeight};
+}
+
+QSize RankRow::minimumSizeHint() const
+{
+    return {int(rankNameWidth + rankCountWidth + 2 * rankSpacing), rankMinHeight};
+}
+
+void RankRow::paintEvent(QPaintEvent*)
+{
+    const Palette& p = PaletteContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(nameFont());
+    painter.setPen(p.fg);
+    painter.drawText(QRectF(0, 0, rankNameWidth, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     shownName());
+    fillRounded(painter, trackRect(), barRadius, p.surfaceWarm);
+    const QRectF bar = barRect();
+    if (bar.width() > 0)
+        fillRounded(painter, bar, barRadius, p.warn);
+    painter.setFont(Typo::mono(11));
+    painter.setPen(p.muted);
+    painter.drawText(QRectF(width() - rankCountWidth, 0, rankCountWidth, height()),
+                     Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, QString::number(m_count));
+}
+
+StatsView::StatsView(StateStore& store, std::function<QDate()> today, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_today(today ? std::move(today) : [] { return QDate::currentDate(); })
+{
+    setObjectName(QStringLiteral("statsView"));
+    auto* centring = new QHBoxLayout(this);
+    centring->setContentsMargins(0, 0, 0, 0);
+    auto* columnWidget = new QWidget(this);
+    columnWidget->setMaximumWidth(Metrics::narrowMax);
+    columnWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centring->addStretch(0);
+    centring->addWidget(columnWidget, 1);
+    centring->addStretch(0);
+    auto* column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new ViewHeader(ViewID::Stats, columnWidget);
+    header->setObjectName(QStringLiteral("statsHeader"));
+    column->addWidget(header);
+
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(12);
+    for (const char* label : {"今日拦截次数", "今日节省（分钟）", "本周累计专注", "拦截率"}) {
+        auto* tile = new StatTile(QString::fromUtf8(label), columnWidget);
+        tile->setObjectName(QStringLiteral("statTile%1").arg(m_tiles.size() + 1));
+        tiles->addWidget(tile, 1);
+        m_tiles.push_back(tile);
+    }
+    column->addLayout(tiles);
+    column->addSpacing(16);
+
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(16);
+    m_heatCard = new CardBox(QStringLiteral("近 7 日拦截热力"), QStringLiteral("次数"), 16, columnWidget);
+    m_heatCard->setObjectName(QStringLiteral("heatCard"));
+    m_heatRow = new HeatRow(m_heatCard);
+    m_heatCard->contentLayout()->addWidget(m_heatRow);
+    m_heatCard->contentLayout()->addSpacing(6);
+    auto* dayRow = new QHBoxLayout;
+    dayRow->setSpacing(heatSpacing);
+    for (qsizetype i = 0; i < StatsMath::shownDays; ++i) {
+        auto* day = new TextLabel(QString(), smallUi(), PaletteColor(&Palette::muted), m_heatCard);
+        day->setObjectName(QStringLiteral("heatDay"));
+        day->setAlignment(Qt::AlignCenter);
+        day->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        dayRow->addWidget(day, 1);
+        m_heatDays.push_back(day);
+    }
+    m_heatCard->contentLayout()->addLayout(dayRow);
+    m_trendCard = new CardBox(QStringLiteral("本周专注时长"), QString(), 16, columnWidget);
+    m_trendCard->setObjectName(QStringLiteral("trendCard"));
+    m_columnRow = new QHBoxLayout;
+    m_columnRow->setSpacing(columnSpacing);
+    m_trendCard->contentLayout()->addLayout(m_columnRow);
+    for (CardBox* card : {m_heatCard, m_trendCard}) {
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        card->setSizePolicy(policy);
+        cards->addWidget(card, 1, Qt::AlignTop);
+    }
+    column->addLayout(cards);
+    column->addSpacing(16);
+
+    auto* rankings = new QHBoxLayout;
+    rankings->setSpacing(16);
+    m_sites = new CardBox(QStringLiteral("Top 拦截网站"), QStringLiteral("本周"), 16, columnWidget);
+    m_sites->setObjectName(QStringLiteral("siteRanking"));
+    m_apps = new CardBox(QStringLiteral("Top 拦截应用"), QStringLiteral("本周"), 16, columnWidget);
+    m_apps->setObjectName(QStringLiteral("appRanking"));
+    for (CardBox* card : {m_sites, m_apps}) {
+        card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        rankings->addWidget(card, 1, Qt::AlignTop);
+    }
+    column->addLayout(rankings);
+    column->addStretch(1);
+
+    connect(&m_store, &StateStore::stateChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+void StatsView::refresh()
+{
+    const Stats& s = m_store.state().stats;
+    const QDate today = m_today();
+    const std::vector<qint64> focus = StatsMath::lastDays(s.focusMinutes);
+    qint64 total = 0;
+    for (const qint64 minutes : focus)
+        total += minutes;
+    m_tiles[0]->setValue(QString::number(s.todayBlocks));
+    m_tiles[1]->setValue(QString::number(s.todaySavedMin));
+    m_tiles[2]->setValue(Format::hoursAndMinutes(total));
+    m_tiles[3]->setValue(StatsMath::rateText(s.blockRate));
+    m_trendCard->setHint(Format::hoursAndMinutes(total));
+    refreshHeat(s, today);
+    refreshTrend(s, today);
+
+    std::vector<RankEntry> sites;
+    for (const TopSite& site : s.topSites)
+        sites.push_back({site.pattern, site.count});
+    refreshRanking(m_sites, sites, true);
+    std::vector<RankEntry> apps;
+    for (const TopApp& app : s.topApps)
+        apps.push_back({app.name, app.count});
+    refreshRanking(m_apps, apps, false);
+}
+
+void StatsView::refreshHeat(const Stats& stats, const QDate& today)
+{
+    const std::vector<qint64> weekly = StatsMath::lastDays(stats.weekly);
+    m_heatRow->setDays(weekly, StatsMath::dayLabels(qsizetype(weekly.size()), today));
+    const QStringList week = StatsMath::dayLabels(StatsMath::shownDays, today);
+    for (std::size_t i = 0; i < m_heatDays.size(); ++i) {
+        if (m_heatDays[i]->sourceText() != week.at(qsizetype(i)))
+            m_heatDays[i]->setSourceText(week.at(qsizetype(i)));
+    }
+}
+
+void StatsView::refreshTrend(const Stats& stats, const QDate& today)
+{
+    const std::vector<qint64> minutes = StatsMath::lastDays(stats.focusMinutes);
+    while (m_columns.size() > minutes.size()) {
+        delete m_columns.back();
+        m_columns.pop_back();
+    }
+    while (m_columns.size() < minutes.size()) {
+        auto* column = new FocusColumn(m_trendCard);
+        m_columnRow->addWidget(column, 1, Qt::AlignBottom);
+        m_columns.push_back(column);
+    }
+    const qint64 peak = StatsMath::peakOf(minutes);
+    const QStringList days = StatsMath::dayLabels(qsizetype(minutes.size()), today);
+    for (std::size_t i = 0; i < minutes.size(); ++i)
+        m_columns[i]->setDay(minutes[i], peak, days.at(qsizetype(i)));
+}
+
+void StatsView::refreshRanking(CardBox* card, const std::vector<RankEntry>& entries, bool monospaced)
+{
+    const QList<RankRow*> found = card->findChildren<RankRow*>(QString(), Qt::FindDirectChildrenOnly);
+    std::vector<RankRow*> rows(found.begin(), found.end());
+    while (rows.size() > entries.size()) {
+        delete rows.back();
+        rows.pop_back();
+    }
+    while (rows.size() < entries.size()) {
+        auto* row = new RankRow(card);
+        card->contentLayout()->addWidget(row);
+        rows.push_back(row);
+    }
+    std::vector<qint64> counts;
+    for (const RankEntry& entry : entries)
+        counts.push_back(entry.count);
+    const qint64 peak = StatsMath::peakOf(counts);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        rows[i]->setEntry(entries[i].name, entries[i].count, peak, monospaced);
+}
+
+std::vector<RankRow*> StatsView::rankRows(CardBox* card) const
+{
+    const QList<RankRow*> found = card->findChildren<RankRow*>(QString(), Qt::FindDirectChildrenOnly);
+    return {found.begin(), found.end()};
+}
+
+} // namespace tolvane

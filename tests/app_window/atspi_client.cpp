@@ -1,0 +1,168 @@
+#include "atspi_client.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
+
+namespace tolvane::test {
+namespace {
+
+const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+const QString actionInterface = QStringLiteral("org.a11y.atspi.Action");
+const QString registry = QStringLiteral("org.a11y.atspi.Registry");
+const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+constexpr int callTimeoutMs = 5000;
+
+QString a11yAddress(const QString& sessionAddress, QString& error)
+{
+    QDBusConnection session = QDBusConnection::connectToBus(sessionAddress, QStringLiteral("test-session"));
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const QDBusMessage reply = session.call(call, QDBus::Block, 20000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        error = reply.errorMessage();
+        return {};
+    }
+    return reply.arguments().constFirst().toString();
+}
+
+} // namespace
+
+AtspiClient::AtspiClient(const QString& sessionBusAddress)
+    : m_bus(QDBusConnection::connectToBus(a11yAddress(sessionBusAddress, m_error), QStringLiteral("test-a11y")))
+{
+}
+
+AtspiClient::~AtspiClient()
+{
+    QDBusConnection::disconnectFromBus(QStringLiteral("test-a11y"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("test-session"));
+}
+
+std::optional<Accessible> AtspiClient::application(qint64 pid) const
+{
+    for (const Accessible& app : children({registry, rootPath})) {
+        const QDBusReply<uint> owner =
+            m_bus.interface()->call(QStringLiteral("GetConnectionUnixProcessID"), app.service);
+        if (owner.isValid() && qint64(owner.value()) == pid)
+            return app;
+    }
+    return std::nullopt;
+}
+
+std::vector<Accessible> AtspiClient::children(const Accessible& node) const
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(node.service, node.path, accessibleInterface, QStringLiteral("GetChildren"));
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+    std::vector<Accessible> found;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return found;
+    const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString service;
+        QDBusObjectPath path;
+        list.beginStructure();
+        list >> service >> path;
+        list.endStructure();
+        found.push_back({service, path.path()});
+    }
+    list.endArray();
+    return found;
+}
+
+QString AtspiClient::name(const Accessible& node) const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        node.service, node.path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << accessibleInterface << QStringLiteral("Name");
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
+}
+
+QString AtspiClient::roleName(const Accessible& node) const
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(node.service, node.path, accessibleInterface, QStringLiteral("GetRoleName"));
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+    return reply.arguments().isEmpty() ? QString() : reply.arguments().constFirst().toString();
+}
+
+bool AtspiClient::hasState(const Accessible& node, int state) const
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(node.service, node.path, accessibleInterface, QStringLiteral("GetState"));
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    std::vector<uint> words;
+    const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        uint word = 0;
+        list >> word;
+        words.push_back(word);
+    }
+    list.endArray();
+    const std::size_t index = std::size_t(state / 32);
+    return index < words.size() && (words[index] & (1u << (state % 32))) != 0;
+}
+
+QStringList AtspiClient::actions(const Accessible& node) const
+{
+    QDBusMessage count = QDBusMessage::createMethodCall(
+        node.service, node.path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    count << actionInterface << QStringLiteral("NActions");
+    const QDBusMessage counted = m_bus.call(count, QDBus::Block, callTimeoutMs);
+    if (counted.type() != QDBusMessage::ReplyMessage || counted.arguments().isEmpty())
+        return {};
+    const int total = counted.arguments().constFirst().value<QDBusVariant>().variant().toInt();
+    QStringList names;
+    for (int i = 0; i < total; ++i) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(node.service, node.path, actionInterface, QStringLiteral("GetName"));
+        call << i;
+        const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+        names << (reply.arguments().isEmpty() ? QString() : reply.arguments().constFirst().toString());
+    }
+    return names;
+}
+
+bool AtspiClient::doAction(const Accessible& node, const QString& action) const
+{
+    const int index = int(actions(node).indexOf(action));
+    if (index < 0)
+        return false;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(node.service, node.path, actionInterface, QStringLiteral("DoAction"));
+    call << index;
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           reply.arguments().constFirst().toBool();
+}
+
+std::vector<Accessible> AtspiClient::find(const Accessible& root, const std::function<bool(const Accessible&)>& match,
+                                          int limit) const
+{
+    std::vector<Accessible> found;
+    std::vector<Accessible> pending = children(root);
+    int visited = 0;
+    while (!pending.empty() && visited < limit) {
+        const Accessible node = pending.front();
+        pending.erase(pending.begin());
+        ++visited;
+        if (match(node))
+            found.push_back(node);
+        const std::vector<Accessible> below = children(node);
+        pending.insert(pending.begin(), below.begin(), below.end());
+    }
+    return found;
+}
+
+} // namespace tolvane::test

@@ -1,0 +1,98 @@
+#include "x_display.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
+
+namespace tolvane::test {
+
+XDisplay::XDisplay(const QString& display)
+{
+    int screenNumber = 0;
+    m_connection = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
+    if (xcb_connection_has_error(m_connection))
+        return;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&screens);
+    m_root = screens.data->root;
+}
+
+XDisplay::~XDisplay()
+{
+    xcb_disconnect(m_connection);
+}
+
+bool XDisplay::connected() const
+{
+    return m_root != 0 && !xcb_connection_has_error(m_connection);
+}
+
+unsigned XDisplay::atom(const char* name) const
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const unsigned found = reply ? reply->atom : 0;
+    std::free(reply);
+    return found;
+}
+
+QByteArray XDisplay::property(unsigned window, unsigned property, unsigned type) const
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 1024), nullptr);
+    QByteArray value;
+    if (reply)
+        value =
+            QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    std::free(reply);
+    return value;
+}
+
+std::optional<unsigned> XDisplay::window(qint64 pid, const QString& title) const
+{
+    if (!connected())
+        return std::nullopt;
+    const unsigned pidAtom = atom("_NET_WM_PID");
+    const unsigned nameAtom = atom("_NET_WM_NAME");
+    const unsigned utf8 = atom("UTF8_STRING");
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+    if (!tree)
+        return std::nullopt;
+    std::optional<unsigned> found;
+    const xcb_window_t* windows = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+        const QByteArray owner = property(windows[i], pidAtom, XCB_ATOM_CARDINAL);
+        if (owner.size() != 4 || qint64(*reinterpret_cast<const quint32*>(owner.constData())) != pid)
+            continue;
+        if (QString::fromUtf8(property(windows[i], nameAtom, utf8)) == title)
+            found = windows[i];
+    }
+    std::free(tree);
+    return found;
+}
+
+bool XDisplay::isMapped(unsigned window) const
+{
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+    const bool mapped = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return mapped;
+}
+
+void XDisplay::requestClose(unsigned window) const
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(m_connection);
+}
+
+} // namespace tolvane::test

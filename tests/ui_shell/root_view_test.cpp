@@ -1,0 +1,348 @@
+#include "ui/shell/main_window.h"
+
+#include "store/state_store.h"
+#include "support/manual_store.h"
+#include "support/manual_timers.h"
+#include "support/qt_printers.h"
+#include "support/temp_home.h"
+#include "ui/kit/icon_button.h"
+#include "ui/kit/modal_host.h"
+#include "ui/kit/motion_value.h"
+#include "ui/kit/palette_context.h"
+#include "ui/kit/text_label.h"
+#include "ui/kit/toast_view.h"
+#include "ui/kit/view_header.h"
+#include "ui/shell/menu_commands.h"
+#include "ui/shell/sidebar.h"
+#include "ui/shell/status_bar.h"
+#include "ui/shell/title_bar.h"
+#include "ui/stats/stats_view.h"
+#include "ui_support/widget_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QTest>
+
+using namespace tolvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The real window over a real store in a temporary home; time moves only when the test says so.
+class RootViewTest : public ::testing::Test {
+protected:
+    explicit RootViewTest(ViewID view = ViewID::Focus, AppTheme theme = AppTheme::Dark)
+    {
+        AppState state;
+        state.view = view;
+        state.theme = theme;
+        store = std::make_unique<StateStore>(test::manualStoreOptions(timers, state));
+        RootView::Options rootOptions;
+        rootOptions.timers = &timers;
+        rootOptions.wall = [this](StateStore& s, const WallActions& actions, QWidget* parent) {
+            wallActions = actions;
+            return createWall(s, actions, parent);
+        };
+        window = std::make_unique<MainWindow>(*store, rootOptions);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    RootView& root() const { return window->root(); }
+
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window.get(), Qt::Key(key), modifiers);
+    }
+
+    QString pageTitle() const
+    {
+        auto* header = qobject_cast<ViewHeader*>(root().currentPage());
+        if (!header)
+            header = root().currentPage()->findChild<ViewHeader*>();
+        return header ? header->titleLabel()->sourceText() : QString();
+    }
+
+    test::TempHome home;
+    test::ManualTimers timers;
+    std::unique_ptr<StateStore> store;
+    std::unique_ptr<MainWindow> window;
+    WallActions wallActions;
+};
+
+class RootViewOnStats : public RootViewTest {
+protected:
+    RootViewOnStats()
+        : RootViewTest(ViewID::Stats, AppTheme::Light)
+    {
+    }
+};
+
+} // namespace
+
+TEST_F(RootViewTest, OpensAtTheDefaultSizeAndNeverGetsSmallerThanTheMinimum)
+{
+    EXPECT_EQ(window->size(), QSize(1180, 780));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("澄·境"));
+    window->resize(600, 400);
+    EXPECT_EQ(window->size(), QSize(900, 620));
+    EXPECT_EQ(root().titleBar()->height(), 44);
+    EXPECT_EQ(root().statusBar()->height(), 28);
+    EXPECT_EQ(root().sidebar()->width(), 212);
+    window->resize(1600, 1000);
+    QApplication::processEvents();
+    EXPECT_EQ(root().titleBar()->height(), 44);
+    EXPECT_EQ(root().statusBar()->height(), 28);
+    EXPECT_EQ(root().sidebar()->width(), 212);
+    EXPECT_EQ(root().statusBar()->geometry().bottom(), root().height() - 1);
+}
+
+TEST_F(RootViewOnStats, OpensOnTheSavedScreen)
+{
+    EXPECT_NE(qobject_cast<StatsView*>(root().currentPage()), nullptr);
+    EXPECT_TRUE(root().sidebar()->item(ViewID::Stats)->isActive());
+    EXPECT_FALSE(root().sidebar()->item(ViewID::Focus)->isActive());
+    EXPECT_EQ(root().paletteContext()->palette(), Palette::light());
+}
+
+TEST_F(RootViewTest, TheSidebarSwitchesScreens)
+{
+    const std::pair<ViewID, const char*> cases[] = {
+        {ViewID::Blocklist, "黑名单"}, {ViewID::Stats, "统计"}, {ViewID::Settings, "设置"}, {ViewID::Focus, "专注"}};
+    for (const auto& [view, title] : cases) {
+        NavItem* item = root().sidebar()->item(view);
+        // Anywhere in the row, the empty space included.
+        QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(item->width() - 30, item->height() / 2));
+        EXPECT_EQ(store->state().view, view);
+        EXPECT_EQ(pageTitle(), QString::fromUtf8(title));
+        EXPECT_TRUE(root().currentPage()->isVisible());
+        for (const ViewID other : {ViewID::Focus, ViewID::Blocklist, ViewID::Stats, ViewID::Settings}) {
+            EXPECT_EQ(root().sidebar()->item(other)->isActive(), other == view);
+            if (other != view && root().page(other)) {
+                EXPECT_FALSE(root().page(other)->isVisible());
+            }
+        }
+    }
+    EXPECT_NE(qobject_cast<StatsView*>(root().page(ViewID::Stats)), nullptr);
+}
+
+TEST_F(RootViewTest, ControlShortcutsSwitchScreens)
+{
+    const std::pair<int, ViewID> cases[] = {{Qt::Key_3, ViewID::Stats},
+                                            {Qt::Key_2, ViewID::Blocklist},
+                                            {Qt::Key_4, ViewID::Settings},
+                                            {Qt::Key_1, ViewID::Focus},
+                                            {Qt::Key_Comma, ViewID::Settings}};
+    for (const auto& [key, view] : cases) {
+        press(key, Qt::ControlModifier);
+        EXPECT_EQ(store->state().view, view) << key;
+        EXPECT_TRUE(root().sidebar()->item(view)->isActive());
+    }
+    press(Qt::Key_1, Qt::ControlModifier);
+    press(Qt::Key_Comma, Qt::MetaModifier); // Meta + comma is not bound
+    EXPECT_EQ(store->state().view, ViewID::Focus);
+    EXPECT_EQ(window->commands().viewAction(ViewID::Stats)->text(), QStringLiteral("统计"));
+    EXPECT_EQ(window->commands().settingsAction()->text(), QStringLiteral("设置…"));
+}
+
+TEST_F(RootViewTest, EscapeClosesAnOpenDrawerFirstThenTheWall)
+{
+    store->openWall(QStringLiteral("game"), BlockKind::App);
+    int dismissed = 0;
+    int ticket = 0;
+    ticket = root().modalHost()->present({ModalStyle::Drawer, [] { return new QLabel(QStringLiteral("drawer")); },
+                                          [&] {
+                                              ++dismissed;
+                                              root().modalHost()->withdraw(ticket);
+                                          }});
+    ASSERT_TRUE(root().modalHost()->isPresenting());
+    press(Qt::Key_Escape);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_FALSE(root().modalHost()->isPresenting());
+    EXPECT_TRUE(store->wall().has_value());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(store->wall().has_value());
+    test::settle(window.get());
+    EXPECT_FALSE(root().wallLayer()->isVisible());
+    EXPECT_FALSE(store->toast().has_value());
+    press(Qt::Key_Escape); // nothing left to close
+    EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(RootViewTest, LayersStackToastThenWallThenModal)
+{
+    store->showToast(QStringLiteral("已保存"));
+    store->openWall(QStringLiteral("a.example"), BlockKind::Website);
+    root().modalHost()->present({ModalStyle::Dialog, [] { return new QLabel(QStringLiteral("dialog")); }, [] {}});
+    ASSERT_TRUE(root().toastView()->isVisible());
+    ASSERT_TRUE(root().wallLayer()->isVisible());
+    EXPECT_EQ(root().toastView()->message(), QStringLiteral("已保存"));
+    const QObjectList order = root().children();
+    const auto at = [&](QObject* layer) { return order.indexOf(layer); };
+    EXPECT_LT(at(root().toastView()), at(root().wallLayer()));
+    EXPECT_LT(at(root().wallLayer()), at(root().modalHost()));
+    EXPECT_EQ(order.back(), root().modalHost());
+    EXPECT_EQ(root().wallLayer()->geometry(), root().rect());
+    // The toast's bubble sits 18 points above the window's bottom, centred.
+    const QRect bubble = root().toastView()->bubbleRect().translated(root().toastView()->pos());
+    EXPECT_EQ(root().height() - (bubble.bottom() + 1), 18);
+    EXPECT_LE(std::abs(bubble.center().x() - root().width() / 2), 1);
+}
+
+TEST_F(RootViewTest, TheTemporaryReleaseClosesTheWallAndConfirms)
+{
+    store->openWall(QStringLiteral("Game"), BlockKind::App);
+    ASSERT_TRUE(root().wallContent());
+    ASSERT_TRUE(wallActions.temporaryRelease);
+    const AppState before = store->state();
+    wallActions.temporaryRelease(QStringLiteral("Game"));
+    EXPECT_FALSE(store->wall().has_value());
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已临时解除 5 分钟：Game")));
+    EXPECT_EQ(store->state().blocklist, before.blocklist);
+    EXPECT_EQ(store->state().focusSession, before.focusSession);
+    test::settle(window.get());
+    EXPECT_EQ(root().wallContent(), nullptr); // built afresh at the next opening
+    store->openWall(QStringLiteral("Game"), BlockKind::App);
+    EXPECT_TRUE(root().wallLayer()->isVisible());
+    wallActions.close();
+    EXPECT_FALSE(store->wall().has_value());
+}
+
+TEST_F(RootViewTest, ToastTiming)
+{
+    // A new text replaces the old one and gets its own 2.6 s.
+    store->showToast(QStringLiteral("A"));
+    timers.advance(1000ms);
+    store->showToast(QStringLiteral("B"));
+    EXPECT_EQ(root().toastView()->message(), QStringLiteral("B"));
+    timers.advance(1600ms);
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("B")));
+    timers.advance(1000ms);
+    EXPECT_FALSE(store->toast().has_value());
+    test::settle(window.get());
+    EXPECT_FALSE(root().toastView()->isVisible());
+
+    // The same text again does not extend its time.
+    store->showToast(QStringLiteral("A"));
+    timers.advance(1000ms);
+    store->showToast(QStringLiteral("A"));
+    timers.advance(1599ms);
+    EXPECT_TRUE(store->toast().has_value());
+    timers.advance(1ms);
+    EXPECT_FALSE(store->toast().has_value());
+
+    // Cleared elsewhere: the old wait clears nothing later.
+    store->showToast(QStringLiteral("A"));
+    timers.advance(1000ms);
+    store->clearToast();
+    test::settle(window.get());
+    EXPECT_FALSE(root().toastView()->isVisible());
+    timers.advance(1000ms);
+    store->showToast(QStringLiteral("C"));
+    timers.advance(1000ms);
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("C")));
+    timers.advance(1600ms);
+    EXPECT_FALSE(store->toast().has_value());
+}
+
+TEST_F(RootViewTest, TheThemeToggleRecoloursWithoutRebuildingScreens)
+{
+    std::map<ViewID, QWidget*> pages;
+    for (const ViewID view : {ViewID::Blocklist, ViewID::Stats, ViewID::Settings, ViewID::Focus}) {
+        store->navigate(view);
+        pages[view] = root().page(view);
+    }
+    IconButton* toggle = root().titleBar()->themeToggle();
+    EXPECT_EQ(toggle->icon(), IconID::Sun);
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("切换到亮色主题"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(toggle)->text(QAccessible::Name), QStringLiteral("切换到亮色主题"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(store->state().theme, AppTheme::Light);
+    EXPECT_EQ(toggle->icon(), IconID::Moon);
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("切换到暗色主题"));
+    EXPECT_EQ(root().paletteContext()->palette(), Palette::light());
+    for (const auto& [view, page] : pages)
+        EXPECT_EQ(root().page(view), page);
+    MotionValue::finishAll(window.get());
+    const QImage light = root().grab().toImage();
+    EXPECT_EQ(light.pixelColor(5, root().height() / 2), Palette::light().bg);     // the sidebar
+    EXPECT_EQ(light.pixelColor(root().width() / 2, 5), Palette::light().surface); // the title bar
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(root().grab().toImage().pixelColor(5, root().height() / 2), Palette::dark().bg);
+}
+
+TEST_F(RootViewTest, TheStatusBarShowsTheSessionAndTheHostsFailure)
+{
+    StatusBar* bar = root().statusBar();
+    EXPECT_EQ(bar->sessionPill()->text(), QStringLiteral("空闲"));
+    EXPECT_FALSE(bar->sessionPill()->isActive());
+    EXPECT_FALSE(bar->errorPill()->isVisible());
+    EXPECT_EQ(bar->hint()->sourceText(), QStringLiteral("Ctrl+, 设置"));
+
+    store->startFocus(1500, FocusMode::Pomodoro, QStringLiteral("学习"), ProtectionLevel::None);
+    EXPECT_EQ(bar->sessionPill()->text(), QStringLiteral("专注中"));
+    EXPECT_TRUE(bar->sessionPill()->isActive());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(bar->sessionPill())->text(QAccessible::Name),
+              QStringLiteral("专注中"));
+
+    store->setPrivilegedError(QStringLiteral("权限 <b>不足</b>"));
+    ASSERT_TRUE(bar->errorPill()->isVisible());
+    EXPECT_EQ(bar->errorPill()->text(), QStringLiteral("拦截未生效 · 权限 <b>不足</b>"));
+    EXPECT_EQ(bar->errorPill()->toolTip(), QStringLiteral("无法写入 /etc/hosts，网站拦截当前不生效。"));
+    EXPECT_LT(bar->errorPill()->geometry().right(), bar->hint()->geometry().left());
+    store->setPrivilegedError(std::nullopt);
+    EXPECT_FALSE(bar->errorPill()->isVisible());
+    store->terminateFocus();
+    EXPECT_EQ(bar->sessionPill()->text(), QStringLiteral("空闲"));
+}
+
+TEST_F(RootViewTest, EveryControlHasAnAccessibleName)
+{
+    const std::pair<ViewID, const char*> entries[] = {
+        {ViewID::Focus, "专注"}, {ViewID::Blocklist, "黑名单"}, {ViewID::Stats, "统计"}, {ViewID::Settings, "设置"}};
+    for (const auto& [view, name] : entries) {
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(root().sidebar()->item(view));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->text(QAccessible::Name), QString::fromUtf8(name));
+        EXPECT_EQ(item->role(), QAccessible::Button);
+        EXPECT_EQ(item->state().checked, view == ViewID::Focus);
+        EXPECT_EQ(root().sidebar()->item(view)->focusPolicy(), Qt::NoFocus);
+    }
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->isVisible()) {
+            EXPECT_FALSE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name).isEmpty())
+                << button->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(RootViewTest, TheToastAndTheWallFadeInAndOut)
+{
+    store->showToast(QStringLiteral("已保存"));
+    auto* fading = qobject_cast<QGraphicsOpacityEffect*>(root().toastView()->graphicsEffect());
+    ASSERT_NE(fading, nullptr);
+    EXPECT_LT(fading->opacity(), 1.0);
+    test::settle(window.get());
+    EXPECT_EQ(root().toastView()->graphicsEffect(), nullptr); // fully shown, drawn without an effect
+
+    store->openWall(QStringLiteral("a.example"), BlockKind::Website);
+    EXPECT_TRUE(root().wallLayer()->isVisible());
+    EXPECT_NE(root().wallLayer()->graphicsEffect(), nullptr);
+    test::settle(window.get());
+    EXPECT_EQ(root().wallLayer()->graphicsEffect(), nullptr);
+    store->closeWall();
+    EXPECT_TRUE(root().wallLayer()->isVisible());
+    EXPECT_NE(root().wallContent(), nullptr);
+    // Opened again while it fades out: the same wall comes back.
+    store->openWall(QStringLiteral("b.example"), BlockKind::Website);
+    test::settle(window.get());
+    EXPECT_TRUE(root().wallLayer()->isVisible());
+    ASSERT_NE(root().wallContent(), nullptr);
+    EXPECT_EQ(root().wallContent()->findChild<TextLabel*>()->sourceText(), QStringLiteral("b.example"));
+}
