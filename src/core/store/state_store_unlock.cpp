@@ -203,6 +203,8 @@ void StateStore::setUnlockPassword(const QString& typed)
         const qsizetype length = graphemeCount(text);
         if (length > 0 && length < PasswordConstants::minLength)
             return; // too short: the password in force stays
+        if (length == 0 && m_state.settings.strictModeNeedsPassword())
+            return; // strict mode would be left without a way to unlock
         PasswordManager* manager = m_passwordManager;
         const auto generation = m_passwordGeneration;
         const quint64 mine = ++*generation;
