@@ -25,6 +25,7 @@ public:
     const std::vector<ExtensionStatus>& statuses() const { return m_statuses; }
 
     void refresh();
+    void forgetStatuses() { m_statuses.clear(); }
     void install(BrowserKind kind);
     void remove(BrowserKind kind);
     // Shows the shipped folder of the first browser family that has one.

@@ -39,6 +39,12 @@ void HelperPanel::refresh()
     });
 }
 
+void HelperPanel::forgetStatus()
+{
+    m_status.reset();
+    Q_EMIT changed();
+}
+
 void HelperPanel::install()
 {
     if (!m_control) {

@@ -26,6 +26,8 @@ public:
     bool busy() const { return m_pending > 0; }
 
     void refresh();
+    // Shows no status until the next read; an operation still running reports as usual.
+    void forgetStatus();
     void install();
     void uninstall();
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include <QDateTime>
 #include <QString>
 #include <QWidget>
 
@@ -83,6 +84,8 @@ struct SettingsSeams {
     std::shared_ptr<FileManager> fileManager;
     // The shipped extension folder of a browser family; none when the build has none.
     std::function<std::optional<QString>(BrowserKind)> extensionFolder;
+    // The time of an export; none: the system clock.
+    std::function<QDateTime()> now;
 
     // The running application's seams: panels over the window, the XDG autostart entry, the store's
     // helper installer, the desktop's file manager and the installed extension folders.

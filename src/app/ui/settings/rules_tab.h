@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class QPlainTextEdit;
+
+namespace tolvane {
+
+class InputChrome;
+class StateStore;
+
+// The rules tab: how website rules match, and the two texts of the block wall, stored as typed on every
+// keystroke (cut to the length the browser extension can carry).
+class RulesTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit RulesTab(StateStore& store, QWidget* parent = nullptr);
+
+    void refresh();
+
+private:
+    void titleEdited(const QString& text);
+    void subtitleEdited();
+
+    StateStore& m_store;
+    InputChrome* m_title;
+    QPlainTextEdit* m_subtitle;
+    bool m_showingStored = false;
+};
+
+// The frame of the wall subtitle's editor: `bg` with a 1 px `border`, the editor inside it.
+class TextEditorFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TextEditorFrame(QPlainTextEdit* editor, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace tolvane
