@@ -25,7 +25,7 @@ protected:
     ConfigurationFiles filesFor(StateStore& store)
     {
         return ConfigurationFiles(store, chooser,
-                                  [] { return QDateTime(QDate(2026, 5, 4), QTime(7, 8), QTimeZone::utc()); });
+                                  [] { return QDateTime(QDate(2026, 5, 4), QTime(7, 8)); });
     }
 
     static std::set<TransferSection> every()
