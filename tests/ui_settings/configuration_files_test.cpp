@@ -24,8 +24,7 @@ protected:
 
     ConfigurationFiles filesFor(StateStore& store)
     {
-        return ConfigurationFiles(store, chooser,
-                                  [] { return QDateTime(QDate(2026, 5, 4), QTime(7, 8)); });
+        return ConfigurationFiles(store, chooser, [] { return QDateTime(QDate(2026, 5, 4), QTime(7, 8)); });
     }
 
     static std::set<TransferSection> every()

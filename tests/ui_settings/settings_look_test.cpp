@@ -14,8 +14,8 @@ protected:
     {
         test::settle(window.get());
         auto* scroll = find<QScrollArea>(QStringLiteral("settingsScroll"));
-        return test::grabSettled(window.get()).copy(0, 0, window->width(),
-                                                   std::min(window->height(), scroll->widget()->height() + 60));
+        return test::grabSettled(window.get())
+            .copy(0, 0, window->width(), std::min(window->height(), scroll->widget()->height() + 60));
     }
 };
 
@@ -47,25 +47,3 @@ TEST_F(SettingsLookTest, EveryTabInBothThemes)
 }
 
 } // namespace
-
-TEST_F(SettingsLookTest, DebugSizes)
-{
-    auto store = makeStore();
-    open(*store);
-    auto* scroll = find<QScrollArea>(QStringLiteral("settingsScroll"));
-    QWidget* page = scroll->widget();
-    qDebug() << "page" << page->size() << page->sizeHint() << page->minimumSizeHint() << page->hasHeightForWidth()
-             << page->heightForWidth(page->width()) << "viewport" << scroll->viewport()->size();
-    for (auto* w : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        qDebug() << w << w->size() << w->sizeHint() << w->minimumSizeHint() << w->hasHeightForWidth();
-    auto* card = find(QStringLiteral("settingsCard"));
-    qDebug() << "card" << card->size() << card->sizeHint() << card->minimumSizeHint() << card->heightForWidth(card->width());
-    auto* box = find(QStringLiteral("passwordBox"));
-    qDebug() << "box" << box->size() << box->sizeHint() << box->minimumSizeHint() << box->heightForWidth(box->width());
-    for (auto* w : box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        qDebug() << "  " << w->objectName() << w->geometry() << w->sizeHint() << w->isVisible();
-    auto* zone = find(QStringLiteral("dangerZone"));
-    qDebug() << "zone" << zone->geometry() << zone->sizeHint() << zone->heightForWidth(zone->width()) << zone->minimumSizeHint();
-    for (auto* w : zone->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        qDebug() << "  " << w->objectName() << w->geometry() << w->sizeHint() << w->isVisible() << w->hasHeightForWidth() << (w->hasHeightForWidth() ? w->heightForWidth(w->width()) : -1);
-}

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace tolvane::test {
@@ -78,6 +79,8 @@ protected:
         window->layout()->addWidget(view);
         window->resize(size);
         window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         settle(window.get());
         return *view;
     }

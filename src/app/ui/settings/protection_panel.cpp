@@ -123,7 +123,7 @@ ProtectionPanel::ProtectionPanel(StateStore& store, QWidget* parent)
 
     m_note = new PreviewBox(QString(), std::nullopt, this);
     m_note->setObjectName(QStringLiteral("closingNote"));
-    m_note->setContentsMargins(0, 12, 0, 0);
+    column->addSpacing(12);
     column->addWidget(m_note);
     refresh();
 }

@@ -11,6 +11,12 @@
 #include "ui/kit/typo.h"
 #include "ui/settings/rule_item.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -20,13 +26,55 @@ namespace tolvane {
 
 TextEditorFrame::TextEditorFrame(QPlainTextEdit* editor, QWidget* parent)
     : QWidget(parent)
+    , m_editor(editor)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 4);
     layout->addWidget(editor);
     editor->setParent(this);
-    setMinimumHeight(68);
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->viewport()->setAutoFillBackground(false);
+    editor->document()->setDocumentMargin(0);
     setFocusProxy(editor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &TextEditorFrame::fitHeight);
+    applyColors();
+    fitHeight();
+}
+
+void TextEditorFrame::applyColors()
+{
+    const Palette& palette = PaletteContext::of(this);
+    QPalette colors = m_editor->palette();
+    colors.setColor(QPalette::Base, Qt::transparent);
+    colors.setColor(QPalette::Window, Qt::transparent);
+    colors.setColor(QPalette::Text, palette.fg);
+    colors.setColor(QPalette::Highlight, palette.accent);
+    colors.setColor(QPalette::HighlightedText, palette.accentOn);
+    m_editor->setPalette(colors);
+}
+
+void TextEditorFrame::fitHeight()
+{
+    constexpr int minHeight = 68;
+    constexpr int maxHeight = 200;
+    const int lines = m_editor->document()->lineCount();
+    const int text = int(std::ceil(QFontMetricsF(m_editor->font()).lineSpacing() * std::max(lines, 1)));
+    setFixedHeight(std::clamp(text + 8 + 6, minHeight, maxHeight));
+}
+
+void TextEditorFrame::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColors();
+}
+
+void TextEditorFrame::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    applyColors();
 }
 
 void TextEditorFrame::paintEvent(QPaintEvent*)
@@ -74,12 +122,7 @@ RulesTab::RulesTab(StateStore& store, QWidget* parent)
     m_subtitle->setObjectName(QStringLiteral("wallSubtitleField"));
     m_subtitle->setAccessibleName(QStringLiteral("拦截页副标题（自定义提醒）"));
     m_subtitle->setFont(Typo::ui(12.5));
-    m_subtitle->setFrameShape(QFrame::NoFrame);
-    m_subtitle->viewport()->setAutoFillBackground(false);
-    m_subtitle->setAutoFillBackground(false);
     m_subtitle->setTabChangesFocus(true);
-    m_subtitle->document()->setDocumentMargin(0);
-    m_subtitle->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     auto* frame = new TextEditorFrame(m_subtitle, subtitleBox);
     subtitleBox->contentLayout()->addWidget(frame);
     column->addWidget(subtitleBox);

@@ -36,6 +36,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The editor draws no background of its own and its text in `fg`.
+    void applyColors();
+    // As high as the text, at least 68 px; longer texts scroll.
+    void fitHeight();
+
+    QPlainTextEdit* m_editor;
 };
 
 } // namespace tolvane
