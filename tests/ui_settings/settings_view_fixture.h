@@ -12,12 +12,25 @@
 #include "ui/settings/settings_view.h"
 #include "ui_support/widget_probe.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 
 namespace tolvane::test {
+
+// Types any text, one key event per character, as an input method would deliver it.
+inline void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
 
 // The window around the screen: a page in `bg` with the palette of the store's theme and a modal host.
 class SettingsWindow : public QWidget {
