@@ -124,10 +124,11 @@ TEST_F(InfoTabsTest, UpdateCheckAndPrivacyDialog)
     QWidget* dialog = window->host()->currentContent();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->width(), 440);
-    EXPECT_EQ(dialog->findChild<PreviewBox*>()->shownText(),
-              QStringLiteral("1. 澄·境 的所有数据（黑名单规则、专注记录、统计）仅保存在本地设备，不会上传任何服务器。\n\n"
-                             "2. 「支付罚金」为界面模拟，不产生真实扣款。\n\n"
-                             "3. 可随时在设置中关闭拦截声音与桌面通知。"));
+    EXPECT_EQ(
+        dialog->findChild<PreviewBox*>()->shownText(),
+        QStringLiteral("1. 澄·境 的所有数据（黑名单规则、专注记录、统计）仅保存在本地设备，不会上传任何服务器。\n\n"
+                       "2. 「支付罚金」为界面模拟，不产生真实扣款。\n\n"
+                       "3. 可随时在设置中关闭拦截声音与桌面通知。"));
     test::click(dialog->findChild<QWidget*>(QStringLiteral("privacyClose")));
     test::settle(window.get());
     EXPECT_FALSE(screen.isPrivacyOpen());
