@@ -47,3 +47,52 @@ TEST_F(SettingsLookTest, EveryTabInBothThemes)
 }
 
 } // namespace
+
+namespace {
+
+// The states that change how the screen looks: a locked panel with a refusal, every helper and extension
+// status, and the privacy dialog.
+TEST_F(SettingsLookTest, StatesOfTheSections)
+{
+    AppState state;
+    state.theme = AppTheme::Light;
+    state.settings.forcedFocus = true;
+    state.settings.unlockPolicy.mechanisms = {UnlockMechanism::Password, UnlockMechanism::Text, UnlockMechanism::Delay};
+    state.settings.notifications = false;
+    state.focusSession.state = FocusState::Running;
+    state.focusSession.forced = true;
+    state.focusSession.remainingSec = 600;
+    setPassword(QStringLiteral("secret"));
+    auto store = makeStore(state);
+    SettingsView& screen = open(*store);
+    test::keepGrab(grabPage(), QStringLiteral("settings-light-general-locked"));
+
+    store->unlockSession();
+    store->setSettings([](Settings& s) { s.forcedFocus = false; });
+    test::click(find(QStringLiteral("mechanism-password")));
+    test::keepGrab(grabPage(), QStringLiteral("settings-light-general-notifications-off"));
+
+    installer.install(BrowserKind::Chrome);
+    installer.install(BrowserKind::Firefox);
+    QFile::remove(hostPath);
+    installer.install(BrowserKind::Chrome);
+    screen.setTab(SettingsTab::About);
+    const std::vector<std::pair<const char*, HelperStatus>> statuses{
+        {"stale", [] { HelperStatus s; s.installed = true; s.running = true; s.stale = true; return s; }()},
+        {"silent", [] { HelperStatus s; s.installed = true; return s; }()},
+    };
+    for (const auto& [name, status] : statuses) {
+        helper->answerStatus(status);
+        test::keepGrab(grabPage(), QStringLiteral("settings-light-about-") + QLatin1StringView(name));
+        screen.setTab(SettingsTab::Rules);
+        screen.setTab(SettingsTab::About);
+    }
+    helper->statuses.clear();
+    screen.setPrivacyOpen(true);
+    test::keepGrab(grabPage(), QStringLiteral("settings-light-privacy"));
+    store->setTheme(AppTheme::Dark);
+    test::keepGrab(grabPage(), QStringLiteral("settings-dark-privacy"));
+    EXPECT_TRUE(screen.isPrivacyOpen());
+}
+
+} // namespace

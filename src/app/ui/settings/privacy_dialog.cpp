@@ -32,7 +32,10 @@ PrivacyDialog::PrivacyDialog(std::function<void()> onClose, QWidget* parent)
     auto* title = new TextLabel(QStringLiteral("隐私协议"), Typo::cardTitle(), PaletteColor(&Palette::fg2), this);
     title->setContentsMargins(0, 0, 0, 8);
     column->addWidget(title);
-    auto* text = new PreviewBox(statement(), std::nullopt, this);
+    // The note box lays its text out as one paragraph; line separators keep the statement's breaks.
+    QString shown = statement();
+    shown.replace(u'\n', QChar::LineSeparator);
+    auto* text = new PreviewBox(shown, std::nullopt, this);
     text->setObjectName(QStringLiteral("privacyStatement"));
     column->addWidget(text);
     auto* buttons = new QHBoxLayout;
