@@ -1,6 +1,7 @@
 #include "ui/kit/badge_label.h"
 
 #include "ui/kit/color.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
@@ -100,15 +101,7 @@ void BadgeLabel::paintEvent(QPaintEvent*)
     const Colors c = colors(m_tone, PaletteContext::of(this));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame(rect());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(c.fill);
-    painter.drawRoundedRect(frame, 3, 3);
-    if (c.outlineWidth > 0) {
-        painter.setPen(QPen(c.outline, c.outlineWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);
-    }
+    Decorations::paintBox(painter, QRectF(rect()), c.fill, c.outline, 3, c.outlineWidth);
     qreal x = padding;
     if (m_icon) {
         Icon::paint(painter, *m_icon, QRectF(x, (height() - m_iconSize) / 2, m_iconSize, m_iconSize), c.text);

@@ -1,6 +1,7 @@
 #include "ui/kit/chip.h"
 
 #include "ui/kit/color.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
@@ -87,15 +88,8 @@ void Chip::paintEvent(QPaintEvent*)
     const QColor idleText = Color::mixed(palette.muted, palette.fg, hot);
     const QColor idleOutline = Color::mixed(palette.border, palette.muted, hot);
     const QColor text = Color::mixed(idleText, palette.accentOn, selected);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Color::withOpacity(palette.accent, selected));
-    painter.drawRoundedRect(frame, Metrics::radiusSm, Metrics::radiusSm);
-    const QColor outline = Color::withOpacity(idleOutline, 1 - selected);
-    if (outline.alphaF() > 0) {
-        painter.setPen(QPen(outline, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm - 0.5, Metrics::radiusSm - 0.5);
-    }
+    Decorations::paintBox(painter, frame, Color::withOpacity(palette.accent, selected),
+                          Color::withOpacity(idleOutline, 1 - selected), Metrics::radiusSm);
 
     const QFontMetricsF metrics(Typo::chip());
     const qreal titleWidth = metrics.horizontalAdvance(m_title);
