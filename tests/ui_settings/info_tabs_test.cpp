@@ -5,6 +5,7 @@
 #include "ui/kit/settings_row.h"
 #include "ui/kit/text_label.h"
 #include "ui/settings/key_cap.h"
+#include "ui/settings/privacy_dialog.h"
 #include "ui/settings/rule_item.h"
 
 #include <QLineEdit>
@@ -124,11 +125,12 @@ TEST_F(InfoTabsTest, UpdateCheckAndPrivacyDialog)
     QWidget* dialog = window->host()->currentContent();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->width(), 440);
-    EXPECT_EQ(
-        dialog->findChild<PreviewBox*>()->shownText(),
+    const QString statement =
         QStringLiteral("1. 澄·境 的所有数据（黑名单规则、专注记录、统计）仅保存在本地设备，不会上传任何服务器。\n\n"
                        "2. 「支付罚金」为界面模拟，不产生真实扣款。\n\n"
-                       "3. 可随时在设置中关闭拦截声音与桌面通知。"));
+                       "3. 可随时在设置中关闭拦截声音与桌面通知。");
+    EXPECT_EQ(PrivacyDialog::statement(), statement);
+    EXPECT_EQ(dialog->findChild<PreviewBox*>()->shownText(), QString(statement).replace(u'\n', QChar::LineSeparator));
     test::click(dialog->findChild<QWidget*>(QStringLiteral("privacyClose")));
     test::settle(window.get());
     EXPECT_FALSE(screen.isPrivacyOpen());
