@@ -15,15 +15,6 @@ using namespace tolvane;
 
 namespace {
 
-HelperStatus helperStatus(bool installed, bool running, bool stale)
-{
-    HelperStatus status;
-    status.installed = installed;
-    status.running = running;
-    status.stale = stale;
-    return status;
-}
-
 class AboutSectionsTest : public test::SettingsViewTest {
 protected:
     SettingsView& openAbout(StateStore& store)
@@ -65,10 +56,10 @@ TEST_F(AboutSectionsTest, HelperRowForEachStatus)
     };
     const std::vector<Case> cases{
         {"not read", std::nullopt, "未安装", BadgeTone::Neutral, {"安装"}},
-        {"absent", helperStatus(false, false, false), "未安装", BadgeTone::Neutral, {"安装"}},
-        {"sound", helperStatus(true, true, false), "已安装", BadgeTone::Success, {"移除", "安装"}},
-        {"silent", helperStatus(true, false, false), "未运行", BadgeTone::Attention, {"移除", "安装"}},
-        {"stale", helperStatus(true, true, true), "需修复", BadgeTone::Attention, {"移除", "修复"}},
+        {"absent", test::helperStatus(false, false, false), "未安装", BadgeTone::Neutral, {"安装"}},
+        {"sound", test::helperStatus(true, true, false), "已安装", BadgeTone::Success, {"移除", "安装"}},
+        {"silent", test::helperStatus(true, false, false), "未运行", BadgeTone::Attention, {"移除", "安装"}},
+        {"stale", test::helperStatus(true, true, true), "需修复", BadgeTone::Attention, {"移除", "修复"}},
     };
     for (const Case& c : cases) {
         auto store = makeStore();
@@ -82,8 +73,9 @@ TEST_F(AboutSectionsTest, HelperRowForEachStatus)
         EXPECT_EQ(badge(QStringLiteral("helperRow")), c.badge) << c.name;
         EXPECT_EQ(tone(QStringLiteral("helperRow")), c.tone) << c.name;
         EXPECT_EQ(buttons(QStringLiteral("helperRow")), c.buttons) << c.name;
-        if (c.status)
+        if (c.status) {
             EXPECT_TRUE(in(QStringLiteral("helperSection"), QStringLiteral("helperInstall"))->isEnabled()) << c.name;
+        }
         helper->statuses.clear();
     }
 }
@@ -92,7 +84,7 @@ TEST_F(AboutSectionsTest, HelperButtonsWaitForTheInstaller)
 {
     auto store = makeStore();
     openAbout(*store);
-    helper->answerStatus(helperStatus(false, false, false));
+    helper->answerStatus(test::helperStatus(false, false, false));
     QWidget* install = in(QStringLiteral("helperSection"), QStringLiteral("helperInstall"));
     test::click(install);
     ASSERT_EQ(helper->installs.size(), 1u);
@@ -100,17 +92,17 @@ TEST_F(AboutSectionsTest, HelperButtonsWaitForTheInstaller)
     test::click(install);
     EXPECT_EQ(helper->installs.size(), 1u);
 
-    helper->answerInstall(helperStatus(true, true, false));
+    helper->answerInstall(test::helperStatus(true, true, false));
     EXPECT_TRUE(install->isEnabled());
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已安装特权助手 · 之后的专注不再询问密码")));
     EXPECT_EQ(badge(QStringLiteral("helperRow")), QStringLiteral("已安装"));
 
     test::click(in(QStringLiteral("helperSection"), QStringLiteral("helperRemove")));
     ASSERT_EQ(helper->uninstalls.size(), 1u);
-    helper->answerUninstall(helperStatus(false, false, false));
+    helper->answerUninstall(test::helperStatus(false, false, false));
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已移除特权助手 · 专注将重新询问密码")));
     EXPECT_FALSE(install->isEnabled()); // the status is read again first
-    helper->answerStatus(helperStatus(false, false, false));
+    helper->answerStatus(test::helperStatus(false, false, false));
     EXPECT_EQ(buttons(QStringLiteral("helperRow")), QStringList{"安装"});
 }
 
@@ -217,7 +209,7 @@ TEST_F(AboutSectionsTest, ViewStateLastsWhileTheScreenIsShown)
     setPassword(QStringLiteral("secret"));
     auto store = makeStore();
     SettingsView& screen = openAbout(*store);
-    helper->answerStatus(helperStatus(true, true, false));
+    helper->answerStatus(test::helperStatus(true, true, false));
     test::click(find(QStringLiteral("export-blocklist")));
     screen.setTab(SettingsTab::Rules);
     screen.setTab(SettingsTab::About);

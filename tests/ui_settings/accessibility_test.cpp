@@ -22,9 +22,7 @@ TEST_F(SettingsAccessibilityTest, EveryControlOfEveryTabHasAName)
     for (const SettingsTab tab : allCases<SettingsTab>()) {
         screen.setTab(tab);
         if (tab == SettingsTab::About) {
-            HelperStatus status;
-            status.installed = true;
-            helper->answerStatus(status);
+            helper->answerStatus(test::helperStatus(true, false, false));
         }
         test::settle(window.get());
         for (const test::AccessibleItem& item : test::unnamedInteractive(&screen))

@@ -11,6 +11,16 @@
 
 namespace tolvane::test {
 
+inline HelperStatus helperStatus(bool installed, bool running, bool stale)
+{
+    HelperStatus status;
+    status.installed = installed;
+    status.running = running;
+    status.stale = stale;
+    status.version = running ? std::optional<QString>(QStringLiteral("1")) : std::nullopt;
+    return status;
+}
+
 // Answers each panel with the next path set by the test (none: the user cancels) and remembers what
 // it was asked.
 class FakeFileChooser final : public FileChooser {

@@ -6,16 +6,6 @@ using namespace tolvane;
 
 namespace {
 
-HelperStatus statusOf(bool installed, bool running, bool stale)
-{
-    HelperStatus status;
-    status.installed = installed;
-    status.running = running;
-    status.stale = stale;
-    status.version = running ? std::optional<QString>(QStringLiteral("1")) : std::nullopt;
-    return status;
-}
-
 class HelperPanelTest : public test::StoreTest {
 protected:
     std::shared_ptr<test::FakeHelperControl> control = std::make_shared<test::FakeHelperControl>();
@@ -30,9 +20,9 @@ TEST_F(HelperPanelTest, StatusIsReadWhileBusy)
     QObject::connect(&panel, &HelperPanel::changed, [&] { ++changes; });
     panel.refresh();
     EXPECT_TRUE(panel.busy());
-    control->answerStatus(statusOf(true, false, false));
+    control->answerStatus(test::helperStatus(true, false, false));
     EXPECT_FALSE(panel.busy());
-    EXPECT_EQ(panel.status(), statusOf(true, false, false));
+    EXPECT_EQ(panel.status(), test::helperStatus(true, false, false));
     EXPECT_EQ(changes, 2);
 }
 
@@ -45,9 +35,10 @@ TEST_F(HelperPanelTest, InstallOutcomes)
         bool readsStatusAgain;
     };
     const std::vector<Case> cases{
-        {"sound", statusOf(true, true, false), "已安装特权助手 · 之后的专注不再询问密码", false},
-        {"not running", statusOf(true, false, false), "特权助手已安装，但服务未运行，专注仍会询问密码", false},
-        {"stale", statusOf(true, true, true), "特权助手已安装，但与当前构建不一致，请修复", false},
+        {"sound", test::helperStatus(true, true, false), "已安装特权助手 · 之后的专注不再询问密码", false},
+        {"not running", test::helperStatus(true, false, false), "特权助手已安装，但服务未运行，专注仍会询问密码",
+         false},
+        {"stale", test::helperStatus(true, true, true), "特权助手已安装，但与当前构建不一致，请修复", false},
         {"cancelled", HelperInstallError::installFailed(QStringLiteral("授权被取消")), "安装失败：授权被取消", true},
         {"not bundled", HelperInstallError::notBundled(), "当前构建未包含特权助手，请先运行 scripts/install。", true},
     };
@@ -74,11 +65,11 @@ TEST_F(HelperPanelTest, RemovalReadsTheStatusAgain)
     auto store = makeStore();
     HelperPanel panel(*store, control);
     panel.uninstall();
-    control->answerUninstall(statusOf(false, false, false));
+    control->answerUninstall(test::helperStatus(false, false, false));
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已移除特权助手 · 专注将重新询问密码")));
     ASSERT_EQ(control->statuses.size(), 1u);
-    control->answerStatus(statusOf(false, false, false));
-    EXPECT_EQ(panel.status(), statusOf(false, false, false));
+    control->answerStatus(test::helperStatus(false, false, false));
+    EXPECT_EQ(panel.status(), test::helperStatus(false, false, false));
     EXPECT_FALSE(panel.busy());
 
     panel.uninstall();

@@ -32,10 +32,7 @@ TEST_F(SettingsLookTest, EveryTabInBothThemes)
         for (const SettingsTab tab : allCases<SettingsTab>()) {
             screen.setTab(tab);
             if (tab == SettingsTab::About) {
-                HelperStatus status;
-                status.installed = true;
-                status.running = true;
-                helper->answerStatus(status);
+                helper->answerStatus(test::helperStatus(true, true, false));
             }
             const QImage image = grabPage();
             test::keepGrab(image, QStringLiteral("settings-") + storedValue(theme) + u'-' + storedValue(tab));
@@ -78,8 +75,8 @@ TEST_F(SettingsLookTest, StatesOfTheSections)
     installer.install(BrowserKind::Chrome);
     screen.setTab(SettingsTab::About);
     const std::vector<std::pair<const char*, HelperStatus>> statuses{
-        {"stale", [] { HelperStatus s; s.installed = true; s.running = true; s.stale = true; return s; }()},
-        {"silent", [] { HelperStatus s; s.installed = true; return s; }()},
+        {"stale", test::helperStatus(true, true, true)},
+        {"silent", test::helperStatus(true, false, false)},
     };
     for (const auto& [name, status] : statuses) {
         helper->answerStatus(status);

@@ -1,3 +1,4 @@
+#include "fakes.h"
 #include "ui/settings/settings_tab.h"
 #include "ui/settings/settings_texts.h"
 
@@ -158,13 +159,7 @@ TEST(SettingsTexts, HelperBadge)
         QString label;
         T::Tone tone;
     };
-    auto status = [](bool installed, bool running, bool stale) {
-        HelperStatus s;
-        s.installed = installed;
-        s.running = running;
-        s.stale = stale;
-        return s;
-    };
+    auto status = test::helperStatus;
     const std::vector<Case> cases{
         {std::nullopt, "未安装", T::Tone::Neutral},
         {status(false, false, false), "未安装", T::Tone::Neutral},
@@ -181,13 +176,7 @@ TEST(SettingsTexts, HelperBadge)
 
 TEST(SettingsTexts, HelperInstalledToastSaysWhatIsMissing)
 {
-    auto status = [](bool installed, bool running, bool stale) {
-        HelperStatus s;
-        s.installed = installed;
-        s.running = running;
-        s.stale = stale;
-        return s;
-    };
+    auto status = test::helperStatus;
     EXPECT_EQ(T::helperInstalledToast(status(true, true, false)),
               QStringLiteral("已安装特权助手 · 之后的专注不再询问密码"));
     EXPECT_EQ(T::helperInstalledToast(status(true, false, false)),

@@ -15,7 +15,10 @@
 namespace tolvane {
 
 DataSection::DataSection(StateStore& store, ConfigurationFiles& files, QWidget* parent)
-    : AboutSection(parent)
+    : AboutSection(QStringLiteral("数据"),
+                   QStringLiteral(
+                       "导出为 JSON 文件，可备份或在另一台机器上还原。配置导入时整体替换，统计导入时与现有记录合并。"),
+                   parent)
     , m_store(store)
     , m_files(files)
     , m_export(new TextButton(QStringLiteral("导出…"), ButtonTone::Primary, true))
@@ -23,14 +26,6 @@ DataSection::DataSection(StateStore& store, ConfigurationFiles& files, QWidget* 
 {
     setObjectName(QStringLiteral("dataSection"));
     QVBoxLayout* column = contentLayout();
-    auto* title = SettingsWidgets::sectionTitle(QStringLiteral("数据"), PaletteColor(&Palette::muted), this);
-    title->setContentsMargins(0, 0, 0, 8);
-    column->addWidget(title);
-    auto* description = SettingsWidgets::hintLine(
-        QStringLiteral("导出为 JSON 文件，可备份或在另一台机器上还原。配置导入时整体替换，统计导入时与现有记录合并。"),
-        PaletteColor(&Palette::muted), this);
-    description->setContentsMargins(0, 0, 0, 12);
-    column->addWidget(description);
 
     const auto& all = TransferSections::all();
     for (std::size_t i = 0; i < all.size(); ++i) {

@@ -58,22 +58,17 @@ void ExtensionRow::paintEvent(QPaintEvent*)
 
 ExtensionSection::ExtensionSection(StateStore& store, std::shared_ptr<FileManager> fileManager,
                                    ExtensionPanel::FolderLookup folder, QWidget* parent)
-    : AboutSection(parent)
+    : AboutSection(
+          QStringLiteral("浏览器扩展"),
+          QStringLiteral(
+              "扩展负责把浏览器的错误页换成「澄·境」的拦截页，并把拦截次数计入统计。安装后还需在浏览器的扩展页中"
+              "加载未打包扩展。"),
+          parent)
     , m_panel(store, std::move(fileManager), std::move(folder))
     , m_rowsBox(new QWidget(this))
 {
     setObjectName(QStringLiteral("extensionSection"));
     QVBoxLayout* column = contentLayout();
-    auto* title = SettingsWidgets::sectionTitle(QStringLiteral("浏览器扩展"), PaletteColor(&Palette::muted), this);
-    title->setContentsMargins(0, 0, 0, 8);
-    column->addWidget(title);
-    auto* description = SettingsWidgets::hintLine(
-        QStringLiteral(
-            "扩展负责把浏览器的错误页换成「澄·境」的拦截页，并把拦截次数计入统计。安装后还需在浏览器的扩展页中"
-            "加载未打包扩展。"),
-        PaletteColor(&Palette::muted), this);
-    description->setContentsMargins(0, 0, 0, 12);
-    column->addWidget(description);
 
     auto* rows = new QVBoxLayout(m_rowsBox);
     rows->setContentsMargins(0, 0, 0, 0);

@@ -13,7 +13,11 @@
 namespace tolvane {
 
 HelperSection::HelperSection(StateStore& store, std::shared_ptr<HelperControl> control, QWidget* parent)
-    : AboutSection(parent)
+    : AboutSection(
+          QStringLiteral("特权助手"),
+          QStringLiteral("安装后，开始与结束专注都不再询问管理员密码。助手以系统服务运行，只接受一份主机名清单，"
+                         "负责改写 /etc/hosts 中由本应用标记的行。未安装时仍会像现在一样弹出授权提示。"),
+          parent)
     , m_panel(new HelperPanel(store, std::move(control), this))
     , m_badge(new BadgeLabel(QString()))
     , m_remove(new TextButton(QStringLiteral("移除"), ButtonTone::Ghost, true))
@@ -21,15 +25,6 @@ HelperSection::HelperSection(StateStore& store, std::shared_ptr<HelperControl> c
 {
     setObjectName(QStringLiteral("helperSection"));
     QVBoxLayout* column = contentLayout();
-    auto* title = SettingsWidgets::sectionTitle(QStringLiteral("特权助手"), PaletteColor(&Palette::muted), this);
-    title->setContentsMargins(0, 0, 0, 8);
-    column->addWidget(title);
-    auto* description = SettingsWidgets::hintLine(
-        QStringLiteral("安装后，开始与结束专注都不再询问管理员密码。助手以系统服务运行，只接受一份主机名清单，"
-                       "负责改写 /etc/hosts 中由本应用标记的行。未安装时仍会像现在一样弹出授权提示。"),
-        PaletteColor(&Palette::muted), this);
-    description->setContentsMargins(0, 0, 0, 12);
-    column->addWidget(description);
 
     auto* row = new QWidget(this);
     row->setObjectName(QStringLiteral("helperRow"));

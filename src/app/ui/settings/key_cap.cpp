@@ -1,5 +1,6 @@
 #include "ui/settings/key_cap.h"
 
+#include "ui/kit/decorations.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
 
@@ -38,14 +39,9 @@ void KeyCap::paintEvent(QPaintEvent*)
 {
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF cap(0.5, 0.5, width() - 1.0, capHeight - 1.0);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(palette.surfaceWarm);
-    painter.drawRoundedRect(cap, radius, radius);
-    painter.setPen(QPen(palette.border, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(cap.adjusted(0, 0, 0, 1), radius, radius);
+    const QRectF cap(0, 0, width(), capHeight);
+    Decorations::paintBox(painter, cap, palette.surfaceWarm, QColor(), radius);
+    Decorations::paintBox(painter, cap.adjusted(0, 0, 0, 1), QColor(), palette.border, radius);
     painter.setPen(palette.fg);
     painter.drawText(QRectF(0, 0, width(), capHeight), Qt::AlignCenter, m_key);
 }

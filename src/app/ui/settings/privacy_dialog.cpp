@@ -1,5 +1,6 @@
 #include "ui/settings/privacy_dialog.h"
 
+#include "ui/kit/decorations.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/preview_box.h"
@@ -55,10 +56,7 @@ void PrivacyDialog::paintEvent(QPaintEvent*)
 {
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette.border, 1));
-    painter.setBrush(palette.surface);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm, Metrics::radiusSm);
+    Decorations::paintBox(painter, rect(), palette.surface, palette.border, Metrics::radiusSm);
 }
 
 } // namespace tolvane

@@ -2,6 +2,7 @@
 
 #include "store/state_store.h"
 #include "ui/kit/chip.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/field_box.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/metrics.h"
@@ -376,11 +377,7 @@ void ProtectionPanel::paintEvent(QPaintEvent*)
 {
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(palette.borderTint(palette.danger, 0.4), 1));
-    painter.setBrush(palette.bg);
-    painter.drawRoundedRect(frame, Metrics::radiusSm, Metrics::radiusSm);
+    Decorations::paintBox(painter, rect(), palette.bg, palette.borderTint(palette.danger, 0.4), Metrics::radiusSm);
 }
 
 } // namespace tolvane

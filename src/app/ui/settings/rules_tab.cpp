@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "model/constants.h"
 #include "store/state_store.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/field_box.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/metrics.h"
@@ -81,10 +82,7 @@ void TextEditorFrame::paintEvent(QPaintEvent*)
 {
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette.border, 1));
-    painter.setBrush(palette.bg);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm, Metrics::radiusSm);
+    Decorations::paintBox(painter, rect(), palette.bg, palette.border, Metrics::radiusSm);
 }
 
 RulesTab::RulesTab(StateStore& store, QWidget* parent)

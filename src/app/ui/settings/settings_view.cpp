@@ -20,6 +20,17 @@
 #include <QVBoxLayout>
 
 namespace tolvane {
+namespace {
+
+// The scrolled page is as tall as its content at the width it is given: wrapping texts would otherwise
+// ask for the height they need at no width at all.
+class ScrolledPage : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize minimumSizeHint() const override { return {0, 0}; }
+};
+
+} // namespace
 
 SettingsView::SettingsView(StateStore& store, SettingsSeams seams, QWidget* parent)
     : QWidget(parent)
@@ -44,10 +55,11 @@ SettingsView::SettingsView(StateStore& store, SettingsSeams seams, QWidget* pare
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
 
-    auto* page = new QWidget;
+    auto* page = new ScrolledPage;
     page->setAutoFillBackground(false);
     auto* centre = new QHBoxLayout(page);
     centre->setContentsMargins(0, 0, 0, 0);
+    centre->setSizeConstraint(QLayout::SetNoConstraint);
     auto* columnWidget = new QWidget(page);
     columnWidget->setMaximumWidth(Metrics::narrowMax);
     columnWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

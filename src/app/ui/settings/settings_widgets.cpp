@@ -45,13 +45,21 @@ BadgeTone SettingsWidgets::badgeTone(SettingsTexts::Tone tone)
     return BadgeTone::Neutral;
 }
 
-AboutSection::AboutSection(QWidget* parent)
+AboutSection::AboutSection(const QString& title, const QString& description, QWidget* parent)
     : QWidget(parent)
     , m_content(new QVBoxLayout(this))
 {
     m_content->setContentsMargins(0, 14, 0, 0);
     m_content->setSpacing(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* heading = SettingsWidgets::sectionTitle(title, PaletteColor(&Palette::muted), this);
+    heading->setObjectName(QStringLiteral("sectionTitle"));
+    heading->setContentsMargins(0, 0, 0, 8);
+    m_content->addWidget(heading);
+    auto* text = SettingsWidgets::hintLine(description, PaletteColor(&Palette::muted), this);
+    text->setObjectName(QStringLiteral("sectionDescription"));
+    text->setContentsMargins(0, 0, 0, 12);
+    m_content->addWidget(text);
 }
 
 void AboutSection::paintEvent(QPaintEvent*)

@@ -26,12 +26,12 @@ BadgeTone badgeTone(SettingsTexts::Tone tone);
 
 } // namespace SettingsWidgets
 
-// A block of the about tab: a 1 px `borderSoft` rule along its top edge and 14 px of space below it
-// before the content, which fills contentLayout().
+// A block of the about tab: a 1 px `borderSoft` rule along its top edge, 14 px of space below it, the
+// section's title and description, then the content, which fills contentLayout().
 class AboutSection : public QWidget {
     Q_OBJECT
 public:
-    explicit AboutSection(QWidget* parent = nullptr);
+    AboutSection(const QString& title, const QString& description, QWidget* parent = nullptr);
     QVBoxLayout* contentLayout() const { return m_content; }
 
 protected:
