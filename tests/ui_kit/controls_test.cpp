@@ -302,6 +302,11 @@ TEST(IconButton, HoverShowsTheWarmBackgroundAndDisabledIsDimmed)
     button->setEnabled(false);
     EXPECT_EQ(hexName(stage.colorAt(button, {2, 16})), bg);
     QSignalSpy clicked(button, &QAbstractButton::clicked);
+    auto* stop = stage.put(new IconButton(IconID::Stop, 24), QPoint(100, 20));
+    stop->setEnabled(false);
+    // The muted glyph at 40 % over the page, without the hover background.
+    test::hover(stop);
+    EXPECT_TRUE(near(stage.colorAt(stop, {16, 16}), test::over(QColor(muted), 0.4, QColor(bg))));
     test::click(button);
     EXPECT_TRUE(clicked.isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "support/qt_printers.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/number_field.h"
+#include "ui/kit/palette_context.h"
 #include "ui/kit/time_field.h"
 #include "ui_support/stage.h"
 #include "ui_support/widget_probe.h"
@@ -232,6 +233,23 @@ TEST(InputChrome, AClickOnThePaddingFocusesTheInput)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&stage));
     test::click(input, QPoint(3, 17));
     EXPECT_TRUE(input->lineEdit()->hasFocus());
+}
+
+} // namespace
+} // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+TEST(InputChrome, TheTypedTextFollowsAThemeChange)
+{
+    test::Stage stage(AppTheme::Light);
+    auto* input = stage.put(new InputChrome(), QPoint(20, 20), QSize(200, 34));
+    EXPECT_EQ(input->lineEdit()->palette().color(QPalette::Text).name(), QStringLiteral("#1a1a1a"));
+    stage.context()->setTheme(AppTheme::Dark);
+    EXPECT_EQ(input->lineEdit()->palette().color(QPalette::Text).name(), QStringLiteral("#f9fafb"));
+    input->setFocused(false);
+    EXPECT_EQ(test::hexName(stage.colorAt(input, {100, 17})), QStringLiteral("#111827"));
 }
 
 } // namespace
