@@ -6,6 +6,7 @@
 #include "protection/session_event.h"
 #include "services/app_environment.h"
 #include "store/state_store.h"
+#include "support/private_bus.h"
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
 #include "support/wait.h"
@@ -22,6 +23,7 @@
 #include <QThread>
 
 using namespace tolvane;
+using test::PrivateBus;
 
 namespace {
 
@@ -44,30 +46,6 @@ public Q_SLOTS:
         received.push_back({app, title, body, timeout});
         return uint(received.size());
     }
-};
-
-// A private session bus started by the test itself.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-            return;
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (m_daemon.waitForReadyRead(5000))
-            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-    const QString& address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
 };
 
 } // namespace

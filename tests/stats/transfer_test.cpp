@@ -138,8 +138,12 @@ TEST(TransferMake, SectionsAndParts)
 
     const ExportBundle statsNoLog = Transfer::make(state, nullptr, {TransferSection::Stats});
     EXPECT_EQ(statsNoLog.sections, std::vector<TransferSection>{TransferSection::Stats});
-    EXPECT_FALSE(statsNoLog.stats);
-    EXPECT_FALSE(QJsonDocument::fromJson(Transfer::encode(statsNoLog)).object().contains("stats"));
+    // Without a log the section carries an empty snapshot, so the file can be imported again.
+    EXPECT_EQ(statsNoLog.stats, std::optional<StatsSnapshot>(StatsSnapshot()));
+    EXPECT_TRUE(QJsonDocument::fromJson(Transfer::encode(statsNoLog)).object().contains("stats"));
+    const Transfer::DecodeResult reread = Transfer::decode(Transfer::encode(statsNoLog));
+    ASSERT_TRUE(std::holds_alternative<ExportBundle>(reread));
+    EXPECT_EQ(std::get<ExportBundle>(reread).stats, std::optional<StatsSnapshot>(StatsSnapshot()));
 
     const ExportBundle reordered =
         Transfer::make(state, &log, {TransferSection::Stats, TransferSection::Settings, TransferSection::Settings});
@@ -384,6 +388,34 @@ TEST(TransferApply, BundlesMadeInCodeAreBoundedToo)
     EXPECT_EQ(state.settings.notifyPolicy.blockedInterval, 3600);
     EXPECT_EQ(state.settings.unlockPolicy.delaySeconds, UnlockConstants::minDelaySeconds);
     EXPECT_EQ(state.settings.unlockPolicy.textWords, UnlockConstants::maxTextWords);
+}
+
+TEST(TransferApply, WallTextsAreCutToTheirLimits)
+{
+    struct Case {
+        QString message;
+        QString subtitle;
+        QString expectedMessage;
+        QString expectedSubtitle;
+    };
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const std::vector<Case> cases{
+        {QString(200, u'拦'), QString(2000, u'a'), QString(200, u'拦'), QString(2000, u'a')},
+        {QString(201, u'拦'), QString(2001, u'a'), QString(200, u'拦'), QString(2000, u'a')},
+        {family.repeated(250), QStringLiteral("行\n").repeated(1500), family.repeated(200),
+         QStringLiteral("行\n").repeated(1000)},
+        {QString(), QStringLiteral(" 留白 "), QString(), QStringLiteral(" 留白 ")},
+    };
+    for (const Case& c : cases) {
+        AppState state;
+        ExportBundle bundle;
+        bundle.settings = Settings();
+        bundle.settings->wallMessage = c.message;
+        bundle.settings->wallSubtitle = c.subtitle;
+        Transfer::apply(bundle, state);
+        EXPECT_EQ(state.settings.wallMessage, c.expectedMessage) << c.message.size();
+        EXPECT_EQ(state.settings.wallSubtitle, c.expectedSubtitle) << c.subtitle.size();
+    }
 }
 
 TEST(TransferApply, FocusConfigurationIsBounded)

@@ -14,6 +14,9 @@ inline constexpr qint64 maxDurationOption = 120;
 inline constexpr qint64 maxOneoffMinutes = 1440;
 inline constexpr qint64 regretWindowSec = 60;
 inline constexpr qint64 temporaryUnblockMinutes = 5;
+// The block wall's texts travel in every message to the browser extension, whose frames are bounded.
+inline constexpr qint64 maxWallMessageLength = 200;
+inline constexpr qint64 maxWallSubtitleLength = 2000;
 
 struct Shortcut {
     QString key;

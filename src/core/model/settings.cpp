@@ -2,6 +2,8 @@
 
 #include "base/keyed_reader.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 QString SettingsDefaults::wallMessage()
@@ -19,6 +21,13 @@ NotifyPolicy Settings::effectiveNotifyPolicy() const
     NotifyPolicy policy = notifyPolicy.normalized();
     policy.enabled = notifications;
     return policy;
+}
+
+bool Settings::strictModeNeedsPassword() const
+{
+    const auto& mechanisms = unlockPolicy.mechanisms;
+    return forcedFocus &&
+           std::find(mechanisms.begin(), mechanisms.end(), UnlockMechanism::Password) != mechanisms.end();
 }
 
 std::optional<Settings> Settings::fromJson(const QJsonValue& json)

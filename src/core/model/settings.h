@@ -38,6 +38,9 @@ struct Settings {
 
     // The stored policy, normalised, with the master switch taken from `notifications`.
     NotifyPolicy effectiveNotifyPolicy() const;
+    // Strict mode whose unlock asks for the password: without a password a forced session could never
+    // be unlocked, so while this holds the password must exist.
+    bool strictModeNeedsPassword() const;
 
     static std::optional<Settings> fromJson(const QJsonValue& json);
     QJsonObject toJson() const;

@@ -152,7 +152,8 @@ public:
     void closeWall();
     static qint64 savedMinutes(qint64 blocked);
     void applyStats(const StatsLog& log);
-    // Refused as a whole, with the transfer error's toast, while a focus session runs.
+    // Refused as a whole, with the transfer error's toast, while a focus session runs. Imported strict
+    // mode is switched off when its unlock asks for a password and none is set.
     std::variant<std::vector<TransferSection>, TransferError> importBundle(const ExportBundle& bundle);
 
     // The unlock flow. Password checks derive a PBKDF2 hash, so they run on a worker thread and
@@ -163,7 +164,8 @@ public:
     void submitUnlock(const QString& password, const QString& text, Done done = {});
     void refreshUnlock();
     void verifyUnlockPassword(const QString& password, Done done = {});
-    // Debounced by 600 ms; the hashing and the credentials write run on the worker thread.
+    // Debounced by 600 ms; the hashing and the credentials write run on the worker thread. Clearing is
+    // refused while Settings::strictModeNeedsPassword holds.
     void setUnlockPassword(const QString& typed);
     bool hasPassword() const;
     bool blacklistLocked() const;

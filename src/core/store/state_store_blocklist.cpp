@@ -2,6 +2,7 @@
 #include "store/state_store.h"
 
 #include "base/text.h"
+#include "log/log.h"
 #include "model/format.h"
 #include "stats/stats_log.h"
 #include "transfer/transfer.h"
@@ -190,7 +191,13 @@ std::variant<std::vector<TransferSection>, TransferError> StateStore::importBund
         return *refused;
     }
     std::vector<TransferSection> applied;
-    mutate([&](AppState& s) { applied = Transfer::apply(bundle, s); });
+    mutate([&](AppState& s) {
+        applied = Transfer::apply(bundle, s);
+        if (s.settings.strictModeNeedsPassword() && !hasPassword()) {
+            m_log.warn(QStringLiteral("the imported strict mode needs an unlock password; switched it off"));
+            s.settings.forcedFocus = false;
+        }
+    });
     if (m_statsLog && Transfer::applyStats(bundle, *m_statsLog)) {
         m_statsLog->save();
         applyStats(*m_statsLog);

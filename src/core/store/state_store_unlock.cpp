@@ -238,6 +238,8 @@ void StateStore::applyPendingPassword()
     const qsizetype length = graphemeCount(text);
     if (length > 0 && length < PasswordConstants::minLength)
         return; // too short: the password in force stays
+    if (length == 0 && m_state.settings.strictModeNeedsPassword())
+        return; // strict mode would be left without a way to unlock
     PasswordManager* manager = m_passwordManager;
     const auto generation = m_passwordGeneration;
     const quint64 mine = ++*generation;

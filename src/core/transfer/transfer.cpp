@@ -99,6 +99,8 @@ Settings sanitizeSettings(const Settings& imported, const Settings& local, const
     result.notifyPolicy = imported.notifyPolicy.normalized();
     result.unlockPolicy = imported.unlockPolicy.normalized();
     result.unlockPassword = local.unlockPassword;
+    result.wallMessage = leftGraphemes(imported.wallMessage, Constants::maxWallMessageLength);
+    result.wallSubtitle = leftGraphemes(imported.wallSubtitle, Constants::maxWallSubtitleLength);
     if (session.isHardLocked())
         result.forcedFocus = local.forcedFocus;
     return result;
@@ -232,8 +234,9 @@ ExportBundle make(const AppState& state, const StatsLog* stats, const std::vecto
         bundle.blocklist = state.blocklist;
     if (requested.contains(TransferSection::Schedules))
         bundle.schedules = state.focusSchedules;
-    if (requested.contains(TransferSection::Stats) && stats)
-        bundle.stats = stats->snapshot();
+    // Without a log the section still carries an empty snapshot, so the file stays importable.
+    if (requested.contains(TransferSection::Stats))
+        bundle.stats = stats ? stats->snapshot() : StatsSnapshot();
     return bundle;
 }
 

@@ -31,8 +31,8 @@ QString suggestedFilename(const QDateTime& at = QDateTime::currentDateTimeUtc(),
                           const QTimeZone& zone = QTimeZone::systemTimeZone());
 
 // The requested sections of the state, in canonical order. Settings go without the clear password;
-// the theme labels go with the focus configuration; statistics only when a log is given (the section
-// is listed either way). Nothing is cleaned on export.
+// the theme labels go with the focus configuration; the statistics are the log's snapshot, or an empty
+// one when no log is given. Nothing is cleaned on export.
 ExportBundle make(const AppState& state, const StatsLog* stats, const std::vector<TransferSection>& sections,
                   const QDateTime& at = QDateTime::currentDateTimeUtc());
 

@@ -1,0 +1,61 @@
+#include "ui/settings/configuration_files.h"
+
+#include "store/state_store.h"
+#include "transfer/transfer.h"
+#include "ui/settings/settings_seams.h"
+#include "ui/settings/settings_texts.h"
+
+#include <QSaveFile>
+
+namespace tolvane {
+
+ConfigurationFiles::ConfigurationFiles(StateStore& store, FileChooser& files, Clock now)
+    : m_store(store)
+    , m_files(files)
+    , m_now(std::move(now))
+{
+}
+
+void ConfigurationFiles::exportSections(QWidget* parent, const std::set<TransferSection>& sections)
+{
+    const QDateTime at = m_now();
+    const std::vector<TransferSection> list(sections.begin(), sections.end());
+    const ExportBundle bundle = Transfer::make(m_store.state(), m_store.statsLog(), list, at);
+    const std::optional<QString> path =
+        m_files.saveFile(parent, QStringLiteral("导出配置"), Transfer::suggestedFilename(at));
+    if (!path || path->isEmpty())
+        return;
+    QSaveFile file(*path);
+    const QByteArray data = Transfer::encode(bundle);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        m_store.showToast(QStringLiteral("导出失败：") + file.errorString());
+        return;
+    }
+    m_store.showToast(SettingsTexts::exportToast(bundle.sections.size()));
+}
+
+void ConfigurationFiles::importFile(QWidget* parent)
+{
+    if (const std::optional<TransferError> refused = Transfer::refusal(m_store.state())) {
+        m_store.showToast(refused->description());
+        return;
+    }
+    const std::optional<QString> path = m_files.openFile(parent, QStringLiteral("导入配置"));
+    if (!path || path->isEmpty())
+        return;
+    const Transfer::DecodeResult decoded = Transfer::decode(*path);
+    if (const auto* error = std::get_if<TransferError>(&decoded)) {
+        m_store.showToast(QStringLiteral("导入失败：") + error->description());
+        return;
+    }
+    const ExportBundle& bundle = std::get<ExportBundle>(decoded);
+    const bool wantsStrictMode = bundle.settings && bundle.settings->forcedFocus;
+    const auto result = m_store.importBundle(bundle);
+    const auto* applied = std::get_if<std::vector<TransferSection>>(&result);
+    if (!applied)
+        return; // the store has said why
+    const bool switchedOff = wantsStrictMode && !m_store.state().settings.forcedFocus;
+    m_store.showToast(SettingsTexts::importToast(*applied, switchedOff));
+}
+
+} // namespace tolvane

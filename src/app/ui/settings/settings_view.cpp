@@ -1,0 +1,160 @@
+#include "ui/settings/settings_view.h"
+
+#include "store/state_store.h"
+#include "ui/kit/card_box.h"
+#include "ui/kit/metrics.h"
+#include "ui/kit/modal_host.h"
+#include "ui/kit/segmented_control.h"
+#include "ui/kit/view_header.h"
+#include "ui/settings/about_tab.h"
+#include "ui/settings/configuration_files.h"
+#include "ui/settings/general_tab.h"
+#include "ui/settings/help_tab.h"
+#include "ui/settings/privacy_dialog.h"
+#include "ui/settings/rules_tab.h"
+#include "ui/settings/shortcuts_tab.h"
+
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tolvane {
+namespace {
+
+// The scrolled page is as tall as its content at the width it is given: wrapping texts would otherwise
+// ask for the height they need at no width at all.
+class ScrolledPage : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize minimumSizeHint() const override { return {0, 0}; }
+};
+
+} // namespace
+
+SettingsView::SettingsView(StateStore& store, SettingsSeams seams, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_seams(std::move(seams))
+{
+    setObjectName(QStringLiteral("settingsView"));
+    if (!m_seams.files)
+        m_seams.files = std::make_shared<DialogFileChooser>();
+    if (!m_seams.now)
+        m_seams.now = [] { return QDateTime::currentDateTimeUtc(); };
+    m_files = std::make_unique<ConfigurationFiles>(m_store, *m_seams.files, m_seams.now);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("settingsScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
+
+    auto* page = new ScrolledPage;
+    page->setAutoFillBackground(false);
+    auto* centre = new QHBoxLayout(page);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->setSizeConstraint(QLayout::SetNoConstraint);
+    auto* columnWidget = new QWidget(page);
+    columnWidget->setMaximumWidth(Metrics::narrowMax);
+    columnWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centre->addStretch(0);
+    centre->addWidget(columnWidget, 1);
+    centre->addStretch(0);
+    m_scroll->setWidget(page);
+
+    auto* column = new QVBoxLayout(columnWidget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new ViewHeader(ViewID::Settings, columnWidget));
+
+    m_tabs = new SegmentedControl();
+    m_tabs->setObjectName(QStringLiteral("settingsTabs"));
+    m_tabs->setAccessibleName(QStringLiteral("设置分页"));
+    QList<SegmentedControl::Option> options;
+    for (const SettingsTab tab : allCases<SettingsTab>())
+        options.append({QVariant::fromValue(storedValue(tab)), label(tab)});
+    m_tabs->setOptions(options);
+    auto* tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->addWidget(m_tabs);
+    tabRow->addStretch(1);
+    column->addLayout(tabRow);
+    connect(m_tabs, &SegmentedControl::changeRequested, this, [this](const QVariant& value) {
+        if (const std::optional<SettingsTab> tab = enumFromStored<SettingsTab>(value.toString()))
+            setTab(*tab);
+    });
+
+    column->addSpacing(16);
+    m_card = new CardBox(std::nullopt, std::nullopt, 16, columnWidget);
+    m_card->setObjectName(QStringLiteral("settingsCard"));
+    m_general = new GeneralTab(m_store, m_seams.loginItem.get(), m_card);
+    m_rules = new RulesTab(m_store, m_card);
+    m_shortcuts = new ShortcutsTab(m_card);
+    m_help = new HelpTab(m_card);
+    m_about = new AboutTab(m_store, *m_files, m_seams, m_card);
+    for (QWidget* tab : std::initializer_list<QWidget*>{m_general, m_rules, m_shortcuts, m_help, m_about})
+        m_card->contentLayout()->addWidget(tab);
+    column->addWidget(m_card);
+    column->addStretch(1);
+
+    m_privacy = dialogOverlay(this, [this] { return new PrivacyDialog([this] { setPrivacyOpen(false); }); });
+    connect(m_about, &AboutTab::privacyRequested, this, [this] { setPrivacyOpen(true); });
+
+    connect(&m_store, &StateStore::stateChanged, this, &SettingsView::refresh);
+    connect(&m_store, &StateStore::passwordChanged, this, &SettingsView::refresh);
+    setTab(SettingsTab::General);
+    refresh();
+}
+
+SettingsView::~SettingsView() = default;
+
+void SettingsView::setTab(SettingsTab tab)
+{
+    m_tab = tab;
+    m_tabs->setValue(QVariant::fromValue(storedValue(tab)));
+    m_general->setVisible(tab == SettingsTab::General);
+    m_rules->setVisible(tab == SettingsTab::Rules);
+    m_shortcuts->setVisible(tab == SettingsTab::Shortcuts);
+    m_help->setVisible(tab == SettingsTab::Help);
+    m_about->setVisible(tab == SettingsTab::About);
+}
+
+bool SettingsView::isPrivacyOpen() const
+{
+    return m_privacy->isPresented();
+}
+
+void SettingsView::setPrivacyOpen(bool open)
+{
+    m_privacy->setPresented(open);
+}
+
+void SettingsView::refresh()
+{
+    m_general->refresh();
+    m_rules->refresh();
+    m_about->refresh();
+}
+
+void SettingsView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        reset();
+}
+
+void SettingsView::reset()
+{
+    setPrivacyOpen(false);
+    setTab(SettingsTab::General);
+    m_general->reset();
+    m_about->reset();
+}
+
+} // namespace tolvane

@@ -1,0 +1,209 @@
+#include "fakes.h"
+#include "protection/credential_store.h"
+#include "protection/password_hash.h"
+#include "protection/password_manager.h"
+#include "stats/stats_log.h"
+#include "store/store_fixture.h"
+#include "support/test_files.h"
+#include "transfer/transfer.h"
+#include "ui/settings/configuration_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace tolvane;
+
+namespace {
+
+class ConfigurationFilesTest : public test::StoreTest {
+protected:
+    ConfigurationFilesTest() { QDir().mkpath(home.file("out")); }
+
+    ConfigurationFiles filesFor(StateStore& store)
+    {
+        return ConfigurationFiles(store, chooser, [] { return QDateTime(QDate(2026, 5, 4), QTime(7, 8)); });
+    }
+
+    static std::set<TransferSection> every()
+    {
+        const auto& all = TransferSections::all();
+        return {all.begin(), all.end()};
+    }
+
+    QJsonObject readJson(const QString& path) { return QJsonDocument::fromJson(test::readBytes(path)).object(); }
+
+    test::FakeFileChooser chooser;
+};
+
+TEST_F(ConfigurationFilesTest, ExportProposesTheNameAndWritesTheChosenSections)
+{
+    auto store = makeStore();
+    const QString path = home.file("out/backup.tolvane");
+    chooser.answers = {path};
+    filesFor(*store).exportSections(nullptr, {TransferSection::Stats, TransferSection::Blocklist});
+
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_TRUE(chooser.asked[0].save);
+    EXPECT_EQ(chooser.asked[0].title, QStringLiteral("导出配置"));
+    EXPECT_EQ(chooser.asked[0].suggestedName, QStringLiteral("澄境-20260504-0708.tolvane"));
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已导出 2 个部分")));
+    const QJsonObject json = readJson(path);
+    EXPECT_EQ(json.value("sections").toArray(), (QJsonArray{"blocklist", "stats"}));
+    EXPECT_TRUE(json.contains("blocklist"));
+    EXPECT_FALSE(json.contains("settings"));
+}
+
+TEST_F(ConfigurationFilesTest, RoundTripThroughAFile)
+{
+    AppState original;
+    original.settings.penalty = 42;
+    original.settings.wallMessage = QStringLiteral("先做完这件事");
+    WebsiteRule rule;
+    rule.id = QStringLiteral("w1");
+    rule.pattern = QStringLiteral("example.com");
+    original.blocklist.websites.push_back(rule);
+    auto source = makeStore(original);
+    StatsLog sourceLog(2000, QTimeZone::utc());
+    sourceLog.record(StatEvent::SiteBlocked, {.host = QStringLiteral("example.com"), .at = timers.now()});
+    source->setStatsLog(&sourceLog);
+    const QString path = home.file("out/all.tolvane");
+    chooser.answers = {path};
+    filesFor(*source).exportSections(nullptr, every());
+    EXPECT_EQ(source->toast(), std::optional<QString>(QStringLiteral("已导出 5 个部分")));
+
+    AppState other;
+    other.settings.penalty = 7;
+    other.blocklist.websites.clear();
+    auto target = makeStore(other);
+    StatsLog targetLog(2000, QTimeZone::utc());
+    target->setStatsLog(&targetLog);
+    chooser.answers = {path};
+    filesFor(*target).importFile(nullptr);
+
+    EXPECT_EQ(chooser.asked.back().title, QStringLiteral("导入配置"));
+    EXPECT_FALSE(chooser.asked.back().save);
+    EXPECT_EQ(target->toast(),
+              std::optional<QString>(QStringLiteral("已导入：偏好设置、专注配置、黑名单、定时规则、统计数据")));
+    EXPECT_EQ(target->state().settings.penalty, 42);
+    EXPECT_EQ(target->state().settings.wallMessage, QStringLiteral("先做完这件事"));
+    ASSERT_EQ(target->state().blocklist.websites.size(), 1u);
+    EXPECT_EQ(target->state().blocklist.websites[0].pattern, QStringLiteral("example.com"));
+    EXPECT_EQ(targetLog.recordedCount(), 1);
+}
+
+TEST_F(ConfigurationFilesTest, StatisticsAloneWithoutALogCanBeImportedAgain)
+{
+    auto store = makeStore();
+    const QString path = home.file("out/stats.tolvane");
+    chooser.answers = {path, path};
+    filesFor(*store).exportSections(nullptr, {TransferSection::Stats});
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已导出 1 个部分")));
+
+    StatsLog log(2000, QTimeZone::utc());
+    store->setStatsLog(&log);
+    filesFor(*store).importFile(nullptr);
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已导入：统计数据")));
+}
+
+TEST_F(ConfigurationFilesTest, CancelledPanelsChangeNothing)
+{
+    auto store = makeStore();
+    const AppState before = store->state();
+    chooser.answers = {std::nullopt, QString()};
+    filesFor(*store).exportSections(nullptr, every());
+    filesFor(*store).importFile(nullptr);
+    EXPECT_EQ(chooser.asked.size(), 2u);
+    EXPECT_FALSE(store->toast().has_value());
+    EXPECT_TRUE(store->state() == before);
+    EXPECT_TRUE(QDir(home.file("out")).isEmpty());
+}
+
+TEST_F(ConfigurationFilesTest, ExportReplacesAnExistingFileAndReportsAFailedWrite)
+{
+    auto store = makeStore();
+    const QString path = home.file("out/same.tolvane");
+    test::writeBytes(path, "old content");
+    chooser.answers = {path, home.file("missing/folder/x.tolvane")};
+    filesFor(*store).exportSections(nullptr, {TransferSection::Settings});
+    EXPECT_TRUE(readJson(path).contains("settings"));
+
+    filesFor(*store).exportSections(nullptr, {TransferSection::Settings});
+    ASSERT_TRUE(store->toast().has_value());
+    EXPECT_TRUE(store->toast()->startsWith(QStringLiteral("导出失败："))) << store->toast()->toStdString();
+    EXPECT_GT(store->toast()->size(), QStringLiteral("导出失败：").size());
+    EXPECT_FALSE(QFile::exists(home.file("missing/folder/x.tolvane")));
+}
+
+TEST_F(ConfigurationFilesTest, RefusedFilesLeaveTheStateAsItWas)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QString toast;
+    };
+    const std::vector<Case> cases{
+        {"not json", "hello", "导入失败：这不是「澄·境」导出的配置文件。"},
+        {"other json", R"({"name": "x"})", "导入失败：这不是「澄·境」导出的配置文件。"},
+        {"newer", R"({"version": 3, "exportedAt": "2026-01-01T00:00:00Z", "appVersion": "9", "sections": []})",
+         "导入失败：文件版本（v3）高于当前应用支持的版本。"},
+        {"empty", R"({"version": 1, "exportedAt": "2026-01-01T00:00:00Z", "appVersion": "0.2.0", "sections": []})",
+         "导入失败：文件中没有任何可导入的内容。"},
+        {"too large", QByteArray(16 * 1024 * 1024 + 1, ' '), "导入失败：文件无法读取。"},
+    };
+    for (const Case& c : cases) {
+        auto store = makeStore();
+        const AppState before = store->state();
+        const QString path = home.file(QStringLiteral("out/case.tolvane"));
+        test::writeBytes(path, c.content);
+        chooser.answers = {path};
+        filesFor(*store).importFile(nullptr);
+        EXPECT_EQ(store->toast(), std::optional<QString>(c.toast)) << c.name;
+        EXPECT_TRUE(store->state() == before) << c.name;
+    }
+    auto store = makeStore();
+    chooser.answers = {home.file("out/none.tolvane")};
+    filesFor(*store).importFile(nullptr);
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("导入失败：文件无法读取。")));
+}
+
+TEST_F(ConfigurationFilesTest, ImportIsRefusedDuringASessionWithoutAPanel)
+{
+    auto store = makeStore();
+    store->startFocus(600, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::Regret);
+    chooser.answers = {home.file("out/x.tolvane")};
+    filesFor(*store).importFile(nullptr);
+    EXPECT_TRUE(chooser.asked.empty());
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("专注进行中，无法导入配置")));
+}
+
+TEST_F(ConfigurationFilesTest, ImportedStrictModeWithoutAPasswordIsSwitchedOff)
+{
+    AppState strict;
+    strict.settings.forcedFocus = true;
+    auto source = makeStore(strict);
+    const QString path = home.file("out/strict.tolvane");
+    chooser.answers = {path};
+    filesFor(*source).exportSections(nullptr, {TransferSection::Settings});
+
+    PasswordManager passwords(300);
+    auto withPassword = makeStore();
+    const QString salt = PasswordHash::generateSalt();
+    passwords.adopt(salt, *PasswordHash::hash(QStringLiteral("secret"), salt));
+    withPassword->setPasswordManager(&passwords);
+    chooser.answers = {path};
+    filesFor(*withPassword).importFile(nullptr);
+    EXPECT_TRUE(withPassword->state().settings.forcedFocus);
+    EXPECT_EQ(withPassword->toast(), std::optional<QString>(QStringLiteral("已导入：偏好设置")));
+
+    auto withoutPassword = makeStore();
+    chooser.answers = {path};
+    filesFor(*withoutPassword).importFile(nullptr);
+    EXPECT_FALSE(withoutPassword->state().settings.forcedFocus);
+    EXPECT_EQ(withoutPassword->toast(),
+              std::optional<QString>(QStringLiteral("已导入：偏好设置 · 未设置解锁密码，已关闭严格模式")));
+}
+
+} // namespace
