@@ -1,0 +1,80 @@
+#include "ui/kit/card_box.h"
+
+#include "ui/kit/metrics.h"
+#include "ui/kit/palette_context.h"
+#include "ui/kit/text_label.h"
+#include "ui/kit/typo.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tolvane {
+
+CardBox::CardBox(const std::optional<QString>& title, const std::optional<QString>& hint, int padding, QWidget* parent)
+    : QWidget(parent)
+    , m_column(new QVBoxLayout(this))
+    , m_header(new QWidget(this))
+    , m_title(new TextLabel(QString(), Typo::cardTitle(), PaletteColor(&Palette::fg2), m_header))
+    , m_hint(new TextLabel(QString(), Typo::hint(), PaletteColor(&Palette::muted), m_header))
+    , m_content(new QVBoxLayout)
+{
+    m_title->setObjectName(QStringLiteral("cardTitle"));
+    m_hint->setObjectName(QStringLiteral("cardHint"));
+    m_title->setUpperCase(true);
+    m_title->setLetterSpacing(1.32);
+    auto* headerRow = new QHBoxLayout(m_header);
+    headerRow->setContentsMargins(0, 0, 0, 12);
+    headerRow->setSpacing(8);
+    headerRow->addWidget(m_title);
+    headerRow->addStretch(1);
+    headerRow->addWidget(m_hint);
+    m_column->setSpacing(0);
+    m_column->addWidget(m_header);
+    m_content->setSpacing(0);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setAlignment(Qt::AlignTop);
+    m_column->addLayout(m_content);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setPadding(padding);
+    setTitle(title);
+    setHint(hint);
+}
+
+void CardBox::setTitle(const std::optional<QString>& title)
+{
+    m_hasTitle = title.has_value();
+    m_title->setSourceText(title.value_or(QString()));
+    showHeader();
+}
+
+void CardBox::setHint(const std::optional<QString>& hint)
+{
+    m_hasHint = hint.has_value();
+    m_hint->setSourceText(hint.value_or(QString()));
+    showHeader();
+}
+
+void CardBox::setPadding(int padding)
+{
+    m_column->setContentsMargins(padding, padding, padding, padding);
+}
+
+void CardBox::showHeader()
+{
+    m_header->setVisible(m_hasTitle);
+    m_hint->setVisible(m_hasHint);
+}
+
+void CardBox::paintEvent(QPaintEvent*)
+{
+    const Palette& palette = PaletteContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette.border, 1));
+    painter.setBrush(palette.surface);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm - 0.5,
+                            Metrics::radiusSm - 0.5);
+}
+
+} // namespace tolvane

@@ -1,0 +1,113 @@
+#include "ui/kit/chip.h"
+
+#include "ui/kit/color.h"
+#include "ui/kit/icon.h"
+#include "ui/kit/metrics.h"
+#include "ui/kit/palette_context.h"
+#include "ui/kit/typo.h"
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace tolvane {
+namespace {
+constexpr qreal iconSide = 12;
+constexpr qreal iconGap = 4;
+constexpr int padding = 12;
+} // namespace
+
+Chip::Chip(const QString& title, std::optional<IconID> icon, bool selected, QWidget* parent)
+    : KitButton(parent)
+    , m_title(title)
+    , m_icon(icon)
+    , m_selected(selected)
+    , m_selection(new MotionValue(this, selected ? 1 : 0))
+    , m_hot(new MotionValue(this, 0))
+{
+    setFixedHeight(Metrics::controlHeightSmall);
+}
+
+void Chip::setTitle(const QString& title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    updateGeometry();
+    update();
+}
+
+void Chip::setIcon(std::optional<IconID> icon)
+{
+    if (icon == m_icon)
+        return;
+    m_icon = icon;
+    updateGeometry();
+    update();
+}
+
+void Chip::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    m_selection->setTarget(selected ? 1 : 0);
+}
+
+void Chip::hoverChanged()
+{
+    m_hot->setTarget(isHot() ? 1 : 0);
+}
+
+QSize Chip::sizeHint() const
+{
+    const qreal text = QFontMetricsF(Typo::chip()).horizontalAdvance(m_title);
+    const qreal icon = m_icon ? iconSide + (m_title.isEmpty() ? 0 : iconGap) : 0;
+    return {int(std::ceil(text + icon)) + 2 * padding, Metrics::controlHeightSmall};
+}
+
+void Chip::addAccessibleState(QAccessible::State& state) const
+{
+    state.checkable = true;
+    state.checked = m_selected;
+}
+
+void Chip::paintEvent(QPaintEvent*)
+{
+    const Palette& palette = PaletteContext::of(this);
+    const qreal selected = m_selection->value();
+    const qreal hot = isEnabled() ? m_hot->value() : 0;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(0.5);
+
+    const QRectF frame(rect());
+    const QColor idleText = Color::mixed(palette.muted, palette.fg, hot);
+    const QColor idleOutline = Color::mixed(palette.border, palette.muted, hot);
+    const QColor text = Color::mixed(idleText, palette.accentOn, selected);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Color::withOpacity(palette.accent, selected));
+    painter.drawRoundedRect(frame, Metrics::radiusSm, Metrics::radiusSm);
+    const QColor outline = Color::withOpacity(idleOutline, 1 - selected);
+    if (outline.alphaF() > 0) {
+        painter.setPen(QPen(outline, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm - 0.5, Metrics::radiusSm - 0.5);
+    }
+
+    const QFontMetricsF metrics(Typo::chip());
+    const qreal titleWidth = metrics.horizontalAdvance(m_title);
+    const qreal iconPart = m_icon ? iconSide + (m_title.isEmpty() ? 0 : iconGap) : 0;
+    qreal x = (width() - titleWidth - iconPart) / 2;
+    if (m_icon) {
+        Icon::paint(painter, *m_icon, QRectF(x, (height() - iconSide) / 2, iconSide, iconSide), text);
+        x += iconPart;
+    }
+    painter.setFont(Typo::chip());
+    painter.setPen(text);
+    painter.drawText(QRectF(x, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+}
+
+} // namespace tolvane

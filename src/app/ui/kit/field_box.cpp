@@ -1,0 +1,50 @@
+#include "ui/kit/field_box.h"
+
+#include "ui/kit/text_label.h"
+#include "ui/kit/typo.h"
+
+#include <QVBoxLayout>
+
+namespace tolvane {
+
+FieldBox::FieldBox(const QString& label, const std::optional<QString>& hint,
+                   const std::optional<PaletteColor>& hintColor, QWidget* parent)
+    : QWidget(parent)
+    , m_label(new TextLabel(label, Typo::fieldLabel(), PaletteColor(&Palette::muted), this))
+    , m_content(new QVBoxLayout)
+    , m_hint(new TextLabel(QString(), Typo::hint(), PaletteColor(&Palette::muted), this))
+{
+    m_label->setObjectName(QStringLiteral("fieldLabel"));
+    m_hint->setObjectName(QStringLiteral("fieldHint"));
+    m_label->setLetterSpacing(0.55);
+    m_hint->setLetterSpacing(0.42);
+    m_hint->setWordWrap(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(m_label);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setSpacing(0);
+    column->addLayout(m_content);
+    column->addWidget(m_hint);
+    setHint(hint);
+    setHintColor(hintColor);
+}
+
+void FieldBox::setLabel(const QString& label)
+{
+    m_label->setSourceText(label);
+}
+
+void FieldBox::setHint(const std::optional<QString>& hint)
+{
+    m_hint->setSourceText(hint.value_or(QString()));
+    m_hint->setVisible(hint.has_value());
+}
+
+void FieldBox::setHintColor(const std::optional<PaletteColor>& hintColor)
+{
+    m_hint->setColor(hintColor.value_or(PaletteColor(&Palette::muted)));
+}
+
+} // namespace tolvane

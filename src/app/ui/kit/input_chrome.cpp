@@ -1,0 +1,178 @@
+#include "ui/kit/input_chrome.h"
+
+#include "ui/kit/color.h"
+#include "ui/kit/palette_context.h"
+#include "ui/kit/typo.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace tolvane {
+namespace {
+constexpr int sidePadding = 10;
+// QLineEdit keeps 2 px of its own before the text.
+constexpr int lineEditMargin = 2;
+} // namespace
+
+InputChrome::InputChrome(bool monospaced, int height, QWidget* parent)
+    : QWidget(parent)
+    , m_edit(new QLineEdit(this))
+    , m_monospaced(monospaced)
+    , m_height(height)
+    , m_focus(new MotionValue(this, 0))
+{
+    m_edit->setObjectName(QStringLiteral("input"));
+    m_edit->setFrame(false);
+    m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_edit->setAutoFillBackground(false);
+    m_edit->setTextMargins(0, 0, 0, 0);
+    m_edit->installEventFilter(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(sidePadding - lineEditMargin, 0, sidePadding - lineEditMargin, 0);
+    row->addWidget(m_edit);
+    setFocusProxy(m_edit);
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_edit, &QLineEdit::textChanged, this, [this] {
+        if (!m_ownerDecidesPlaceholder)
+            update();
+    });
+    applyLook();
+}
+
+QString InputChrome::text() const
+{
+    return m_edit->text();
+}
+
+void InputChrome::setText(const QString& text)
+{
+    if (text != m_edit->text())
+        m_edit->setText(text);
+}
+
+void InputChrome::setMonospaced(bool monospaced)
+{
+    m_monospaced = monospaced;
+    applyLook();
+}
+
+void InputChrome::setChromeHeight(int height)
+{
+    m_height = height;
+    setFixedHeight(height);
+}
+
+void InputChrome::setChromeEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    applyLook();
+}
+
+void InputChrome::setFocused(bool focused)
+{
+    m_ownerDecidesFocus = true;
+    showFocused(focused);
+}
+
+void InputChrome::showFocused(bool focused)
+{
+    if (focused == m_focused)
+        return;
+    m_focused = focused;
+    m_focus->setTarget(focused ? 1 : 0);
+}
+
+void InputChrome::setPlaceholder(const std::optional<QString>& placeholder)
+{
+    // An input the owner has not named is announced by its placeholder.
+    const QString name = m_edit->accessibleName();
+    if (name.isEmpty() || (m_placeholder && name == *m_placeholder))
+        m_edit->setAccessibleName(placeholder.value_or(QString()));
+    m_placeholder = placeholder;
+    update();
+}
+
+bool InputChrome::isPlaceholderShown() const
+{
+    const bool show = m_ownerDecidesPlaceholder ? m_showPlaceholder : m_edit->text().isEmpty();
+    return show && m_placeholder.has_value();
+}
+
+void InputChrome::setShowPlaceholder(bool show)
+{
+    m_ownerDecidesPlaceholder = true;
+    m_showPlaceholder = show;
+    update();
+}
+
+QSize InputChrome::sizeHint() const
+{
+    return {160, m_height};
+}
+
+void InputChrome::applyLook()
+{
+    const Palette& palette = PaletteContext::of(this);
+    m_edit->setFont(m_monospaced ? Typo::mono(12.5) : Typo::field());
+    QPalette qt = PaletteContext::qtPalette(palette);
+    const qreal opacity = m_enabled ? 1 : 0.55;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        qt.setColor(group, QPalette::Base, Qt::transparent);
+        qt.setColor(group, QPalette::Window, Qt::transparent);
+        qt.setColor(group, QPalette::Text, Color::withOpacity(palette.fg, opacity));
+        qt.setColor(group, QPalette::PlaceholderText, Color::withOpacity(palette.muted, opacity));
+    }
+    m_edit->setPalette(qt);
+    update();
+}
+
+bool InputChrome::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const bool focused = event->type() == QEvent::FocusIn;
+        if (!m_ownerDecidesFocus)
+            showFocused(focused);
+        Q_EMIT focusChanged(focused);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InputChrome::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+        applyLook();
+}
+
+void InputChrome::mousePressEvent(QMouseEvent* event)
+{
+    if (m_edit->isEnabled())
+        m_edit->setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(event);
+}
+
+void InputChrome::paintEvent(QPaintEvent*)
+{
+    const Palette& palette = PaletteContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_enabled ? 1 : 0.55);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(Color::mixed(palette.border, palette.accent, m_focus->value()), 1));
+    painter.setBrush(palette.bg);
+    painter.drawRoundedRect(box, Metrics::radiusSm - 0.5, Metrics::radiusSm - 0.5);
+    if (isPlaceholderShown()) {
+        const QFont font = m_monospaced ? Typo::mono(12.5) : Typo::field();
+        const QRectF area = QRectF(rect()).adjusted(sidePadding, 0, -sidePadding, 0);
+        const QString line = QFontMetricsF(font).elidedText(*m_placeholder, Qt::ElideRight, area.width());
+        painter.setFont(font);
+        painter.setPen(palette.muted);
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+    }
+}
+
+} // namespace tolvane

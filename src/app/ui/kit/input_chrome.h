@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ui/kit/metrics.h"
+#include "ui/kit/motion_value.h"
+
+#include <optional>
+
+#include <QWidget>
+
+class QLineEdit;
+
+namespace tolvane {
+
+// The frame of every single-line text input: a borderless QLineEdit inside a fixed-height box with 10 px of
+// side padding, a `bg` fill and a 1 px border that fades to `accent` while the input looks focused, an optional
+// one-line placeholder drawn under the (transparent) input, and 55 % opacity when the chrome is disabled.
+// By default the focused look follows the line edit's keyboard focus and the placeholder shows while its text
+// is empty; setFocused() and setShowPlaceholder() hand either decision to the owner for good. Disabling the
+// chrome only dims it: an owner that must refuse input also disables lineEdit().
+class InputChrome : public QWidget {
+    Q_OBJECT
+public:
+    explicit InputChrome(bool monospaced = false, int height = Metrics::controlHeight, QWidget* parent = nullptr);
+
+    QLineEdit* lineEdit() const { return m_edit; }
+    QString text() const;
+    // Replaces the text without counting as an edit.
+    void setText(const QString& text);
+
+    bool isMonospaced() const { return m_monospaced; }
+    void setMonospaced(bool monospaced);
+    void setChromeHeight(int height);
+    bool isChromeEnabled() const { return m_enabled; }
+    void setChromeEnabled(bool enabled);
+    bool isFocusedLook() const { return m_focused; }
+    void setFocused(bool focused);
+    std::optional<QString> placeholder() const { return m_placeholder; }
+    void setPlaceholder(const std::optional<QString>& placeholder);
+    bool isPlaceholderShown() const;
+    void setShowPlaceholder(bool show);
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // The line edit gained or lost keyboard focus.
+    void focusChanged(bool hasFocus);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void applyLook();
+    void showFocused(bool focused);
+
+    QLineEdit* m_edit;
+    bool m_monospaced;
+    int m_height;
+    bool m_enabled = true;
+    bool m_focused = false;
+    bool m_ownerDecidesFocus = false;
+    std::optional<QString> m_placeholder;
+    bool m_showPlaceholder = false;
+    bool m_ownerDecidesPlaceholder = false;
+    MotionValue* m_focus;
+};
+
+} // namespace tolvane

@@ -1,0 +1,311 @@
+#include "ui/kit/modal_host.h"
+
+#include "ui/kit/metrics.h"
+#include "ui/kit/motion_value.h"
+#include "ui/kit/palette.h"
+#include "ui/kit/palette_context.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tolvane {
+
+// Holds one request's content while it is shown or leaving; clicks on it never reach the scrim.
+class ModalHost::Surface : public QWidget {
+public:
+    Surface(ModalHost* host, ModalStyle style, QWidget* content)
+        : QWidget(host)
+        , style(style)
+        , content(content)
+        , shown(new MotionValue(this, 0, Metrics::drawerMotion()))
+    {
+        setObjectName(style == ModalStyle::Drawer ? QStringLiteral("modalDrawer") : QStringLiteral("modalDialog"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (content)
+            layout->addWidget(content);
+        if (style == ModalStyle::Dialog) {
+            opacity = new QGraphicsOpacityEffect(this);
+            opacity->setOpacity(0);
+            setGraphicsEffect(opacity);
+        }
+        connect(shown, &MotionValue::valueChanged, host, [this, host](qreal value) {
+            if (opacity)
+                opacity->setOpacity(value);
+            host->placeSurfaces();
+            host->update();
+        });
+        connect(shown, &MotionValue::finished, host, [this, host] {
+            if (shown->value() <= 0)
+                host->surfaceLeft(this);
+            else if (opacity)
+                setGraphicsEffect(nullptr), opacity = nullptr;
+        });
+    }
+
+    ModalStyle style;
+    QPointer<QWidget> content;
+    MotionValue* shown;
+    QGraphicsOpacityEffect* opacity = nullptr;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+ModalHost::ModalHost(QWidget* root)
+    : QWidget(root)
+    , m_scrim(new MotionValue(this, 0, Metrics::drawerMotion()))
+{
+    setObjectName(QStringLiteral("modalHost"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    hide();
+    if (root) {
+        root->installEventFilter(this);
+        setGeometry(root->rect());
+    }
+    connect(m_scrim, &MotionValue::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_scrim, &MotionValue::finished, this, [this] {
+        if (m_scrim->value() <= 0 && !m_current && m_leaving.isEmpty())
+            hide();
+    });
+}
+
+ModalHost::~ModalHost() = default;
+
+int ModalHost::present(ModalRequest request)
+{
+    const int ticket = m_nextTicket++;
+    m_entries.append({ticket, std::move(request)});
+    showTop();
+    return ticket;
+}
+
+void ModalHost::withdraw(int ticket)
+{
+    const qsizetype before = m_entries.size();
+    m_entries.removeIf([ticket](const Entry& entry) { return entry.ticket == ticket; });
+    if (m_entries.size() != before)
+        showTop();
+}
+
+bool ModalHost::isPresenting() const
+{
+    return m_shownTicket.has_value();
+}
+
+std::optional<ModalStyle> ModalHost::currentStyle() const
+{
+    if (!m_current)
+        return std::nullopt;
+    return m_current->style;
+}
+
+QWidget* ModalHost::currentContent() const
+{
+    return m_current ? m_current->content.data() : nullptr;
+}
+
+void ModalHost::dismissCurrent()
+{
+    if (!m_shownTicket)
+        return;
+    for (const Entry& entry : m_entries) {
+        if (entry.ticket == *m_shownTicket) {
+            // The handler usually withdraws the request, which changes m_entries: call a copy.
+            const std::function<void()> dismiss = entry.request.dismiss;
+            if (dismiss)
+                dismiss();
+            else
+                withdraw(entry.ticket);
+            return;
+        }
+    }
+}
+
+qreal ModalHost::scrimLevel() const
+{
+    return m_scrim->value();
+}
+
+ModalHost* ModalHost::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* host = qobject_cast<ModalHost*>(const_cast<QWidget*>(w)))
+            return host;
+        if (auto* host = w->findChild<ModalHost*>(QString(), Qt::FindDirectChildrenOnly))
+            return host;
+    }
+    return nullptr;
+}
+
+void ModalHost::showTop()
+{
+    const std::optional<int> top = m_entries.isEmpty() ? std::nullopt : std::optional<int>(m_entries.last().ticket);
+    if (top == m_shownTicket)
+        return;
+    if (m_current) {
+        m_leaving.append(m_current);
+        m_current->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_current->shown->setTarget(0);
+        m_current = nullptr;
+    }
+    m_shownTicket = top;
+    if (top) {
+        if (!m_focusBefore && !isVisible())
+            m_focusBefore = QApplication::focusWidget();
+        const ModalRequest& request = m_entries.last().request;
+        QWidget* content = request.content ? request.content() : nullptr;
+        m_current = new Surface(this, request.style, content);
+        show();
+        raise();
+        placeSurfaces();
+        m_current->show();
+        m_current->raise();
+        m_current->shown->setTarget(1);
+        m_scrim->setTarget(1);
+        if (content)
+            content->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_scrim->setTarget(0);
+        if (m_focusBefore)
+            m_focusBefore->setFocus(Qt::OtherFocusReason);
+        m_focusBefore = nullptr;
+    }
+    Q_EMIT presentationChanged();
+}
+
+void ModalHost::surfaceLeft(Surface* surface)
+{
+    m_leaving.removeIf([surface](const QPointer<Surface>& s) { return !s || s == surface; });
+    surface->hide();
+    surface->deleteLater();
+    if (!m_current && m_leaving.isEmpty() && m_scrim->value() <= 0)
+        hide();
+}
+
+void ModalHost::placeSurfaces()
+{
+    auto place = [this](Surface* surface) {
+        if (!surface)
+            return;
+        const qreal t = surface->shown->value();
+        QWidget* content = surface->content;
+        const QSize hint = content ? content->sizeHint() : QSize(0, 0);
+        if (surface->style == ModalStyle::Drawer) {
+            const int w = std::min(std::max(hint.width(), content ? content->minimumWidth() : 0), width());
+            const int x = width() - int(w * t);
+            surface->setGeometry(x, 0, w, height());
+        } else {
+            const int w = std::min(hint.width(), width());
+            int h = hint.height();
+            if (content && content->hasHeightForWidth())
+                h = content->heightForWidth(w);
+            h = std::min(h, height());
+            surface->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+        }
+    };
+    place(m_current);
+    for (const QPointer<Surface>& leaving : m_leaving)
+        place(leaving);
+}
+
+bool ModalHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+            placeSurfaces();
+        } else if (event->type() == QEvent::ChildAdded && isVisible()) {
+            raise();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModalHost::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setOpacity(m_scrim->value());
+    painter.fillRect(rect(), Palette::scrim());
+    // The drawer's shadow: raisedShadow fading out over 36 px, 12 px to the left of its edge.
+    const Palette& palette = PaletteContext::of(this);
+    auto shadow = [&](Surface* surface) {
+        if (!surface || surface->style != ModalStyle::Drawer)
+            return;
+        const int edge = surface->x();
+        const qreal blur = 36;
+        const qreal centre = edge - 12;
+        QLinearGradient gradient(centre - blur, 0, centre + blur, 0);
+        QColor clear = palette.raisedShadow;
+        clear.setAlpha(0);
+        gradient.setColorAt(0, clear);
+        gradient.setColorAt(0.5, palette.raisedShadow);
+        gradient.setColorAt(1, palette.raisedShadow);
+        painter.setOpacity(1);
+        painter.fillRect(QRectF(centre - blur, 0, edge - (centre - blur), height()), gradient);
+    };
+    shadow(m_current);
+    for (const QPointer<Surface>& leaving : m_leaving)
+        shadow(leaving);
+}
+
+void ModalHost::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (m_current && !m_current->geometry().contains(event->position().toPoint()))
+        dismissCurrent();
+}
+
+ModalPresentation::ModalPresentation(QWidget* anchor, ModalStyle style, std::function<QWidget*()> build)
+    : QObject(anchor)
+    , m_anchor(anchor)
+    , m_style(style)
+    , m_build(std::move(build))
+{
+}
+
+ModalPresentation::~ModalPresentation()
+{
+    if (m_presented && m_host)
+        m_host->withdraw(m_ticket);
+}
+
+void ModalPresentation::setPresented(bool presented)
+{
+    if (presented == m_presented)
+        return;
+    m_presented = presented;
+    if (presented) {
+        m_host = ModalHost::of(m_anchor);
+        if (m_host) {
+            m_ticket = m_host->present({m_style, m_build, [this] {
+                                            if (!m_presented)
+                                                return;
+                                            setPresented(false);
+                                            Q_EMIT dismissed();
+                                        }});
+        }
+    } else if (m_host) {
+        m_host->withdraw(m_ticket);
+        m_host = nullptr;
+    }
+    Q_EMIT presentedChanged(presented);
+}
+
+ModalPresentation* drawerOverlay(QWidget* anchor, std::function<QWidget*()> build)
+{
+    return new ModalPresentation(anchor, ModalStyle::Drawer, std::move(build));
+}
+
+ModalPresentation* dialogOverlay(QWidget* anchor, std::function<QWidget*()> build)
+{
+    return new ModalPresentation(anchor, ModalStyle::Dialog, std::move(build));
+}
+
+} // namespace tolvane

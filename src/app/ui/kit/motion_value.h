@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/kit/metrics.h"
+
+#include <QObject>
+#include <QVariantAnimation>
+
+class QWidget;
+
+namespace tolvane {
+
+// A number between states that a kit widget paints from (0 = one look, 1 = the other, or a position): setting
+// a new target plays the Metrics curve from the current value and repaints the owner at every step. Colours
+// are mixed from the current palette at paint time, so a theme change during an animation stays right.
+// Widget tests settle every animation at once with finish() instead of waiting.
+class MotionValue : public QObject {
+    Q_OBJECT
+public:
+    MotionValue(QWidget* owner, qreal initial, const Motion& motion = Metrics::motion());
+
+    qreal value() const { return m_value; }
+    qreal target() const { return m_target; }
+    // Animates toward `target`; with `animated` false jumps there.
+    void setTarget(qreal target, bool animated = true);
+    bool isRunning() const;
+    // Jumps to the target and stops.
+    void finish();
+    QVariantAnimation& animation() { return m_animation; }
+
+    // Settles the animations of every kit widget below `root` (root included).
+    static void finishAll(QObject* root);
+
+Q_SIGNALS:
+    void valueChanged(qreal value);
+    void finished();
+
+private:
+    QWidget* m_owner;
+    QVariantAnimation m_animation;
+    qreal m_value;
+    qreal m_target;
+};
+
+} // namespace tolvane

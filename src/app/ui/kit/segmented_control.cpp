@@ -1,0 +1,126 @@
+#include "ui/kit/segmented_control.h"
+
+#include "ui/kit/color.h"
+#include "ui/kit/metrics.h"
+#include "ui/kit/palette_context.h"
+#include "ui/kit/typo.h"
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace tolvane {
+namespace {
+constexpr int segmentPadding = 12;
+constexpr int inset = 2;
+} // namespace
+
+SegmentButton::SegmentButton(const QString& label, QWidget* parent)
+    : KitButton(parent)
+    , m_label(label)
+    , m_selection(new MotionValue(this, 0))
+{
+    setCheckable(true);
+    setFixedHeight(Metrics::controlHeightSmall);
+}
+
+void SegmentButton::setLabel(const QString& label)
+{
+    if (label == m_label)
+        return;
+    m_label = label;
+    updateGeometry();
+    update();
+}
+
+void SegmentButton::setSelected(bool selected)
+{
+    if (selected == isChecked())
+        return;
+    setChecked(selected);
+    m_selection->setTarget(selected ? 1 : 0);
+}
+
+QSize SegmentButton::sizeHint() const
+{
+    const qreal text = QFontMetricsF(Typo::chip()).horizontalAdvance(m_label);
+    return {int(std::ceil(text)) + 2 * segmentPadding, Metrics::controlHeightSmall};
+}
+
+void SegmentButton::paintEvent(QPaintEvent*)
+{
+    const Palette& palette = PaletteContext::of(this);
+    const qreal t = m_selection->value();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (t > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Color::withOpacity(palette.surfaceWarm, t));
+        painter.drawRoundedRect(QRectF(rect()), 3, 3);
+    }
+    painter.setFont(Typo::chip());
+    painter.setPen(Color::mixed(palette.muted, palette.fg, t));
+    painter.drawText(QRectF(rect()), Qt::AlignCenter, m_label);
+}
+
+SegmentedControl::SegmentedControl(const QList<Option>& options, const QVariant& value, QWidget* parent)
+    : QWidget(parent)
+    , m_value(value)
+    , m_row(new QHBoxLayout(this))
+{
+    m_row->setContentsMargins(inset, inset, inset, inset);
+    m_row->setSpacing(2);
+    m_row->setSizeConstraint(QLayout::SetFixedSize);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setOptions(options);
+}
+
+void SegmentedControl::setOptions(const QList<Option>& options)
+{
+    m_options = options;
+    while (m_segments.size() > options.size())
+        delete m_segments.takeLast();
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        if (i == m_segments.size()) {
+            auto* segment = new SegmentButton(options.at(i).label, this);
+            segment->setObjectName(QStringLiteral("segment%1").arg(i));
+            connect(segment, &QAbstractButton::clicked, this, [this, segment] {
+                const qsizetype index = m_segments.indexOf(segment);
+                if (index >= 0 && index < m_options.size())
+                    Q_EMIT changeRequested(m_options.at(index).value);
+            });
+            m_row->addWidget(segment);
+            m_segments.append(segment);
+        } else {
+            m_segments.at(i)->setLabel(options.at(i).label);
+        }
+    }
+    showSelection();
+}
+
+void SegmentedControl::setValue(const QVariant& value)
+{
+    m_value = value;
+    showSelection();
+}
+
+void SegmentedControl::showSelection()
+{
+    for (qsizetype i = 0; i < m_segments.size(); ++i)
+        m_segments.at(i)->setSelected(m_options.at(i).value == m_value);
+}
+
+void SegmentedControl::paintEvent(QPaintEvent*)
+{
+    const Palette& palette = PaletteContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette.border, 1));
+    painter.setBrush(palette.surface);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm - 0.5,
+                            Metrics::radiusSm - 0.5);
+}
+
+} // namespace tolvane

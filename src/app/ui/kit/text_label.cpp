@@ -1,0 +1,147 @@
+#include "ui/kit/text_label.h"
+
+#include "ui/kit/palette_context.h"
+
+#include <cmath>
+
+#include <QPainter>
+#include <QTextLayout>
+
+namespace tolvane {
+namespace {
+
+// Lays `text` out in lines of at most `width` (no limit when negative) and returns the lines' total height.
+qreal layoutText(QTextLayout& layout, qreal width, qreal lineSpacing, bool wrap)
+{
+    QTextOption option;
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    bool first = true;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        if (wrap && width > 0)
+            line.setLineWidth(width);
+        if (!first)
+            y += lineSpacing;
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        first = false;
+    }
+    layout.endLayout();
+    return y;
+}
+
+} // namespace
+
+TextLabel::TextLabel(const QString& text, const QFont& font, const PaletteColor& color, QWidget* parent)
+    : QLabel(parent)
+    , m_source(text)
+    , m_color(color)
+{
+    setTextFormat(Qt::PlainText);
+    setFont(font);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    apply();
+}
+
+void TextLabel::setSourceText(const QString& text)
+{
+    if (text == m_source)
+        return;
+    m_source = text;
+    apply();
+}
+
+void TextLabel::setColor(const PaletteColor& color)
+{
+    m_color = color;
+    update();
+}
+
+QColor TextLabel::currentColor() const
+{
+    return m_color.resolve(PaletteContext::of(this));
+}
+
+void TextLabel::setUpperCase(bool upper)
+{
+    m_upper = upper;
+    apply();
+}
+
+void TextLabel::setLetterSpacing(qreal spacing)
+{
+    QFont f = font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    setFont(f);
+    updateGeometry();
+}
+
+void TextLabel::setLineSpacing(qreal spacing)
+{
+    m_lineSpacing = spacing;
+    updateGeometry();
+    update();
+}
+
+void TextLabel::apply()
+{
+    setText(m_upper ? m_source.toUpper() : m_source);
+    setAccessibleName(text());
+    updateGeometry();
+    update();
+}
+
+QSize TextLabel::sizeHint() const
+{
+    QTextLayout layout(text(), font());
+    const qreal height = layoutText(layout, -1, m_lineSpacing, false);
+    const QMargins m = contentsMargins();
+    return {int(std::ceil(layout.maximumWidth())) + m.left() + m.right(),
+            int(std::ceil(height)) + m.top() + m.bottom()};
+}
+
+QSize TextLabel::minimumSizeHint() const
+{
+    if (!wordWrap())
+        return sizeHint();
+    return {0, heightForWidth(0)};
+}
+
+int TextLabel::heightForWidth(int width) const
+{
+    if (!wordWrap())
+        return sizeHint().height();
+    const QMargins m = contentsMargins();
+    QTextLayout layout(text(), font());
+    return int(std::ceil(layoutText(layout, std::max(1, width - m.left() - m.right()), m_lineSpacing, true))) +
+           m.top() + m.bottom();
+}
+
+void TextLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(currentColor());
+    const QRect area = contentsRect();
+    QTextLayout layout(text(), font());
+    const qreal height = layoutText(layout, area.width(), m_lineSpacing, wordWrap());
+    qreal top = area.top();
+    if (alignment() & Qt::AlignVCenter)
+        top += (area.height() - height) / 2;
+    else if (alignment() & Qt::AlignBottom)
+        top += area.height() - height;
+    qreal left = area.left();
+    if (!wordWrap()) {
+        if (alignment() & Qt::AlignHCenter)
+            left += (area.width() - layout.maximumWidth()) / 2;
+        else if (alignment() & Qt::AlignRight)
+            left += area.width() - layout.maximumWidth();
+    }
+    layout.draw(&painter, QPointF(left, top));
+}
+
+} // namespace tolvane

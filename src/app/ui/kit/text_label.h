@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ui/kit/palette_color.h"
+
+#include <QLabel>
+
+namespace tolvane {
+
+// A line or paragraph of plain text in a Typo font and a palette colour; the colour follows theme changes.
+// Always plain text, whatever the text holds. Optional upper case and extra letter spacing.
+class TextLabel : public QLabel {
+    Q_OBJECT
+public:
+    TextLabel(const QString& text, const QFont& font, const PaletteColor& color = PaletteColor(&Palette::fg),
+              QWidget* parent = nullptr);
+
+    QString sourceText() const { return m_source; }
+    // Sets the text to show (upper-cased when the label is).
+    void setSourceText(const QString& text);
+    void setColor(const PaletteColor& color);
+    QColor currentColor() const;
+    void setUpperCase(bool upper);
+    void setLetterSpacing(qreal spacing);
+    // Extra space between wrapped lines, in pixels.
+    void setLineSpacing(qreal spacing);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void apply();
+
+    QString m_source;
+    PaletteColor m_color;
+    bool m_upper = false;
+    qreal m_lineSpacing = 0;
+};
+
+} // namespace tolvane

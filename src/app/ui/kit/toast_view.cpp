@@ -1,0 +1,103 @@
+#include "ui/kit/toast_view.h"
+
+#include "ui/kit/color.h"
+#include "ui/kit/metrics.h"
+#include "ui/kit/palette_context.h"
+#include "ui/kit/typo.h"
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tolvane {
+namespace {
+constexpr int padX = 16;
+constexpr int padY = 10;
+constexpr int shadowBlur = 36;
+constexpr int shadowOffsetY = 24;
+
+const QFont& toastFont()
+{
+    static const QFont font = Typo::ui(12.5, QFont::DemiBold);
+    return font;
+}
+} // namespace
+
+ToastView::ToastView(const QString& message, QWidget* parent)
+    : QWidget(parent)
+    , m_message(message)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(message);
+}
+
+void ToastView::setMessage(const QString& message)
+{
+    m_message = message;
+    setAccessibleName(message);
+    updateGeometry();
+    adjustSize();
+    update();
+}
+
+void ToastView::setMaximumTextWidth(int width)
+{
+    m_maxTextWidth = width;
+    updateGeometry();
+}
+
+QMargins ToastView::shadowMargins()
+{
+    return {shadowBlur / 2, shadowBlur / 4, shadowBlur / 2, shadowOffsetY + shadowBlur / 2};
+}
+
+QSizeF ToastView::textSize() const
+{
+    const QFontMetricsF metrics(toastFont());
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, m_maxTextWidth, 10000), Qt::TextWordWrap, m_message);
+    return bounds.size();
+}
+
+QRect ToastView::bubbleRect() const
+{
+    return rect().marginsRemoved(shadowMargins());
+}
+
+QSize ToastView::sizeHint() const
+{
+    const QSizeF text = textSize();
+    const QMargins m = shadowMargins();
+    return {int(std::ceil(text.width())) + 2 * padX + m.left() + m.right(),
+            int(std::ceil(text.height())) + 2 * padY + m.top() + m.bottom()};
+}
+
+void ToastView::paintEvent(QPaintEvent*)
+{
+    const Palette& palette = PaletteContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bubble = QRectF(bubbleRect());
+    // A soft shadow: stacked translucent rounded rectangles below the bubble, fading outward.
+    const int steps = 12;
+    for (int i = steps; i >= 1; --i) {
+        const qreal spread = shadowBlur / 2.0 * i / steps;
+        QColor c = palette.raisedShadow;
+        c.setAlphaF(float(palette.raisedShadow.alphaF() * 2.0 / steps * (1 - qreal(i - 1) / steps)));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(c);
+        painter.drawRoundedRect(bubble.translated(0, shadowOffsetY / 2.0).adjusted(-spread, -spread, spread, spread),
+                                Metrics::radiusSm + spread, Metrics::radiusSm + spread);
+    }
+    painter.setPen(QPen(palette.border, 1));
+    painter.setBrush(palette.surface);
+    painter.drawRoundedRect(bubble.adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm - 0.5, Metrics::radiusSm - 0.5);
+    painter.setFont(toastFont());
+    painter.setPen(palette.fg);
+    painter.drawText(bubble.adjusted(padX, padY, -padX, -padY), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter,
+                     m_message);
+}
+
+} // namespace tolvane
