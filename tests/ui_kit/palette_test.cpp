@@ -2,6 +2,8 @@
 #include "ui/kit/palette.h"
 #include "ui/kit/palette_context.h"
 
+#include "support/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -45,6 +47,139 @@ TEST(PaletteContext, AWidgetOutsideAnyContextSeesTheDarkPalette)
 {
     QWidget loose;
     EXPECT_EQ(PaletteContext::of(&loose), Palette::dark());
+}
+
+} // namespace
+} // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+TEST(Color, HexIgnoresTheTopByteAndArgbKeepsIt)
+{
+    EXPECT_EQ(Color::fromHex(0xFF3399FF), Color::fromHex(0x3399FF));
+    EXPECT_EQ(Color::fromHex(0x3399FF).alpha(), 255);
+    EXPECT_EQ(Color::fromArgb(0x00000000), QColor(0, 0, 0, 0));
+    EXPECT_EQ(Color::fromArgb(0x40000000), QColor(0, 0, 0, 64));
+}
+
+struct MixCase {
+    double amount;
+    QColor expected;
+};
+
+class ColorMix : public ::testing::TestWithParam<MixCase> {};
+
+TEST_P(ColorMix, MovesEveryComponentTowardTheOtherColourClamped)
+{
+    const QColor from(0, 100, 200, 255);
+    const QColor to(200, 0, 100, 55);
+    const QColor mixed = Color::mixed(from, to, GetParam().amount);
+    const QColor expected = GetParam().expected;
+    EXPECT_NEAR(mixed.red(), expected.red(), 1);
+    EXPECT_NEAR(mixed.green(), expected.green(), 1);
+    EXPECT_NEAR(mixed.blue(), expected.blue(), 1);
+    EXPECT_NEAR(mixed.alpha(), expected.alpha(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, ColorMix,
+                         ::testing::Values(MixCase{0, QColor(0, 100, 200, 255)}, MixCase{1, QColor(200, 0, 100, 55)},
+                                           MixCase{-1, QColor(0, 100, 200, 255)}, MixCase{2, QColor(200, 0, 100, 55)},
+                                           MixCase{0.5, QColor(100, 50, 150, 155)}));
+
+TEST(Color, MixingWithTransparentHalfwayHalvesTheAlpha)
+{
+    EXPECT_NEAR(Color::mixed(QColor(255, 0, 0), QColor(0, 0, 0, 0), 0.5).alphaF(), 0.5, 0.01);
+}
+
+TEST(Color, OpacityMultipliesTheOwnAlpha)
+{
+    EXPECT_EQ(Color::withOpacity(QColor(10, 20, 30, 128), 0.5).alpha(), 64);
+    EXPECT_EQ(Color::withOpacity(QColor(10, 20, 30), 0.5).red(), 10);
+}
+
+struct DerivedCase {
+    const char* name;
+    QColor (*pick)(const Palette&);
+    const char* light;
+    const char* dark;
+};
+
+class PaletteDerived : public ::testing::TestWithParam<DerivedCase> {};
+
+TEST_P(PaletteDerived, GivesTheBlendedColours)
+{
+    const DerivedCase& c = GetParam();
+    EXPECT_EQ(c.pick(Palette::light()).name(), QString::fromLatin1(c.light)) << c.name;
+    EXPECT_EQ(c.pick(Palette::dark()).name(), QString::fromLatin1(c.dark)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kit, PaletteDerived,
+    ::testing::Values(DerivedCase{"accentHover", [](const Palette& p) { return p.accentHover(); }, "#2f8deb", "#5ea5eb"},
+                      DerivedCase{"accentActive", [](const Palette& p) { return p.accentActive(); }, "#2c84db",
+                                  "#589adb"},
+                      DerivedCase{"lifted border", [](const Palette& p) { return Color::lifted(p.border); }, "#d4d8dd",
+                                  "#434c5b"},
+                      DerivedCase{"pressed surfaceWarm", [](const Palette& p) { return Color::pressed(p.surfaceWarm); },
+                                  "#d1d2d4", "#2f3846"}));
+
+TEST(Palette, SharesOneBlueAndPutsTextOnAccentInTheCardColour)
+{
+    for (const Palette* p : {&Palette::light(), &Palette::dark()}) {
+        EXPECT_EQ(p->success, p->accent);
+        EXPECT_EQ(p->meta, p->accent);
+        EXPECT_EQ(p->accentOn, p->surface);
+    }
+    EXPECT_EQ(Palette::light().raisedShadow, QColor(0, 0, 0, 13));
+    EXPECT_EQ(Palette::dark().raisedShadow, QColor(0, 0, 0, 64));
+}
+
+TEST(Palette, OfTheLightThemeIsTheLightPaletteAndOtherwiseTheDarkOne)
+{
+    EXPECT_EQ(Palette::of(AppTheme::Light), Palette::light());
+    EXPECT_EQ(Palette::of(AppTheme::Dark), Palette::dark());
+    EXPECT_FALSE(Palette::light() == Palette::dark());
+    EXPECT_EQ(Palette(TolvTheme::light()), Palette::light());
+}
+
+TEST(Palette, BlendsTowardAGivenColour)
+{
+    const Palette& p = Palette::light();
+    EXPECT_EQ(p.borderTint(p.danger, 0), p.border);
+    EXPECT_EQ(p.borderTint(p.danger, 1).name(), QStringLiteral("#ff6b6b"));
+    EXPECT_EQ(p.washOverBackground(p.accent), Color::mixed(p.bg, p.accent, 0.08));
+    EXPECT_EQ(p.washOverBackground(p.accent, 1).name(), QStringLiteral("#3399ff"));
+    EXPECT_EQ(p.tint(p.accent).alpha(), 41);
+    EXPECT_EQ(p.tintBorder(p.accent).alpha(), 102);
+    EXPECT_EQ(p.wash(p.danger).alpha(), 31);
+    EXPECT_EQ(Palette::scrim(), QColor(0, 0, 0, 102));
+}
+
+TEST(PaletteContext, TheNearestContextColoursASubtree)
+{
+    QWidget window;
+    new PaletteContext(&window, Palette::light());
+    auto* panel = new QWidget(&window);
+    auto* inner = new QWidget(panel);
+    EXPECT_EQ(PaletteContext::of(inner), Palette::light());
+    auto* other = new PaletteContext(panel, Palette::dark());
+    EXPECT_EQ(PaletteContext::find(inner), other);
+    EXPECT_EQ(PaletteContext::of(inner), Palette::dark());
+}
+
+TEST(PaletteContext, AThemeChangeIsAnnouncedOnceAndSetsTheQtPaletteOfPlainChildren)
+{
+    QWidget window;
+    auto* context = new PaletteContext(&window, Palette::dark());
+    auto* plain = new QWidget(&window);
+    int announced = 0;
+    QObject::connect(context, &PaletteContext::paletteChanged, [&] { ++announced; });
+    context->setTheme(AppTheme::Light);
+    context->setTheme(AppTheme::Light);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(plain->palette().color(QPalette::Text).name(), QStringLiteral("#1a1a1a"));
+    EXPECT_EQ(plain->palette().color(QPalette::Window).name(), QStringLiteral("#f9fafb"));
 }
 
 } // namespace

@@ -25,8 +25,15 @@ int main(int argc, char** argv)
         std::unique_ptr<QWidget> gallery(tolvane::test::buildKitGallery(theme));
         gallery->show();
         const QString components = folder + QStringLiteral("/components-") + suffix + QStringLiteral(".png");
-        tolvane::test::grabSettled(gallery.get()).save(components);
+        const QImage page = tolvane::test::grabSettled(gallery.get());
+        page.save(components);
         out << components << '\n';
+        // The page in window-sized tiles, easier to look at than one tall picture.
+        const int tile = 760;
+        for (int top = 0, index = 1; top < page.height(); top += tile, ++index) {
+            const QString file = folder + QStringLiteral("/components-%1-%2.png").arg(suffix).arg(index);
+            page.copy(0, top, page.width(), std::min(tile, page.height() - top)).save(file);
+        }
         for (bool drawer : {true, false}) {
             std::unique_ptr<QWidget> scene(tolvane::test::buildModalScene(theme, drawer));
             scene->show();

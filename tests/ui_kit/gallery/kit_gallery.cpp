@@ -412,9 +412,8 @@ QWidget* buildKitGallery(AppTheme theme)
     addHeaderAndToast(page, root);
     page->addStretch(1);
     root->setFixedWidth(Metrics::narrowMax + 2 * Metrics::mainGutter + 120);
-    root->resize(root->width(), root->heightForWidth(root->width()) > 0 ? root->heightForWidth(root->width())
-                                                                        : root->sizeHint().height());
-    root->adjustSize();
+    const int height = root->heightForWidth(root->width());
+    root->resize(root->width(), height > 0 ? height : root->sizeHint().height());
     for (QWidget* w : pressLater)
         QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
     for (QWidget* w : hoverLater)

@@ -71,13 +71,13 @@ DrawerChrome::DrawerChrome(const QString& title, const std::optional<QString>& s
 
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("drawerBody"));
-    body->setAutoFillBackground(false);
-    m_content->setParent(nullptr);
     body->setLayout(m_content);
     m_content->setContentsMargins(16, 16, 16, 16);
     m_content->setSpacing(0);
     m_content->setAlignment(Qt::AlignTop);
     m_scroll->setWidget(body);
+    // setWidget() turns on the body's own background; the drawer's surface shows through instead.
+    body->setAutoFillBackground(false);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -86,7 +86,6 @@ DrawerChrome::DrawerChrome(const QString& title, const std::optional<QString>& s
 
     auto* foot = new QWidget(this);
     foot->setObjectName(QStringLiteral("drawerFoot"));
-    m_footer->setParent(nullptr);
     auto* footRow = new QHBoxLayout(foot);
     footRow->setContentsMargins(16, 14, 16, 14);
     footRow->setSpacing(10);

@@ -129,12 +129,9 @@ QList<QSizeF> FlowLayout::itemSizes() const
     QList<QSizeF> sizes;
     for (QLayoutItem* item : m_items) {
         // Hidden widgets take no place, like a view that is not in the tree.
-        if (item->isEmpty())
-            sizes.append(QSizeF(-1, -1));
-        else
+        if (!item->isEmpty())
             sizes.append(QSizeF(item->sizeHint()));
     }
-    sizes.removeIf([](const QSizeF& s) { return s.width() < 0; });
     return sizes;
 }
 
@@ -155,13 +152,13 @@ QSize FlowLayout::sizeHint() const
 
 QSize FlowLayout::minimumSize() const
 {
-    // Never narrower than the widest item, so no item is cut off.
-    qreal widest = 0;
+    // Never narrower than the widest item, so no item is cut off; the height follows from heightForWidth.
+    QSizeF largest;
     for (const QSizeF& size : itemSizes())
-        widest = std::max(widest, size.width());
+        largest = largest.expandedTo(size);
     const QMargins m = contentsMargins();
-    const int width = int(std::ceil(widest)) + m.left() + m.right();
-    return {width, heightForWidth(width)};
+    return QSize(int(std::ceil(largest.width())), int(std::ceil(largest.height()))) +
+           QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 void FlowLayout::setGeometry(const QRect& rect)

@@ -196,9 +196,12 @@ void ModalHost::placeSurfaces()
             return;
         const qreal t = surface->shown->value();
         QWidget* content = surface->content;
-        const QSize hint = content ? content->sizeHint() : QSize(0, 0);
+        // The content's own size: its hint within its minimum and maximum (a fixed width wins).
+        const QSize hint =
+            content ? content->sizeHint().expandedTo(content->minimumSize()).boundedTo(content->maximumSize())
+                    : QSize(0, 0);
         if (surface->style == ModalStyle::Drawer) {
-            const int w = std::min(std::max(hint.width(), content ? content->minimumWidth() : 0), width());
+            const int w = std::min(hint.width(), width());
             const int x = width() - int(w * t);
             surface->setGeometry(x, 0, w, height());
         } else {

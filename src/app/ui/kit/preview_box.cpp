@@ -104,7 +104,8 @@ QSize PreviewBox::sizeHint() const
 
 QSize PreviewBox::minimumSizeHint() const
 {
-    return {2 * padX + 40, heightForWidth(2 * padX + 40)};
+    const int width = 2 * padX + 160;
+    return {width, heightForWidth(width)};
 }
 
 void PreviewBox::paintEvent(QPaintEvent*)

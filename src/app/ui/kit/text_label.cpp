@@ -10,29 +10,31 @@
 namespace tolvane {
 namespace {
 
-// Lays `text` out in lines of at most `width` (no limit when negative) and returns the lines' total height.
-qreal layoutText(QTextLayout& layout, qreal width, qreal lineSpacing, bool wrap)
+// Lays `text` out in lines of at most `width` (unwrapped: one line per paragraph) and returns the size the
+// lines take.
+QSizeF layoutText(QTextLayout& layout, qreal width, qreal lineSpacing, bool wrap)
 {
     QTextOption option;
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     qreal y = 0;
+    qreal widest = 0;
     bool first = true;
     while (true) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        if (wrap && width > 0)
-            line.setLineWidth(width);
+        line.setLineWidth(wrap && width > 0 ? width : 1e6);
         if (!first)
             y += lineSpacing;
         line.setPosition(QPointF(0, y));
         y += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
         first = false;
     }
     layout.endLayout();
-    return y;
+    return {widest, y};
 }
 
 } // namespace
@@ -99,17 +101,18 @@ void TextLabel::apply()
 QSize TextLabel::sizeHint() const
 {
     QTextLayout layout(text(), font());
-    const qreal height = layoutText(layout, -1, m_lineSpacing, false);
+    const QSizeF size = layoutText(layout, -1, m_lineSpacing, false);
     const QMargins m = contentsMargins();
-    return {int(std::ceil(layout.maximumWidth())) + m.left() + m.right(),
-            int(std::ceil(height)) + m.top() + m.bottom()};
+    return {int(std::ceil(size.width())) + m.left() + m.right(), int(std::ceil(size.height())) + m.top() + m.bottom()};
 }
 
 QSize TextLabel::minimumSizeHint() const
 {
     if (!wordWrap())
         return sizeHint();
-    return {0, heightForWidth(0)};
+    // Wrapped text may shrink to a narrow column, not to nothing (that would ask for one line per character).
+    const int width = std::min(sizeHint().width(), 120);
+    return {width, heightForWidth(width)};
 }
 
 int TextLabel::heightForWidth(int width) const
@@ -118,8 +121,8 @@ int TextLabel::heightForWidth(int width) const
         return sizeHint().height();
     const QMargins m = contentsMargins();
     QTextLayout layout(text(), font());
-    return int(std::ceil(layoutText(layout, std::max(1, width - m.left() - m.right()), m_lineSpacing, true))) +
-           m.top() + m.bottom();
+    const QSizeF size = layoutText(layout, std::max(1, width - m.left() - m.right()), m_lineSpacing, true);
+    return int(std::ceil(size.height())) + m.top() + m.bottom();
 }
 
 void TextLabel::paintEvent(QPaintEvent*)
@@ -128,7 +131,8 @@ void TextLabel::paintEvent(QPaintEvent*)
     painter.setPen(currentColor());
     const QRect area = contentsRect();
     QTextLayout layout(text(), font());
-    const qreal height = layoutText(layout, area.width(), m_lineSpacing, wordWrap());
+    const QSizeF size = layoutText(layout, area.width(), m_lineSpacing, wordWrap());
+    const qreal height = size.height();
     qreal top = area.top();
     if (alignment() & Qt::AlignVCenter)
         top += (area.height() - height) / 2;
@@ -137,9 +141,9 @@ void TextLabel::paintEvent(QPaintEvent*)
     qreal left = area.left();
     if (!wordWrap()) {
         if (alignment() & Qt::AlignHCenter)
-            left += (area.width() - layout.maximumWidth()) / 2;
+            left += (area.width() - size.width()) / 2;
         else if (alignment() & Qt::AlignRight)
-            left += area.width() - layout.maximumWidth();
+            left += area.width() - size.width();
     }
     layout.draw(&painter, QPointF(left, top));
 }

@@ -30,23 +30,22 @@ ToastView::ToastView(const QString& message, QWidget* parent)
     , m_message(message)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(message);
+    setFixedSize(sizeHint());
 }
 
 void ToastView::setMessage(const QString& message)
 {
     m_message = message;
     setAccessibleName(message);
-    updateGeometry();
-    adjustSize();
+    setFixedSize(sizeHint());
     update();
 }
 
 void ToastView::setMaximumTextWidth(int width)
 {
     m_maxTextWidth = width;
-    updateGeometry();
+    setFixedSize(sizeHint());
 }
 
 QMargins ToastView::shadowMargins()

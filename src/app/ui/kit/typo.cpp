@@ -1,14 +1,16 @@
 #include "ui/kit/typo.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace tolvane::Typo {
 namespace {
 
-// The CJK font installed by scripts/setup; Chinese glyphs come from it when the system font has none.
+// The CJK fonts installed by scripts/setup; Chinese glyphs come from them when the system font has none.
 const QString cjkFallback = QStringLiteral("WenQuanYi Micro Hei");
+const QString cjkMonoFallback = QStringLiteral("WenQuanYi Micro Hei Mono");
 
 qreal logicalDpi()
 {
@@ -19,12 +21,13 @@ qreal logicalDpi()
     return 96.0;
 }
 
-QFont sized(QFont font, qreal size, QFont::Weight weight)
+QFont sized(QFont font, qreal size, QFont::Weight weight, const QString& fallback)
 {
     // Sizes are device-independent pixels, so text keeps its size against the pixel layout at any font DPI.
     font.setPointSizeF(size * 72.0 / logicalDpi());
     font.setWeight(weight);
-    font.setFamilies({font.family(), cjkFallback});
+    // The system names aliases such as "monospace"; a family list needs the real family in front.
+    font.setFamilies({QFontInfo(font).family(), fallback});
     font.setKerning(true);
     return font;
 }
@@ -33,15 +36,19 @@ QFont sized(QFont font, qreal size, QFont::Weight weight)
 
 QFont ui(qreal size, QFont::Weight weight)
 {
-    return sized(QFontDatabase::systemFont(QFontDatabase::GeneralFont), size, weight);
+    static const QFont base = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    return sized(base, size, weight, cjkFallback);
 }
 
 QFont mono(qreal size, QFont::Weight weight)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    return sized(font, size, weight);
+    static const QFont base = [] {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setStyleHint(QFont::Monospace);
+        font.setFixedPitch(true);
+        return font;
+    }();
+    return sized(base, size, weight, cjkMonoFallback);
 }
 
 QFont withLetterSpacing(QFont font, qreal spacing)

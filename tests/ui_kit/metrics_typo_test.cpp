@@ -1,0 +1,72 @@
+#include "ui/kit/metrics.h"
+#include "ui/kit/typo.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QVariantAnimation>
+
+namespace tolvane {
+namespace {
+
+TEST(Metrics, TheTwoMotionsShareOneCurveAndDifferInDuration)
+{
+    EXPECT_EQ(Metrics::motion().durationMs, 150);
+    EXPECT_EQ(Metrics::drawerMotion().durationMs, 180);
+    const QEasingCurve a = Metrics::motion().easing();
+    const QEasingCurve b = Metrics::drawerMotion().easing();
+    for (double t : {0.0, 0.1, 0.25, 0.5, 0.75, 1.0})
+        EXPECT_DOUBLE_EQ(a.valueForProgress(t), b.valueForProgress(t));
+}
+
+TEST(Metrics, TheCurveEasesOutFast)
+{
+    // Control points (0.2, 0) and (0, 1): most of the change happens early.
+    const QEasingCurve curve = Metrics::motion().easing();
+    EXPECT_DOUBLE_EQ(curve.valueForProgress(0), 0);
+    EXPECT_NEAR(curve.valueForProgress(1), 1, 1e-6);
+    EXPECT_GT(curve.valueForProgress(0.25), 0.55);
+    EXPECT_GT(curve.valueForProgress(0.5), 0.85);
+    EXPECT_LT(curve.valueForProgress(0.02), 0.2);
+}
+
+TEST(Metrics, AnAnimationTakesTheCurveAndDuration)
+{
+    QVariantAnimation animation;
+    Metrics::drawerMotion().applyTo(animation);
+    EXPECT_EQ(animation.duration(), 180);
+    EXPECT_EQ(animation.easingCurve().type(), QEasingCurve::BezierSpline);
+}
+
+TEST(Typo, SizesArePixelsAndWeightsAsNamed)
+{
+    EXPECT_DOUBLE_EQ(QFontInfo(Typo::viewTitle()).pixelSize(), 18);
+    EXPECT_EQ(Typo::viewTitle().weight(), QFont::DemiBold);
+    EXPECT_NEAR(Typo::ui(12.5).pointSizeF() * 96 / 72, 12.5, 1e-9);
+    EXPECT_EQ(Typo::hint().weight(), QFont::Medium);
+    EXPECT_EQ(Typo::wallTitle().weight(), QFont::Bold);
+}
+
+TEST(Typo, EqualBuildersGiveEqualFonts)
+{
+    EXPECT_EQ(Typo::ui(12), Typo::ui(12, QFont::Normal));
+    EXPECT_EQ(Typo::mono(11), Typo::statusBar());
+    EXPECT_EQ(Typo::mono(11), Typo::kbd());
+    EXPECT_EQ(Typo::chip(), Typo::buttonSmall());
+    EXPECT_NE(Typo::ui(12), Typo::mono(12));
+}
+
+TEST(Typo, MonoIsFixedPitchAndUiIsNot)
+{
+    EXPECT_TRUE(QFontInfo(Typo::mono(12.5)).fixedPitch());
+    EXPECT_FALSE(QFontInfo(Typo::ui(12.5)).fixedPitch());
+}
+
+TEST(Typo, ChineseFallsBackToTheCjkFont)
+{
+    EXPECT_TRUE(Typo::ui(12).families().contains(QStringLiteral("WenQuanYi Micro Hei")));
+    EXPECT_TRUE(Typo::mono(12).families().contains(QStringLiteral("WenQuanYi Micro Hei Mono")));
+}
+
+} // namespace
+} // namespace tolvane
