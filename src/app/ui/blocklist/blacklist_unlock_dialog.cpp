@@ -94,7 +94,8 @@ void BlacklistUnlockDialog::submit()
         self->m_error->show();
         self->m_password->setText(QString());
         self->refresh();
-        self->adjustSize();
+        self->updateGeometry();
+        self->refit();
     });
 }
 

@@ -21,6 +21,7 @@
 
 #include <map>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -43,7 +44,6 @@ public:
         m_edit->setFont(Typo::ui(12.5));
         m_edit->setAutoFillBackground(false);
         m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-        m_edit->setStyleSheet(QStringLiteral("background: transparent;"));
         auto* icon = new Icon(IconID::Search, 13, 1.6, this);
         icon->setColor(PaletteColor(&Palette::muted));
         auto* row = new QHBoxLayout(this);
@@ -58,6 +58,29 @@ public:
     QLineEdit* edit() const { return m_edit; }
 
 protected:
+    // The input is drawn on the box: no fill of its own, the theme's text and placeholder colours.
+    void applyColors()
+    {
+        const Palette& palette = PaletteContext::of(this);
+        QPalette qt = PaletteContext::qtPalette(palette);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            qt.setColor(group, QPalette::Base, Qt::transparent);
+            qt.setColor(group, QPalette::Text, palette.fg);
+            qt.setColor(group, QPalette::PlaceholderText, palette.muted);
+        }
+        m_edit->setPalette(qt);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            applyColors();
+        QWidget::changeEvent(event);
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        applyColors();
+        QWidget::showEvent(event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         const Palette& palette = PaletteContext::of(this);

@@ -15,7 +15,16 @@ public:
 
     QVBoxLayout* column() const { return m_column; }
 
+    // The host places a dialog at its size hint: the height its wrapping texts need at its width.
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // The modal host sizes a dialog once, when it shows it: one that grows later (an error line, more
+    // chips) fits its surface to the new size itself, centred as before.
+    void refit();
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

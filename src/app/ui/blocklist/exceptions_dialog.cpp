@@ -102,7 +102,7 @@ ExceptionsDialog::ExceptionsDialog(StateStore& store, const QString& ruleId, std
     m_input->setObjectName(QStringLiteral("exceptionInput"));
     m_input->lineEdit()->setObjectName(QStringLiteral("exceptionInputEdit"));
     m_input->lineEdit()->setAccessibleName(QStringLiteral("例外"));
-    m_input->setPlaceholder(QStringLiteral("例如 m.qq.com"));
+    m_input->setPlaceholder(QStringLiteral("例如 m.a.com"));
     m_input->setFixedWidth(110);
     m_addButton = new TextButton(QStringLiteral("添加"), ButtonTone::Secondary, true);
     m_addButton->setObjectName(QStringLiteral("addExceptionButton"));
@@ -178,7 +178,8 @@ void ExceptionsDialog::refresh()
         });
         m_flow->addWidget(chip);
     }
-    adjustSize();
+    updateGeometry();
+    refit();
 }
 
 } // namespace tolvane
