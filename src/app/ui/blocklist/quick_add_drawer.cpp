@@ -72,6 +72,7 @@ public:
         , m_count(new TextLabel(QString(), Typo::mono(11), PaletteColor(&Palette::muted), this))
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        m_count->setObjectName(QStringLiteral("categoryCount"));
         auto* name = new TextLabel(label, Typo::ui(12.5, QFont::Medium), PaletteColor(&Palette::fg), this);
         auto* chevron = new Icon(IconID::ChevronRight, 14, 1.6, this);
         chevron->setColor(PaletteColor(&Palette::muted));
