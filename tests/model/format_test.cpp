@@ -38,8 +38,19 @@ TEST(Format, ParseMinutes)
         EXPECT_EQ(Format::parseMinutes(QString::fromLatin1(text)), expected) << text;
     EXPECT_EQ(Format::parseMinutes(QStringLiteral("9：30")), 0); // a full-width colon is no separator
     EXPECT_EQ(Format::parseMinutes(QStringLiteral("٩:30")), 30); // only ASCII digits count
-    // Eighteen-digit hours overflow the product: any result, but no crash.
-    Format::parseMinutes(QStringLiteral("999999999999999999:59"));
+    // Eighteen-digit hours overflow the product: the value saturates instead of wrapping.
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    const std::pair<const char*, qint64> huge[] = {
+        {"999999999999999999:59", most},
+        {"-999999999999999999:59", least},
+        {"153722867280912930:07", most}, // exactly the limit
+        {"153722867280912930:08", most}, // 60 x hours fits, adding the minutes does not
+        {"153722867280912930:-9223372036854775807", -7},
+        {"-153722867280912930:-9", least},
+    };
+    for (const auto& [text, expected] : huge)
+        EXPECT_EQ(Format::parseMinutes(QString::fromLatin1(text)), expected) << text;
     EXPECT_EQ(Format::minutes(Format::parseMinutes(QStringLiteral("25:99"))), QStringLiteral("02:39"));
 }
 

@@ -1,5 +1,6 @@
 #include "model/format.h"
 
+#include <limits>
 #include <optional>
 
 namespace tolvane::Format {
@@ -54,8 +55,14 @@ qint64 parseMinutes(const QString& text)
     const QList<QStringView> pieces = QStringView(text).split(u':');
     const qint64 hours = plainInteger(pieces.value(0)).value_or(0);
     const qint64 mins = pieces.size() > 1 ? plainInteger(pieces.at(1)).value_or(0) : 0;
-    // Eighteen-digit hours overflow the product; any result is acceptable there, undefined behaviour is not.
-    return qint64(quint64(hours) * 60u + quint64(mins));
+    // Eighteen-digit hours overflow the product: the value saturates at the 64-bit limits instead.
+    qint64 product = 0;
+    qint64 sum = 0;
+    if (__builtin_mul_overflow(hours, qint64(60), &product))
+        return hours < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    if (__builtin_add_overflow(product, mins, &sum))
+        return mins < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return sum;
 }
 
 QString range(qint64 startMin, qint64 endMin)

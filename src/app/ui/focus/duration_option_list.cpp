@@ -1,0 +1,161 @@
+#include "ui/focus/duration_option_list.h"
+
+#include "model/constants.h"
+#include "ui/focus/framed_box.h"
+#include "ui/kit/flow_layout.h"
+#include "ui/kit/icon_button.h"
+#include "ui/kit/metrics.h"
+#include "ui/kit/number_field.h"
+#include "ui/kit/palette_context.h"
+#include "ui/kit/text_button.h"
+#include "ui/kit/text_label.h"
+#include "ui/kit/typo.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tolvane {
+
+DurationOption::DurationOption(QWidget* parent)
+    : KitButton(parent)
+    , m_number(new TextLabel(QString(), Typo::mono(12.5), PaletteColor(&Palette::fg), this))
+    , m_edit(new IconButton(IconID::Edit, 12, Metrics::iconButtonSmall, this))
+    , m_remove(new IconButton(IconID::Trash, 13, Metrics::iconButtonSmall, this))
+{
+    setObjectName(QStringLiteral("durationOption"));
+    m_number->setObjectName(QStringLiteral("durationValue"));
+    m_number->setMinimumWidth(22);
+    m_number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_edit->setObjectName(QStringLiteral("durationEdit"));
+    m_edit->setToolTip(QStringLiteral("编辑"));
+    m_remove->setObjectName(QStringLiteral("durationRemove"));
+    m_remove->setToolTip(QStringLiteral("删除"));
+    auto* unit = new TextLabel(QStringLiteral("分钟"), Typo::hint(), PaletteColor(&Palette::muted), this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 0, 6, 0);
+    row->setSpacing(6);
+    row->addWidget(m_number);
+    row->addWidget(unit);
+    row->addWidget(m_edit);
+    row->addWidget(m_remove);
+    setFixedHeight(Metrics::controlHeight);
+    connect(m_edit, &IconButton::clicked, this, &DurationOption::toggleEditRequested);
+    connect(m_remove, &IconButton::clicked, this, &DurationOption::removeRequested);
+}
+
+void DurationOption::display(qint64 value, bool selected, bool editing)
+{
+    const bool changed = value != m_value || selected != m_selected;
+    m_value = value;
+    m_selected = selected;
+    m_number->setSourceText(QString::number(value));
+    if (editing && !m_field) {
+        m_field = new NumberField(int(std::clamp<qint64>(value, INT_MIN, INT_MAX)), int(Constants::minDurationOption),
+                                  int(Constants::maxDurationOption), 60, QString(), this);
+        m_field->setObjectName(QStringLiteral("durationField"));
+        m_field->lineEdit()->setAccessibleName(QStringLiteral("分钟"));
+        static_cast<QHBoxLayout*>(layout())->insertWidget(0, m_field);
+        connect(m_field, &NumberField::valueEdited, this, [this](int minutes) { Q_EMIT edited(minutes); });
+        m_field->setFocus(Qt::OtherFocusReason);
+    } else if (!editing && m_field) {
+        m_field->deleteLater();
+        m_field->hide();
+        m_field = nullptr;
+    }
+    if (m_field)
+        m_field->setValue(int(std::clamp<qint64>(value, INT_MIN, INT_MAX)));
+    m_number->setVisible(!m_field);
+    if (changed)
+        update();
+    updateGeometry();
+}
+
+QSize DurationOption::sizeHint() const
+{
+    return {layout()->sizeHint().width(), Metrics::controlHeight};
+}
+
+QString DurationOption::visibleText() const
+{
+    return QStringLiteral("%1 分钟").arg(m_value);
+}
+
+void DurationOption::addAccessibleState(QAccessible::State& state) const
+{
+    state.checkable = true;
+    state.checked = m_selected;
+}
+
+void DurationOption::paintEvent(QPaintEvent*)
+{
+    const Palette& palette = PaletteContext::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = Metrics::radiusSm;
+    const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    painter.setPen(QPen(m_selected ? palette.accent : palette.border, 1));
+    painter.setBrush(palette.surface);
+    painter.drawRoundedRect(box, radius - 0.5, radius - 0.5);
+    if (m_selected) { // a second line just outside the first: a 2 px accent edge
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(-1, -1, 1, 1), radius + 0.5, radius + 0.5);
+    }
+}
+
+DurationOptionList::DurationOptionList(bool stretchesAddButton, QWidget* parent)
+    : QWidget(parent)
+    , m_chips(new QWidget(this))
+    , m_flow(new FlowLayout(m_chips, 8))
+    , m_add(new TextButton(QStringLiteral("添加"), ButtonTone::Ghost, true))
+{
+    m_flow->setContentsMargins(0, 0, 0, 0);
+    m_add->setObjectName(QStringLiteral("durationAdd"));
+    m_add->setIcon(IconID::Plus);
+    m_add->setIconSize(12);
+    m_add->setSizePolicy(stretchesAddButton ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* addRow = new QWidget(this);
+    auto* addLine = new QHBoxLayout(addRow);
+    addLine->setContentsMargins(0, 8, 0, 0);
+    addLine->addWidget(m_add);
+    if (!stretchesAddButton)
+        addLine->addStretch(1);
+    m_addRow = addRow;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_chips);
+    column->addWidget(m_addRow);
+    connect(m_add, &TextButton::clicked, this, &DurationOptionList::addRequested);
+}
+
+DurationOption* DurationOptionList::makeOption(qsizetype index)
+{
+    auto* option = new DurationOption(m_chips);
+    connect(option, &DurationOption::clicked, this, [this, index] { Q_EMIT selectRequested(index); });
+    connect(option, &DurationOption::toggleEditRequested, this, [this, index] { Q_EMIT toggleEditRequested(index); });
+    connect(option, &DurationOption::edited, this, [this, index](qint64 minutes) { Q_EMIT edited(index, minutes); });
+    connect(option, &DurationOption::removeRequested, this, [this, index] { Q_EMIT removeRequested(index); });
+    m_flow->addWidget(option);
+    return option;
+}
+
+void DurationOptionList::display(const std::vector<qint64>& values, qint64 selected,
+                                 std::optional<qsizetype> editingIndex)
+{
+    const auto count = qsizetype(values.size());
+    while (m_options.size() > count) {
+        DurationOption* last = m_options.takeLast();
+        last->hide();
+        last->deleteLater();
+    }
+    while (m_options.size() < count)
+        m_options.append(makeOption(m_options.size()));
+    for (qsizetype i = 0; i < count; ++i)
+        m_options[i]->display(values[size_t(i)], values[size_t(i)] == selected, editingIndex == i);
+    m_addRow->setVisible(count < Constants::maxDurationOptions);
+    m_flow->invalidate();
+}
+
+} // namespace tolvane

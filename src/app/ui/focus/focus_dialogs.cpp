@@ -1,0 +1,198 @@
+#include "ui/focus/focus_dialogs.h"
+
+#include "ui/focus/focus_texts.h"
+#include "ui/focus/framed_box.h"
+#include "ui/focus/unlock_challenge_fields.h"
+#include "ui/kit/chip.h"
+#include "ui/kit/text_button.h"
+#include "ui/kit/text_label.h"
+#include "ui/kit/typo.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace tolvane {
+namespace {
+
+// Every dialog of the screen: a `bg` panel with a 1 px `border`, 14 below what comes before it.
+QBoxLayout* dialogFrame(QWidget* dialog, int padding)
+{
+    auto* box = new FramedBox(PaletteColor(&Palette::bg), PaletteColor(&Palette::border),
+                              QMargins(padding, padding, padding, padding), QBoxLayout::TopToBottom, dialog);
+    auto* outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 14, 0, 0);
+    outer->addWidget(box);
+    return box->contentLayout();
+}
+
+TextButton* smallButton(const QString& name, const QString& title, ButtonTone tone, QWidget* parent)
+{
+    auto* button = new TextButton(title, tone, true, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+// A row of buttons 10 below the content, the given spacing apart, at the leading end.
+QWidget* buttonRow(std::initializer_list<QWidget*> buttons, int spacing)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 10, 0, 0);
+    line->setSpacing(spacing);
+    for (QWidget* button : buttons)
+        line->addWidget(button);
+    line->addStretch(1);
+    return row;
+}
+
+TextLabel* heading(const QString& text, const PaletteColor& color)
+{
+    auto* label = new TextLabel(text, Typo::ui(12.5, QFont::DemiBold), color);
+    return label;
+}
+
+TextLabel* explanation(const QString& text)
+{
+    auto* label = new TextLabel(text, Typo::ui(11.5), PaletteColor(&Palette::muted));
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget* page(QWidget* parent)
+{
+    auto* widget = new QWidget(parent);
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return widget;
+}
+
+} // namespace
+
+ConfirmBox::ConfirmBox(QWidget* parent)
+    : QWidget(parent)
+    , m_text(new TextLabel(QString(), Typo::ui(12), PaletteColor(&Palette::fg)))
+    , m_confirm(smallButton(QStringLiteral("confirmStop"), QStringLiteral("确认终止"), ButtonTone::Danger, this))
+    , m_cancel(smallButton(QStringLiteral("cancelStop"), QStringLiteral("取消"), ButtonTone::Ghost, this))
+{
+    setObjectName(QStringLiteral("confirmBox"));
+    m_text->setObjectName(QStringLiteral("confirmText"));
+    m_text->setWordWrap(true);
+    QBoxLayout* column = dialogFrame(this, 12);
+    column->addWidget(m_text);
+    column->addWidget(buttonRow({m_confirm, m_cancel}, 8));
+    connect(m_confirm, &TextButton::clicked, this, &ConfirmBox::confirmRequested);
+    connect(m_cancel, &TextButton::clicked, this, &ConfirmBox::cancelRequested);
+}
+
+void ConfirmBox::display(qint64 elapsedSec)
+{
+    m_text->setSourceText(FocusTexts::confirmStop(elapsedSec));
+}
+
+PenaltyDialog::PenaltyDialog(StateStore& store, MonotonicSource monotonic, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("unlockDialog"));
+    QBoxLayout* column = dialogFrame(this, 14);
+
+    m_input = page(this);
+    QBoxLayout* input = static_cast<QBoxLayout*>(m_input->layout());
+    input->addWidget(
+        padded(heading(QStringLiteral("支付罚金 · 解除严格模式"), PaletteColor(&Palette::fg)), QMargins(0, 0, 0, 6)));
+    input->addWidget(explanation(QStringLiteral("完成解锁要求并支付成功后，解除严格模式锁定。")));
+    auto* line = new FramedBox(PaletteColor(&Palette::surfaceWarm), PaletteColor(&Palette::border),
+                               QMargins(10, 8, 10, 8), QBoxLayout::TopToBottom);
+    m_penaltyLine = new TextLabel(QString(), Typo::mono(12), PaletteColor(&Palette::warn), line);
+    m_penaltyLine->setObjectName(QStringLiteral("penaltyLine"));
+    line->contentLayout()->addWidget(m_penaltyLine);
+    input->addWidget(padded(line, QMargins(0, 10, 0, 0)));
+    m_fields = new UnlockChallengeFields(store, false, nullptr, std::move(monotonic));
+    input->addWidget(padded(m_fields, QMargins(0, 10, 0, 0)));
+    m_wechat = new Chip(QStringLiteral("微信支付"));
+    m_wechat->setObjectName(QStringLiteral("payWechat"));
+    m_alipay = new Chip(QStringLiteral("支付宝"));
+    m_alipay->setObjectName(QStringLiteral("payAlipay"));
+    input->addWidget(buttonRow({m_wechat, m_alipay}, 8));
+    // A line of our own under the payment chips: the payment is a simulation and charges nothing.
+    auto* simulated =
+        new TextLabel(QStringLiteral("模拟支付 · 不会产生任何扣款"), Typo::hint(), PaletteColor(&Palette::muted));
+    simulated->setObjectName(QStringLiteral("paySimulated"));
+    simulated->setLetterSpacing(0.42);
+    input->addWidget(padded(simulated, QMargins(0, 6, 0, 0)));
+    m_pay = smallButton(QStringLiteral("payButton"), QString(), ButtonTone::Danger, this);
+    auto* cancel = smallButton(QStringLiteral("payCancel"), QStringLiteral("取消"), ButtonTone::Ghost, this);
+    input->addWidget(buttonRow({m_pay, cancel}, 8));
+    column->addWidget(m_input);
+
+    m_processing = page(this);
+    auto* processing = heading(QStringLiteral("支付处理中…"), PaletteColor(&Palette::muted));
+    processing->setObjectName(QStringLiteral("payProcessing"));
+    processing->setAlignment(Qt::AlignCenter);
+    m_processing->layout()->addWidget(padded(processing, QMargins(0, 22, 0, 22)));
+    column->addWidget(m_processing);
+
+    m_success = page(this);
+    m_success->setObjectName(QStringLiteral("paySuccess"));
+    m_success->layout()->addWidget(
+        padded(heading(QStringLiteral("支付成功"), PaletteColor(&Palette::success)), QMargins(0, 0, 0, 6)));
+    m_success->layout()->addWidget(explanation(QStringLiteral("严格模式已解除，现在可以终止会话。")));
+    auto* done = smallButton(QStringLiteral("payDone"), QStringLiteral("完成"), ButtonTone::Primary, this);
+    m_success->layout()->addWidget(buttonRow({done}, 6));
+    column->addWidget(m_success);
+
+    m_fail = page(this);
+    m_fail->setObjectName(QStringLiteral("payFail"));
+    m_fail->layout()->addWidget(
+        padded(heading(QStringLiteral("支付失败"), PaletteColor(&Palette::danger)), QMargins(0, 0, 0, 6)));
+    m_fail->layout()->addWidget(explanation(QStringLiteral("支付未完成，请重试或更换支付方式。")));
+    auto* retry = smallButton(QStringLiteral("payRetry"), QStringLiteral("重试"), ButtonTone::Danger, this);
+    auto* failCancel = smallButton(QStringLiteral("payFailCancel"), QStringLiteral("取消"), ButtonTone::Ghost, this);
+    m_fail->layout()->addWidget(buttonRow({retry, failCancel}, 8));
+    column->addWidget(m_fail);
+
+    connect(m_pay, &TextButton::clicked, this, &PenaltyDialog::payRequested);
+    connect(cancel, &TextButton::clicked, this, &PenaltyDialog::cancelRequested);
+    connect(m_wechat, &Chip::clicked, this, [this] { Q_EMIT methodRequested(PayMethod::Wechat); });
+    connect(m_alipay, &Chip::clicked, this, [this] { Q_EMIT methodRequested(PayMethod::Alipay); });
+    connect(done, &TextButton::clicked, this, &PenaltyDialog::doneRequested);
+    connect(retry, &TextButton::clicked, this, &PenaltyDialog::retryRequested);
+    connect(failCancel, &TextButton::clicked, this, &PenaltyDialog::failCancelRequested);
+}
+
+void PenaltyDialog::display(PayState state, PayMethod method, qint64 penalty, bool ready)
+{
+    m_input->setVisible(state == PayState::Idle);
+    m_processing->setVisible(state == PayState::Processing);
+    m_success->setVisible(state == PayState::Success);
+    m_fail->setVisible(state == PayState::Fail);
+    m_penaltyLine->setSourceText(FocusTexts::penaltyLine(penalty));
+    m_wechat->setSelected(method == PayMethod::Wechat);
+    m_alipay->setSelected(method == PayMethod::Alipay);
+    m_pay->setTitle(FocusTexts::payButton(penalty));
+    m_pay->setEnabled(ready);
+}
+
+PasswordDialog::PasswordDialog(StateStore& store, MonotonicSource monotonic, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("passwordDialog"));
+    QBoxLayout* column = dialogFrame(this, 14);
+    column->addWidget(
+        padded(heading(QStringLiteral("输入密码终止"), PaletteColor(&Palette::fg)), QMargins(0, 0, 0, 6)));
+    column->addWidget(explanation(QStringLiteral("完成解锁要求后，立即终止本次严格模式会话。")));
+    m_fields = new UnlockChallengeFields(store, false, nullptr, std::move(monotonic));
+    column->addWidget(padded(m_fields, QMargins(0, 10, 0, 0)));
+    m_confirm = smallButton(QStringLiteral("passwordConfirm"), QStringLiteral("确认终止"), ButtonTone::Danger, this);
+    auto* cancel = smallButton(QStringLiteral("passwordCancel"), QStringLiteral("取消"), ButtonTone::Ghost, this);
+    column->addWidget(buttonRow({m_confirm, cancel}, 8));
+    connect(m_confirm, &TextButton::clicked, this, &PasswordDialog::confirmRequested);
+    connect(cancel, &TextButton::clicked, this, &PasswordDialog::cancelRequested);
+}
+
+void PasswordDialog::display(bool ready)
+{
+    m_confirm->setEnabled(ready);
+}
+
+} // namespace tolvane

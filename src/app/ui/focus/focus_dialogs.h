@@ -1,0 +1,83 @@
+#pragma once
+
+#include "protection/clock_sources.h"
+#include "ui/focus/pay_state.h"
+
+#include <QWidget>
+
+namespace tolvane {
+
+class Chip;
+class StateStore;
+class TextButton;
+class TextLabel;
+class UnlockChallengeFields;
+
+// The stop confirmation: the focused time and the two answers.
+class ConfirmBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit ConfirmBox(QWidget* parent = nullptr);
+    void display(qint64 elapsedSec);
+    TextButton* confirmButton() const { return m_confirm; }
+    TextButton* cancelButton() const { return m_cancel; }
+
+Q_SIGNALS:
+    void confirmRequested();
+    void cancelRequested();
+
+private:
+    TextLabel* m_text;
+    TextButton* m_confirm;
+    TextButton* m_cancel;
+};
+
+// The early unlock by a simulated penalty payment: the challenge and the payment in the input stage, then
+// the processing, success or failure content.
+class PenaltyDialog : public QWidget {
+    Q_OBJECT
+public:
+    PenaltyDialog(StateStore& store, MonotonicSource monotonic, QWidget* parent = nullptr);
+    void display(PayState state, PayMethod method, qint64 penalty, bool ready);
+    UnlockChallengeFields* fields() const { return m_fields; }
+    TextButton* payButton() const { return m_pay; }
+
+Q_SIGNALS:
+    void payRequested();
+    void cancelRequested();
+    void methodRequested(tolvane::PayMethod method);
+    void doneRequested();
+    void retryRequested();
+    void failCancelRequested();
+
+private:
+    QWidget* m_input;
+    QWidget* m_processing;
+    QWidget* m_success;
+    QWidget* m_fail;
+    TextLabel* m_penaltyLine;
+    UnlockChallengeFields* m_fields;
+    Chip* m_wechat;
+    Chip* m_alipay;
+    TextButton* m_pay;
+};
+
+// The early unlock by the challenge alone, which ends the session at once.
+class PasswordDialog : public QWidget {
+    Q_OBJECT
+public:
+    PasswordDialog(StateStore& store, MonotonicSource monotonic, QWidget* parent = nullptr);
+    void display(bool ready);
+    UnlockChallengeFields* fields() const { return m_fields; }
+    TextButton* confirmButton() const { return m_confirm; }
+
+Q_SIGNALS:
+    void confirmRequested();
+    void cancelRequested();
+
+private:
+    UnlockChallengeFields* m_fields;
+    TextButton* m_confirm;
+};
+
+} // namespace tolvane

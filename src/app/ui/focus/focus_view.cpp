@@ -1,0 +1,318 @@
+#include "ui/focus/focus_view.h"
+
+#include "model/format.h"
+#include "store/state_store.h"
+#include "ui/focus/challenge_layout.h"
+#include "ui/focus/focus_dialogs.h"
+#include "ui/focus/focus_texts.h"
+#include "ui/focus/framed_box.h"
+#include "ui/focus/idle_panel.h"
+#include "ui/focus/progress_ring.h"
+#include "ui/focus/schedule_drawer.h"
+#include "ui/focus/session_panel.h"
+#include "ui/focus/unlock_challenge_fields.h"
+#include "ui/kit/badge_label.h"
+#include "ui/kit/card_box.h"
+#include "ui/kit/icon.h"
+#include "ui/kit/metrics.h"
+#include "ui/kit/modal_host.h"
+#include "ui/kit/text_button.h"
+#include "ui/kit/text_label.h"
+#include "ui/kit/typo.h"
+#include "ui/kit/view_header.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace tolvane {
+namespace {
+
+TextLabel* noticeText(QWidget* parent)
+{
+    auto* text = new TextLabel(QString(), Typo::ui(12), PaletteColor(&Palette::fg), parent);
+    text->setWordWrap(true);
+    return text;
+}
+
+} // namespace
+
+FocusView::FocusView(StateStore& store, ModalHost& modals, QWidget* parent, FocusSeams seams)
+    : QWidget(parent)
+    , m_store(store)
+    , m_modals(modals)
+    , m_seams(seams.completed())
+{
+    setObjectName(QStringLiteral("focusView"));
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("focusColumn"));
+    column->setMaximumWidth(Metrics::narrowMax);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addStretch(1);
+    outer->addWidget(column, 1000);
+    outer->addStretch(1);
+
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(makeHeader());
+    auto* card = new CardBox(std::nullopt, std::nullopt, 24);
+    card->setObjectName(QStringLiteral("focusCard"));
+    stack->addWidget(card);
+    stack->addStretch(1);
+
+    QVBoxLayout* content = card->contentLayout();
+    m_lockBanner = makeLockBanner();
+    m_ringRow = makeRing();
+    m_tamper = makeTamperPanel();
+    m_break = makeBreakPanel();
+    m_session = new SessionPanel;
+    m_penalty = new PenaltyDialog(store, m_seams.monotonic);
+    m_password = new PasswordDialog(store, m_seams.monotonic);
+    m_idle = new IdlePanel(store, m_seams);
+    m_confirm = new ConfirmBox;
+    for (QWidget* part : {m_lockBanner, m_ringRow, m_tamper, m_break, static_cast<QWidget*>(m_session),
+                          static_cast<QWidget*>(m_penalty), static_cast<QWidget*>(m_password),
+                          static_cast<QWidget*>(m_idle), static_cast<QWidget*>(m_confirm)})
+        content->addWidget(part);
+
+    connectParts();
+    connect(&m_store, &StateStore::stateChanged, this, &FocusView::refresh);
+    connect(&m_store, &StateStore::unlockChanged, this, &FocusView::refresh);
+    m_wasIdle = !m_store.state().focusSession.isActive();
+    refresh();
+}
+
+FocusView::~FocusView()
+{
+    if (m_schDrawer)
+        m_modals.withdraw(m_drawerTicket);
+}
+
+QWidget* FocusView::makeHeader()
+{
+    auto* header = new ViewHeader(ViewID::Focus);
+    header->setObjectName(QStringLiteral("focusHeader"));
+    m_regret = new TextLabel(QString(), Typo::mono(11), PaletteColor(&Palette::muted));
+    m_regret->setObjectName(QStringLiteral("regretBadge"));
+    m_start = new TextButton(QStringLiteral("开始专注"), ButtonTone::Primary);
+    m_start->setObjectName(QStringLiteral("startButton"));
+    m_start->setIcon(IconID::Play);
+    m_start->setIconSize(13);
+    header->addTrailing(m_regret);
+    header->addTrailing(m_start);
+    return header;
+}
+
+QWidget* FocusView::makeLockBanner()
+{
+    auto* box = new FramedBox(PaletteColor([](const Palette& p) { return p.washOverBackground(p.danger); }),
+                              PaletteColor([](const Palette& p) { return p.borderTint(p.danger, 0.45); }),
+                              QMargins(12, 10, 12, 10), QBoxLayout::LeftToRight);
+    box->contentLayout()->setSpacing(10);
+    box->contentLayout()->addWidget(new BadgeLabel(QStringLiteral("严格模式"), BadgeTone::Danger, IconID::Lock), 0,
+                                    Qt::AlignVCenter);
+    m_lockText = noticeText(box);
+    m_lockText->setObjectName(QStringLiteral("lockText"));
+    box->contentLayout()->addWidget(m_lockText, 1, Qt::AlignVCenter);
+    QWidget* banner = padded(box, QMargins(0, 14, 0, 0));
+    banner->setObjectName(QStringLiteral("lockBanner"));
+    return banner;
+}
+
+QWidget* FocusView::makeRing()
+{
+    m_ring = new ProgressRing;
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("ringRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 6, 0, 16);
+    line->addStretch(1);
+    line->addWidget(m_ring);
+    line->addStretch(1);
+    return row;
+}
+
+QWidget* FocusView::makeTamperPanel()
+{
+    auto* box = new FramedBox(PaletteColor(&Palette::surfaceWarm),
+                              PaletteColor([](const Palette& p) { return p.borderTint(p.warn, 0.5); }),
+                              QMargins(12, 10, 12, 10), QBoxLayout::LeftToRight);
+    box->contentLayout()->setSpacing(6);
+    auto* icon = new Icon(IconID::Alert, 13);
+    icon->setColor(PaletteColor(&Palette::warn));
+    box->contentLayout()->addWidget(icon, 0, Qt::AlignVCenter);
+    TextLabel* text = noticeText(box);
+    text->setObjectName(QStringLiteral("tamperText"));
+    text->setSourceText(FocusTexts::tamperNotice());
+    box->contentLayout()->addWidget(text, 1, Qt::AlignVCenter);
+    QWidget* panel = padded(box, QMargins(0, 0, 0, 14));
+    panel->setObjectName(QStringLiteral("tamperPanel"));
+    return panel;
+}
+
+QWidget* FocusView::makeBreakPanel()
+{
+    auto* box = new FramedBox(PaletteColor(&Palette::surfaceWarm), PaletteColor(&Palette::border),
+                              QMargins(12, 10, 12, 10), QBoxLayout::TopToBottom);
+    m_breakText = noticeText(box);
+    m_breakText->setObjectName(QStringLiteral("breakText"));
+    box->contentLayout()->addWidget(m_breakText);
+    QWidget* panel = padded(box, QMargins(0, 0, 0, 14));
+    panel->setObjectName(QStringLiteral("breakPanel"));
+    return panel;
+}
+
+void FocusView::connectParts()
+{
+    connect(m_start, &TextButton::clicked, this, &FocusView::startSession);
+    connect(m_session, &SessionPanel::stopRequested, this, [this] {
+        m_confirmStop = true;
+        refresh();
+    });
+    connect(m_session, &SessionPanel::passwordRequested, this, &FocusView::openPasswordDialog);
+    connect(m_session, &SessionPanel::penaltyRequested, this, &FocusView::openPenaltyDialog);
+    connect(m_confirm, &ConfirmBox::confirmRequested, this, &FocusView::confirmStop);
+    connect(m_confirm, &ConfirmBox::cancelRequested, this, [this] {
+        m_confirmStop = false;
+        refresh();
+    });
+
+    connect(m_penalty, &PenaltyDialog::payRequested, this, &FocusView::handlePay);
+    connect(m_penalty, &PenaltyDialog::cancelRequested, this, &FocusView::dismissUnlock);
+    connect(m_penalty, &PenaltyDialog::doneRequested, this, &FocusView::dismissUnlock);
+    connect(m_penalty, &PenaltyDialog::methodRequested, this, [this](PayMethod method) {
+        m_payMethod = method;
+        refresh();
+    });
+    connect(m_penalty, &PenaltyDialog::retryRequested, this, [this] {
+        m_payState = PayState::Idle;
+        refresh();
+    });
+    connect(m_penalty, &PenaltyDialog::failCancelRequested, this, &FocusView::closeFailedPayment);
+    connect(m_password, &PasswordDialog::confirmRequested, this, &FocusView::handlePasswordTerminate);
+    connect(m_password, &PasswordDialog::cancelRequested, this, &FocusView::dismissUnlock);
+    for (UnlockChallengeFields* fields : {m_penalty->fields(), m_password->fields()}) {
+        connect(fields, &UnlockChallengeFields::passwordEdited, this, &FocusView::setUnlockPass);
+        connect(fields, &UnlockChallengeFields::textEdited, this, &FocusView::setUnlockText);
+    }
+    connect(m_penalty->fields(), &UnlockChallengeFields::submitRequested, this, [this] {
+        if (m_payState == PayState::Idle && unlockReady())
+            handlePay();
+    });
+    connect(m_password->fields(), &UnlockChallengeFields::submitRequested, this, [this] {
+        if (unlockReady())
+            handlePasswordTerminate();
+    });
+
+    connect(m_idle, &IdlePanel::scheduleEditRequested, this, &FocusView::openScheduleDrawer);
+}
+
+void FocusView::refresh()
+{
+    const FocusDerived d = FocusDerived::of(m_store.state());
+    followSession(d);
+    ensureUnlockFlow(d);
+
+    const HeaderTrailing trailing = d.headerTrailing();
+    m_regret->setVisible(trailing == HeaderTrailing::RegretBadge);
+    m_regret->setSourceText(FocusTexts::regretBadge(d.coolRemain));
+    m_start->setVisible(trailing == HeaderTrailing::StartButton);
+    m_start->setEnabled(m_store.canStart());
+
+    m_lockBanner->setVisible(d.hardLocked);
+    m_lockText->setSourceText(FocusTexts::lockBanner(d.fs.forced));
+    m_ringRow->setVisible(!d.idle);
+    if (!d.idle)
+        m_ring->display(d.fs.progress(), Format::clock(d.fs.remainingSec), FocusTexts::ringCaption(d.breaking));
+    m_tamper->setVisible(d.fs.tampered);
+    m_break->setVisible(d.breaking);
+    m_breakText->setSourceText(FocusTexts::breakNotice(d.fs.remainingSec));
+    m_session->setVisible(!d.idle);
+    if (!d.idle)
+        m_session->display(d);
+
+    const bool ready = unlockReady();
+    m_penalty->setVisible(m_showUnlock);
+    m_penalty->display(m_payState, m_payMethod, d.penalty, ready);
+    m_password->setVisible(m_pwOpen);
+    m_password->display(ready);
+    for (UnlockChallengeFields* fields : {m_penalty->fields(), m_password->fields()}) {
+        fields->setPassword(m_unlockPass);
+        fields->setText(m_unlockText);
+    }
+
+    m_idle->setVisible(d.idle);
+    if (d.idle)
+        m_idle->refresh();
+    m_confirm->setVisible(m_confirmStop);
+    m_confirm->display(d.fs.elapsedSec);
+}
+
+// A session that returns to idle takes its dialogs with it, so none of them acts on a later session.
+void FocusView::followSession(const FocusDerived& d)
+{
+    if (d.idle == m_wasIdle)
+        return;
+    m_wasIdle = d.idle;
+    ++m_sessionGeneration;
+    if (!d.idle)
+        return;
+    m_confirmStop = false;
+    m_showUnlock = false;
+    m_pwOpen = false;
+    m_payState = PayState::Idle;
+    m_unlockPass.clear();
+    m_unlockText.clear();
+}
+
+// An unlock dialog never shows a confirmation button that cannot work: without a flow (another part of the
+// application dropped it) a new one is started while the session is still locked.
+void FocusView::ensureUnlockFlow(const FocusDerived& d)
+{
+    if ((m_showUnlock || m_pwOpen) && d.hardLocked && !m_store.unlock() && !m_submitting)
+        m_store.beginUnlock();
+}
+
+void FocusView::startSession()
+{
+    m_confirmStop = false;
+    const FocusConfig cfg = m_store.state().focusConfig;
+    m_store.startFocus(FocusDerived::startSeconds(cfg), cfg.mode, cfg.theme, cfg.protection);
+    refresh();
+}
+
+void FocusView::confirmStop()
+{
+    m_store.terminateFocus();
+    m_confirmStop = false;
+    refresh();
+}
+
+void FocusView::openScheduleDrawer(const std::optional<FocusSchedule>& schedule)
+{
+    m_editSch = schedule;
+    if (m_schDrawer)
+        m_modals.withdraw(m_drawerTicket);
+    m_schDrawer = true;
+    m_drawerTicket =
+        m_modals.present({ModalStyle::Drawer,
+                          [this] {
+                              auto* drawer = new ScheduleDrawer(m_store, m_editSch, m_seams.now);
+                              connect(drawer, &DrawerChrome::closeRequested, this, &FocusView::closeScheduleDrawer);
+                              return static_cast<QWidget*>(drawer);
+                          },
+                          [this] { closeScheduleDrawer(); }});
+}
+
+void FocusView::closeScheduleDrawer()
+{
+    if (!m_schDrawer)
+        return;
+    m_schDrawer = false;
+    m_modals.withdraw(m_drawerTicket);
+}
+
+} // namespace tolvane

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "model/focus_schedule.h"
+#include "ui/focus/focus_derived.h"
+#include "ui/focus/focus_seams.h"
+#include "ui/focus/pay_state.h"
+
+#include <optional>
+
+#include <QWidget>
+
+namespace tolvane {
+
+class ConfirmBox;
+class IdlePanel;
+class ModalHost;
+class PasswordDialog;
+class PenaltyDialog;
+class ProgressRing;
+class ScheduleDrawer;
+class SessionPanel;
+class StateStore;
+class TextButton;
+class TextLabel;
+
+// The focus screen: configures, starts, shows and ends focus sessions and manages the weekly schedules.
+// Built once; refresh() follows every change of the store (once a second while a session runs) and updates
+// the long-lived widgets in place. The stop confirmation and the two unlock dialogs are panels in the
+// screen's column; the schedule drawer is presented through `modals`. The palette comes from the nearest
+// PaletteContext above the screen.
+class FocusView : public QWidget {
+    Q_OBJECT
+public:
+    FocusView(StateStore& store, ModalHost& modals, QWidget* parent = nullptr, FocusSeams seams = {});
+    ~FocusView() override;
+
+    void refresh();
+
+    // The parts, for the window's tests and accessibility walks.
+    TextButton* startButton() const { return m_start; }
+    TextLabel* regretBadge() const { return m_regret; }
+    QWidget* lockBanner() const { return m_lockBanner; }
+    ProgressRing* ring() const { return m_ring; }
+    QWidget* tamperPanel() const { return m_tamper; }
+    QWidget* breakPanel() const { return m_break; }
+    SessionPanel* sessionPanel() const { return m_session; }
+    PenaltyDialog* unlockDialog() const { return m_penalty; }
+    PasswordDialog* passwordDialog() const { return m_password; }
+    IdlePanel* idlePanel() const { return m_idle; }
+    ConfirmBox* confirmBox() const { return m_confirm; }
+    bool isScheduleDrawerOpen() const { return m_schDrawer; }
+    PayState payState() const { return m_payState; }
+
+private:
+    // Who a pending outcome belongs to, captured at the press.
+    struct Ticket {
+        quint64 session = 0;
+        bool forced = false;
+        quint64 payment = 0;
+    };
+
+    QWidget* makeHeader();
+    QWidget* makeLockBanner();
+    QWidget* makeRing();
+    QWidget* makeTamperPanel();
+    QWidget* makeBreakPanel();
+    void connectParts();
+    void followSession(const FocusDerived& d);
+    void ensureUnlockFlow(const FocusDerived& d);
+
+    void startSession();
+    void openPasswordDialog();
+    void openPenaltyDialog();
+    void confirmStop();
+    void handlePay();
+    void paySubmitted(bool accepted, Ticket ticket);
+    void payOutcome(Ticket ticket);
+    void handlePasswordTerminate();
+    void passwordSubmitted(bool accepted, Ticket ticket);
+    void dismissUnlock();
+    void closeFailedPayment();
+    void setUnlockPass(const QString& text);
+    void setUnlockText(const QString& text);
+    void clearPasswordWhenClosed();
+    Ticket ticket() const;
+    bool unlockReady() const;
+
+    void openScheduleDrawer(const std::optional<FocusSchedule>& schedule);
+    void closeScheduleDrawer();
+
+    StateStore& m_store;
+    ModalHost& m_modals;
+    const FocusSeams m_seams;
+
+    // View state; it starts afresh whenever the screen is built.
+    bool m_confirmStop = false;
+    bool m_showUnlock = false;
+    QString m_unlockPass;
+    QString m_unlockText;
+    PayMethod m_payMethod = PayMethod::Wechat;
+    PayState m_payState = PayState::Idle;
+    bool m_pwOpen = false;
+    bool m_schDrawer = false;
+    std::optional<FocusSchedule> m_editSch;
+    int m_drawerTicket = 0;
+    bool m_submitting = false;
+    quint64 m_sessionGeneration = 0;
+    quint64 m_paymentSerial = 0;
+    bool m_wasIdle = true;
+
+    TextLabel* m_regret;
+    TextButton* m_start;
+    QWidget* m_lockBanner;
+    TextLabel* m_lockText;
+    QWidget* m_ringRow;
+    ProgressRing* m_ring;
+    QWidget* m_tamper;
+    QWidget* m_break;
+    TextLabel* m_breakText;
+    SessionPanel* m_session;
+    PenaltyDialog* m_penalty;
+    PasswordDialog* m_password;
+    IdlePanel* m_idle;
+    ConfirmBox* m_confirm;
+};
+
+} // namespace tolvane

@@ -1,0 +1,170 @@
+// The early-unlock dialogs of the focus screen: opening them, the simulated payment and the password end.
+#include "ui/focus/focus_view.h"
+
+#include "store/state_store.h"
+#include "ui/focus/challenge_layout.h"
+
+#include <QPointer>
+
+namespace tolvane {
+namespace {
+
+constexpr std::chrono::milliseconds paymentDelay{1100};
+
+} // namespace
+
+FocusView::Ticket FocusView::ticket() const
+{
+    return {m_sessionGeneration, m_store.state().focusSession.forced, m_paymentSerial};
+}
+
+bool FocusView::unlockReady() const
+{
+    return !m_submitting && tolvane::unlockReady(m_store.unlock(), m_seams.monotonic());
+}
+
+void FocusView::setUnlockPass(const QString& text)
+{
+    m_unlockPass = text;
+    refresh();
+}
+
+void FocusView::setUnlockText(const QString& text)
+{
+    m_unlockText = text;
+    refresh();
+}
+
+void FocusView::clearPasswordWhenClosed()
+{
+    if (!m_showUnlock && !m_pwOpen)
+        m_unlockPass.clear();
+}
+
+void FocusView::openPasswordDialog()
+{
+    m_pwOpen = true;
+    m_unlockPass.clear();
+    m_unlockText.clear();
+    m_store.beginUnlock();
+    refresh();
+}
+
+void FocusView::openPenaltyDialog()
+{
+    m_showUnlock = true;
+    m_payState = PayState::Idle;
+    m_unlockPass.clear();
+    m_unlockText.clear();
+    m_store.beginUnlock();
+    refresh();
+}
+
+void FocusView::dismissUnlock()
+{
+    m_pwOpen = false;
+    m_showUnlock = false;
+    m_payState = PayState::Idle;
+    m_unlockPass.clear();
+    m_unlockText.clear();
+    m_store.cancelUnlock();
+    refresh();
+}
+
+void FocusView::closeFailedPayment()
+{
+    m_showUnlock = false;
+    m_payState = PayState::Idle;
+    clearPasswordWhenClosed();
+    refresh();
+}
+
+void FocusView::handlePay()
+{
+    if (m_payState == PayState::Processing || m_submitting)
+        return;
+    m_submitting = true;
+    const Ticket at = ticket();
+    QPointer<FocusView> self(this);
+    m_store.submitUnlock(m_unlockPass, m_unlockText, [self, at](bool accepted) {
+        if (self)
+            self->paySubmitted(accepted, at);
+    });
+    refresh();
+}
+
+void FocusView::paySubmitted(bool accepted, Ticket at)
+{
+    m_submitting = false;
+    if (!accepted || at.session != m_sessionGeneration || !m_showUnlock) {
+        refresh();
+        return;
+    }
+    m_payState = PayState::Processing;
+    at.payment = ++m_paymentSerial;
+    QPointer<FocusView> self(this);
+    m_seams.later(paymentDelay, [self, at] {
+        if (self)
+            self->payOutcome(at);
+    });
+    refresh();
+}
+
+// The outcome releases only the session the payment was made for, and only while it is still held as it
+// was at the press; anything else (the session ended, another was started, it was released elsewhere)
+// drops the outcome.
+void FocusView::payOutcome(Ticket at)
+{
+    if (at.payment != m_paymentSerial || m_payState != PayState::Processing)
+        return;
+    const FocusSession& session = m_store.state().focusSession;
+    if (at.session != m_sessionGeneration || !session.isActive() || session.forced != at.forced) {
+        m_showUnlock = false;
+        m_payState = PayState::Idle;
+        clearPasswordWhenClosed();
+        refresh();
+        return;
+    }
+    if (paymentSucceeds(m_seams.draw())) {
+        m_store.unlockSession();
+        m_store.cancelUnlock();
+        m_payState = PayState::Success;
+        m_store.showToast(QStringLiteral("支付成功 · 严格模式已解除"));
+    } else {
+        m_payState = PayState::Fail;
+    }
+    refresh();
+}
+
+void FocusView::handlePasswordTerminate()
+{
+    if (m_submitting)
+        return;
+    m_submitting = true;
+    const Ticket at = ticket();
+    QPointer<FocusView> self(this);
+    m_store.submitUnlock(m_unlockPass, m_unlockText, [self, at](bool accepted) {
+        if (self)
+            self->passwordSubmitted(accepted, at);
+    });
+    refresh();
+}
+
+void FocusView::passwordSubmitted(bool accepted, Ticket at)
+{
+    m_submitting = false;
+    // A later session is never ended by an answer that arrives for an earlier one.
+    if (!accepted || at.session != m_sessionGeneration || !m_pwOpen) {
+        refresh();
+        return;
+    }
+    m_store.unlockSession();
+    m_store.terminateFocus();
+    m_store.cancelUnlock();
+    m_pwOpen = false;
+    m_unlockPass.clear();
+    m_unlockText.clear();
+    refresh();
+}
+
+} // namespace tolvane

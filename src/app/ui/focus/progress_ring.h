@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+namespace tolvane {
+
+class MotionValue;
+class TextLabel;
+
+// The session's progress ring: a `border` track, a `warn` arc from the top, clockwise, over the share of
+// the phase that has passed (clamped to 0…1, eased out over 0.3 s), and the remaining time with its caption
+// in the middle. 200 px square.
+class ProgressRing : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProgressRing(QWidget* parent = nullptr);
+
+    void display(double progress, const QString& time, const QString& caption);
+    // The arc's target share, after clamping.
+    double progress() const;
+    TextLabel* timeLabel() const { return m_time; }
+    TextLabel* captionLabel() const { return m_caption; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    MotionValue* m_arc;
+    TextLabel* m_time;
+    TextLabel* m_caption;
+};
+
+} // namespace tolvane

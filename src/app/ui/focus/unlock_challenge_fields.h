@@ -1,0 +1,67 @@
+#pragma once
+
+#include "protection/clock_sources.h"
+#include "ui/focus/challenge_layout.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace tolvane {
+
+class StateStore;
+class TextLabel;
+
+// The input block of an early unlock: the inputs the store's current challenge still needs, the waiting time
+// left and a status line. It shows the store's single unlock flow (nothing at all without one) and follows it
+// by itself; it never calls a store operation: the owner keeps the typed texts (setPassword / setText, the
+// edits arrive through passwordEdited / textEdited) and submits them. `wall` selects the block wall's look of
+// the two inputs. `monotonic` is the clock the store measures waiting times on (empty: the boot clock).
+class UnlockChallengeFields : public QWidget {
+    Q_OBJECT
+public:
+    explicit UnlockChallengeFields(StateStore& store, bool wall = false, QWidget* parent = nullptr,
+                                   MonotonicSource monotonic = {});
+
+    bool isWall() const { return m_wall; }
+    QString password() const;
+    QString text() const;
+    // Show the owner's texts; an unchanged text leaves the cursor where it is. Not reported as edits.
+    void setPassword(const QString& password);
+    void setText(const QString& text);
+
+    // Reads the store's flow and the clock again (the block also does so on every change of the store).
+    void refresh();
+    const ChallengeLayout& currentLayout() const { return m_layout; }
+
+    QLineEdit* passwordInput() const { return m_passwordEdit; }
+    QLineEdit* copyInput() const { return m_copyEdit; }
+
+Q_SIGNALS:
+    void passwordEdited(const QString& password);
+    void textEdited(const QString& text);
+    // Return was pressed in one of the inputs.
+    void submitRequested();
+
+private:
+    QWidget* makeInput(const QString& placeholder, QLineEdit*& edit);
+
+    StateStore& m_store;
+    const bool m_wall;
+    const MonotonicSource m_monotonic;
+    ChallengeLayout m_layout;
+    QLineEdit* m_passwordEdit = nullptr;
+    QLineEdit* m_copyEdit = nullptr;
+    QWidget* m_passwordRow;
+    QWidget* m_phraseRow;
+    QLabel* m_phrase;
+    QWidget* m_copyRow;
+    QWidget* m_delayRow;
+    TextLabel* m_delayText;
+    TextLabel* m_delaySeconds;
+    QWidget* m_statusRow;
+    TextLabel* m_status;
+};
+
+} // namespace tolvane

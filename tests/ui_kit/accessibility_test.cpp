@@ -1,0 +1,157 @@
+#include "ui/kit/checkbox.h"
+#include "ui/kit/chip.h"
+#include "ui/kit/icon_button.h"
+#include "ui/kit/segmented_control.h"
+#include "ui/kit/settings_row.h"
+#include "ui/kit/text_button.h"
+#include "ui/kit/toggle_switch.h"
+#include "support/qt_printers.h"
+#include "ui_kit/gallery/kit_gallery.h"
+#include "ui_support/accessibility_walk.h"
+#include "ui_support/stage.h"
+#include "ui_support/widget_probe.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+namespace tolvane {
+namespace {
+
+QAccessibleInterface* accessible(QWidget* widget)
+{
+    return QAccessible::queryAccessibleInterface(widget);
+}
+
+TEST(Accessibility, TheGalleryHasNoUnnamedInteractiveControl)
+{
+    for (AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
+        std::unique_ptr<QWidget> gallery(test::buildKitGallery(theme));
+        gallery->show();
+        test::settle(gallery.get());
+        const QList<test::AccessibleItem> items = test::accessibleTree(gallery.get());
+        int interactive = 0;
+        for (const test::AccessibleItem& item : items)
+            interactive += test::isInteractiveRole(item.role) ? 1 : 0;
+        EXPECT_GT(interactive, 60);
+        for (const test::AccessibleItem& item : test::unnamedInteractive(gallery.get()))
+            ADD_FAILURE() << test::describe(item).toStdString();
+    }
+}
+
+TEST(Accessibility, TheModalScenesHaveNoUnnamedInteractiveControl)
+{
+    for (bool drawer : {true, false}) {
+        std::unique_ptr<QWidget> scene(test::buildModalScene(AppTheme::Light, drawer));
+        scene->show();
+        test::settle(scene.get());
+        EXPECT_FALSE(test::accessibleTree(scene.get()).isEmpty());
+        for (const test::AccessibleItem& item : test::unnamedInteractive(scene.get()))
+            ADD_FAILURE() << test::describe(item).toStdString();
+    }
+}
+
+TEST(Accessibility, ASwitchIsACheckBoxPressedThroughItsAction)
+{
+    test::Stage stage;
+    auto* toggle = stage.put(new ToggleSwitch(true));
+    toggle->setAccessibleName(QStringLiteral("开机启动"));
+    QAccessibleInterface* iface = accessible(toggle);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::CheckBox);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("开机启动"));
+    EXPECT_TRUE(iface->state().checkable);
+    EXPECT_TRUE(iface->state().checked);
+    QSignalSpy asked(toggle, &ToggleSwitch::changeRequested);
+    ASSERT_TRUE(test::pressThroughAccessibility(toggle));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_FALSE(asked.at(0).at(0).toBool());
+    EXPECT_TRUE(toggle->isOn());
+    toggle->setOn(false);
+    EXPECT_FALSE(iface->state().checked);
+}
+
+TEST(Accessibility, ADisabledControlSaysSoAndOffersNoAction)
+{
+    test::Stage stage;
+    auto* toggle = stage.put(new ToggleSwitch(false));
+    toggle->setEnabled(false);
+    EXPECT_TRUE(accessible(toggle)->state().disabled);
+    QSignalSpy asked(toggle, &ToggleSwitch::changeRequested);
+    EXPECT_FALSE(test::pressThroughAccessibility(toggle));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST(Accessibility, TheCheckboxReportsTheMixedState)
+{
+    test::Stage stage;
+    auto* box = stage.put(new Checkbox(Checkbox::State::Partial));
+    box->setAccessibleName(QStringLiteral("全选"));
+    EXPECT_EQ(accessible(box)->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(accessible(box)->state().checkStateMixed);
+    EXPECT_FALSE(accessible(box)->state().checked);
+    box->setState(Checkbox::State::On);
+    EXPECT_TRUE(accessible(box)->state().checked);
+    EXPECT_FALSE(accessible(box)->state().checkStateMixed);
+    QSignalSpy clicked(box, &QAbstractButton::clicked);
+    ASSERT_TRUE(test::pressThroughAccessibility(box));
+    EXPECT_EQ(clicked.size(), 1);
+}
+
+TEST(Accessibility, SegmentsAreRadioButtonsNamedByTheirLabels)
+{
+    test::Stage stage;
+    auto* control = stage.put(new SegmentedControl(
+        {{QStringLiteral("dark"), QStringLiteral("深色")}, {QStringLiteral("light"), QStringLiteral("浅色")}},
+        QStringLiteral("light")));
+    QAccessibleInterface* first = accessible(control->segments().at(0));
+    QAccessibleInterface* second = accessible(control->segments().at(1));
+    EXPECT_EQ(first->role(), QAccessible::RadioButton);
+    EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("深色"));
+    EXPECT_FALSE(first->state().checked);
+    EXPECT_TRUE(second->state().checked);
+    QSignalSpy asked(control, &SegmentedControl::changeRequested);
+    ASSERT_TRUE(test::pressThroughAccessibility(control->segments().at(0)));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).at(0).toString(), QStringLiteral("dark"));
+}
+
+TEST(Accessibility, ButtonsAreNamedByTextOrTooltip)
+{
+    test::Stage stage;
+    auto* text = stage.put(new TextButton(QStringLiteral("开始专注"), ButtonTone::Primary));
+    auto* icon = stage.put(new IconButton(IconID::Trash), QPoint(200, 20));
+    auto* chip = stage.put(new Chip(QStringLiteral("25 分钟"), std::nullopt, true), QPoint(20, 80));
+    EXPECT_EQ(accessible(text)->role(), QAccessible::Button);
+    EXPECT_EQ(accessible(text)->text(QAccessible::Name), QStringLiteral("开始专注"));
+    EXPECT_TRUE(accessible(icon)->text(QAccessible::Name).isEmpty());
+    icon->setToolTip(QStringLiteral("删除"));
+    EXPECT_EQ(accessible(icon)->text(QAccessible::Name), QStringLiteral("删除"));
+    EXPECT_EQ(accessible(chip)->role(), QAccessible::Button);
+    EXPECT_TRUE(accessible(chip)->state().checked);
+    EXPECT_FALSE(accessible(chip)->state().focusable);
+    QSignalSpy clicked(text, &QAbstractButton::clicked);
+    ASSERT_TRUE(test::pressThroughAccessibility(text));
+    EXPECT_EQ(clicked.size(), 1);
+}
+
+TEST(Accessibility, AClickableSettingsRowIsAButton)
+{
+    test::Stage stage;
+    auto* row = stage.put(new SettingsRow(QStringLiteral("社交媒体")), QPoint(0, 0), QSize(400, 49));
+    EXPECT_EQ(accessible(row)->role(), QAccessible::Grouping);
+    EXPECT_FALSE(test::pressThroughAccessibility(row));
+    row->setClickable(true);
+    EXPECT_EQ(accessible(row)->role(), QAccessible::Button);
+    EXPECT_EQ(accessible(row)->text(QAccessible::Name), QStringLiteral("社交媒体"));
+    QSignalSpy clicked(row, &SettingsRow::clicked);
+    ASSERT_TRUE(test::pressThroughAccessibility(row));
+    EXPECT_EQ(clicked.size(), 1);
+}
+
+} // namespace
+} // namespace tolvane
