@@ -3,7 +3,11 @@
 #include "support/environment_fixture.h"
 #include "support/qt_printers.h"
 #include "support/wait.h"
+#include "ui/kit/palette_context.h"
+#include "ui/wall/block_wall.h"
 #include "ui/wall/wall_display.h"
+#include "ui/wall/wall_pieces.h"
+#include "ui_support/widget_probe.h"
 
 using namespace tolvane;
 
@@ -31,4 +35,16 @@ TEST_F(EngineWallTest, AnApplicationStoppedDuringAForcedSessionOpensTheWallWithI
     EXPECT_EQ(display.targetLine, QStringLiteral("「") + probe.name() + QStringLiteral("」 在专注期间已被拦截"));
     EXPECT_EQ(display.badge, QStringLiteral("锁定"));
     EXPECT_EQ(display.actions, WallDisplay::Actions::Penalty);
+
+    // The wall the window lays over it shows that name.
+    QWidget root;
+    root.resize(1000, 720);
+    new PaletteContext(&root, Palette::dark());
+    auto* wall = new BlockWall(store, &root);
+    wall->resize(root.size());
+    root.show();
+    test::settle(&root);
+    EXPECT_EQ(root.findChild<WallText*>(QStringLiteral("telemetryTarget"))->text(), probe.name());
+    EXPECT_EQ(root.findChild<WallText*>(QStringLiteral("wallTitle"))->text(), QStringLiteral("应用已被拦截"));
+    EXPECT_TRUE(root.findChild<QWidget*>(QStringLiteral("penaltyButton"))->isVisibleTo(&root));
 }

@@ -58,6 +58,7 @@ public:
     // No attempt, or its waiting time is over; the typed answers are checked on confirmation.
     bool unlockReady() const;
     double now() const { return m_seams.monotonic(); }
+    const MonotonicSource& monotonicSource() const { return m_seams.monotonic; }
 
     void setReason(const QString& text);
     void setUnlockPass(const QString& text);
