@@ -2,6 +2,7 @@
 
 #include "model/constants.h"
 #include "store/state_store.h"
+#include "ui/blocklist/framed_rect.h"
 #include "ui/kit/field_box.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/kit_button.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -63,12 +63,7 @@ protected:
     {
         const Palette& palette = PaletteContext::of(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm, Metrics::radiusSm);
-        painter.fillPath(path, palette.bg);
-        painter.setPen(QPen(palette.border, 1));
-        painter.drawPath(path);
+        FramedRect::paint(painter, rect(), palette.bg, palette.border);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "ui/blocklist/blocklist_filter.h"
 #include "ui/blocklist/blocklist_row.h"
 #include "ui/blocklist/exceptions_dialog.h"
+#include "ui/blocklist/framed_rect.h"
 #include "ui/blocklist/lock_banner.h"
 #include "ui/blocklist/quick_add_drawer.h"
 #include "ui/kit/card_box.h"
@@ -25,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -85,12 +85,7 @@ protected:
     {
         const Palette& palette = PaletteContext::of(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm, Metrics::radiusSm);
-        painter.fillPath(path, palette.bg);
-        painter.setPen(QPen(palette.border, 1));
-        painter.drawPath(path);
+        FramedRect::paint(painter, rect(), palette.bg, palette.border);
     }
 
 private:

@@ -1,11 +1,11 @@
 #include "ui/blocklist/dialog_frame.h"
 
+#include "ui/blocklist/framed_rect.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 
 #include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -53,12 +53,7 @@ void DialogFrame::paintEvent(QPaintEvent*)
 {
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm, Metrics::radiusSm);
-    painter.fillPath(path, palette.surface);
-    painter.setPen(QPen(palette.border, 1));
-    painter.drawPath(path);
+    FramedRect::paint(painter, rect(), palette.surface, palette.border);
 }
 
 } // namespace tolvane

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "store/state_store.h"
+#include "ui/blocklist/framed_rect.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/input_chrome.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -50,12 +50,7 @@ protected:
     {
         const Palette& palette = PaletteContext::of(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-        painter.fillPath(path, palette.surfaceWarm);
-        painter.setPen(QPen(palette.border, 1));
-        painter.drawPath(path);
+        FramedRect::paint(painter, rect(), palette.surfaceWarm, palette.border, 3);
     }
 };
 

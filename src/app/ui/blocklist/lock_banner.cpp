@@ -1,5 +1,6 @@
 #include "ui/blocklist/lock_banner.h"
 
+#include "ui/blocklist/framed_rect.h"
 #include "ui/kit/badge_label.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
@@ -8,7 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace tolvane {
 namespace {
@@ -40,13 +40,8 @@ void LockBanner::paintEvent(QPaintEvent*)
 {
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5 - spaceBelow);
-    QPainterPath path;
-    path.addRoundedRect(box, Metrics::radiusSm, Metrics::radiusSm);
-    painter.fillPath(path, palette.washOverBackground(palette.warn));
-    painter.setPen(QPen(palette.borderTint(palette.warn, 0.45), 1));
-    painter.drawPath(path);
+    FramedRect::paint(painter, QRectF(rect()).adjusted(0, 0, 0, -spaceBelow), palette.washOverBackground(palette.warn),
+                      palette.borderTint(palette.warn, 0.45));
 }
 
 } // namespace tolvane

@@ -75,6 +75,23 @@ protected:
     }
 };
 
+// The outcome of a payment: the headline in its colour over the muted explanation.
+QWidget* outcome(const QString& headline, QColor Palette::*color, const QString& message, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    QVBoxLayout* layout = column(box);
+    auto* title = text(Typo::ui(12.5, QFont::DemiBold), color, box);
+    title->setText(headline);
+    title->setAlignment(Qt::AlignLeft);
+    title->setContentsMargins(0, 0, 0, 4);
+    layout->addWidget(title);
+    auto* body = text(Typo::ui(11.5), &Palette::muted, box);
+    body->setText(message);
+    body->setAlignment(Qt::AlignLeft);
+    layout->addWidget(body);
+    return box;
+}
+
 } // namespace
 
 BlockWall::BlockWall(StateStore& store, QWidget* parent, BlockWallSeams seams)
@@ -290,32 +307,15 @@ QWidget* BlockWall::buildUnlock()
     m_unlockProcessing->setContentsMargins(0, 16, 0, 16);
     layout->addWidget(m_unlockProcessing);
 
-    m_unlockSuccess = new QWidget(m_unlock);
+    m_unlockSuccess =
+        outcome(QStringLiteral("支付成功"), &Palette::success, QStringLiteral("严格模式已解除。"), m_unlock);
     m_unlockSuccess->setObjectName(QStringLiteral("paySuccess"));
-    QVBoxLayout* success = column(m_unlockSuccess);
-    auto* paid = text(Typo::ui(12.5, QFont::DemiBold), &Palette::success, m_unlockSuccess);
-    paid->setText(QStringLiteral("支付成功"));
-    paid->setAlignment(Qt::AlignLeft);
-    paid->setContentsMargins(0, 0, 0, 4);
-    success->addWidget(paid);
-    auto* released = text(Typo::ui(11.5), &Palette::muted, m_unlockSuccess);
-    released->setText(QStringLiteral("严格模式已解除。"));
-    released->setAlignment(Qt::AlignLeft);
-    success->addWidget(released);
     layout->addWidget(m_unlockSuccess);
 
-    m_unlockFail = new QWidget(m_unlock);
+    m_unlockFail = outcome(QStringLiteral("支付失败"), &Palette::danger,
+                           QStringLiteral("支付未完成，请重试或更换支付方式。"), m_unlock);
     m_unlockFail->setObjectName(QStringLiteral("payFail"));
-    QVBoxLayout* fail = column(m_unlockFail);
-    auto* failed = text(Typo::ui(12.5, QFont::DemiBold), &Palette::danger, m_unlockFail);
-    failed->setText(QStringLiteral("支付失败"));
-    failed->setAlignment(Qt::AlignLeft);
-    failed->setContentsMargins(0, 0, 0, 4);
-    fail->addWidget(failed);
-    auto* again = text(Typo::ui(11.5), &Palette::muted, m_unlockFail);
-    again->setText(QStringLiteral("支付未完成，请重试或更换支付方式。"));
-    again->setAlignment(Qt::AlignLeft);
-    fail->addWidget(again);
+    auto* fail = static_cast<QVBoxLayout*>(m_unlockFail->layout());
     auto* failButtons = buttonRow(10, 12);
     auto* retry = new WallButton(QStringLiteral("重试"), std::nullopt, WallTone::Danger, m_unlockFail);
     retry->setObjectName(QStringLiteral("retryButton"));
