@@ -91,4 +91,7 @@ TEST_P(BlocklistLook, DrawersAndDialogs)
     render(QStringLiteral("unlock"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, BlocklistLook, ::testing::Values(AppTheme::Dark, AppTheme::Light));
+INSTANTIATE_TEST_SUITE_P(Themes, BlocklistLook, ::testing::Values(AppTheme::Dark, AppTheme::Light),
+                         [](const ::testing::TestParamInfo<AppTheme>& info) {
+                             return std::string(info.param == AppTheme::Light ? "Light" : "Dark");
+                         });

@@ -240,3 +240,28 @@ TEST_F(BlocklistViewTest, EveryControlIsNamedForAccessibility)
     EXPECT_TRUE(named(QStringLiteral("删除 weibo.com")));
     EXPECT_TRUE(named(QStringLiteral("例外 · 3")));
 }
+
+TEST_F(BlocklistViewTest, EveryDrawerAndDialogIsNamedForAccessibility)
+{
+    open(withRules());
+    auto check = [&](const char* what) {
+        ASSERT_NE(modal(), nullptr) << what;
+        for (const test::AccessibleItem& item : test::unnamedInteractive(host->currentContent()))
+            ADD_FAILURE() << what << ": " << test::describe(item).toStdString();
+        host->dismissCurrent();
+        test::settle(root.get());
+    };
+    press(QStringLiteral("addButton"));
+    check("add drawer");
+    press(QStringLiteral("quickAddButton"));
+    check("quick add");
+    press(QStringLiteral("quickAddButton"));
+    press(QStringLiteral("openCategory"));
+    check("quick add group");
+    test::click(row(QStringLiteral("w1"))->exceptionsButton());
+    test::settle(root.get());
+    check("exceptions");
+    lockWithPassword();
+    press(QStringLiteral("unlockEditButton"));
+    check("unlock");
+}

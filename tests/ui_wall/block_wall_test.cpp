@@ -278,4 +278,7 @@ TEST_P(BlockWallTest, Look)
     EXPECT_LE(test::colorDistance(test::pixel(image, QPoint(2, image.height() - 3)), Palette::of(theme).bg), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, BlockWallTest, ::testing::Values(AppTheme::Dark, AppTheme::Light));
+INSTANTIATE_TEST_SUITE_P(Themes, BlockWallTest, ::testing::Values(AppTheme::Dark, AppTheme::Light),
+                         [](const ::testing::TestParamInfo<AppTheme>& info) {
+                             return std::string(info.param == AppTheme::Light ? "Light" : "Dark");
+                         });
