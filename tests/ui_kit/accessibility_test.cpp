@@ -1,3 +1,4 @@
+#include "support/qt_printers.h"
 #include "ui/kit/checkbox.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/icon_button.h"
@@ -5,7 +6,6 @@
 #include "ui/kit/settings_row.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/toggle_switch.h"
-#include "support/qt_printers.h"
 #include "ui_kit/gallery/kit_gallery.h"
 #include "ui_support/accessibility_walk.h"
 #include "ui_support/stage.h"

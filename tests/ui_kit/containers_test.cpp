@@ -1,3 +1,4 @@
+#include "support/qt_printers.h"
 #include "ui/kit/card_box.h"
 #include "ui/kit/field_box.h"
 #include "ui/kit/list_row.h"
@@ -8,7 +9,6 @@
 #include "ui/kit/toggle_switch.h"
 #include "ui/kit/typo.h"
 #include "ui/kit/view_header.h"
-#include "support/qt_printers.h"
 #include "ui_support/stage.h"
 #include "ui_support/widget_probe.h"
 
@@ -77,7 +77,8 @@ TEST(FieldBox, HasAHintLineOnlyWhenGivenInItsOwnColour)
 
 TEST(FieldBox, ALongHintWrapsAndGrowsTheField)
 {
-    FieldBox field(QStringLiteral("说明"), QStringLiteral("这是一条很长的说明文字，会在较窄的宽度里换成好几行显示，而不是被截断。"));
+    FieldBox field(QStringLiteral("说明"),
+                   QStringLiteral("这是一条很长的说明文字，会在较窄的宽度里换成好几行显示，而不是被截断。"));
     const int narrow = field.layout()->totalHeightForWidth(120);
     const int wide = field.layout()->totalHeightForWidth(800);
     EXPECT_GT(narrow, wide);
@@ -138,8 +139,9 @@ TEST(SettingsRow, AnInertRowHasNoPaddingNoHoverAndIgnoresClicks)
 
 TEST(SettingsRow, ALongSubtitleWrapsAndMakesTheRowTaller)
 {
-    SettingsRow row(QStringLiteral("开机启动"),
-                    QStringLiteral("登录后自动在后台运行，并在到达日程时间时开始专注；这一行的说明文字足够长，一定会换行。"));
+    SettingsRow row(
+        QStringLiteral("开机启动"),
+        QStringLiteral("登录后自动在后台运行，并在到达日程时间时开始专注；这一行的说明文字足够长，一定会换行。"));
     EXPECT_GT(row.layout()->totalHeightForWidth(200), 49);
 }
 
@@ -191,7 +193,8 @@ TEST(ViewHeader, TrailingControlsSitOnTheBottomLine)
 TEST(ToastView, GrowsWithItsTextThenWraps)
 {
     ToastView shortToast(QStringLiteral("已保存"));
-    ToastView longToast(QStringLiteral("已保存，这是一条很长很长的提示消息，长到需要换行才能完整地显示在窗口底部的气泡里面为止"));
+    ToastView longToast(
+        QStringLiteral("已保存，这是一条很长很长的提示消息，长到需要换行才能完整地显示在窗口底部的气泡里面为止"));
     EXPECT_LT(shortToast.bubbleRect().width(), longToast.bubbleRect().width());
     EXPECT_LE(longToast.bubbleRect().width(), 520 + 32);
     EXPECT_GT(longToast.bubbleRect().height(), shortToast.bubbleRect().height());

@@ -1,3 +1,4 @@
+#include "support/qt_printers.h"
 #include "ui/kit/badge_label.h"
 #include "ui/kit/checkbox.h"
 #include "ui/kit/chip.h"
@@ -7,9 +8,10 @@
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/toggle_switch.h"
-#include "support/qt_printers.h"
 #include "ui_support/stage.h"
 #include "ui_support/widget_probe.h"
+
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -221,10 +223,15 @@ TEST(Checkbox, ShowsEachStateAndOnlyReportsClicks)
 struct ToneCase {
     ButtonTone tone;
     QString fill;
-    QString pressedFill;  // drawn at pressedOpacity over the page
+    QString pressedFill; // drawn at pressedOpacity over the page
     qreal pressedOpacity;
     QString edge;
 };
+
+void PrintTo(const ToneCase& c, std::ostream* out)
+{
+    *out << "tone " << int(c.tone);
+}
 
 class TextButtonTones : public ::testing::TestWithParam<ToneCase> {};
 
@@ -236,7 +243,8 @@ TEST_P(TextButtonTones, FillAndOutlineAsTheToneSays)
     EXPECT_EQ(hexName(stage.colorAt(button, {button->width() / 2, 0})), GetParam().edge);
     QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     const QColor pressed = stage.colorAt(button, {3, 17});
-    EXPECT_TRUE(near(pressed, test::over(QColor(GetParam().pressedFill), GetParam().pressedOpacity, QColor(bg)))) << hexName(pressed).toStdString();
+    EXPECT_TRUE(near(pressed, test::over(QColor(GetParam().pressedFill), GetParam().pressedOpacity, QColor(bg))))
+        << hexName(pressed).toStdString();
     EXPECT_EQ(hexName(stage.colorAt(button, {button->width() / 2, 0})).isEmpty(), false);
     QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
 }
@@ -294,6 +302,11 @@ TEST(IconButton, HoverShowsTheWarmBackgroundAndDisabledIsDimmed)
     button->setEnabled(false);
     EXPECT_EQ(hexName(stage.colorAt(button, {2, 16})), bg);
     QSignalSpy clicked(button, &QAbstractButton::clicked);
+    auto* stop = stage.put(new IconButton(IconID::Stop, 24), QPoint(100, 20));
+    stop->setEnabled(false);
+    // The muted glyph at 40 % over the page, without the hover background.
+    test::hover(stop);
+    EXPECT_TRUE(near(stage.colorAt(stop, {16, 16}), test::over(QColor(muted), 0.4, QColor(bg))));
     test::click(button);
     EXPECT_TRUE(clicked.isEmpty());
 }

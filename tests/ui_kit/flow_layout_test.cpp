@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -27,6 +29,11 @@ struct FlowCase {
     int rows;
 };
 
+void PrintTo(const FlowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class FlowSizes : public ::testing::TestWithParam<FlowCase> {};
 
 TEST_P(FlowSizes, AreTheRowsTheyNeed)
@@ -39,16 +46,15 @@ TEST_P(FlowSizes, AreTheRowsTheyNeed)
 
 INSTANTIATE_TEST_SUITE_P(
     Kit, FlowSizes,
-    ::testing::Values(FlowCase{"no items", {}, 100.0, 8, std::nullopt, QSizeF(0, 0), 0},
-                      FlowCase{"third wraps", widths({40, 40, 40}), 100.0, 8, std::nullopt, QSizeF(88, 48), 2},
-                      FlowCase{"exact fit stays", widths({46, 46}), 100.0, 8, std::nullopt, QSizeF(100, 20), 1},
-                      FlowCase{"wide item alone", widths({150}), 100.0, 8, std::nullopt, QSizeF(100, 20), 1},
-                      FlowCase{"wide item between", widths({30, 150, 30}), 100.0, 8, 4.0, QSizeF(100, 68), 3},
-                      FlowCase{"no width: one row", widths({40, 40, 40}), std::nullopt, 8, std::nullopt,
-                               QSizeF(136, 20), 1},
-                      FlowCase{"line spacing", {QSizeF(60, 20), QSizeF(60, 30)}, 100.0, 8, 4.0, QSizeF(60, 54), 2},
-                      FlowCase{"spacing as line gap", {QSizeF(60, 20), QSizeF(60, 30)}, 100.0, 8, std::nullopt,
-                               QSizeF(60, 58), 2}));
+    ::testing::Values(
+        FlowCase{"no items", {}, 100.0, 8, std::nullopt, QSizeF(0, 0), 0},
+        FlowCase{"third wraps", widths({40, 40, 40}), 100.0, 8, std::nullopt, QSizeF(88, 48), 2},
+        FlowCase{"exact fit stays", widths({46, 46}), 100.0, 8, std::nullopt, QSizeF(100, 20), 1},
+        FlowCase{"wide item alone", widths({150}), 100.0, 8, std::nullopt, QSizeF(100, 20), 1},
+        FlowCase{"wide item between", widths({30, 150, 30}), 100.0, 8, 4.0, QSizeF(100, 68), 3},
+        FlowCase{"no width: one row", widths({40, 40, 40}), std::nullopt, 8, std::nullopt, QSizeF(136, 20), 1},
+        FlowCase{"line spacing", {QSizeF(60, 20), QSizeF(60, 30)}, 100.0, 8, 4.0, QSizeF(60, 54), 2},
+        FlowCase{"spacing as line gap", {QSizeF(60, 20), QSizeF(60, 30)}, 100.0, 8, std::nullopt, QSizeF(60, 58), 2}));
 
 TEST(FlowLayout, CentresItemsVerticallyInTheirRow)
 {

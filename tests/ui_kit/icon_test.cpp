@@ -9,6 +9,8 @@
 
 #include "support/qt_printers.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 namespace tolvane {
@@ -49,6 +51,11 @@ struct LayerCase {
     int strokes;
     int fills;
 };
+
+void PrintTo(const LayerCase& c, std::ostream* out)
+{
+    *out << rawValue(c.id).toStdString();
+}
 
 class IconLayers : public ::testing::TestWithParam<LayerCase> {};
 
@@ -99,6 +106,11 @@ struct ArcCase {
     qreal sweep;
     int segments;
 };
+
+void PrintTo(const ArcCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ArcSegments : public ::testing::TestWithParam<ArcCase> {};
 

@@ -1,10 +1,10 @@
+#include "support/qt_printers.h"
 #include "ui/kit/card_box.h"
 #include "ui/kit/drawer_chrome.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/text_label.h"
-#include "support/qt_printers.h"
 #include "ui_support/stage.h"
 #include "ui_support/widget_probe.h"
 
@@ -86,7 +86,8 @@ TEST_F(ModalHostTest, ADrawerCoversTheWindowAtTheRightEdge)
     EXPECT_EQ(lastDrawer->size(), QSize(380, 640));
     EXPECT_EQ(host->scrimLevel(), 1);
     // Black at 40 % over the page background.
-    EXPECT_EQ(test::hexName(stage.colorAt(&stage, {100, 600})), test::hexName(test::over(Qt::black, 0.4, QColor(0xf9, 0xfa, 0xfb))));
+    EXPECT_EQ(test::hexName(stage.colorAt(&stage, {100, 600})),
+              test::hexName(test::over(Qt::black, 0.4, QColor(0xf9, 0xfa, 0xfb))));
     EXPECT_EQ(test::hexName(stage.colorAt(lastDrawer, {0, 300})), QStringLiteral("#d1d5db"));
     EXPECT_EQ(test::hexName(stage.colorAt(lastDrawer, {200, 300})), QStringLiteral("#ffffff"));
 }
@@ -102,7 +103,7 @@ TEST_F(ModalHostTest, AScrimClickDismissesAndTheContentIsDeletedOnceItHasLeft)
     EXPECT_EQ(dismissed.size(), 1);
     EXPECT_FALSE(add->isPresented());
     EXPECT_FALSE(host->isPresenting());
-    EXPECT_TRUE(shown);  // still sliding out
+    EXPECT_TRUE(shown); // still sliding out
     test::settle(&stage);
     EXPECT_FALSE(shown);
     EXPECT_FALSE(host->isVisible());

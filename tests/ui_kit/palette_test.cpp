@@ -4,6 +4,8 @@
 
 #include "support/qt_printers.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include <QWidget>
@@ -17,6 +19,11 @@ struct RoleCase {
     const char* light;
     const char* dark;
 };
+
+void PrintTo(const RoleCase& c, std::ostream* out)
+{
+    *out << c.role;
+}
 
 class PaletteRoles : public ::testing::TestWithParam<RoleCase> {};
 
@@ -68,6 +75,11 @@ struct MixCase {
     QColor expected;
 };
 
+void PrintTo(const MixCase& c, std::ostream* out)
+{
+    *out << "amount " << c.amount;
+}
+
 class ColorMix : public ::testing::TestWithParam<MixCase> {};
 
 TEST_P(ColorMix, MovesEveryComponentTowardTheOtherColourClamped)
@@ -105,6 +117,11 @@ struct DerivedCase {
     const char* dark;
 };
 
+void PrintTo(const DerivedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PaletteDerived : public ::testing::TestWithParam<DerivedCase> {};
 
 TEST_P(PaletteDerived, GivesTheBlendedColours)
@@ -116,13 +133,12 @@ TEST_P(PaletteDerived, GivesTheBlendedColours)
 
 INSTANTIATE_TEST_SUITE_P(
     Kit, PaletteDerived,
-    ::testing::Values(DerivedCase{"accentHover", [](const Palette& p) { return p.accentHover(); }, "#2f8deb", "#5ea5eb"},
-                      DerivedCase{"accentActive", [](const Palette& p) { return p.accentActive(); }, "#2c84db",
-                                  "#589adb"},
-                      DerivedCase{"lifted border", [](const Palette& p) { return Color::lifted(p.border); }, "#d4d8dd",
-                                  "#434c5b"},
-                      DerivedCase{"pressed surfaceWarm", [](const Palette& p) { return Color::pressed(p.surfaceWarm); },
-                                  "#d1d2d4", "#2f3846"}));
+    ::testing::Values(
+        DerivedCase{"accentHover", [](const Palette& p) { return p.accentHover(); }, "#2f8deb", "#5ea5eb"},
+        DerivedCase{"accentActive", [](const Palette& p) { return p.accentActive(); }, "#2c84db", "#589adb"},
+        DerivedCase{"lifted border", [](const Palette& p) { return Color::lifted(p.border); }, "#d4d8dd", "#434c5b"},
+        DerivedCase{"pressed surfaceWarm", [](const Palette& p) { return Color::pressed(p.surfaceWarm); }, "#d1d2d4",
+                    "#2f3846"}));
 
 TEST(Palette, SharesOneBlueAndPutsTextOnAccentInTheCardColour)
 {

@@ -1,9 +1,12 @@
+#include "support/qt_printers.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/number_field.h"
+#include "ui/kit/palette_context.h"
 #include "ui/kit/time_field.h"
 #include "ui_support/stage.h"
-#include "support/qt_printers.h"
 #include "ui_support/widget_probe.h"
+
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,11 @@ struct NormalizeCase {
     QString typed;
     QString expected;
 };
+
+void PrintTo(const NormalizeCase& c, std::ostream* out)
+{
+    *out << '"' << c.typed.toStdString() << '"';
+}
 
 class TimeNormalize : public ::testing::TestWithParam<NormalizeCase> {};
 
@@ -51,6 +59,11 @@ struct ClampCase {
     std::optional<int> expected;
 };
 
+void PrintTo(const ClampCase& c, std::ostream* out)
+{
+    *out << '"' << c.digits.toStdString() << '"';
+}
+
 class NumberClamp : public ::testing::TestWithParam<ClampCase> {};
 
 TEST_P(NumberClamp, ReadsAsciiDigitsIntoTheRange)
@@ -62,7 +75,8 @@ TEST_P(NumberClamp, ReadsAsciiDigitsIntoTheRange)
 INSTANTIATE_TEST_SUITE_P(Kit, NumberClamp,
                          ::testing::Values(ClampCase{"25", 25}, ClampCase{"500", 120}, ClampCase{"0", 1},
                                            ClampCase{"", std::nullopt}, ClampCase{"１２", std::nullopt},
-                                           ClampCase{"½", std::nullopt}, ClampCase{"99999999999999999999", std::nullopt},
+                                           ClampCase{"½", std::nullopt},
+                                           ClampCase{"99999999999999999999", std::nullopt},
                                            ClampCase{"9999999999", 120}, ClampCase{"007", 7}));
 
 class NumberFieldWidget : public ::testing::Test {
@@ -170,8 +184,8 @@ TEST(InputChrome, TheBorderTurnsAccentWhileFocusedAndDimsWhenDisabled)
     EXPECT_EQ(test::hexName(stage.colorAt(input, edge)), QStringLiteral("#3399ff"));
     input->setChromeEnabled(false);
     // Accent at 55 % over the page background.
-    EXPECT_LE(test::colorDistance(stage.colorAt(input, edge), test::over(QColor(0x33, 0x99, 0xff), 0.55,
-                                                                           QColor(0xf9, 0xfa, 0xfb))),
+    EXPECT_LE(test::colorDistance(stage.colorAt(input, edge),
+                                  test::over(QColor(0x33, 0x99, 0xff), 0.55, QColor(0xf9, 0xfa, 0xfb))),
               2);
 }
 
@@ -219,6 +233,23 @@ TEST(InputChrome, AClickOnThePaddingFocusesTheInput)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&stage));
     test::click(input, QPoint(3, 17));
     EXPECT_TRUE(input->lineEdit()->hasFocus());
+}
+
+} // namespace
+} // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+TEST(InputChrome, TheTypedTextFollowsAThemeChange)
+{
+    test::Stage stage(AppTheme::Light);
+    auto* input = stage.put(new InputChrome(), QPoint(20, 20), QSize(200, 34));
+    EXPECT_EQ(input->lineEdit()->palette().color(QPalette::Text).name(), QStringLiteral("#1a1a1a"));
+    stage.context()->setTheme(AppTheme::Dark);
+    EXPECT_EQ(input->lineEdit()->palette().color(QPalette::Text).name(), QStringLiteral("#f9fafb"));
+    input->setFocused(false);
+    EXPECT_EQ(test::hexName(stage.colorAt(input, {100, 17})), QStringLiteral("#111827"));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "ui/kit/badge_label.h"
 
 #include "ui/kit/color.h"
-#include "ui/kit/icon.h"
+#include "ui/kit/decorations.h"
+#include "ui/kit/icon_title.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
 
@@ -90,9 +91,8 @@ BadgeLabel::Colors BadgeLabel::colors(BadgeTone tone, const Palette& palette)
 
 QSize BadgeLabel::sizeHint() const
 {
-    const qreal text = QFontMetricsF(badgeFont()).horizontalAdvance(shownText());
-    const qreal icon = m_icon ? m_iconSize + (m_text.isEmpty() ? 0 : iconGap) : 0;
-    return {int(std::ceil(text + icon)) + 2 * padding, badgeHeight};
+    const IconTitle content{m_icon, m_iconSize, iconGap, shownText(), badgeFont()};
+    return {int(std::ceil(content.width())) + 2 * padding, badgeHeight};
 }
 
 void BadgeLabel::paintEvent(QPaintEvent*)
@@ -100,23 +100,8 @@ void BadgeLabel::paintEvent(QPaintEvent*)
     const Colors c = colors(m_tone, PaletteContext::of(this));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame(rect());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(c.fill);
-    painter.drawRoundedRect(frame, 3, 3);
-    if (c.outlineWidth > 0) {
-        painter.setPen(QPen(c.outline, c.outlineWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);
-    }
-    qreal x = padding;
-    if (m_icon) {
-        Icon::paint(painter, *m_icon, QRectF(x, (height() - m_iconSize) / 2, m_iconSize, m_iconSize), c.text);
-        x += m_iconSize + (m_text.isEmpty() ? 0 : iconGap);
-    }
-    painter.setFont(badgeFont());
-    painter.setPen(c.text);
-    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+    Decorations::paintBox(painter, QRectF(rect()), c.fill, c.outline, 3, c.outlineWidth);
+    IconTitle{m_icon, m_iconSize, iconGap, shownText(), badgeFont()}.paint(painter, QRectF(rect()), c.text);
 }
 
 } // namespace tolvane

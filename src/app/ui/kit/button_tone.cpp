@@ -1,6 +1,7 @@
 #include "ui/kit/button_tone.h"
 
 #include "ui/kit/color.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/typo.h"
 
@@ -43,17 +44,8 @@ const QFont& font(bool small)
 void paintFrame(QPainter& painter, const QRectF& rect, ButtonTone tone, const Palette& palette, qreal pressed)
 {
     const Colors c = colors(tone, palette);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(rect, Metrics::radiusSm, Metrics::radiusSm);
-    painter.fillPath(shape, Color::mixed(c.background, c.pressedBackground, pressed));
-    if (c.bordered) {
-        painter.setPen(QPen(palette.border, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm - 0.5, Metrics::radiusSm - 0.5);
-    }
-    painter.restore();
+    Decorations::paintBox(painter, rect, Color::mixed(c.background, c.pressedBackground, pressed),
+                          c.bordered ? palette.border : QColor(), Metrics::radiusSm);
 }
 
 } // namespace tolvane::ToneStyle

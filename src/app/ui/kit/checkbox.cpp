@@ -1,6 +1,7 @@
 #include "ui/kit/checkbox.h"
 
 #include "ui/kit/color.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/palette_context.h"
 
@@ -54,16 +55,8 @@ void Checkbox::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(0.5);
-    const QRectF box(0, 0, side, side);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Color::mixed(palette.surfaceWarm, palette.accent, t));
-    painter.drawRoundedRect(box, 3, 3);
-    const QColor outline = Color::withOpacity(palette.border, 1 - t);
-    if (outline.alphaF() > 0) {
-        painter.setPen(QPen(outline, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);
-    }
+    Decorations::paintBox(painter, QRectF(0, 0, side, side), Color::mixed(palette.surfaceWarm, palette.accent, t),
+                          Color::withOpacity(palette.border, 1 - t), 3);
     if (t <= 0)
         return;
     // The mark fades with the fill; while turning off it keeps the mark it had.

@@ -1,7 +1,8 @@
 #include "ui/kit/chip.h"
 
 #include "ui/kit/color.h"
-#include "ui/kit/icon.h"
+#include "ui/kit/decorations.h"
+#include "ui/kit/icon_title.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
@@ -62,9 +63,8 @@ void Chip::hoverChanged()
 
 QSize Chip::sizeHint() const
 {
-    const qreal text = QFontMetricsF(Typo::chip()).horizontalAdvance(m_title);
-    const qreal icon = m_icon ? iconSide + (m_title.isEmpty() ? 0 : iconGap) : 0;
-    return {int(std::ceil(text + icon)) + 2 * padding, Metrics::controlHeightSmall};
+    const IconTitle content{m_icon, iconSide, iconGap, m_title, Typo::chip()};
+    return {int(std::ceil(content.width())) + 2 * padding, Metrics::controlHeightSmall};
 }
 
 void Chip::addAccessibleState(QAccessible::State& state) const
@@ -87,27 +87,10 @@ void Chip::paintEvent(QPaintEvent*)
     const QColor idleText = Color::mixed(palette.muted, palette.fg, hot);
     const QColor idleOutline = Color::mixed(palette.border, palette.muted, hot);
     const QColor text = Color::mixed(idleText, palette.accentOn, selected);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Color::withOpacity(palette.accent, selected));
-    painter.drawRoundedRect(frame, Metrics::radiusSm, Metrics::radiusSm);
-    const QColor outline = Color::withOpacity(idleOutline, 1 - selected);
-    if (outline.alphaF() > 0) {
-        painter.setPen(QPen(outline, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm - 0.5, Metrics::radiusSm - 0.5);
-    }
+    Decorations::paintBox(painter, frame, Color::withOpacity(palette.accent, selected),
+                          Color::withOpacity(idleOutline, 1 - selected), Metrics::radiusSm);
 
-    const QFontMetricsF metrics(Typo::chip());
-    const qreal titleWidth = metrics.horizontalAdvance(m_title);
-    const qreal iconPart = m_icon ? iconSide + (m_title.isEmpty() ? 0 : iconGap) : 0;
-    qreal x = (width() - titleWidth - iconPart) / 2;
-    if (m_icon) {
-        Icon::paint(painter, *m_icon, QRectF(x, (height() - iconSide) / 2, iconSide, iconSide), text);
-        x += iconPart;
-    }
-    painter.setFont(Typo::chip());
-    painter.setPen(text);
-    painter.drawText(QRectF(x, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    IconTitle{m_icon, iconSide, iconGap, m_title, Typo::chip()}.paint(painter, frame, text);
 }
 
 } // namespace tolvane

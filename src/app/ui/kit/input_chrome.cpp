@@ -1,6 +1,7 @@
 #include "ui/kit/input_chrome.h"
 
 #include "ui/kit/color.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
 
@@ -161,10 +162,8 @@ void InputChrome::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_enabled ? 1 : 0.55);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(Color::mixed(palette.border, palette.accent, m_focus->value()), 1));
-    painter.setBrush(palette.bg);
-    painter.drawRoundedRect(box, Metrics::radiusSm - 0.5, Metrics::radiusSm - 0.5);
+    Decorations::paintBox(painter, QRectF(rect()), palette.bg,
+                          Color::mixed(palette.border, palette.accent, m_focus->value()), Metrics::radiusSm);
     if (isPlaceholderShown()) {
         const QFont font = m_monospaced ? Typo::mono(12.5) : Typo::field();
         const QRectF area = QRectF(rect()).adjusted(sidePadding, 0, -sidePadding, 0);

@@ -286,6 +286,8 @@ void ModalPresentation::setPresented(bool presented)
     m_presented = presented;
     if (presented) {
         m_host = ModalHost::of(m_anchor);
+        if (!m_host)
+            qWarning("A drawer or dialog was asked for outside any window with a modal host; nothing is shown");
         if (m_host) {
             m_ticket = m_host->present({m_style, m_build, [this] {
                                             if (!m_presented)

@@ -1,5 +1,6 @@
 #include "ui/kit/preview_box.h"
 
+#include "ui/kit/decorations.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
@@ -112,11 +113,7 @@ void PreviewBox::paintEvent(QPaintEvent*)
 {
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette.border, 1));
-    painter.setBrush(palette.bg);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm - 0.5,
-                            Metrics::radiusSm - 0.5);
+    Decorations::paintBox(painter, QRectF(rect()), palette.bg, palette.border, Metrics::radiusSm);
     QTextLayout layout;
     qreal height = 0;
     layoutRun(layout, shownText(), m_tail ? std::optional<int>(int(caption.size())) : std::nullopt, palette.fg,

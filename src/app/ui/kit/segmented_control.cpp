@@ -1,6 +1,7 @@
 #include "ui/kit/segmented_control.h"
 
 #include "ui/kit/color.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
@@ -35,12 +36,12 @@ void SegmentButton::setLabel(const QString& label)
     update();
 }
 
-void SegmentButton::setSelected(bool selected)
+void SegmentButton::setSelected(bool selected, bool animated)
 {
     if (selected == isChecked())
         return;
     setChecked(selected);
-    m_selection->setTarget(selected ? 1 : 0);
+    m_selection->setTarget(selected ? 1 : 0, animated);
 }
 
 QSize SegmentButton::sizeHint() const
@@ -80,6 +81,7 @@ SegmentedControl::SegmentedControl(const QList<Option>& options, const QVariant&
 void SegmentedControl::setOptions(const QList<Option>& options)
 {
     m_options = options;
+    const qsizetype kept = std::min(m_segments.size(), options.size());
     while (m_segments.size() > options.size())
         delete m_segments.takeLast();
     for (qsizetype i = 0; i < options.size(); ++i) {
@@ -97,30 +99,28 @@ void SegmentedControl::setOptions(const QList<Option>& options)
             m_segments.at(i)->setLabel(options.at(i).label);
         }
     }
-    showSelection();
+    showSelection(true);
+    for (qsizetype i = kept; i < m_segments.size(); ++i)
+        MotionValue::finishAll(m_segments.at(i));
 }
 
 void SegmentedControl::setValue(const QVariant& value)
 {
     m_value = value;
-    showSelection();
+    showSelection(true);
 }
 
-void SegmentedControl::showSelection()
+void SegmentedControl::showSelection(bool animated)
 {
     for (qsizetype i = 0; i < m_segments.size(); ++i)
-        m_segments.at(i)->setSelected(m_options.at(i).value == m_value);
+        m_segments.at(i)->setSelected(m_options.at(i).value == m_value, animated);
 }
 
 void SegmentedControl::paintEvent(QPaintEvent*)
 {
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette.border, 1));
-    painter.setBrush(palette.surface);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm - 0.5,
-                            Metrics::radiusSm - 0.5);
+    Decorations::paintBox(painter, QRectF(rect()), palette.surface, palette.border, Metrics::radiusSm);
 }
 
 } // namespace tolvane

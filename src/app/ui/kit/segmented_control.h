@@ -21,7 +21,8 @@ public:
     QString label() const { return m_label; }
     void setLabel(const QString& label);
     bool isSelected() const { return isChecked(); }
-    void setSelected(bool selected);
+    // Shows the selection, animated unless `animated` is false (a new segment starts in its state).
+    void setSelected(bool selected, bool animated = true);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -65,7 +66,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showSelection();
+    void showSelection(bool animated);
 
     QList<Option> m_options;
     QVariant m_value;

@@ -68,7 +68,6 @@ void SettingsRow::setShowsBorder(bool showsBorder)
 void SettingsRow::setClickable(bool clickable)
 {
     m_clickable = clickable;
-    setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (!clickable)
         m_hovering = false;
     else

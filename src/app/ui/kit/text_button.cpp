@@ -82,11 +82,7 @@ void TextButton::relayout()
 
 QSize TextButton::sizeHint() const
 {
-    const QFontMetricsF metrics(ToneStyle::font(m_small));
-    qreal content = metrics.horizontalAdvance(m_title);
-    if (m_icon)
-        content += m_iconSize + (m_title.isEmpty() ? 0 : iconGap);
-    return {int(std::ceil(content)) + 2 * ToneStyle::horizontalPadding(m_small), ToneStyle::height(m_small)};
+    return {int(std::ceil(content().width())) + 2 * ToneStyle::horizontalPadding(m_small), ToneStyle::height(m_small)};
 }
 
 QSize TextButton::minimumSizeHint() const
@@ -107,19 +103,12 @@ void TextButton::paintEvent(QPaintEvent*)
     const QRectF frame = QRectF(rect());
     ToneStyle::paintFrame(painter, frame, m_tone, palette, pressed);
 
-    const QColor text = ToneStyle::colors(m_tone, palette).text;
-    const QFont& font = ToneStyle::font(m_small);
-    const QFontMetricsF metrics(font);
-    const qreal titleWidth = metrics.horizontalAdvance(m_title);
-    const qreal iconPart = m_icon ? m_iconSize + (m_title.isEmpty() ? 0 : iconGap) : 0;
-    qreal x = (width() - (titleWidth + iconPart)) / 2;
-    if (m_icon) {
-        Icon::paint(painter, *m_icon, QRectF(x, (height() - m_iconSize) / 2, m_iconSize, m_iconSize), text);
-        x += iconPart;
-    }
-    painter.setFont(font);
-    painter.setPen(text);
-    painter.drawText(QRectF(x, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    content().paint(painter, frame, ToneStyle::colors(m_tone, palette).text);
+}
+
+IconTitle TextButton::content() const
+{
+    return {m_icon, m_iconSize, iconGap, m_title, ToneStyle::font(m_small)};
 }
 
 } // namespace tolvane

@@ -2,6 +2,7 @@
 
 #include "ui/kit/button_tone.h"
 #include "ui/kit/icon_id.h"
+#include "ui/kit/icon_title.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/motion_value.h"
 
@@ -41,6 +42,7 @@ protected:
 
 private:
     void relayout();
+    IconTitle content() const;
 
     QString m_title;
     std::optional<IconID> m_icon;

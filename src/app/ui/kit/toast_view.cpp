@@ -1,6 +1,7 @@
 #include "ui/kit/toast_view.h"
 
 #include "ui/kit/color.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
@@ -90,9 +91,7 @@ void ToastView::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(bubble.translated(0, shadowOffsetY / 2.0).adjusted(-spread, -spread, spread, spread),
                                 Metrics::radiusSm + spread, Metrics::radiusSm + spread);
     }
-    painter.setPen(QPen(palette.border, 1));
-    painter.setBrush(palette.surface);
-    painter.drawRoundedRect(bubble.adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm - 0.5, Metrics::radiusSm - 0.5);
+    Decorations::paintBox(painter, bubble, palette.surface, palette.border, Metrics::radiusSm);
     painter.setFont(toastFont());
     painter.setPen(palette.fg);
     painter.drawText(bubble.adjusted(padX, padY, -padX, -padY), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter,

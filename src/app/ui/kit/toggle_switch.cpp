@@ -1,6 +1,7 @@
 #include "ui/kit/toggle_switch.h"
 
 #include "ui/kit/color.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 
@@ -46,17 +47,10 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(0.5);
-    const QRectF track(0, 0, trackWidth, trackHeight);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Color::mixed(palette.surfaceWarm, palette.accent, t));
-    painter.drawRoundedRect(track, Metrics::radiusSm, Metrics::radiusSm);
     // The outline of the off state fades out as the switch turns on.
-    const QColor outline = Color::withOpacity(palette.border, 1 - t);
-    if (outline.alphaF() > 0) {
-        painter.setPen(QPen(outline, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), Metrics::radiusSm - 0.5, Metrics::radiusSm - 0.5);
-    }
+    Decorations::paintBox(painter, QRectF(0, 0, trackWidth, trackHeight),
+                          Color::mixed(palette.surfaceWarm, palette.accent, t),
+                          Color::withOpacity(palette.border, 1 - t), Metrics::radiusSm);
     const QRectF knob(knobInset + knobTravel * t, (trackHeight - knobSide) / 2.0, knobSide, knobSide);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Color::mixed(palette.muted, palette.accentOn, t));
