@@ -4,6 +4,9 @@
 #include "ui/kit/palette_context.h"
 #include "ui_support/widget_probe.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace tolvane::test {
@@ -46,6 +49,23 @@ void FocusViewTest::waitForAnswer()
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
     settle(root.get());
+}
+
+void FocusViewTest::type(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(edit, &press);
+    }
+}
+
+void FocusViewTest::retype(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    type(edit, text);
 }
 
 QImage FocusViewTest::grab(const QString& name)

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QLineEdit;
+
 namespace tolvane {
 class ModalHost;
 class PaletteContext;
@@ -29,6 +31,10 @@ protected:
     void click(QWidget* widget);
     // Waits (bounded) until the store has answered the last unlock submission.
     void waitForAnswer();
+    // Types like a keyboard, one character at a time (Chinese included), into the focused input.
+    static void type(QLineEdit* edit, const QString& text);
+    // Selects everything and deletes it, then types the text.
+    static void retype(QLineEdit* edit, const QString& text);
     QImage grab(const QString& name);
     void setTheme(AppTheme theme);
 

@@ -72,6 +72,7 @@ private:
     void openPasswordDialog();
     void openPenaltyDialog();
     void confirmStop();
+    void submitTyped(void (FocusView::*then)(bool accepted, Ticket ticket));
     void handlePay();
     void paySubmitted(bool accepted, Ticket ticket);
     void payOutcome(Ticket ticket);

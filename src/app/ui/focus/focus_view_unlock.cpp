@@ -79,18 +79,25 @@ void FocusView::closeFailedPayment()
     refresh();
 }
 
-void FocusView::handlePay()
+// Submits the typed texts; the store's answer arrives later and reaches `then` only while the screen exists.
+void FocusView::submitTyped(void (FocusView::*then)(bool accepted, Ticket ticket))
 {
-    if (m_payState == PayState::Processing || m_submitting)
+    if (m_submitting)
         return;
     m_submitting = true;
     const Ticket at = ticket();
     QPointer<FocusView> self(this);
-    m_store.submitUnlock(m_unlockPass, m_unlockText, [self, at](bool accepted) {
+    m_store.submitUnlock(m_unlockPass, m_unlockText, [self, at, then](bool accepted) {
         if (self)
-            self->paySubmitted(accepted, at);
+            (self.data()->*then)(accepted, at);
     });
     refresh();
+}
+
+void FocusView::handlePay()
+{
+    if (m_payState != PayState::Processing)
+        submitTyped(&FocusView::paySubmitted);
 }
 
 void FocusView::paySubmitted(bool accepted, Ticket at)
@@ -138,16 +145,7 @@ void FocusView::payOutcome(Ticket at)
 
 void FocusView::handlePasswordTerminate()
 {
-    if (m_submitting)
-        return;
-    m_submitting = true;
-    const Ticket at = ticket();
-    QPointer<FocusView> self(this);
-    m_store.submitUnlock(m_unlockPass, m_unlockText, [self, at](bool accepted) {
-        if (self)
-            self->passwordSubmitted(accepted, at);
-    });
-    refresh();
+    submitTyped(&FocusView::passwordSubmitted);
 }
 
 void FocusView::passwordSubmitted(bool accepted, Ticket at)

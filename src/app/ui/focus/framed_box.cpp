@@ -1,5 +1,6 @@
 #include "ui/focus/framed_box.h"
 
+#include "ui/kit/decorations.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 
@@ -36,10 +37,8 @@ void FramedBox::paintEvent(QPaintEvent*)
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(m_stroke.resolve(palette), 1));
-    painter.setBrush(m_fill.resolve(palette));
-    const qreal radius = Metrics::radiusSm - 0.5;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    Decorations::paintBox(painter, QRectF(rect()), m_fill.resolve(palette), m_stroke.resolve(palette),
+                          Metrics::radiusSm);
 }
 
 QWidget* padded(QWidget* content, QMargins margins, QWidget* parent)

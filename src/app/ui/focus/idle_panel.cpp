@@ -160,6 +160,7 @@ QWidget* IdlePanel::makeOneoffCard()
     row->setSpacing(6);
     m_oneoffField = new NumberField(0, 0, int(Constants::maxOneoffMinutes), 110, QStringLiteral("专注分钟"));
     m_oneoffField->setObjectName(QStringLiteral("oneoffMinutes"));
+    m_oneoffField->lineEdit()->setAccessibleName(QStringLiteral("专注分钟"));
     row->addWidget(m_oneoffField);
     row->addWidget(new TextLabel(FocusTexts::oneoffLimit(), Typo::hint(), PaletteColor(&Palette::muted)));
     row->addStretch(1);

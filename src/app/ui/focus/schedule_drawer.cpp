@@ -4,6 +4,7 @@
 #include "store/state_store.h"
 #include "ui/focus/framed_box.h"
 #include "ui/kit/color.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/field_box.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/kit_button.h"
@@ -60,10 +61,8 @@ protected:
         const qreal t = m_selection->value();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(Color::withOpacity(palette.border, 1 - t), 1));
-        painter.setBrush(Color::withOpacity(palette.accent, t));
-        painter.drawRoundedRect(box, Metrics::radiusSm - 0.5, Metrics::radiusSm - 0.5);
+        Decorations::paintBox(painter, QRectF(rect()), Color::withOpacity(palette.accent, t),
+                              Color::withOpacity(palette.border, 1 - t), Metrics::radiusSm);
         painter.setFont(Typo::ui(11.5, QFont::DemiBold));
         painter.setPen(Color::mixed(palette.muted, palette.accentOn, t));
         painter.drawText(rect(), Qt::AlignCenter, m_name);
@@ -142,6 +141,8 @@ ScheduleDrawer::ScheduleDrawer(StateStore& store, const std::optional<FocusSched
     footerLayout()->addWidget(m_cancel);
     footerLayout()->addWidget(m_save);
 
+    // The modal layer focuses the drawer when it shows it: the title field takes that focus.
+    setFocusProxy(m_label->lineEdit());
     connect(m_label->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         m_draft.label = text;
         refreshDerived();
@@ -256,15 +257,6 @@ void ScheduleDrawer::submit()
     else
         m_store.addSchedule(schedule);
     Q_EMIT closeRequested();
-}
-
-void ScheduleDrawer::showEvent(QShowEvent* event)
-{
-    DrawerChrome::showEvent(event);
-    if (!m_focusedOnce) {
-        m_focusedOnce = true;
-        m_label->lineEdit()->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 } // namespace tolvane

@@ -40,9 +40,6 @@ public:
     TextButton* saveButton() const { return m_save; }
     TextButton* cancelButton() const { return m_cancel; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QWidget* makeDayChips();
     QWidget* makeTimeRow();
@@ -52,7 +49,6 @@ private:
     StateStore& m_store;
     const WallClock m_now;
     ScheduleDraft m_draft;
-    bool m_focusedOnce = false;
     InputChrome* m_label;
     QList<KitButton*> m_days;
     TimeField* m_start;

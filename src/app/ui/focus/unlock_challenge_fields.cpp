@@ -2,6 +2,7 @@
 
 #include "store/state_store.h"
 #include "ui/focus/framed_box.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
@@ -56,10 +57,7 @@ protected:
         const Palette& palette = PaletteContext::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette.border, 1));
-        painter.setBrush(palette.surface);
-        const qreal radius = Metrics::radiusSm - 0.5;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        Decorations::paintBox(painter, QRectF(rect()), palette.surface, palette.border, Metrics::radiusSm);
     }
 
 private:

@@ -1,0 +1,223 @@
+#include "focus_view_fixture.h"
+
+#include "ui/focus/duration_option_list.h"
+#include "ui/focus/focus_settings_card.h"
+#include "ui/focus/idle_panel.h"
+#include "ui/kit/chip.h"
+#include "ui/kit/icon_button.h"
+#include "ui/kit/number_field.h"
+#include "ui/kit/settings_row.h"
+#include "ui/kit/text_button.h"
+#include "ui/kit/text_label.h"
+#include "ui/kit/toggle_switch.h"
+#include "ui_support/widget_probe.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace tolvane;
+
+namespace {
+
+class FocusIdleTest : public test::FocusViewTest {
+protected:
+    DurationOptionList* breaks() { return view->idlePanel()->breakPresets(); }
+    DurationOptionList* oneoffs() { return view->idlePanel()->oneoffPresets(); }
+    const FocusConfig& cfg() { return store->state().focusConfig; }
+};
+
+} // namespace
+
+TEST_F(FocusIdleTest, PomodoroLengthChips)
+{
+    makeView();
+    const QList<Chip*> chips = view->idlePanel()->pomodoroChips();
+    ASSERT_EQ(chips.size(), 3);
+    EXPECT_EQ(chips[0]->title(), QStringLiteral("25 分钟"));
+    EXPECT_EQ(chips[2]->title(), QStringLiteral("90 分钟"));
+    EXPECT_TRUE(chips[0]->isSelected());
+    click(chips[1]);
+    EXPECT_EQ(cfg().pomodoroMinutes, 45);
+    EXPECT_TRUE(chips[1]->isSelected());
+    EXPECT_FALSE(chips[0]->isSelected());
+}
+
+TEST_F(FocusIdleTest, BreakPresetsSelectRemoveAndAdd)
+{
+    makeView();
+    ASSERT_EQ(breaks()->options().size(), 3);
+    click(breaks()->options()[2]);
+    EXPECT_EQ(cfg().pomodoroBreakMinutes, 15);
+
+    click(breaks()->options()[2]->removeButton()); // the chosen one: the selection moves to the first
+    EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{5, 10}));
+    EXPECT_EQ(cfg().pomodoroBreakMinutes, 5);
+    ASSERT_EQ(breaks()->options().size(), 2);
+
+    for (int i = 0; i < 3; ++i)
+        click(breaks()->addButton());
+    EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{5, 10, 5, 5, 5}));
+    EXPECT_FALSE(shown(breaks()->addButton())); // five: gone, not disabled
+    // Every chip equal to the chosen value is marked.
+    EXPECT_TRUE(breaks()->options()[0]->isSelected());
+    EXPECT_TRUE(breaks()->options()[3]->isSelected());
+    EXPECT_FALSE(breaks()->options()[1]->isSelected());
+    click(breaks()->options()[1]->removeButton());
+    EXPECT_TRUE(shown(breaks()->addButton()));
+
+    // The last remaining preset cannot be removed.
+    store->setFocusConfig([](FocusConfig& c) { c.pomodoroBreaks = {7}; });
+    click(breaks()->options()[0]->removeButton());
+    EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{7}));
+}
+
+TEST_F(FocusIdleTest, EditingAChosenPresetInPlaceClampsAndCarriesTheSelection)
+{
+    makeView();
+    click(breaks()->options()[0]->editButton());
+    EXPECT_EQ(view->idlePanel()->editingIndex(), std::optional<qsizetype>(0));
+    NumberField* field = breaks()->options()[0]->field();
+    ASSERT_TRUE(field);
+    retype(field->lineEdit(), QString());
+    EXPECT_EQ(cfg().pomodoroBreaks[0], 5); // an emptied field writes nothing
+    type(field->lineEdit(), QStringLiteral("300"));
+    EXPECT_EQ(cfg().pomodoroBreaks[0], 120);
+    EXPECT_EQ(cfg().pomodoroBreakMinutes, 120);
+    EXPECT_EQ(field, breaks()->options()[0]->field()); // the field survives the refreshes
+    EXPECT_TRUE(field->lineEdit()->hasFocus());
+    retype(field->lineEdit(), QStringLiteral("0"));
+    EXPECT_EQ(cfg().pomodoroBreaks[0], 1);
+    EXPECT_EQ(cfg().pomodoroBreakMinutes, 1);
+    click(breaks()->options()[0]->editButton());
+    EXPECT_FALSE(view->idlePanel()->editingIndex());
+}
+
+TEST_F(FocusIdleTest, TypingThroughTheChosenValueDoesNotCaptureTheSelection)
+{
+    AppState state;
+    state.focusConfig.pomodoroBreaks = {5, 10};
+    state.focusConfig.pomodoroBreakMinutes = 10;
+    makeView(state);
+    click(breaks()->options()[0]->editButton());
+    NumberField* field = breaks()->options()[0]->field();
+    retype(field->lineEdit(), QStringLiteral("100")); // passes 1, 10 and 100
+    EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{100, 10}));
+    EXPECT_EQ(cfg().pomodoroBreakMinutes, 10);
+}
+
+TEST_F(FocusIdleTest, OneoffFieldAndPresets)
+{
+    AppState state;
+    state.focusConfig.mode = FocusMode::Oneoff;
+    makeView(state);
+    QLineEdit* minutes = view->idlePanel()->oneoffField()->lineEdit();
+    retype(minutes, QStringLiteral("50"));
+    EXPECT_EQ(cfg().oneoffMinutes, 50);
+    for (DurationOption* option : oneoffs()->options())
+        EXPECT_FALSE(option->isSelected());
+    click(oneoffs()->options()[1]->removeButton());
+    EXPECT_EQ(cfg().oneoffMinutes, 50);
+    EXPECT_EQ(cfg().oneoffPresets, (std::vector<qint64>{30, 90, 120}));
+    retype(minutes, QStringLiteral("5000"));
+    EXPECT_EQ(cfg().oneoffMinutes, 1440);
+    retype(minutes, QStringLiteral("0"));
+    EXPECT_EQ(cfg().oneoffMinutes, 0);
+    EXPECT_FALSE(view->startButton()->isEnabled());
+    click(oneoffs()->options()[0]);
+    EXPECT_EQ(cfg().oneoffMinutes, 30);
+    click(oneoffs()->addButton());
+    EXPECT_EQ(cfg().oneoffPresets.back(), 60);
+}
+
+TEST_F(FocusIdleTest, EditingIndexSurvivesAModeChange)
+{
+    makeView();
+    click(breaks()->options()[1]->editButton());
+    store->setFocusConfig([](FocusConfig& c) { c.mode = FocusMode::Oneoff; });
+    test::settle(root.get());
+    EXPECT_TRUE(oneoffs()->options()[1]->isEditing());
+    EXPECT_FALSE(breaks()->options()[1]->isEditing());
+}
+
+TEST_F(FocusIdleTest, NextScheduleBanner)
+{
+    AppState state;
+    FocusSchedule s;
+    s.id = QStringLiteral("s1");
+    s.label = QStringLiteral("夜读");
+    s.days = {2}; // Tuesday; the fixture's clock stands on Monday 2 March 2026, 09:00 UTC
+    s.startMin = 1320;
+    s.endMin = 120;
+    state.focusSchedules = {s};
+    makeView(state);
+    EXPECT_TRUE(shown(find(QStringLiteral("nextScheduleBanner"))));
+    EXPECT_EQ(find<TextLabel>(QStringLiteral("nextSchedule"))->sourceText(), QStringLiteral("「夜读」 周二 22:00"));
+    EXPECT_EQ(find<TextLabel>(QStringLiteral("nextScheduleRange"))->sourceText(), QStringLiteral("22:00 – 次日 02:00"));
+    store->toggleSchedule(QStringLiteral("s1"));
+    EXPECT_FALSE(shown(find(QStringLiteral("nextScheduleBanner"))));
+}
+
+TEST_F(FocusIdleTest, ThemesAndTheProtectionSwitch)
+{
+    AppState state;
+    state.themes = {QStringLiteral("学习"), QStringLiteral("工作"), QStringLiteral("阅读"), QStringLiteral("英语")};
+    state.focusConfig.theme = QStringLiteral("学习");
+    state.focusConfig.protection = ProtectionLevel::Strict;
+    makeView(state);
+    FocusSettingsCard* card = view->idlePanel()->settingsCard();
+    ASSERT_EQ(card->themeChips().size(), 4);
+    EXPECT_TRUE(card->themeChips()[0]->isSelected());
+    click(card->themeChips()[2]);
+    EXPECT_EQ(cfg().theme, QStringLiteral("阅读"));
+
+    EXPECT_FALSE(card->protectionSwitch()->isOn());
+    EXPECT_EQ(card->protectionRow()->subtitleLabel()->sourceText(),
+              QStringLiteral("已关闭 · 可随时终止（需二次确认）"));
+    click(card->protectionSwitch());
+    EXPECT_EQ(cfg().protection, ProtectionLevel::Regret);
+    EXPECT_EQ(card->protectionRow()->subtitleLabel()->sourceText(),
+              QStringLiteral("开启中 · 开始 60 秒内无法终止，之后终止需二次确认"));
+    click(card->protectionSwitch());
+    EXPECT_EQ(cfg().protection, ProtectionLevel::None);
+
+    // Adding: blank is ignored with the row open; a new label is chosen at once; a duplicate closes quietly.
+    click(card->addChip());
+    ASSERT_TRUE(shown(card->themeInput()));
+    type(card->themeInput(), QStringLiteral("\u3000 "));
+    card->commitTheme();
+    EXPECT_TRUE(card->isAddingTheme());
+    card->themeInput()->clear();
+    type(card->themeInput(), QStringLiteral(" 深度 "));
+    QTest::keyClick(card->themeInput(), Qt::Key_Return);
+    EXPECT_FALSE(card->isAddingTheme());
+    EXPECT_EQ(cfg().theme, QStringLiteral("深度"));
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已添加主题")));
+    EXPECT_TRUE(card->themeChips()[4]->isSelected());
+    click(card->addChip());
+    EXPECT_TRUE(card->themeInput()->text().isEmpty());
+    type(card->themeInput(), QStringLiteral("学习\u3000"));
+    click(find(QStringLiteral("themeCommit")));
+    EXPECT_FALSE(card->isAddingTheme());
+    EXPECT_EQ(store->state().themes.size(), 5);
+    EXPECT_EQ(cfg().theme, QStringLiteral("深度"));
+}
+
+TEST_F(FocusIdleTest, ThemeRowKeepsItsTextWhenClosedByTheChipAndTheChipGoesAtTwenty)
+{
+    AppState state;
+    state.themes.clear();
+    for (int i = 0; i < 19; ++i)
+        state.themes.append(QStringLiteral("t%1").arg(i));
+    makeView(state);
+    FocusSettingsCard* card = view->idlePanel()->settingsCard();
+    click(card->addChip());
+    type(card->themeInput(), QStringLiteral("草稿"));
+    click(card->addChip());
+    EXPECT_FALSE(shown(card->themeInput()));
+    click(card->addChip());
+    EXPECT_EQ(card->themeInput()->text(), QStringLiteral("草稿"));
+    card->commitTheme();
+    EXPECT_EQ(store->state().themes.size(), 20);
+    EXPECT_FALSE(shown(card->addChip()));
+}
