@@ -2,7 +2,7 @@
 
 #include "model/constants.h"
 #include "store/state_store.h"
-#include "ui/blocklist/framed_rect.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/field_box.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/kit_button.h"
@@ -63,7 +63,7 @@ protected:
     {
         const Palette& palette = PaletteContext::of(this);
         QPainter painter(this);
-        FramedRect::paint(painter, rect(), palette.bg, palette.border);
+        Decorations::paintBox(painter, rect(), palette.bg, palette.border, Metrics::radiusSm);
     }
 };
 

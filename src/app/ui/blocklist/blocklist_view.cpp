@@ -6,10 +6,10 @@
 #include "ui/blocklist/blocklist_filter.h"
 #include "ui/blocklist/blocklist_row.h"
 #include "ui/blocklist/exceptions_dialog.h"
-#include "ui/blocklist/framed_rect.h"
 #include "ui/blocklist/lock_banner.h"
 #include "ui/blocklist/quick_add_drawer.h"
 #include "ui/kit/card_box.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/modal_host.h"
@@ -85,7 +85,7 @@ protected:
     {
         const Palette& palette = PaletteContext::of(this);
         QPainter painter(this);
-        FramedRect::paint(painter, rect(), palette.bg, palette.border);
+        Decorations::paintBox(painter, rect(), palette.bg, palette.border, Metrics::radiusSm);
     }
 
 private:

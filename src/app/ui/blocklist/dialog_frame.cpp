@@ -1,6 +1,6 @@
 #include "ui/blocklist/dialog_frame.h"
 
-#include "ui/blocklist/framed_rect.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 
@@ -53,7 +53,7 @@ void DialogFrame::paintEvent(QPaintEvent*)
 {
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
-    FramedRect::paint(painter, rect(), palette.surface, palette.border);
+    Decorations::paintBox(painter, rect(), palette.surface, palette.border, Metrics::radiusSm);
 }
 
 } // namespace tolvane

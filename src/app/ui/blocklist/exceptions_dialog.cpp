@@ -2,7 +2,7 @@
 
 #include "base/text.h"
 #include "store/state_store.h"
-#include "ui/blocklist/framed_rect.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/input_chrome.h"
@@ -50,7 +50,7 @@ protected:
     {
         const Palette& palette = PaletteContext::of(this);
         QPainter painter(this);
-        FramedRect::paint(painter, rect(), palette.surfaceWarm, palette.border, 3);
+        Decorations::paintBox(painter, rect(), palette.surfaceWarm, palette.border, 3);
     }
 };
 

@@ -1,7 +1,7 @@
 #include "ui/blocklist/lock_banner.h"
 
-#include "ui/blocklist/framed_rect.h"
 #include "ui/kit/badge_label.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/text_label.h"
@@ -40,8 +40,9 @@ void LockBanner::paintEvent(QPaintEvent*)
 {
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
-    FramedRect::paint(painter, QRectF(rect()).adjusted(0, 0, 0, -spaceBelow), palette.washOverBackground(palette.warn),
-                      palette.borderTint(palette.warn, 0.45));
+    Decorations::paintBox(painter, QRectF(rect()).adjusted(0, 0, 0, -spaceBelow),
+                          palette.washOverBackground(palette.warn), palette.borderTint(palette.warn, 0.45),
+                          Metrics::radiusSm);
 }
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #include "ui/wall/wall_button.h"
 
 #include "ui/kit/color.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
@@ -10,7 +11,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace tolvane {
 namespace {
@@ -87,14 +87,9 @@ void WallButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isEnabled() ? 1 : 0.5);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(box, Metrics::radiusSm, Metrics::radiusSm);
-    painter.fillPath(path, Color::mixed(c.background, c.hoverBackground, isEnabled() ? m_hot->value() : 0));
-    if (m_tone != WallTone::Primary) {
-        painter.setPen(QPen(c.border, 1));
-        painter.drawPath(path);
-    }
+    Decorations::paintBox(painter, rect(),
+                          Color::mixed(c.background, c.hoverBackground, isEnabled() ? m_hot->value() : 0), c.border,
+                          Metrics::radiusSm);
     const qreal textWidth = QFontMetricsF(wallButtonFont()).horizontalAdvance(m_title);
     const qreal content = textWidth + (m_icon ? glyphSize + iconGap : 0);
     qreal x = (width() - content) / 2;

@@ -1,5 +1,6 @@
 #include "ui/wall/wall_pieces.h"
 
+#include "ui/kit/decorations.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextLayout>
 
 namespace tolvane {
@@ -32,16 +32,6 @@ qreal layoutLines(QTextLayout& layout, qreal width)
     }
     layout.endLayout();
     return y;
-}
-
-void roundedBox(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& stroke, qreal radius)
-{
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter.fillPath(path, fill);
-    painter.setPen(QPen(stroke, 1));
-    painter.drawPath(path);
 }
 
 } // namespace
@@ -190,7 +180,7 @@ void WallBadge::paintEvent(QPaintEvent*)
     QColor stroke = color;
     stroke.setAlphaF(color.alphaF() * 0.45);
     QPainter painter(this);
-    roundedBox(painter, rect(), fill, stroke, 3);
+    Decorations::paintBox(painter, rect(), fill, stroke, 3);
     painter.setPen(color);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text.toUpper());
@@ -242,7 +232,7 @@ void WallInput::paintEvent(QPaintEvent*)
 {
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
-    roundedBox(painter, rect(), palette.surface, palette.border, Metrics::radiusSm);
+    Decorations::paintBox(painter, rect(), palette.surface, palette.border, Metrics::radiusSm);
 }
 
 WallPanel::WallPanel(QColor Palette::*fill, QWidget* parent)
@@ -255,7 +245,7 @@ void WallPanel::paintEvent(QPaintEvent*)
 {
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
-    roundedBox(painter, rect(), palette.*m_fill, palette.border, Metrics::radiusSm);
+    Decorations::paintBox(painter, rect(), palette.*m_fill, palette.border, Metrics::radiusSm);
 }
 
 } // namespace tolvane
