@@ -166,11 +166,14 @@ BlocklistView::BlocklistView(StateStore& store, QWidget* parent)
     toolbar->addWidget(m_count);
     content->addLayout(toolbar);
 
-    m_empty = new TextLabel(QStringLiteral("没有匹配的规则"), Typo::ui(12), PaletteColor(&Palette::muted), card);
+    m_emptyBox = new QWidget(card);
+    auto* emptyLayout = new QVBoxLayout(m_emptyBox);
+    emptyLayout->setContentsMargins(28, 28, 28, 28);
+    m_empty = new TextLabel(QStringLiteral("没有匹配的规则"), Typo::ui(12), PaletteColor(&Palette::muted), m_emptyBox);
     m_empty->setObjectName(QStringLiteral("emptyList"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setContentsMargins(28, 28, 28, 28);
-    content->addWidget(m_empty);
+    emptyLayout->addWidget(m_empty, 0, Qt::AlignHCenter);
+    content->addWidget(m_emptyBox);
     m_list = new QWidget(card);
     m_list->setObjectName(QStringLiteral("ruleList"));
     m_rows = new QVBoxLayout(m_list);
@@ -261,7 +264,7 @@ void BlocklistView::reconcileRows(bool readOnly)
     const std::vector<BlocklistItem> items =
         BlocklistFilter::filtered(m_store.state().blocklist, m_tab, m_search->text());
     m_count->setSourceText(BlocklistFilter::countText(items.size()));
-    m_empty->setVisible(items.empty());
+    m_emptyBox->setVisible(items.empty());
     m_list->setVisible(!items.empty());
 
     // Rows are kept by the rule id (and its occurrence, should an imported list repeat one) and kind.

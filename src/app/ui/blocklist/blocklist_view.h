@@ -55,6 +55,7 @@ private:
     SegmentedControl* m_tabs;
     QLineEdit* m_search;
     TextLabel* m_count;
+    QWidget* m_emptyBox;
     TextLabel* m_empty;
     QWidget* m_list;
     QVBoxLayout* m_rows;
