@@ -58,17 +58,4 @@ bool ProbeProcess::waitForExit(int milliseconds)
     return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(milliseconds);
 }
 
-bool waitUntil(const std::function<bool()>& condition, int milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 } // namespace tolvane::test

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include "support/wait.h"
 
 namespace tolvane::test {
 
@@ -38,8 +39,5 @@ private:
     QProcess m_process;
     qint64 m_pid = 0;
 };
-
-// Processes events until the condition holds; false when it still does not after the time.
-bool waitUntil(const std::function<bool()>& condition, int milliseconds = 10000);
 
 } // namespace tolvane::test

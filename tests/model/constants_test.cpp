@@ -19,9 +19,10 @@ TEST(Constants, Lists)
     ASSERT_EQ(Constants::shortcuts().size(), 5u);
     EXPECT_EQ(Constants::shortcuts()[0].key, QStringLiteral("Ctrl+,"));
     EXPECT_EQ(Constants::shortcuts()[4].name, QStringLiteral("切换到设置"));
-    EXPECT_EQ(Constants::suggestedProcesses().size(), 10);
-    EXPECT_EQ(Constants::suggestedProcesses().first(), QStringLiteral("WeChat.exe"));
-    EXPECT_EQ(Constants::suggestedProcesses().filter(QStringLiteral(".app")).size(), 3);
+    EXPECT_EQ(Constants::suggestedProcesses(),
+              (QStringList{QStringLiteral("wechat"), QStringLiteral("bilibili"), QStringLiteral("dingtalk"),
+                           QStringLiteral("wemeetapp"), QStringLiteral("steam"), QStringLiteral("discord"),
+                           QStringLiteral("qq"), QStringLiteral("netease-cloud-music")}));
     EXPECT_EQ(AppInfo::name(), QStringLiteral("澄·境"));
     EXPECT_EQ(AppInfo::version(), QStringLiteral("0.2.0"));
 }

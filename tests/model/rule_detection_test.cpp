@@ -30,6 +30,30 @@ TEST(RuleDetection, Detect)
         EXPECT_EQ(RuleDetection::detect(pattern), expected) << pattern.toStdString();
 }
 
+TEST(RuleDetection, AnAddressIsReducedToItsHostName)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("https://a.example/x"), QStringLiteral("a.example")},
+        {QStringLiteral(" HTTP://Sub.A.Example:8080/p?q=1#f\n"), QStringLiteral("Sub.A.Example")},
+        {QStringLiteral("https://user:pw@a.example/"), QStringLiteral("a.example")},
+        {QStringLiteral("https://*.a.example/"), QStringLiteral("*.a.example")},
+        {QStringLiteral("https://"), QString()},
+        {QStringLiteral("a.example/path"), QStringLiteral("a.example")},
+        {QStringLiteral("a.example:443"), QStringLiteral("a.example")},
+        {QStringLiteral("a.example?x"), QStringLiteral("a.example")},
+        {QStringLiteral("*.a.example/"), QStringLiteral("*.a.example")},
+        // Not addresses: kept as typed (trimmed).
+        {QStringLiteral("  a.example  "), QStringLiteral("a.example")},
+        {QStringLiteral("短视频"), QStringLiteral("短视频")},
+        {QStringLiteral("news/sports"), QStringLiteral("news/sports")},
+        {QStringLiteral("a.example/x and more"), QStringLiteral("a.example/x and more")},
+        {QStringLiteral("a.example:port"), QStringLiteral("a.example:port")},
+        {QStringLiteral("/a.example"), QStringLiteral("/a.example")},
+    };
+    for (const auto& [typed, expected] : cases)
+        EXPECT_EQ(RuleDetection::reduceToHost(typed), expected) << typed.toStdString();
+}
+
 TEST(RuleDetection, Preview)
 {
     EXPECT_EQ(RuleDetection::preview(QStringLiteral(" a.b ")), QStringLiteral("匹配 a.b 及其子域名的所有页面"));

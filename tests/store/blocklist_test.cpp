@@ -104,3 +104,43 @@ TEST_F(BlocklistStoreTest, WallAndSavedMinutes)
     for (const auto& [blocked, minutes] : saved)
         EXPECT_EQ(StateStore::savedMinutes(blocked), minutes) << blocked;
 }
+
+TEST_F(BlocklistStoreTest, ANewRuleNeverTakesAnIdAlreadyListed)
+{
+    const QString ms = QString::number(timers.now().toMSecsSinceEpoch());
+    AppState state;
+    // As an import may bring them: ids a rule made now would also get.
+    state.blocklist.websites = {{QStringLiteral("w") + ms + QStringLiteral("-0"),
+                                 QStringLiteral("old.example"),
+                                 RuleType::Domain,
+                                 {},
+                                 true,
+                                 0,
+                                 {}}};
+    state.blocklist.apps = {{QStringLiteral("a1"), QStringLiteral("QQ"), QStringLiteral("qq"), {}, true, 0}};
+    auto store = makeStore(state);
+    const WebsiteRule site{QStringLiteral("w1"), QStringLiteral("a.example"), RuleType::Domain, {}, true, 0, {}};
+    store->addBlocklistItem(BlocklistItem::website(site)); // made in one millisecond ...
+    store->addBlocklistItem(BlocklistItem::website(site)); // ... three times
+    store->addBlocklistItem(BlocklistItem::website(site));
+    store->addBlocklistItem(
+        BlocklistItem::app({QStringLiteral("a1"), QStringLiteral("微信"), QStringLiteral("wechat"), {}, true, 0}));
+    store->addBlocklistWebsites({QStringLiteral("x.example"), QStringLiteral("y.example")});
+
+    QStringList ids;
+    for (const WebsiteRule& rule : store->state().blocklist.websites)
+        ids.append(rule.id);
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("w") + ms + QStringLiteral("-0-1"),
+                                QStringLiteral("w") + ms + QStringLiteral("-1"), QStringLiteral("w1-2"),
+                                QStringLiteral("w1-1"), QStringLiteral("w1"),
+                                QStringLiteral("w") + ms + QStringLiteral("-0")}));
+    EXPECT_EQ(store->state().blocklist.apps.front().id, QStringLiteral("a1-1"));
+    EXPECT_EQ(store->state().blocklist.apps.front().name, QStringLiteral("微信"));
+
+    // Each id now names one rule: switching and deleting touch that rule alone.
+    store->removeBlocklistItem(BlocklistTab::Websites, QStringLiteral("w1-1"));
+    store->toggleBlocklistItem(BlocklistTab::Websites, QStringLiteral("w1"));
+    EXPECT_EQ(store->state().blocklist.websites.size(), 5u);
+    EXPECT_FALSE(store->state().blocklist.websites[3].enabled);
+    EXPECT_TRUE(store->state().blocklist.websites[2].enabled);
+}

@@ -140,11 +140,13 @@ TEST_F(UnlockTest, VerifyPasswordAndBlocklistLock)
     ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
     EXPECT_EQ(failures, std::vector<QString>{QStringLiteral("密码错误")});
-    EXPECT_TRUE(tracker.recent().empty());
+    ASSERT_EQ(tracker.recent().size(), 1u);
+    EXPECT_FALSE(tracker.recent()[0].succeeded);
     result.reset();
     store->unlockBlacklist(QStringLiteral("right"), [&](bool ok) { result = ok; });
     ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(store->blacklistLocked());
+    EXPECT_TRUE(tracker.recent()[0].succeeded);
     store->relockBlacklist();
     EXPECT_TRUE(store->blacklistLocked());
 
@@ -153,7 +155,34 @@ TEST_F(UnlockTest, VerifyPasswordAndBlocklistLock)
     ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("解锁密码错误")));
-    EXPECT_EQ(tracker.recent().size(), 1u);
+    EXPECT_EQ(tracker.recent().size(), 3u);
+}
+
+TEST_F(UnlockTest, TheBlocklistLockIsRefusedDuringTheCooldown)
+{
+    auto store = storeWith({UnlockMechanism::Password});
+    store->setSettings([](Settings& s) { s.lockBlacklist = true; });
+    auto attempt = [&](const QString& password) {
+        std::optional<bool> result;
+        store->unlockBlacklist(password, [&](bool ok) { result = ok; });
+        EXPECT_TRUE(test::waitUntil([&] { return result.has_value(); }));
+        return result.value_or(true);
+    };
+    EXPECT_FALSE(store->unlockCooldownText().has_value());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(attempt(QStringLiteral("wrong")));
+    EXPECT_EQ(store->unlockCooldownText(), std::optional<QString>(QStringLiteral("尝试过于频繁 · 请 30 秒后再试")));
+    // Even the right password is not checked now, and the refusal is no further failed attempt.
+    EXPECT_FALSE(attempt(QStringLiteral("right")));
+    EXPECT_TRUE(store->blacklistLocked());
+    EXPECT_EQ(tracker.recent().size(), 3u);
+    EXPECT_EQ(failures.size(), 3u);
+    tick(*store, 12);
+    EXPECT_EQ(store->unlockCooldownText(), std::optional<QString>(QStringLiteral("尝试过于频繁 · 请 18 秒后再试")));
+    tick(*store, 19);
+    EXPECT_FALSE(store->unlockCooldownText().has_value());
+    EXPECT_TRUE(attempt(QStringLiteral("right")));
+    EXPECT_FALSE(store->blacklistLocked());
 }
 
 TEST_F(UnlockTest, SettingThePasswordIsDebouncedAndLeavesNoTraceInTheState)

@@ -28,11 +28,14 @@ const std::vector<Constants::Shortcut>& Constants::shortcuts()
 
 const QStringList& Constants::suggestedProcesses()
 {
+    // The executables of the Linux builds (or, without one, of the common Linux client) of the
+    // applications users block most, in the order they are offered; the process monitor compares
+    // executable names, so Windows and macOS file names would never match here.
     static const QStringList list{
-        QStringLiteral("WeChat.exe"),       QStringLiteral("WeChat.app"),   QStringLiteral("Bilibili.exe"),
-        QStringLiteral("Bilibili.app"),     QStringLiteral("DingTalk.exe"), QStringLiteral("TencentMeeting.exe"),
-        QStringLiteral("Steam.exe"),        QStringLiteral("Discord.app"),  QStringLiteral("QQ.exe"),
-        QStringLiteral("NetEaseMusic.exe"),
+        QStringLiteral("wechat"),   QStringLiteral("bilibili"),
+        QStringLiteral("dingtalk"), QStringLiteral("wemeetapp"),
+        QStringLiteral("steam"),    QStringLiteral("discord"),
+        QStringLiteral("qq"),       QStringLiteral("netease-cloud-music"),
     };
     return list;
 }

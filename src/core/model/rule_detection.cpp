@@ -20,7 +20,56 @@ bool isSeparator(QStringView grapheme)
     return grapheme == u"," || grapheme == u"，" || grapheme == u" " || grapheme == u"\t" || grapheme == u"\n";
 }
 
+const QRegularExpression& schemeRegex()
+{
+    static const QRegularExpression regex(QStringLiteral("^[a-z][a-z0-9+.-]*://"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return regex;
+}
+
+// The part of an address before its path, query or fragment.
+QString authorityOf(const QString& address)
+{
+    const qsizetype end = address.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
+    return end < 0 ? address : address.left(end);
+}
+
+// A trailing ":" with digits (or nothing) after a host is its port.
+QString withoutPort(const QString& authority)
+{
+    static const QRegularExpression port(QStringLiteral(":[0-9]*$"));
+    QString host = authority;
+    host.remove(port);
+    return host;
+}
+
+bool hasWhitespace(const QString& text)
+{
+    for (char32_t c : text.toUcs4()) {
+        if (isWhitespaceOrNewline(c))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+QString reduceToHost(const QString& pattern)
+{
+    const QString text = trimWhitespaceAndNewlines(pattern);
+    const QRegularExpressionMatch scheme = schemeRegex().match(text);
+    if (scheme.hasMatch()) {
+        QString authority = authorityOf(text.mid(scheme.capturedLength()));
+        authority = authority.mid(authority.lastIndexOf(u'@') + 1); // user information
+        return withoutPort(authority);
+    }
+    if (hasWhitespace(text))
+        return text;
+    const QString host = withoutPort(authorityOf(text));
+    if (host == text || host.isEmpty())
+        return text;
+    return host.contains(u'*') || looksLikeDomain(host) ? host : text;
+}
 
 RuleType detect(const QString& pattern)
 {

@@ -169,7 +169,10 @@ public:
     void setUnlockPassword(const QString& typed);
     bool hasPassword() const;
     bool blacklistLocked() const;
+    // Refused without a check while the attempt tracker cools down; see unlockCooldownText().
     void unlockBlacklist(const QString& password, Done done = {});
+    // "尝试过于频繁 · 请 N 秒后再试" while the attempt tracker cools down.
+    std::optional<QString> unlockCooldownText() const;
     void relockBlacklist();
     // Waits until the password work queued so far has finished.
     void waitForPasswordWork();

@@ -24,15 +24,43 @@ Rule* findById(std::vector<Rule>& rules, const QString& id)
     return it == rules.end() ? nullptr : &*it;
 }
 
+template <class Rule>
+QSet<QString> idsOf(const std::vector<Rule>& rules)
+{
+    QSet<QString> ids;
+    for (const Rule& rule : rules)
+        ids.insert(rule.id);
+    return ids;
+}
+
+// Rows, switches and deletions find a rule by its id, so a new rule never takes one already listed
+// (two rules made in one millisecond, or an imported rule that happens to carry it): it gets the
+// first free "-n" suffix instead.
+QString uniqueId(const QString& id, const QSet<QString>& taken)
+{
+    if (!taken.contains(id))
+        return id;
+    for (qint64 n = 1;; ++n) {
+        const QString candidate = id + u'-' + QString::number(n);
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
 } // namespace
 
 void StateStore::addBlocklistItem(const BlocklistItem& item)
 {
     mutate([&](AppState& s) {
-        if (const auto* site = std::get_if<WebsiteRule>(&item.rule))
-            s.blocklist.websites.insert(s.blocklist.websites.begin(), *site);
-        else
-            s.blocklist.apps.insert(s.blocklist.apps.begin(), std::get<AppRule>(item.rule));
+        if (const auto* site = std::get_if<WebsiteRule>(&item.rule)) {
+            WebsiteRule rule = *site;
+            rule.id = uniqueId(rule.id, idsOf(s.blocklist.websites));
+            s.blocklist.websites.insert(s.blocklist.websites.begin(), std::move(rule));
+        } else {
+            AppRule rule = std::get<AppRule>(item.rule);
+            rule.id = uniqueId(rule.id, idsOf(s.blocklist.apps));
+            s.blocklist.apps.insert(s.blocklist.apps.begin(), std::move(rule));
+        }
     });
     showToast(QStringLiteral("已添加黑名单规则"));
 }
@@ -52,10 +80,13 @@ void StateStore::addBlocklistWebsites(const QStringList& patterns)
         return;
     }
     const qint64 ms = now().toMSecsSinceEpoch();
+    QSet<QString> taken = idsOf(m_state.blocklist.websites);
     std::vector<WebsiteRule> rules;
-    for (qsizetype i = 0; i < kept.size(); ++i)
-        rules.push_back(
-            {QStringLiteral("w%1-%2").arg(ms).arg(i), kept.at(i), RuleType::Domain, std::nullopt, true, 0, {}});
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const QString id = uniqueId(QStringLiteral("w%1-%2").arg(ms).arg(i), taken);
+        taken.insert(id);
+        rules.push_back({id, kept.at(i), RuleType::Domain, std::nullopt, true, 0, {}});
+    }
     mutate([&](AppState& s) { s.blocklist.websites.insert(s.blocklist.websites.begin(), rules.begin(), rules.end()); });
     showToast(QStringLiteral("已添加 %1 个网站").arg(kept.size()));
 }

@@ -290,17 +290,31 @@ bool StateStore::blacklistLocked() const
     return m_state.settings.lockBlacklist && hasPassword() && !m_blacklistUnlocked;
 }
 
+std::optional<QString> StateStore::unlockCooldownText() const
+{
+    return cooldownText();
+}
+
+// Counted by the attempt tracker like every other password check, so the lock cannot be guessed at
+// speed: during the cooldown the password is not even checked.
 void StateStore::unlockBlacklist(const QString& password, Done done)
 {
+    if (cooldownText()) {
+        deliver(this, done, false);
+        return;
+    }
     matchPassword(password, [this, done](PasswordMatch match) {
         const bool matches = match == PasswordMatch::Matches;
         if (match == PasswordMatch::Unavailable) {
             showToast(unavailableText);
         } else if (matches) {
+            recordAttempt(true, std::nullopt);
             m_blacklistUnlocked = true;
             Q_EMIT blacklistUnlockedChanged();
-        } else if (onUnlockFailed) {
-            onUnlockFailed(QStringLiteral("密码错误"));
+        } else {
+            recordAttempt(false, QStringLiteral("password"));
+            if (onUnlockFailed)
+                onUnlockFailed(QStringLiteral("密码错误"));
         }
         if (done)
             done(matches);

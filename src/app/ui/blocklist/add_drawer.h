@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/blocklist/add_rule_form.h"
+#include "ui/kit/drawer_chrome.h"
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace tolvane {
+
+class InputChrome;
+class PreviewBox;
+class SegmentedControl;
+class StateStore;
+class TextButton;
+
+// Adds one rule: a website rule whose type is detected from the typed pattern, with optional exceptions,
+// or an application rule with process-name suggestions. Built each time it is presented; its only write is
+// one addBlocklistItem. While a session runs the exceptions input is disabled: new rules may be added then,
+// exceptions may not.
+class AddDrawer : public DrawerChrome {
+    Q_OBJECT
+public:
+    AddDrawer(StateStore& store, BlocklistTab defaultType, std::function<void()> onClose, QWidget* parent = nullptr);
+
+    const AddRuleForm& form() const { return m_form; }
+    void submit();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+    void rebuildSuggestions();
+    void focusFirstField();
+
+    StateStore& m_store;
+    std::function<void()> m_onClose;
+    AddRuleForm m_form;
+    SegmentedControl* m_type;
+    QWidget* m_websiteFields;
+    QWidget* m_appFields;
+    InputChrome* m_pattern;
+    InputChrome* m_exceptions;
+    InputChrome* m_appName;
+    InputChrome* m_processName;
+    QWidget* m_suggestions;
+    QVBoxLayout* m_suggestionList;
+    QStringList m_shownSuggestions;
+    PreviewBox* m_preview;
+    TextButton* m_submit;
+    bool m_focused = false;
+};
+
+} // namespace tolvane

@@ -1,0 +1,57 @@
+#include "ui/blocklist/add_rule_form.h"
+
+#include "base/text.h"
+#include "model/constants.h"
+#include "model/rule_detection.h"
+
+namespace tolvane {
+
+QString AddRuleForm::storedPattern() const
+{
+    return RuleDetection::reduceToHost(pattern);
+}
+
+bool AddRuleForm::valid() const
+{
+    if (tab == BlocklistTab::Apps)
+        return !trimWhitespace(appName).isEmpty() && !trimWhitespace(processName).isEmpty();
+    return !storedPattern().isEmpty();
+}
+
+QString AddRuleForm::preview() const
+{
+    if (tab == BlocklistTab::Websites)
+        return RuleDetection::preview(storedPattern());
+    const QString process = trimWhitespace(processName);
+    return process.isEmpty() ? QStringLiteral("输入进程名后显示匹配预览") : QStringLiteral("进程名匹配：") + process;
+}
+
+QStringList AddRuleForm::suggestions() const
+{
+    const QString q = trimWhitespace(processName).toLower();
+    QStringList list;
+    if (q.isEmpty())
+        return list;
+    for (const QString& entry : Constants::suggestedProcesses()) {
+        const QString lowered = entry.toLower();
+        if (lowered.contains(q) && lowered != q)
+            list.append(entry);
+        if (list.size() == maxSuggestions)
+            break;
+    }
+    return list;
+}
+
+std::optional<BlocklistItem> AddRuleForm::item(bool withExceptions) const
+{
+    if (!valid())
+        return std::nullopt;
+    if (tab == BlocklistTab::Apps)
+        return BlocklistItem::app(AppRule::create(trimWhitespace(appName), trimWhitespace(processName)));
+    const QString stored = storedPattern();
+    return BlocklistItem::website(
+        WebsiteRule::create(stored, RuleDetection::detect(stored), std::nullopt, true, 0,
+                            withExceptions ? RuleDetection::parseExceptions(exceptions) : QStringList()));
+}
+
+} // namespace tolvane

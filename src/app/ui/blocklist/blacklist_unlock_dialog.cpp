@@ -1,0 +1,102 @@
+#include "ui/blocklist/blacklist_unlock_dialog.h"
+
+#include "store/state_store.h"
+#include "ui/kit/input_chrome.h"
+#include "ui/kit/metrics.h"
+#include "ui/kit/text_button.h"
+#include "ui/kit/text_label.h"
+#include "ui/kit/typo.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace tolvane {
+
+BlacklistUnlockDialog::BlacklistUnlockDialog(StateStore& store, std::function<void()> onClose, QWidget* parent)
+    : DialogFrame(parent)
+    , m_store(store)
+    , m_onClose(std::move(onClose))
+{
+    QVBoxLayout* column = this->column();
+    auto* title = new TextLabel(QStringLiteral("解锁黑名单"), Typo::cardTitle(), PaletteColor(&Palette::fg2));
+    title->setContentsMargins(0, 0, 0, 8);
+    column->addWidget(title);
+    auto* explanation =
+        new TextLabel(QStringLiteral("黑名单已锁定。输入解锁密码后才能增删或关闭规则，本次运行期间有效。"),
+                      Typo::hint(), PaletteColor(&Palette::muted));
+    explanation->setLetterSpacing(0.42);
+    explanation->setWordWrap(true);
+    explanation->setContentsMargins(0, 0, 0, 12);
+    column->addWidget(explanation);
+
+    m_password = new InputChrome(true, Metrics::controlHeight);
+    m_password->setObjectName(QStringLiteral("unlockPassword"));
+    m_password->lineEdit()->setObjectName(QStringLiteral("unlockPasswordEdit"));
+    m_password->lineEdit()->setEchoMode(QLineEdit::Password);
+    m_password->lineEdit()->setAccessibleName(QStringLiteral("解锁密码"));
+    m_password->setPlaceholder(QStringLiteral("解锁密码"));
+    column->addWidget(m_password);
+
+    m_error = new TextLabel(QString(), Typo::hint(), PaletteColor(&Palette::danger));
+    m_error->setObjectName(QStringLiteral("unlockError"));
+    m_error->setLetterSpacing(0.42);
+    m_error->setWordWrap(true);
+    m_error->setContentsMargins(0, 8, 0, 0);
+    m_error->hide();
+    column->addWidget(m_error);
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(0, 12, 0, 0);
+    footer->setSpacing(8);
+    m_unlock = new TextButton(QStringLiteral("解锁"), ButtonTone::Primary, true);
+    m_unlock->setObjectName(QStringLiteral("unlockButton"));
+    auto* cancel = new TextButton(QStringLiteral("取消"), ButtonTone::Ghost, true);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    footer->addWidget(m_unlock);
+    footer->addWidget(cancel);
+    footer->addStretch(1);
+    column->addLayout(footer);
+
+    connect(m_password->lineEdit(), &QLineEdit::textChanged, this, &BlacklistUnlockDialog::refresh);
+    connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &BlacklistUnlockDialog::submit);
+    connect(m_unlock, &QAbstractButton::clicked, this, &BlacklistUnlockDialog::submit);
+    connect(cancel, &QAbstractButton::clicked, this, [this] { m_onClose(); });
+    setFocusProxy(m_password);
+    refresh();
+}
+
+void BlacklistUnlockDialog::refresh()
+{
+    m_unlock->setEnabled(!m_password->text().isEmpty() && !m_checking);
+}
+
+void BlacklistUnlockDialog::submit()
+{
+    const QString password = m_password->text(); // exactly as typed
+    if (password.isEmpty() || m_checking)
+        return;
+    // During the cooldown the store refuses without checking; say why.
+    const std::optional<QString> cooling = m_store.unlockCooldownText();
+    m_checking = true;
+    refresh();
+    QPointer<BlacklistUnlockDialog> self(this);
+    m_store.unlockBlacklist(password, [self, cooling](bool unlocked) {
+        if (!self)
+            return;
+        self->m_checking = false;
+        if (unlocked) {
+            self->m_onClose();
+            return;
+        }
+        self->m_error->setSourceText(cooling.value_or(QStringLiteral("解锁密码错误")));
+        self->m_error->show();
+        self->m_password->setText(QString());
+        self->refresh();
+        self->updateGeometry();
+        self->refit();
+    });
+}
+
+} // namespace tolvane

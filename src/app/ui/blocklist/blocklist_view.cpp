@@ -1,0 +1,340 @@
+#include "ui/blocklist/blocklist_view.h"
+
+#include "store/state_store.h"
+#include "ui/blocklist/add_drawer.h"
+#include "ui/blocklist/blacklist_unlock_dialog.h"
+#include "ui/blocklist/blocklist_filter.h"
+#include "ui/blocklist/blocklist_row.h"
+#include "ui/blocklist/exceptions_dialog.h"
+#include "ui/blocklist/lock_banner.h"
+#include "ui/blocklist/quick_add_drawer.h"
+#include "ui/kit/card_box.h"
+#include "ui/kit/decorations.h"
+#include "ui/kit/icon.h"
+#include "ui/kit/metrics.h"
+#include "ui/kit/modal_host.h"
+#include "ui/kit/palette_context.h"
+#include "ui/kit/segmented_control.h"
+#include "ui/kit/text_button.h"
+#include "ui/kit/text_label.h"
+#include "ui/kit/typo.h"
+#include "ui/kit/view_header.h"
+
+#include <map>
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tolvane {
+namespace {
+
+// The search field's frame: 220 × 34 on `bg` with a 1 px `border`, the search icon before the input.
+class SearchBox : public QWidget {
+public:
+    explicit SearchBox(QWidget* parent)
+        : QWidget(parent)
+        , m_edit(new QLineEdit(this))
+    {
+        setFixedSize(220, Metrics::controlHeight);
+        m_edit->setObjectName(QStringLiteral("searchField"));
+        m_edit->setFrame(false);
+        m_edit->setFont(Typo::ui(12.5));
+        m_edit->setAutoFillBackground(false);
+        m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+        auto* icon = new Icon(IconID::Search, 13, 1.6, this);
+        icon->setColor(PaletteColor(&Palette::muted));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(9, 0, 10, 0);
+        row->setSpacing(0);
+        row->addWidget(icon);
+        row->addSpacing(6);
+        row->addWidget(m_edit, 1);
+        setFocusProxy(m_edit);
+    }
+
+    QLineEdit* edit() const { return m_edit; }
+
+protected:
+    // The input is drawn on the box: no fill of its own, the theme's text and placeholder colours.
+    void applyColors()
+    {
+        const Palette& palette = PaletteContext::of(this);
+        QPalette qt = PaletteContext::qtPalette(palette);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            qt.setColor(group, QPalette::Base, Qt::transparent);
+            qt.setColor(group, QPalette::Text, palette.fg);
+            qt.setColor(group, QPalette::PlaceholderText, palette.muted);
+        }
+        m_edit->setPalette(qt);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            applyColors();
+        QWidget::changeEvent(event);
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        applyColors();
+        QWidget::showEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        const Palette& palette = PaletteContext::of(this);
+        QPainter painter(this);
+        Decorations::paintBox(painter, rect(), palette.bg, palette.border, Metrics::radiusSm);
+    }
+
+private:
+    QLineEdit* m_edit;
+};
+
+QString searchPlaceholder(BlocklistTab tab)
+{
+    return tab == BlocklistTab::Apps ? QStringLiteral("搜索应用…") : QStringLiteral("搜索域名或关键字…");
+}
+
+} // namespace
+
+BlocklistView::BlocklistView(StateStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("blocklistView"));
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("blocklistColumn"));
+    column->setMaximumWidth(Metrics::narrowMax);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addStretch(1);
+    outer->addWidget(column, 1000);
+    outer->addStretch(1);
+
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    auto* header = new ViewHeader(ViewID::Blocklist, column);
+    m_quickAdd = new TextButton(QStringLiteral("一键添加"), ButtonTone::Secondary, false, header);
+    m_quickAdd->setObjectName(QStringLiteral("quickAddButton"));
+    m_quickAdd->setIcon(IconID::Stack);
+    m_quickAdd->setIconSize(13);
+    m_add = new TextButton(QStringLiteral("添加"), ButtonTone::Primary, false, header);
+    m_add->setObjectName(QStringLiteral("addButton"));
+    m_add->setIcon(IconID::Plus);
+    m_add->setIconSize(14);
+    header->trailingLayout()->setSpacing(8);
+    header->addTrailing(m_quickAdd);
+    header->addTrailing(m_add);
+    stack->addWidget(header);
+
+    auto* card = new CardBox(std::nullopt, std::nullopt, 16, column);
+    card->setObjectName(QStringLiteral("blocklistCard"));
+    QVBoxLayout* content = card->contentLayout();
+
+    m_lockBanner =
+        new LockBanner(QStringLiteral("专注进行中"), QStringLiteral("黑名单已锁定 · 仅可添加，不可删除或关闭。"), card);
+    m_lockBanner->setObjectName(QStringLiteral("lockBanner"));
+    content->addWidget(m_lockBanner);
+    m_passwordBanner =
+        new LockBanner(QStringLiteral("已锁定"), QStringLiteral("黑名单已锁定 · 输入解锁密码后才能修改。"), card);
+    m_passwordBanner->setObjectName(QStringLiteral("passwordBanner"));
+    auto* unlockEdit = new TextButton(QStringLiteral("解锁编辑"), ButtonTone::Secondary, true, m_passwordBanner);
+    unlockEdit->setObjectName(QStringLiteral("unlockEditButton"));
+    m_passwordBanner->addTrailing(unlockEdit);
+    content->addWidget(m_passwordBanner);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(0, 0, 0, 14);
+    toolbar->setSpacing(10);
+    QList<SegmentedControl::Option> options;
+    for (BlocklistTab tab : {BlocklistTab::Websites, BlocklistTab::Apps})
+        options.append({QVariant::fromValue(int(tab)), label(tab)});
+    m_tabs = new SegmentedControl(options, QVariant::fromValue(int(m_tab)), card);
+    m_tabs->setObjectName(QStringLiteral("blocklistTabs"));
+    toolbar->addWidget(m_tabs);
+    auto* search = new SearchBox(card);
+    m_search = search->edit();
+    m_search->setAccessibleName(QStringLiteral("搜索"));
+    toolbar->addWidget(search);
+    toolbar->addStretch(1);
+    m_count = new TextLabel(QString(), Typo::mono(11.5), PaletteColor(&Palette::muted), card);
+    m_count->setObjectName(QStringLiteral("ruleCount"));
+    toolbar->addWidget(m_count);
+    content->addLayout(toolbar);
+
+    m_emptyBox = new QWidget(card);
+    auto* emptyLayout = new QVBoxLayout(m_emptyBox);
+    emptyLayout->setContentsMargins(28, 28, 28, 28);
+    m_empty = new TextLabel(QStringLiteral("没有匹配的规则"), Typo::ui(12), PaletteColor(&Palette::muted), m_emptyBox);
+    m_empty->setObjectName(QStringLiteral("emptyList"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(m_empty, 0, Qt::AlignHCenter);
+    content->addWidget(m_emptyBox);
+    m_list = new QWidget(card);
+    m_list->setObjectName(QStringLiteral("ruleList"));
+    m_rows = new QVBoxLayout(m_list);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    content->addWidget(m_list);
+
+    stack->addWidget(card);
+    stack->addStretch(1);
+
+    m_addDrawer = drawerOverlay(this, [this] {
+        auto* drawer = new AddDrawer(m_store, m_tab, [this] { m_addDrawer->setPresented(false); });
+        drawer->setObjectName(QStringLiteral("addDrawer"));
+        return drawer;
+    });
+    m_quickDrawer = drawerOverlay(this, [this] {
+        auto* drawer = new QuickAddDrawer(m_store, [this] { m_quickDrawer->setPresented(false); });
+        drawer->setObjectName(QStringLiteral("quickAddDrawer"));
+        return drawer;
+    });
+    m_exceptionsDialog = dialogOverlay(this, [this] {
+        auto* dialog = new ExceptionsDialog(m_store, m_editExId.value_or(QString()), [this] { closeExceptions(); });
+        dialog->setObjectName(QStringLiteral("exceptionsDialog"));
+        return dialog;
+    });
+    m_unlockDialog = dialogOverlay(this, [this] {
+        auto* dialog = new BlacklistUnlockDialog(m_store, [this] { m_unlockDialog->setPresented(false); });
+        dialog->setObjectName(QStringLiteral("blacklistUnlockDialog"));
+        return dialog;
+    });
+    connect(m_exceptionsDialog, &ModalPresentation::dismissed, this, [this] { m_editExId.reset(); });
+
+    connect(m_quickAdd, &QAbstractButton::clicked, this, [this] { m_quickDrawer->setPresented(true); });
+    connect(m_add, &QAbstractButton::clicked, this, [this] { m_addDrawer->setPresented(true); });
+    connect(unlockEdit, &QAbstractButton::clicked, this, [this] { m_unlockDialog->setPresented(true); });
+    connect(m_tabs, &SegmentedControl::changeRequested, this,
+            [this](const QVariant& value) { setTab(BlocklistTab(value.toInt())); });
+    connect(m_search, &QLineEdit::textChanged, this, &BlocklistView::refresh);
+
+    connect(&m_store, &StateStore::stateChanged, this, &BlocklistView::refresh);
+    connect(&m_store, &StateStore::blacklistUnlockedChanged, this, &BlocklistView::refresh);
+    connect(&m_store, &StateStore::passwordChanged, this, &BlocklistView::refresh);
+    refresh();
+}
+
+BlocklistView::~BlocklistView() = default;
+
+bool BlocklistView::focusing() const
+{
+    return m_store.state().focusSession.isActive();
+}
+
+bool BlocklistView::locked() const
+{
+    return m_store.blacklistLocked();
+}
+
+void BlocklistView::setTab(BlocklistTab tab)
+{
+    m_tab = tab;
+    refresh();
+}
+
+void BlocklistView::refresh()
+{
+    const bool isLocked = locked();
+    const bool isFocusing = focusing();
+    m_quickAdd->setEnabled(!isLocked);
+    m_add->setEnabled(!isLocked);
+    m_lockBanner->setVisible(isFocusing);
+    m_passwordBanner->setVisible(isLocked);
+    m_tabs->setValue(QVariant::fromValue(int(m_tab)));
+    m_search->setPlaceholderText(searchPlaceholder(m_tab));
+    reconcileRows(isFocusing || isLocked);
+
+    // The exceptions dialog is shown while its rule exists, and only then.
+    if (m_editExId) {
+        const auto& sites = m_store.state().blocklist.websites;
+        const bool exists =
+            std::any_of(sites.begin(), sites.end(), [this](const WebsiteRule& rule) { return rule.id == *m_editExId; });
+        if (!exists)
+            closeExceptions();
+    }
+}
+
+void BlocklistView::reconcileRows(bool readOnly)
+{
+    const std::vector<BlocklistItem> items =
+        BlocklistFilter::filtered(m_store.state().blocklist, m_tab, m_search->text());
+    m_count->setSourceText(BlocklistFilter::countText(items.size()));
+    m_emptyBox->setVisible(items.empty());
+    m_list->setVisible(!items.empty());
+
+    // Rows are kept by the rule id (and its occurrence, should an imported list repeat one) and kind.
+    auto keyOf = [](const BlocklistItem& item, int occurrence) {
+        return QString::number(item.rule.index()) + u'/' + item.id() + u'#' + QString::number(occurrence);
+    };
+    std::map<QString, BlocklistRow*> old;
+    {
+        std::map<QString, int> seen;
+        for (BlocklistRow* row : m_rowWidgets) {
+            const QString base = QString::number(row->item().rule.index()) + u'/' + row->item().id();
+            old[keyOf(row->item(), seen[base]++)] = row;
+        }
+    }
+    std::vector<BlocklistRow*> rows;
+    std::map<QString, int> seen;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const BlocklistItem& item = items[i];
+        const QString base = QString::number(item.rule.index()) + u'/' + item.id();
+        const QString key = keyOf(item, seen[base]++);
+        BlocklistRow* row = nullptr;
+        if (auto found = old.find(key); found != old.end()) {
+            row = found->second;
+            old.erase(found);
+        } else {
+            row = new BlocklistRow(item, m_list);
+            row->setObjectName(QStringLiteral("rule-") + item.id());
+            connect(row, &BlocklistRow::exceptionsRequested, this, &BlocklistView::openExceptions);
+            connect(row, &BlocklistRow::toggleRequested, this, [this, row](const QString& id) {
+                m_store.toggleBlocklistItem(
+                    std::holds_alternative<WebsiteRule>(row->item().rule) ? BlocklistTab::Websites : BlocklistTab::Apps,
+                    id);
+            });
+            connect(row, &BlocklistRow::deleteRequested, this, [this, row](const QString& id) {
+                m_store.removeBlocklistItem(
+                    std::holds_alternative<WebsiteRule>(row->item().rule) ? BlocklistTab::Websites : BlocklistTab::Apps,
+                    id);
+            });
+        }
+        row->display(item, i + 1 == items.size(), readOnly);
+        rows.push_back(row);
+    }
+    for (auto& [key, row] : old) {
+        m_rows->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (m_rows->indexOf(rows[i]) != int(i)) {
+            m_rows->removeWidget(rows[i]);
+            m_rows->insertWidget(int(i), rows[i]);
+        }
+        rows[i]->setVisible(true);
+    }
+    m_rowWidgets = std::move(rows);
+}
+
+void BlocklistView::openExceptions(const QString& id)
+{
+    if (readOnly())
+        return;
+    m_editExId = id;
+    m_exceptionsDialog->setPresented(false); // a new rule's dialog is built afresh
+    m_exceptionsDialog->setPresented(true);
+}
+
+void BlocklistView::closeExceptions()
+{
+    m_editExId.reset();
+    m_exceptionsDialog->setPresented(false);
+}
+
+} // namespace tolvane

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "model/enums.h"
+
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+class QLineEdit;
+class QVBoxLayout;
+
+namespace tolvane {
+
+class BlocklistRow;
+class LockBanner;
+class ModalPresentation;
+class SegmentedControl;
+class StateStore;
+class TextButton;
+class TextLabel;
+
+// The blocklist screen: the website or application rules narrowed by a search, under a header with the
+// two add buttons and above the lock banners. Built once and refreshed in place from the store; it changes
+// no rule itself (the rows, drawers and dialogs call the store). The palette and the modal host come from
+// the window it is placed in.
+class BlocklistView : public QWidget {
+    Q_OBJECT
+public:
+    explicit BlocklistView(StateStore& store, QWidget* parent = nullptr);
+    ~BlocklistView() override;
+
+    BlocklistTab tab() const { return m_tab; }
+    bool focusing() const;
+    bool locked() const;
+    bool readOnly() const { return focusing() || locked(); }
+
+    void refresh();
+
+private:
+    void setTab(BlocklistTab tab);
+    void reconcileRows(bool readOnly);
+    void openExceptions(const QString& id);
+    void closeExceptions();
+
+    StateStore& m_store;
+    BlocklistTab m_tab = BlocklistTab::Websites;
+    std::optional<QString> m_editExId;
+
+    TextButton* m_quickAdd;
+    TextButton* m_add;
+    LockBanner* m_lockBanner;
+    LockBanner* m_passwordBanner;
+    SegmentedControl* m_tabs;
+    QLineEdit* m_search;
+    TextLabel* m_count;
+    QWidget* m_emptyBox;
+    TextLabel* m_empty;
+    QWidget* m_list;
+    QVBoxLayout* m_rows;
+    std::vector<BlocklistRow*> m_rowWidgets;
+
+    ModalPresentation* m_addDrawer;
+    ModalPresentation* m_quickDrawer;
+    ModalPresentation* m_exceptionsDialog;
+    ModalPresentation* m_unlockDialog;
+};
+
+} // namespace tolvane

@@ -1,0 +1,180 @@
+#include "ui/blocklist/exceptions_dialog.h"
+
+#include "base/text.h"
+#include "store/state_store.h"
+#include "ui/kit/decorations.h"
+#include "ui/kit/flow_layout.h"
+#include "ui/kit/icon_button.h"
+#include "ui/kit/input_chrome.h"
+#include "ui/kit/metrics.h"
+#include "ui/kit/palette_context.h"
+#include "ui/kit/text_button.h"
+#include "ui/kit/text_label.h"
+#include "ui/kit/typo.h"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tolvane {
+namespace {
+
+// One exception: its text and a small remove button, 26 px high on `surfaceWarm` with a 1 px `border`.
+class ExceptionChip : public QWidget {
+public:
+    ExceptionChip(const QString& text, QWidget* parent)
+        : QWidget(parent)
+        , remove(new IconButton(IconID::Close, 10, 16, this))
+    {
+        setObjectName(QStringLiteral("exceptionChip"));
+        setFixedHeight(26);
+        auto* label = new TextLabel(text, Typo::ui(12), PaletteColor(&Palette::fg), this);
+        label->setObjectName(QStringLiteral("exceptionText"));
+        remove->setObjectName(QStringLiteral("removeException"));
+        remove->setTint(PaletteColor(&Palette::muted));
+        remove->setToolTip(QStringLiteral("移除 ") + text);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 0, 6, 0);
+        row->setSpacing(4);
+        row->addWidget(label);
+        row->addWidget(remove);
+    }
+
+    IconButton* remove;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const Palette& palette = PaletteContext::of(this);
+        QPainter painter(this);
+        Decorations::paintBox(painter, rect(), palette.surfaceWarm, palette.border, 3);
+    }
+};
+
+} // namespace
+
+ExceptionsDialog::ExceptionsDialog(StateStore& store, const QString& ruleId, std::function<void()> onClose,
+                                   QWidget* parent)
+    : DialogFrame(parent)
+    , m_store(store)
+    , m_ruleId(ruleId)
+    , m_onClose(std::move(onClose))
+{
+    QVBoxLayout* column = this->column();
+    auto* title = new QHBoxLayout;
+    title->setSpacing(0);
+    title->setContentsMargins(0, 0, 0, 8);
+    title->addWidget(new TextLabel(QStringLiteral("例外管理 · "), Typo::cardTitle(), PaletteColor(&Palette::fg2)));
+    m_pattern = new TextLabel(QString(), Typo::mono(11), PaletteColor(&Palette::fg2));
+    m_pattern->setObjectName(QStringLiteral("exceptionsPattern"));
+    title->addWidget(m_pattern);
+    title->addStretch(1);
+    column->addLayout(title);
+
+    auto* explanation = new TextLabel(QStringLiteral("这些子域名不会被拦截，即使主域名在黑名单中。"), Typo::hint(),
+                                      PaletteColor(&Palette::muted));
+    explanation->setLetterSpacing(0.42);
+    explanation->setWordWrap(true);
+    explanation->setContentsMargins(0, 0, 0, 12);
+    column->addWidget(explanation);
+
+    m_chips = new QWidget;
+    m_chips->setObjectName(QStringLiteral("exceptionChips"));
+    m_flow = new FlowLayout(m_chips, 8, 8);
+    m_flow->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_chips);
+    m_none = new TextLabel(QStringLiteral("暂无例外"), Typo::hint(), PaletteColor(&Palette::muted));
+    m_none->setObjectName(QStringLiteral("noExceptions"));
+    column->addWidget(m_none);
+
+    auto* inputRow = new QHBoxLayout;
+    inputRow->setContentsMargins(0, 12, 0, 0);
+    inputRow->setSpacing(6);
+    m_input = new InputChrome(true, Metrics::controlHeightSmall);
+    m_input->setObjectName(QStringLiteral("exceptionInput"));
+    m_input->lineEdit()->setObjectName(QStringLiteral("exceptionInputEdit"));
+    m_input->lineEdit()->setAccessibleName(QStringLiteral("例外"));
+    m_input->setPlaceholder(QStringLiteral("例如 m.a.com"));
+    m_input->setFixedWidth(110);
+    m_addButton = new TextButton(QStringLiteral("添加"), ButtonTone::Secondary, true);
+    m_addButton->setObjectName(QStringLiteral("addExceptionButton"));
+    inputRow->addWidget(m_input);
+    inputRow->addWidget(m_addButton);
+    inputRow->addStretch(1);
+    column->addLayout(inputRow);
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(0, 10, 0, 0);
+    auto* done = new TextButton(QStringLiteral("完成"), ButtonTone::Primary, true);
+    done->setObjectName(QStringLiteral("doneButton"));
+    footer->addWidget(done);
+    footer->addStretch(1);
+    column->addLayout(footer);
+
+    connect(m_input->lineEdit(), &QLineEdit::returnPressed, this, &ExceptionsDialog::add);
+    connect(m_addButton, &QAbstractButton::clicked, this, &ExceptionsDialog::add);
+    connect(done, &QAbstractButton::clicked, this, [this] { m_onClose(); });
+    connect(&m_store, &StateStore::stateChanged, this, &ExceptionsDialog::refresh);
+    setFocusProxy(m_input);
+    refresh();
+}
+
+const WebsiteRule* ExceptionsDialog::rule() const
+{
+    const auto& sites = m_store.state().blocklist.websites;
+    auto it = std::find_if(sites.begin(), sites.end(), [this](const WebsiteRule& r) { return r.id == m_ruleId; });
+    return it == sites.end() ? nullptr : &*it;
+}
+
+void ExceptionsDialog::add()
+{
+    // A running session may not be weakened, whatever the state of the controls.
+    if (m_store.state().focusSession.isActive())
+        return;
+    const QString text = trimWhitespace(m_input->text());
+    if (text.isEmpty())
+        return;
+    m_store.addBlocklistException(m_ruleId, text);
+    m_input->setText(QString());
+}
+
+void ExceptionsDialog::refresh()
+{
+    const WebsiteRule* current = rule();
+    const QStringList exceptions = current ? current->exceptions : QStringList();
+    const bool editable = !m_store.state().focusSession.isActive();
+    m_pattern->setSourceText(current ? current->pattern : QString());
+    m_none->setVisible(exceptions.isEmpty());
+    m_chips->setVisible(!exceptions.isEmpty());
+    m_input->setChromeEnabled(editable);
+    m_input->lineEdit()->setEnabled(editable);
+    m_addButton->setEnabled(editable);
+    if (exceptions == m_shown && editable == m_shownEditable)
+        return;
+    // The chips hold no focus, so they are simply built again.
+    m_shown = exceptions;
+    m_shownEditable = editable;
+    while (QLayoutItem* item = m_flow->takeAt(0)) {
+        if (QWidget* widget = item->widget()) { // possibly the chip whose button was just clicked
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (const QString& exception : exceptions) {
+        auto* chip = new ExceptionChip(exception, m_chips);
+        chip->remove->setEnabled(editable);
+        connect(chip->remove, &QAbstractButton::clicked, this, [this, exception] {
+            if (!m_store.state().focusSession.isActive())
+                m_store.removeBlocklistException(m_ruleId, exception);
+        });
+        m_flow->addWidget(chip);
+    }
+    updateGeometry();
+    refit();
+}
+
+} // namespace tolvane

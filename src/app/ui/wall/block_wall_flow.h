@@ -1,0 +1,112 @@
+#pragma once
+
+#include "base/timer_source.h"
+#include "model/app_state.h"
+#include "protection/clock_sources.h"
+#include "protection/unlock_challenge.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QObject>
+#include <QString>
+
+namespace tolvane {
+
+class StateStore;
+
+// Where the block wall reads time, schedules its delayed steps and draws the simulated payment's
+// outcome. Each left empty takes the real one.
+struct BlockWallSeams {
+    MonotonicSource monotonic;     // must be the store's clock: unlock waiting times are measured on it
+    TimerSource* timers = nullptr; // the 1.1 s and 0.9 s steps of the payment
+    std::function<double()> draw;  // uniform in [0, 1]
+};
+
+// The block wall's own state below its telemetry: the action row, the reason entry for a temporary
+// release and the penalty unlock with its simulated payment. It starts afresh each time the store's
+// wall appears; a new block while the wall is shown keeps it.
+class BlockWallFlow final : public QObject {
+    Q_OBJECT
+
+public:
+    enum class PayMethod { Wechat, Alipay };
+    enum class PayState { Idle, Processing, Success, Fail };
+
+    static constexpr std::chrono::milliseconds settleDelay{1100};
+    static constexpr std::chrono::milliseconds closeDelay{900};
+    static constexpr double failAtOrBelow = 0.3;
+
+    explicit BlockWallFlow(StateStore& store, BlockWallSeams seams = {}, QObject* parent = nullptr);
+    ~BlockWallFlow() override;
+
+    // The owner's handlers; by default the wall closes the store's wall itself and confirms a temporary
+    // release with the toast "已临时解除 5 分钟：" and the target.
+    std::function<void()> onClose;
+    std::function<void(const QString& label)> onTemporary;
+
+    bool askReason() const { return m_askReason; }
+    bool askUnlock() const { return m_askUnlock; }
+    const QString& reason() const { return m_reason; }
+    const QString& unlockPass() const { return m_unlockPass; }
+    const QString& unlockText() const { return m_unlockText; }
+    PayMethod payMethod() const { return m_payMethod; }
+    PayState payState() const { return m_payState; }
+    // The store is checking a confirmation; a second one is ignored meanwhile.
+    bool checking() const { return m_checking; }
+    // No attempt, or its waiting time is over; the typed answers are checked on confirmation.
+    bool unlockReady() const;
+    double now() const { return m_seams.monotonic(); }
+    const MonotonicSource& monotonicSource() const { return m_seams.monotonic; }
+
+    void setReason(const QString& text);
+    void setUnlockPass(const QString& text);
+    void setUnlockText(const QString& text);
+    void setPayMethod(PayMethod method);
+
+    void back();
+    void openReason();
+    void cancelReason();
+    void confirmReason();
+    void openUnlock();
+    void confirmUnlock();
+    void retry();
+    void dismissUnlock();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    struct Confirmed {
+        UnlockChallenge challenge;
+        quint64 appearance;
+        quint64 payload;
+    };
+
+    void wallChanged();
+    void resetLocal();
+    void settle(const Confirmed& confirmed);
+    bool stillReleasable(const Confirmed& confirmed) const;
+    void close();
+    void temporary(const QString& label);
+
+    StateStore& m_store;
+    BlockWallSeams m_seams;
+    std::unique_ptr<Timer> m_settleTimer;
+    std::unique_ptr<Timer> m_closeTimer;
+    std::optional<WallPayload> m_shown;
+    quint64 m_appearance = 0; // counts the wall's appearances
+    quint64 m_payload = 0;    // counts every new payload
+    bool m_checking = false;  // a submission is being checked by the store
+
+    bool m_askReason = false;
+    QString m_reason;
+    bool m_askUnlock = false;
+    QString m_unlockPass;
+    QString m_unlockText;
+    PayMethod m_payMethod = PayMethod::Wechat;
+    PayState m_payState = PayState::Idle;
+};
+
+} // namespace tolvane

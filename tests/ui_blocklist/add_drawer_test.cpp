@@ -1,0 +1,174 @@
+#include "blocklist_window.h"
+#include "ui/blocklist/add_drawer.h"
+#include "ui/kit/input_chrome.h"
+#include "ui/kit/preview_box.h"
+#include "ui/kit/segmented_control.h"
+#include "ui/kit/text_button.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+using namespace tolvane;
+
+namespace {
+
+class AddDrawerTest : public test::BlocklistWindowTest {
+protected:
+    AddDrawer* openDrawer()
+    {
+        press(QStringLiteral("addButton"));
+        return modal<AddDrawer>();
+    }
+    QLineEdit* edit(const char* name) const { return find<QLineEdit>(QString::fromLatin1(name) + "Edit"); }
+    QString preview() const { return find<PreviewBox>(QStringLiteral("matchPreview"))->shownText(); }
+    TextButton* submitButton() const { return find<TextButton>(QStringLiteral("submitButton")); }
+    void chooseType(int index)
+    {
+        test::click(find<SegmentedControl>(QStringLiteral("ruleType"))->segments().at(index));
+        test::settle(root.get());
+    }
+};
+
+} // namespace
+
+TEST_F(AddDrawerTest, AddsEachKindOfWebsiteRule)
+{
+    struct Case {
+        QString typed;
+        QString preview;
+        QString stored;
+        RuleType type;
+    };
+    const Case cases[] = {
+        {" weibo.com ", "匹配预览：匹配 weibo.com 及其子域名的所有页面", "weibo.com", RuleType::Domain},
+        {"*.douyin.com", "匹配预览：匹配 *.douyin.com 对应的所有域名", "*.douyin.com", RuleType::Wildcard},
+        {"短视频", "匹配预览：匹配标题 / 地址含「短视频」的页面", "短视频", RuleType::Keyword},
+        {"https://www.zhihu.com:443/hot?x=1", "匹配预览：匹配 www.zhihu.com 及其子域名的所有页面", "www.zhihu.com",
+         RuleType::Domain},
+    };
+    for (const Case& c : cases) {
+        open();
+        AddDrawer* drawer = openDrawer();
+        ASSERT_NE(drawer, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), edit("patternField")); // the focus starts in the pattern
+        EXPECT_EQ(preview(), QStringLiteral("匹配预览：输入后自动识别匹配方式"));
+        EXPECT_FALSE(submitButton()->isEnabled());
+        type(edit("patternField"), c.typed);
+        EXPECT_EQ(preview(), c.preview) << c.typed.toStdString();
+        EXPECT_TRUE(submitButton()->isEnabled());
+        QTest::keyClick(edit("patternField"), Qt::Key_Return); // Return does not submit
+        EXPECT_TRUE(store->state().blocklist.websites.empty());
+        test::click(submitButton());
+        test::settle(root.get());
+        ASSERT_EQ(store->state().blocklist.websites.size(), 1u);
+        const WebsiteRule& rule = store->state().blocklist.websites[0];
+        EXPECT_EQ(rule.pattern, c.stored);
+        EXPECT_EQ(rule.type, c.type);
+        EXPECT_TRUE(rule.exceptions.isEmpty());
+        EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已添加黑名单规则")));
+        EXPECT_EQ(modal(), nullptr);                                 // closed after the add
+        EXPECT_NE(find(QStringLiteral("rule-") + rule.id), nullptr); // listed at once
+    }
+}
+
+TEST_F(AddDrawerTest, ValidationAndExceptions)
+{
+    open();
+    openDrawer();
+    type(edit("patternField"), QStringLiteral("   "));
+    EXPECT_FALSE(submitButton()->isEnabled());
+    EXPECT_EQ(preview(), QStringLiteral("匹配预览：输入后自动识别匹配方式"));
+    test::click(submitButton());
+    EXPECT_TRUE(store->state().blocklist.websites.empty());
+    edit("patternField")->clear();
+    type(edit("patternField"), QStringLiteral("a.example"));
+    type(edit("exceptionsField"), QStringLiteral("Docs.a.example，mail.a.example  docs.a.example"));
+    test::click(submitButton());
+    test::settle(root.get());
+    ASSERT_EQ(store->state().blocklist.websites.size(), 1u);
+    EXPECT_EQ(store->state().blocklist.websites[0].exceptions,
+              (QStringList{"Docs.a.example", "mail.a.example", "docs.a.example"}));
+}
+
+TEST_F(AddDrawerTest, ApplicationRuleWithSuggestions)
+{
+    open();
+    test::click(find<SegmentedControl>(QStringLiteral("blocklistTabs"))->segments().at(1));
+    test::settle(root.get());
+    openDrawer();
+    EXPECT_EQ(QApplication::focusWidget(), edit("appNameField")); // opened on the applications tab
+    EXPECT_EQ(find<InputChrome>(QStringLiteral("processNameField"))->placeholder(),
+              std::optional<QString>(QStringLiteral("例如 wechat")));
+    EXPECT_EQ(preview(), QStringLiteral("匹配预览：输入进程名后显示匹配预览"));
+    type(edit("appNameField"), QStringLiteral("微信"));
+    EXPECT_FALSE(submitButton()->isEnabled());
+    EXPECT_FALSE(find(QStringLiteral("processSuggestions"))->isVisible());
+
+    edit("processNameField")->setFocus();
+    type(edit("processNameField"), QStringLiteral("WE"));
+    test::settle(root.get());
+    EXPECT_TRUE(find(QStringLiteral("processSuggestions"))->isVisible());
+    EXPECT_NE(find(QStringLiteral("suggestion-wechat")), nullptr);
+    EXPECT_NE(find(QStringLiteral("suggestion-wemeetapp")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("suggestion-steam")), nullptr);
+    EXPECT_EQ(preview(), QStringLiteral("匹配预览：进程名匹配：WE"));
+    press(QStringLiteral("suggestion-wechat"));
+    EXPECT_EQ(edit("processNameField")->text(), QStringLiteral("wechat"));
+    test::settle(root.get());
+    EXPECT_EQ(find(QStringLiteral("suggestion-wechat")), nullptr); // it does not list itself
+    EXPECT_FALSE(find(QStringLiteral("processSuggestions"))->isVisible());
+
+    edit("appNameField")->setFocus(); // the list shows only while the process input has the focus
+    edit("processNameField")->setText(QStringLiteral("w"));
+    test::settle(root.get());
+    EXPECT_FALSE(find(QStringLiteral("processSuggestions"))->isVisible());
+    edit("processNameField")->setText(QStringLiteral(" wechat "));
+
+    // The website tab's texts play no part, and are kept when switching back and forth.
+    chooseType(0);
+    EXPECT_FALSE(submitButton()->isEnabled());
+    type(edit("patternField"), QStringLiteral("weibo.com"));
+    chooseType(1);
+    EXPECT_EQ(edit("appNameField")->text(), QStringLiteral("微信"));
+    test::click(submitButton());
+    test::settle(root.get());
+    EXPECT_TRUE(store->state().blocklist.websites.empty());
+    ASSERT_EQ(store->state().blocklist.apps.size(), 1u);
+    EXPECT_EQ(store->state().blocklist.apps[0].name, QStringLiteral("微信"));
+    EXPECT_EQ(store->state().blocklist.apps[0].processName, QStringLiteral("wechat"));
+}
+
+TEST_F(AddDrawerTest, DuringASessionRulesAreAddedButExceptionsAreNot)
+{
+    open();
+    openDrawer();
+    type(edit("patternField"), QStringLiteral("a.example"));
+    type(edit("exceptionsField"), QStringLiteral("docs.a.example"));
+    startSession(); // a scheduled session may start while the drawer is open
+    EXPECT_FALSE(edit("exceptionsField")->isEnabled());
+    EXPECT_FALSE(find<InputChrome>(QStringLiteral("exceptionsField"))->isChromeEnabled());
+    test::click(submitButton());
+    test::settle(root.get());
+    ASSERT_EQ(store->state().blocklist.websites.size(), 1u);
+    EXPECT_TRUE(store->state().blocklist.websites[0].exceptions.isEmpty());
+}
+
+TEST_F(AddDrawerTest, CancelCloseAndEscapeAddNothing)
+{
+    open();
+    for (const char* way : {"cancelButton", "drawerClose", "escape", "backdrop"}) {
+        openDrawer();
+        type(edit("patternField"), QStringLiteral("a.example"));
+        if (QLatin1String(way) == QLatin1String("escape"))
+            QTest::keyClick(edit("patternField"), Qt::Key_Escape);
+        else if (QLatin1String(way) == QLatin1String("backdrop"))
+            host->dismissCurrent();
+        else
+            press(QString::fromLatin1(way));
+        EXPECT_EQ(modal(), nullptr) << way;
+        EXPECT_TRUE(store->state().blocklist.websites.empty()) << way;
+    }
+    // Each opening starts afresh.
+    openDrawer();
+    EXPECT_TRUE(edit("patternField")->text().isEmpty());
+}

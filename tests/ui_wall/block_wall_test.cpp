@@ -1,0 +1,284 @@
+#include "support/screen_fixture.h"
+#include "ui/focus/unlock_challenge_fields.h"
+#include "ui/kit/chip.h"
+#include "ui/kit/palette_context.h"
+#include "ui/wall/block_wall.h"
+#include "ui/wall/wall_button.h"
+#include "ui/wall/wall_pieces.h"
+#include "ui_support/accessibility_walk.h"
+#include "ui_support/widget_probe.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace tolvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+class BlockWallTest : public test::ScreenTest, public ::testing::WithParamInterface<AppTheme> {
+protected:
+    BlockWall& show(AppState state, const WallPayload& payload, AppTheme theme = AppTheme::Dark)
+    {
+        makeStore(std::move(state));
+        setPassword(QStringLiteral("right"));
+        store->openWall(payload.label, payload.kind);
+        root = std::make_unique<QWidget>();
+        root->resize(1000, 720);
+        new PaletteContext(root.get(), Palette::of(theme));
+        auto* layout = new QVBoxLayout(root.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        BlockWallSeams seams;
+        seams.monotonic = timers.monotonic();
+        seams.timers = &timers;
+        seams.draw = [this] { return nextDraw; };
+        wall = new BlockWall(*store, root.get(), seams);
+        layout->addWidget(wall);
+        root->show();
+        test::settle(root.get());
+        return *wall;
+    }
+
+    static AppState forced(ProtectionLevel level = ProtectionLevel::Regret)
+    {
+        AppState state;
+        state.settings.forcedFocus = true;
+        state.focusSession.state = FocusState::Running;
+        state.focusSession.mode = FocusMode::Oneoff;
+        state.focusSession.protection = level;
+        state.focusSession.forced = true;
+        state.focusSession.remainingSec = 754;
+        return state;
+    }
+
+    template <class T = QWidget>
+    T* find(const char* name) const
+    {
+        return root->findChild<T*>(QString::fromLatin1(name));
+    }
+    bool visible(const char* name) const
+    {
+        QWidget* w = find(name);
+        return w && w->isVisibleTo(root.get());
+    }
+    QString text(const char* name) const { return find<WallText>(name)->text(); }
+    void press(const char* name)
+    {
+        QWidget* w = find(name);
+        ASSERT_NE(w, nullptr) << name;
+        test::click(w);
+        test::settle(root.get());
+    }
+    void waitForCheck()
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return !wall->flow().checking(); }));
+        test::settle(root.get());
+    }
+
+    double nextDraw = 1.0;
+    std::unique_ptr<QWidget> root;
+    BlockWall* wall = nullptr;
+};
+
+} // namespace
+
+TEST_F(BlockWallTest, ShowsThePayloadAndTheSession)
+{
+    AppState state = forced();
+    state.settings.wallSubtitle = QStringLiteral("先完成手头的事");
+    show(state, {QStringLiteral("Game & <b>Co</b>"), BlockKind::App});
+    EXPECT_EQ(text("wallSystem"), QStringLiteral("澄·境 · 拦截"));
+    EXPECT_EQ(find<WallBadge>("wallBadge")->text(), QStringLiteral("锁定"));
+    EXPECT_EQ(text("wallTitle"), QStringLiteral("应用已被拦截"));
+    EXPECT_EQ(text("wallTarget"), QStringLiteral("「Game & <b>Co</b>」 在专注期间已被拦截")); // plain text
+    EXPECT_EQ(text("wallSubtitle"), QStringLiteral("先完成手头的事"));
+    EXPECT_EQ(text("telemetryTarget"), QStringLiteral("Game & <b>Co</b>"));
+    EXPECT_EQ(text("telemetryRemaining"), QStringLiteral("剩余 00:12:34"));
+    EXPECT_EQ(text("telemetryMode"), QStringLiteral("单次专注"));
+    EXPECT_TRUE(visible("wallStrict"));
+    EXPECT_EQ(text("wallStrict"), QStringLiteral("严格模式 · 会话无法暂停或终止"));
+    EXPECT_TRUE(visible("penaltyButton"));
+    EXPECT_FALSE(visible("releaseButton"));
+    EXPECT_TRUE(visible("backButton"));
+    EXPECT_EQ(find<WallButton>("penaltyButton")->title(), QStringLiteral("支付罚金解除"));
+    EXPECT_EQ(find<WallButton>("penaltyButton")->icon(), std::optional<IconID>(IconID::Wallet));
+
+    // The session ends while the wall is shown.
+    store->endSession(false);
+    test::settle(root.get());
+    EXPECT_EQ(find<WallBadge>("wallBadge")->text(), QStringLiteral("已拦截"));
+    EXPECT_FALSE(find<WallBadge>("wallBadge")->isLocked());
+    EXPECT_FALSE(visible("wallStrict"));
+    EXPECT_EQ(text("telemetryMode"), QStringLiteral("—"));
+    EXPECT_EQ(text("telemetryRemaining"), QStringLiteral("当前未在专注"));
+    EXPECT_TRUE(visible("releaseButton"));
+    EXPECT_EQ(find<WallButton>("releaseButton")->title(), QStringLiteral("请求 5 分钟临时解除"));
+    for (const test::AccessibleItem& item : test::unnamedInteractive(root.get()))
+        ADD_FAILURE() << test::describe(item).toStdString();
+}
+
+TEST_F(BlockWallTest, ActionRowsForEachSession)
+{
+    struct Case {
+        const char* name;
+        FocusState state;
+        ProtectionLevel level;
+        bool forcedFlag;
+        bool release;
+        bool penalty;
+    };
+    const Case cases[] = {
+        {"idle", FocusState::Idle, ProtectionLevel::Strict, true, true, false},
+        {"none", FocusState::Running, ProtectionLevel::None, false, true, false},
+        {"regret", FocusState::Running, ProtectionLevel::Regret, false, true, false},
+        {"forced regret", FocusState::Running, ProtectionLevel::Regret, true, false, true},
+        {"strict", FocusState::Running, ProtectionLevel::Strict, false, false, false},
+        {"strict on a break", FocusState::Break, ProtectionLevel::Strict, false, false, false},
+    };
+    for (const Case& c : cases) {
+        AppState state = forced();
+        state.focusSession.state = c.state;
+        state.focusSession.protection = c.level;
+        state.focusSession.forced = c.forcedFlag;
+        show(state, {QStringLiteral("a.example"), BlockKind::Website});
+        EXPECT_EQ(visible("releaseButton"), c.release) << c.name;
+        EXPECT_EQ(visible("penaltyButton"), c.penalty) << c.name;
+        EXPECT_TRUE(visible("backButton")) << c.name;
+        EXPECT_EQ(visible("wallStrict"), !c.release) << c.name;
+    }
+    // Forced after an unlock: released, so the temporary release is offered again.
+    store->unlockSession();
+    test::settle(root.get());
+    EXPECT_TRUE(visible("releaseButton"));
+}
+
+TEST_F(BlockWallTest, TemporaryReleaseAndBack)
+{
+    AppState state;
+    state.settings.wallMessage = QString(300, u'停');
+    show(state, {QStringLiteral("a.example"), BlockKind::Website});
+    EXPECT_EQ(text("wallTitle"), QString(200, u'停'));
+    const AppState before = store->state();
+    press("releaseButton");
+    EXPECT_TRUE(visible("wallReason"));
+    EXPECT_FALSE(visible("wallActions"));
+    QTest::keyClicks(find<QLineEdit>("reasonField"), QStringLiteral("need docs"));
+    press("cancelReleaseButton");
+    EXPECT_TRUE(visible("wallActions"));
+    press("releaseButton");
+    EXPECT_EQ(find<QLineEdit>("reasonField")->text(), QStringLiteral("need docs"));
+    press("confirmReleaseButton");
+    EXPECT_FALSE(store->wall().has_value());
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已临时解除 5 分钟：a.example")));
+    EXPECT_TRUE(store->state() == before);
+
+    store->openWall(QStringLiteral("a.example"), BlockKind::Website);
+    test::settle(root.get());
+    EXPECT_TRUE(visible("wallActions")); // afresh
+    EXPECT_TRUE(find<QLineEdit>("reasonField")->text().isEmpty());
+    press("backButton");
+    EXPECT_FALSE(store->wall().has_value());
+}
+
+TEST_F(BlockWallTest, PenaltyFlowThroughTheWidgets)
+{
+    AppState state = forced();
+    state.settings.penalty = 0; // shown as 1
+    show(state, {QStringLiteral("Game"), BlockKind::App});
+    press("penaltyButton");
+    EXPECT_TRUE(visible("wallUnlock"));
+    EXPECT_EQ(QApplication::focusWidget(), find<UnlockChallengeFields>("wallChallenge")->passwordInput());
+    EXPECT_EQ(text("penaltyAmount"), QStringLiteral("罚金 ¥1"));
+    EXPECT_EQ(find<WallButton>("confirmPayButton")->title(), QStringLiteral("确认支付 ¥1"));
+    EXPECT_EQ(text("simulatedNote"), QStringLiteral("模拟支付 · 不会产生任何扣款"));
+    EXPECT_TRUE(find<Chip>("wechatChip")->isSelected());
+    EXPECT_TRUE(find<WallButton>("confirmPayButton")->isEnabled()); // the default policy: no waiting time
+    auto* fields = find<UnlockChallengeFields>("wallChallenge");
+    ASSERT_NE(fields->passwordInput(), nullptr);
+
+    QTest::keyClicks(fields->passwordInput(), QStringLiteral("wrong"));
+    press("confirmPayButton");
+    waitForCheck();
+    EXPECT_TRUE(visible("confirmPayButton"));
+    EXPECT_EQ(wall->flow().payState(), BlockWallFlow::PayState::Idle);
+    EXPECT_EQ(fields->passwordInput()->text(), QStringLiteral("wrong"));
+
+    fields->passwordInput()->clear();
+    QTest::keyClicks(fields->passwordInput(), QStringLiteral("right"));
+    press("alipayChip");
+    EXPECT_TRUE(find<Chip>("alipayChip")->isSelected());
+    QTest::keyClick(fields->passwordInput(), Qt::Key_Return); // Return confirms as the button does
+    waitForCheck();
+    EXPECT_TRUE(visible("payProcessing"));
+    EXPECT_EQ(text("payProcessing"), QStringLiteral("支付处理中…"));
+    nextDraw = 0.2;
+    advance(1100ms);
+    test::settle(root.get());
+    EXPECT_TRUE(visible("payFail"));
+    press("retryButton");
+    EXPECT_TRUE(visible("confirmPayButton"));
+    nextDraw = 0.9;
+    press("confirmPayButton");
+    waitForCheck();
+    advance(1100ms);
+    test::settle(root.get());
+    EXPECT_TRUE(visible("paySuccess"));
+    EXPECT_FALSE(store->state().focusSession.forced);
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("支付成功 · 已解除严格模式")));
+    advance(900ms);
+    EXPECT_FALSE(store->wall().has_value());
+}
+
+TEST_F(BlockWallTest, AWaitingTimeKeepsConfirmationOffUntilItIsOver)
+{
+    AppState state = forced();
+    state.settings.unlockPolicy = UnlockPolicy{{UnlockMechanism::Delay}, 10, 3}.normalized();
+    show(state, {QStringLiteral("Game"), BlockKind::App});
+    store->startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::Strict);
+    test::settle(root.get());
+    press("penaltyButton");
+    EXPECT_FALSE(find<WallButton>("confirmPayButton")->isEnabled());
+    advance(9s);
+    test::settle(root.get());
+    EXPECT_FALSE(find<WallButton>("confirmPayButton")->isEnabled());
+    advance(1s);
+    test::settle(root.get());
+    EXPECT_TRUE(find<WallButton>("confirmPayButton")->isEnabled());
+    press("cancelPayButton");
+    EXPECT_FALSE(store->unlock().has_value());
+    EXPECT_TRUE(visible("wallActions"));
+}
+
+TEST_P(BlockWallTest, Look)
+{
+    const AppTheme theme = GetParam();
+    const QString suffix = theme == AppTheme::Light ? QStringLiteral("-light") : QStringLiteral("-dark");
+    AppState idle;
+    show(idle, {QStringLiteral("www.bilibili.com"), BlockKind::Website}, theme);
+    test::keepGrab(test::grabSettled(root.get()), QStringLiteral("wall-idle") + suffix);
+    press("releaseButton");
+    test::keepGrab(test::grabSettled(root.get()), QStringLiteral("wall-reason") + suffix);
+
+    AppState strict = forced(ProtectionLevel::Strict);
+    strict.focusSession.forced = false;
+    show(strict, {QStringLiteral("Steam"), BlockKind::App}, theme);
+    test::keepGrab(test::grabSettled(root.get()), QStringLiteral("wall-strict") + suffix);
+
+    AppState penalty = forced();
+    penalty.settings.unlockPolicy =
+        UnlockPolicy{{UnlockMechanism::Password, UnlockMechanism::Text, UnlockMechanism::Delay}, 30, 4}.normalized();
+    show(penalty, {QStringLiteral("Game"), BlockKind::App}, theme);
+    test::keepGrab(test::grabSettled(root.get()), QStringLiteral("wall-forced") + suffix);
+    press("penaltyButton");
+    const QImage image = test::grabSettled(root.get());
+    test::keepGrab(image, QStringLiteral("wall-penalty") + suffix);
+    // The backdrop is the theme's background away from the glow.
+    EXPECT_LE(test::colorDistance(test::pixel(image, QPoint(2, image.height() - 3)), Palette::of(theme).bg), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, BlockWallTest, ::testing::Values(AppTheme::Dark, AppTheme::Light),
+                         [](const ::testing::TestParamInfo<AppTheme>& info) {
+                             return std::string(info.param == AppTheme::Light ? "Light" : "Dark");
+                         });
