@@ -183,8 +183,8 @@ TEST(AppProcess, TerminatesABlockedApplicationAndCountsIt)
     EXPECT_TRUE(victim.waitForFinished(15000)) << "the blocked application kept running";
     // The block reaches the statistics on the main thread after the kill; quitting before that would
     // test the order of two events rather than the count.
-    EXPECT_TRUE(waitUntil([&] {
-        const auto saved = StateFile::decode(readFile(app.stateFile()));
+    EXPECT_TRUE(waitForProcess([&] {
+        const auto saved = StateFile::decode(readBytes(app.stateFile()));
         return saved && !saved->recentBlocks.empty();
     })) << "the block was never recorded";
     EXPECT_EQ(app.terminate(), 0);
@@ -205,7 +205,7 @@ TEST(AppProcess, EverySignalToQuitRunsTheOrderlyShutdown)
         app.start();
         EXPECT_EQ(app.terminate(signal), 0) << name;
         EXPECT_FALSE(QFile::exists(app.socketPath())) << name;
-        EXPECT_TRUE(StateFile::decode(readFile(app.stateFile())).has_value()) << name;
-        EXPECT_TRUE(QJsonDocument::fromJson(readFile(app.statsFile())).isObject()) << name;
+        EXPECT_TRUE(StateFile::decode(readBytes(app.stateFile())).has_value()) << name;
+        EXPECT_TRUE(QJsonDocument::fromJson(readBytes(app.statsFile())).isObject()) << name;
     }
 }

@@ -1,30 +1,36 @@
 #include "ui/shell/page_factory.h"
 
-#include "ui/kit/view_header.h"
-#include "ui/shell/wall_placeholder.h"
+#include "ui/blocklist/blocklist_view.h"
+#include "ui/focus/focus_view.h"
+#include "ui/kit/modal_host.h"
+#include "ui/settings/settings_view.h"
 #include "ui/stats/stats_view.h"
+#include "ui/wall/block_wall.h"
+#include "ui/wall/block_wall_flow.h"
 
 namespace tolvane {
 
 QWidget* createScreen(ViewID view, StateStore& store, QWidget* parent)
 {
-    // A screen that is not built yet shows its header alone.
     switch (view) {
     case ViewID::Focus:
-        return new ViewHeader(ViewID::Focus, parent);
+        return new FocusView(store, *ModalHost::of(parent), parent);
     case ViewID::Blocklist:
-        return new ViewHeader(ViewID::Blocklist, parent);
+        return new BlocklistView(store, parent);
     case ViewID::Stats:
         return new StatsView(store, {}, parent);
     case ViewID::Settings:
-        return new ViewHeader(ViewID::Settings, parent);
+        return new SettingsView(store, SettingsSeams::system(store), parent);
     }
     return nullptr;
 }
 
 QWidget* createWall(StateStore& store, const WallActions& actions, QWidget* parent)
 {
-    return new WallPlaceholder(store, actions, parent);
+    auto* wall = new BlockWall(store, parent);
+    wall->flow().onClose = actions.close;
+    wall->flow().onTemporary = actions.temporaryRelease;
+    return wall;
 }
 
 } // namespace tolvane
