@@ -1,5 +1,6 @@
 // An export file a user picks for import: decoded, then applied to a state and a statistics log the
-// way an import does. A bundle that decodes encodes to a file that decodes to the same bundle.
+// way an import does. A bundle that decodes encodes to a file that decodes and encodes to the same
+// file again (the bundle itself may differ: a clear password read from the file is never written).
 #include "fuzz_support.h"
 #include "stats/stats_log.h"
 #include "transfer/transfer.h"
@@ -14,9 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto* bundle = std::get_if<ExportBundle>(&result);
     if (!bundle)
         return 0;
-    const Transfer::DecodeResult again = Transfer::decode(Transfer::encode(*bundle));
-    fuzz::check(std::holds_alternative<ExportBundle>(again) && std::get<ExportBundle>(again) == *bundle,
-                "a bundle does not survive encoding");
+    const QByteArray saved = Transfer::encode(*bundle);
+    const Transfer::DecodeResult again = Transfer::decode(saved);
+    fuzz::check(std::holds_alternative<ExportBundle>(again) && Transfer::encode(std::get<ExportBundle>(again)) == saved,
+                "an exported bundle does not survive reading back");
 
     AppState state;
     (void)Transfer::apply(*bundle, state);
