@@ -1,5 +1,6 @@
 #include "model/state_file.h"
 #include "support/temp_home.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@ TEST(CrashSave, KilledWriterLeavesACompleteState)
         QProcess writer;
         writer.start(QStringLiteral(TOLVANE_STATE_WRITER), {path});
         ASSERT_TRUE(writer.waitForStarted());
+        // A slow start (a sanitized build, a busy machine) must not use up every round before the first
+        // save: the kills are meant to land while saves are going on.
+        ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(path); }, 60000)) << "the writer never saved";
         QThread::msleep(40 + 17 * round);
         writer.kill();
         writer.waitForFinished();
