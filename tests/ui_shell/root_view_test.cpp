@@ -17,6 +17,7 @@
 #include "ui/shell/status_bar.h"
 #include "ui/shell/title_bar.h"
 #include "ui/stats/stats_view.h"
+#include "ui/wall/wall_pieces.h"
 #include "ui_support/widget_probe.h"
 
 #include <gtest/gtest.h>
@@ -344,5 +345,7 @@ TEST_F(RootViewTest, TheToastAndTheWallFadeInAndOut)
     test::settle(window.get());
     EXPECT_TRUE(root().wallLayer()->isVisible());
     ASSERT_NE(root().wallContent(), nullptr);
-    EXPECT_EQ(root().wallContent()->findChild<TextLabel*>()->sourceText(), QStringLiteral("b.example"));
+    const auto* target = root().wallContent()->findChild<WallText*>(QStringLiteral("wallTarget"));
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->text().contains(QStringLiteral("b.example"))) << target->text().toStdString();
 }
