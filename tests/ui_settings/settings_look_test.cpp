@@ -1,8 +1,6 @@
 #include "settings_view_fixture.h"
 #include "ui/settings/about_tab.h"
 
-#include <QScrollArea>
-
 using namespace tolvane;
 
 namespace {
@@ -13,9 +11,8 @@ protected:
     QImage grabPage()
     {
         test::settle(window.get());
-        auto* scroll = find<QScrollArea>(QStringLiteral("settingsScroll"));
-        return test::grabSettled(window.get())
-            .copy(0, 0, window->width(), std::min(window->height(), scroll->widget()->height() + 60));
+        const int content = find(QStringLiteral("settingsCard"))->geometry().bottom();
+        return test::grabSettled(window.get()).copy(0, 0, window->width(), std::min(window->height(), content + 60));
     }
 };
 

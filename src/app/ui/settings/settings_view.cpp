@@ -16,21 +16,9 @@
 
 #include <QHBoxLayout>
 #include <QHideEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tolvane {
-namespace {
-
-// The scrolled page is as tall as its content at the width it is given: wrapping texts would otherwise
-// ask for the height they need at no width at all.
-class ScrolledPage : public QWidget {
-public:
-    using QWidget::QWidget;
-    QSize minimumSizeHint() const override { return {0, 0}; }
-};
-
-} // namespace
 
 SettingsView::SettingsView(StateStore& store, SettingsSeams seams, QWidget* parent)
     : QWidget(parent)
@@ -44,29 +32,15 @@ SettingsView::SettingsView(StateStore& store, SettingsSeams seams, QWidget* pare
         m_seams.now = [] { return QDateTime::currentDateTimeUtc(); };
     m_files = std::make_unique<ConfigurationFiles>(m_store, *m_seams.files, m_seams.now);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("settingsScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(m_scroll);
-
-    auto* page = new ScrolledPage;
-    page->setAutoFillBackground(false);
-    auto* centre = new QHBoxLayout(page);
+    // The window's own scroll area scrolls this page, as it does every screen.
+    auto* centre = new QHBoxLayout(this);
     centre->setContentsMargins(0, 0, 0, 0);
-    centre->setSizeConstraint(QLayout::SetNoConstraint);
-    auto* columnWidget = new QWidget(page);
+    auto* columnWidget = new QWidget(this);
     columnWidget->setMaximumWidth(Metrics::narrowMax);
     columnWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     centre->addStretch(0);
     centre->addWidget(columnWidget, 1);
     centre->addStretch(0);
-    m_scroll->setWidget(page);
 
     auto* column = new QVBoxLayout(columnWidget);
     column->setContentsMargins(0, 0, 0, 0);

@@ -7,8 +7,6 @@
 
 #include <QWidget>
 
-class QScrollArea;
-
 namespace tolvane {
 
 class AboutTab;
@@ -52,7 +50,6 @@ private:
     SettingsSeams m_seams;
     std::unique_ptr<ConfigurationFiles> m_files;
     SettingsTab m_tab = SettingsTab::General;
-    QScrollArea* m_scroll;
     SegmentedControl* m_tabs;
     CardBox* m_card;
     GeneralTab* m_general;
