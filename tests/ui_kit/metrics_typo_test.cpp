@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QVariantAnimation>
 
 namespace tolvane {
@@ -58,8 +59,12 @@ TEST(Typo, EqualBuildersGiveEqualFonts)
 
 TEST(Typo, MonoIsFixedPitchAndUiIsNot)
 {
-    EXPECT_TRUE(QFontInfo(Typo::mono(12.5)).fixedPitch());
-    EXPECT_FALSE(QFontInfo(Typo::ui(12.5)).fixedPitch());
+    // Measured, not read from the font's flag: some monospaced families do not set it.
+    const QFontMetricsF mono(Typo::mono(12.5));
+    EXPECT_EQ(mono.horizontalAdvance(u'i'), mono.horizontalAdvance(u'W'));
+    EXPECT_EQ(mono.horizontalAdvance(u'1'), mono.horizontalAdvance(u'm'));
+    const QFontMetricsF ui(Typo::ui(12.5));
+    EXPECT_NE(ui.horizontalAdvance(u'i'), ui.horizontalAdvance(u'W'));
 }
 
 TEST(Typo, ChineseFallsBackToTheCjkFont)
