@@ -59,17 +59,7 @@ public:
 
 protected:
     // The input is drawn on the box: no fill of its own, the theme's text and placeholder colours.
-    void applyColors()
-    {
-        const Palette& palette = PaletteContext::of(this);
-        QPalette qt = PaletteContext::qtPalette(palette);
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            qt.setColor(group, QPalette::Base, Qt::transparent);
-            qt.setColor(group, QPalette::Text, palette.fg);
-            qt.setColor(group, QPalette::PlaceholderText, palette.muted);
-        }
-        m_edit->setPalette(qt);
-    }
+    void applyColors() { m_edit->setPalette(PaletteContext::bareInputPalette(PaletteContext::of(this))); }
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::PaletteChange)

@@ -74,4 +74,15 @@ QPalette PaletteContext::qtPalette(const Palette& palette)
     return qt;
 }
 
+QPalette PaletteContext::bareInputPalette(const Palette& palette)
+{
+    QPalette qt = qtPalette(palette);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        qt.setColor(group, QPalette::Base, Qt::transparent);
+        qt.setColor(group, QPalette::Text, palette.fg);
+        qt.setColor(group, QPalette::PlaceholderText, palette.muted);
+    }
+    return qt;
+}
+
 } // namespace tolvane

@@ -33,6 +33,8 @@ public:
     static const Palette& of(const QWidget* widget);
     // The QPalette that makes plain Qt widgets match `palette`.
     static QPalette qtPalette(const Palette& palette);
+    // For a line edit drawn on a painted box: no fill of its own, the theme's text and placeholder colours.
+    static QPalette bareInputPalette(const Palette& palette);
 
 Q_SIGNALS:
     void paletteChanged(const Palette& palette);

@@ -205,14 +205,7 @@ WallInput::WallInput(const QString& placeholder, QWidget* parent)
 
 void WallInput::applyColors()
 {
-    const Palette& palette = PaletteContext::of(this);
-    QPalette qt = PaletteContext::qtPalette(palette);
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        qt.setColor(group, QPalette::Base, Qt::transparent);
-        qt.setColor(group, QPalette::Text, palette.fg);
-        qt.setColor(group, QPalette::PlaceholderText, palette.muted);
-    }
-    m_edit->setPalette(qt);
+    m_edit->setPalette(PaletteContext::bareInputPalette(PaletteContext::of(this)));
 }
 
 void WallInput::changeEvent(QEvent* event)
