@@ -23,6 +23,7 @@ namespace tolvane {
 SettingsView::SettingsView(StateStore& store, SettingsSeams seams, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_storeAlive(&store)
     , m_seams(std::move(seams))
 {
     setObjectName(QStringLiteral("settingsView"));
@@ -119,7 +120,8 @@ void SettingsView::refresh()
 void SettingsView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (!event->spontaneous())
+    // A hide also comes while the window is torn down, possibly after the store has gone.
+    if (!event->spontaneous() && m_storeAlive)
         reset();
 }
 

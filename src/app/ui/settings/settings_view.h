@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include <QPointer>
 #include <QWidget>
 
 namespace tolvane {
@@ -47,6 +48,7 @@ private:
     void reset();
 
     StateStore& m_store;
+    QPointer<StateStore> m_storeAlive;
     SettingsSeams m_seams;
     std::unique_ptr<ConfigurationFiles> m_files;
     SettingsTab m_tab = SettingsTab::General;
