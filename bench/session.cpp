@@ -1,6 +1,9 @@
-// CPU of the real application during a focus session with 20 application rules, over 60 seconds,
-// beside a bare loop that runs "ps -axo pid,command" twice a second (what the process monitor cost when
-// it started ps). Both run at the same time, so a loaded machine weighs on both alike.
+// CPU of the real application during a focus session, side by side in one run: a session without rules,
+// one with 20 application rules, one with 2,000 website rules, and beside them a bare loop that runs
+// "ps -axo pid,command" twice a second (what the process monitor cost when it started ps). All run at
+// the same time, so a loaded machine weighs on all alike. Each application has its own temporary home,
+// hosts file and helper daemon (the helper serves root and administrators only, so run this as one).
+// TOLVANE_BENCH_SECONDS sets the measured time (default 60).
 #include "model/app_state.h"
 #include "model/state_file.h"
 #include "platform/child_process.h"
@@ -8,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 #include <benchmark/benchmark.h>
@@ -22,10 +26,17 @@ using namespace tolvane;
 
 namespace {
 
-constexpr auto measured = std::chrono::seconds(60);
+// The first engine synchronisation, the hosts write and the first full process read come before this.
+constexpr auto warmUp = std::chrono::seconds(5);
+
+std::chrono::seconds measuredTime()
+{
+    const int seconds = qEnvironmentVariableIntValue("TOLVANE_BENCH_SECONDS");
+    return std::chrono::seconds(seconds > 0 ? seconds : 60);
+}
 
 // User and system CPU of a process in clock ticks (1/100 s); with children, those it has waited for.
-double cpuTicks(const QString& statPath, bool children)
+double sessionCpuTicks(const QString& statPath, bool children)
 {
     QFile stat(statPath);
     if (!stat.open(QIODevice::ReadOnly))
@@ -37,7 +48,7 @@ double cpuTicks(const QString& statPath, bool children)
     return fields.value(first).toDouble() + fields.value(first + 1).toDouble();
 }
 
-AppState sessionWithAppRules(int count)
+AppState runningSession(int appRules, int websiteRules)
 {
     AppState state;
     state.focusSession.state = FocusState::Running;
@@ -45,50 +56,98 @@ AppState sessionWithAppRules(int count)
     state.focusSession.protection = ProtectionLevel::None;
     state.focusSession.totalSec = 3600;
     state.focusSession.remainingSec = 3500;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < appRules; ++i) {
         const QString name = QStringLiteral("tolvane-bench-app-%1").arg(i);
         state.blocklist.apps.push_back(AppRule::create(name, name));
     }
+    for (int i = 0; i < websiteRules; ++i)
+        state.blocklist.websites.push_back(
+            WebsiteRule::create(QStringLiteral("site-%1.bench.example").arg(i), RuleType::Domain));
     return state;
 }
 
-void sessionBesidePsLoop(benchmark::State& bench)
-{
-    for (auto _ : bench) {
-        QTemporaryDir dir;
+// One application in a session, in its own temporary home with its own helper daemon.
+class SessionApp {
+public:
+    SessionApp(const char* label, int appRules, int websiteRules)
+        : m_label(label)
+    {
         for (const char* folder : {"home", "data/Tolvane", "config", "tmp"})
-            QDir().mkpath(dir.filePath(QString::fromLatin1(folder)));
-        QFile::setPermissions(dir.filePath(QStringLiteral("tmp")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString hosts = dir.filePath(QStringLiteral("hosts"));
-        QFile(hosts).open(QIODevice::WriteOnly);
-        StateFile::write(dir.filePath(QStringLiteral("data/Tolvane/state.json")), sessionWithAppRules(20));
+            QDir().mkpath(path(folder));
+        QFile::setPermissions(path("tmp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile(path("hosts")).open(QIODevice::WriteOnly);
+        StateFile::write(path("data/Tolvane/state.json"), runningSession(appRules, websiteRules));
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("tmp")));
-        env.insert(QStringLiteral("TMPDIR"), dir.filePath(QStringLiteral("tmp")));
-        env.insert(QStringLiteral("TOLVANE_HOSTS_FILE"), hosts);
-        env.insert(QStringLiteral("TOLVANE_HELPER_SOCKET"), dir.filePath(QStringLiteral("no-helper.sock")));
+        env.insert(QStringLiteral("HOME"), path("home"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("tmp"));
+        env.insert(QStringLiteral("TMPDIR"), path("tmp"));
+        env.insert(QStringLiteral("TOLVANE_HOSTS_FILE"), path("hosts"));
+        env.insert(QStringLiteral("TOLVANE_HELPER_SOCKET"), path("helper.sock"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        QProcess app;
-        app.setProcessEnvironment(env);
-        app.start(QStringLiteral(TOLVANE_APP), {});
-        app.waitForStarted();
-        // Past the start: the socket answers once the services run.
-        const QString socket = dir.filePath(QStringLiteral("tmp/tolvane-blocker.sock"));
-        while (!QFile::exists(socket) && app.state() == QProcess::Running)
+        m_helper.setProcessEnvironment(env);
+        m_helper.start(QStringLiteral(TOLVANE_HELPER_EXE), {});
+        m_helper.waitForStarted();
+        m_app.setProcessEnvironment(env);
+        m_app.start(QStringLiteral(TOLVANE_APP), {});
+        m_app.waitForStarted();
+    }
+
+    ~SessionApp()
+    {
+        for (QProcess* process : {&m_app, &m_helper}) {
+            ::kill(pid_t(process->processId()), SIGTERM);
+            process->waitForFinished(10000);
+        }
+    }
+
+    // Past the start: the socket answers once the services run.
+    bool waitForServices() const
+    {
+        for (int i = 0; i < 1500 && m_app.state() == QProcess::Running; ++i) {
+            if (QFile::exists(path("tmp/tolvane-blocker.sock")))
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const QString appStat = QStringLiteral("/proc/%1/stat").arg(app.processId());
+        }
+        return false;
+    }
+
+    double cpuTicks() const { return sessionCpuTicks(QStringLiteral("/proc/%1/stat").arg(m_app.processId()), false); }
+    const char* label() const { return m_label; }
+    qint64 hostsBytes() const { return QFile(path("hosts")).size(); }
+
+private:
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    const char* m_label;
+    QTemporaryDir m_dir;
+    QProcess m_helper;
+    QProcess m_app;
+};
+
+void sessionsBesidePsLoop(benchmark::State& bench)
+{
+    for (auto _ : bench) {
+        std::vector<std::unique_ptr<SessionApp>> apps;
+        apps.push_back(std::make_unique<SessionApp>("no_rules", 0, 0));
+        apps.push_back(std::make_unique<SessionApp>("apps_20", 20, 0));
+        apps.push_back(std::make_unique<SessionApp>("websites_2000", 0, 2000));
+        for (const auto& app : apps) {
+            if (!app->waitForServices()) {
+                bench.SkipWithError("an application did not start its services");
+                return;
+            }
+        }
+        std::this_thread::sleep_for(warmUp);
 
         std::atomic<bool> done = false;
         double psTicks = 0;
         int psRuns = 0;
         std::thread psLoop([&] {
-            const double before = cpuTicks(QStringLiteral("/proc/self/stat"), true);
+            const double before = sessionCpuTicks(QStringLiteral("/proc/self/stat"), true);
             auto next = std::chrono::steady_clock::now();
             while (!done) {
                 runChild(QStringLiteral("/bin/ps"), {QStringLiteral("-axo"), QStringLiteral("pid,command")},
@@ -97,24 +156,32 @@ void sessionBesidePsLoop(benchmark::State& bench)
                 next += std::chrono::milliseconds(500);
                 std::this_thread::sleep_until(next);
             }
-            psTicks = cpuTicks(QStringLiteral("/proc/self/stat"), true) - before;
+            psTicks = sessionCpuTicks(QStringLiteral("/proc/self/stat"), true) - before;
         });
-        const double appBefore = cpuTicks(appStat, false);
+        std::vector<double> before;
+        for (const auto& app : apps)
+            before.push_back(app->cpuTicks());
+        const std::chrono::seconds measured = measuredTime();
         std::this_thread::sleep_for(measured);
-        const double appTicks = cpuTicks(appStat, false) - appBefore;
+        std::vector<double> used;
+        for (std::size_t i = 0; i < apps.size(); ++i)
+            used.push_back(apps[i]->cpuTicks() - before[i]);
         done = true;
         psLoop.join();
-        ::kill(pid_t(app.processId()), SIGTERM);
-        app.waitForFinished(10000);
 
-        const double seconds = double(measured.count());
         // Ticks are 1/100 s: over the measured seconds, ticks / seconds is the percentage of one core.
-        bench.counters["app_cpu_percent"] = appTicks / seconds;
+        const double seconds = double(measured.count());
+        for (std::size_t i = 0; i < apps.size(); ++i)
+            bench.counters[std::string(apps[i]->label()) + "_cpu_percent"] = used[i] / seconds;
         bench.counters["ps_loop_cpu_percent"] = psTicks / seconds;
         bench.counters["ps_runs"] = psRuns;
+        // The two goals: 20 application rules against the ps loop, 2,000 websites against no rules.
+        bench.counters["apps_20_per_ps_loop"] = psTicks > 0 ? used[1] / psTicks : 0;
+        bench.counters["websites_2000_per_no_rules"] = used[0] > 0 ? used[2] / used[0] : 0;
+        bench.counters["websites_hosts_bytes"] = double(apps[2]->hostsBytes());
     }
 }
 
 } // namespace
 
-BENCHMARK(sessionBesidePsLoop)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(sessionsBesidePsLoop)->Unit(benchmark::kSecond)->Iterations(1);
