@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -125,8 +126,12 @@ QString commandOf(QByteArrayView cmdline, QByteArrayView name, char state)
 struct StatFields {
     QByteArrayView name;
     char state = 0;
+    quint64 flags = 0;
     quint64 startTime = 0;
 };
+
+// The kernel's PF_KTHREAD flag of a task.
+constexpr quint64 kernelThreadFlag = 0x00200000;
 
 std::optional<StatFields> statFields(qint64 pid, QByteArrayView stat)
 {
@@ -153,6 +158,8 @@ std::optional<StatFields> statFields(qint64 pid, QByteArrayView stat)
         ++field;
         if (field == 3)
             result.state = fields[at];
+        if (field == 9)
+            result.flags = decimal(part(fields, at, end - at)).value_or(0);
         if (field == 22) {
             const std::optional<quint64> startTime = decimal(part(fields, at, end - at));
             if (!startTime)
@@ -175,6 +182,82 @@ bool readFile(int proc, const char* pid, const char* name, QByteArray& into, qsi
     char path[sizeof(dirent::d_name) + 16];
     std::snprintf(path, sizeof path, "%s/%s", pid, name);
     return readAt(proc, path, into, limit);
+}
+
+std::optional<qint64> pidOf(const char* name)
+{
+    const std::optional<quint64> pid = decimal(QByteArrayView(name));
+    if (!pid || *pid == 0 || *pid > 0x7fffffffu)
+        return std::nullopt;
+    return qint64(*pid);
+}
+
+struct Buffers {
+    QByteArray stat, status, cmdline;
+};
+
+// One process as read() reads it; none when the filter leaves it out or it ended meanwhile.
+std::optional<Row> readProcess(int proc, const char* name, qint64 pid, const Filter& filter, Buffers& buffers)
+{
+    // The folder belongs to the process's effective user: one look skips other users' processes
+    // without reading anything.
+    struct stat owner {};
+    if (filter.user && (::fstatat(proc, name, &owner, 0) != 0 || owner.st_uid != *filter.user))
+        return std::nullopt;
+    // A process that is gone by the time one of its files is opened is no longer in the table.
+    if (!readFile(proc, name, "cmdline", buffers.cmdline, maxCommandBytes))
+        return std::nullopt;
+    bool statRead = false;
+    if (filter.command) {
+        // Only a process without arguments needs its name from "stat" to be shown.
+        QByteArrayView shownName;
+        char state = 0;
+        if (withoutArguments(buffers.cmdline)) {
+            if (!readFile(proc, name, "stat", buffers.stat, 4096))
+                return std::nullopt;
+            statRead = true;
+            if (const std::optional<StatFields> fields = statFields(pid, buffers.stat)) {
+                shownName = fields->name;
+                state = fields->state;
+            }
+        }
+        if (!filter.command(commandOf(buffers.cmdline, shownName, state)))
+            return std::nullopt;
+    }
+    if ((!statRead && !readFile(proc, name, "stat", buffers.stat, 4096)) ||
+        !readFile(proc, name, "status", buffers.status, 16384))
+        return std::nullopt;
+    std::optional<Row> row = rowFrom(pid, buffers.stat, buffers.status, buffers.cmdline);
+    if (!row || (filter.user && row->uid != *filter.user))
+        return std::nullopt;
+    return row;
+}
+
+// The target of the process's executable link, or the error that reading it gave (a process of another
+// user, a kernel thread, a zombie). Costs no file to open.
+QByteArray executableLink(int proc, const char* name)
+{
+    char path[sizeof(dirent::d_name) + 8];
+    std::snprintf(path, sizeof path, "%s/exe", name);
+    char target[4096];
+    const ssize_t size = ::readlinkat(proc, path, target, sizeof target);
+    if (size < 0)
+        return QByteArray(1, '\0') + QByteArray::number(errno);
+    return QByteArray(target, qsizetype(size));
+}
+
+quint64 ticksPerSecond()
+{
+    static const quint64 perSecond = quint64(std::max(1L, ::sysconf(_SC_CLK_TCK)));
+    return perSecond;
+}
+
+// Start times in "stat" are clock ticks after the boot, on the clock that goes on through a suspend.
+quint64 ticksSinceBoot()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return quint64(now.tv_sec) * ticksPerSecond() + quint64(now.tv_nsec) * ticksPerSecond() / 1000000000u;
 }
 
 } // namespace
@@ -203,46 +286,78 @@ std::optional<std::vector<Row>> read(const Filter& filter, QString* error)
     }
     const int proc = ::dirfd(folder);
     std::vector<Row> rows;
-    QByteArray stat, status, cmdline;
+    Buffers buffers;
     while (const dirent* entry = ::readdir(folder)) {
-        const std::optional<quint64> pid = decimal(QByteArrayView(entry->d_name));
-        if (!pid || *pid == 0 || *pid > 0x7fffffffu)
+        const std::optional<qint64> pid = pidOf(entry->d_name);
+        if (!pid)
             continue;
-        // The folder belongs to the process's effective user: one look skips other users' processes
-        // without reading anything.
-        struct stat owner {};
-        if (filter.user && (::fstatat(proc, entry->d_name, &owner, 0) != 0 || owner.st_uid != *filter.user))
-            continue;
-        // A process that is gone by the time one of its files is opened is no longer in the table.
-        if (!readFile(proc, entry->d_name, "cmdline", cmdline, maxCommandBytes))
-            continue;
-        bool statRead = false;
-        if (filter.command) {
-            // Only a process without arguments needs its name from "stat" to be shown.
-            QByteArrayView name;
-            char state = 0;
-            if (withoutArguments(cmdline)) {
-                if (!readFile(proc, entry->d_name, "stat", stat, 4096))
-                    continue;
-                statRead = true;
-                if (const std::optional<StatFields> fields = statFields(qint64(*pid), stat)) {
-                    name = fields->name;
-                    state = fields->state;
-                }
-            }
-            if (!filter.command(commandOf(cmdline, name, state)))
-                continue;
-        }
-        if ((!statRead && !readFile(proc, entry->d_name, "stat", stat, 4096)) ||
-            !readFile(proc, entry->d_name, "status", status, 16384))
-            continue;
-        std::optional<Row> row = rowFrom(qint64(*pid), stat, status, cmdline);
-        if (row && (!filter.user || row->uid == *filter.user))
+        if (std::optional<Row> row = readProcess(proc, entry->d_name, *pid, filter, buffers))
             rows.push_back(std::move(*row));
     }
     ::closedir(folder);
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.pid < b.pid; });
     return rows;
+}
+
+std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* error)
+{
+    DIR* folder = ::opendir("/proc");
+    if (!folder) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        clear();
+        return std::nullopt;
+    }
+    const int proc = ::dirfd(folder);
+    const quint64 read = ++m_reads;
+    std::vector<Row> rows;
+    Buffers buffers;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::optional<qint64> pid = pidOf(entry->d_name);
+        if (!pid)
+            continue;
+        Known& known = m_known[*pid];
+        const bool same = known.seen != 0 && known.inode == quint64(entry->d_ino);
+        known.inode = quint64(entry->d_ino);
+        if (!(same && stillCurrent(proc, entry->d_name, known)) && !learn(proc, entry->d_name, *pid, known))
+            continue;
+        known.seen = read;
+        if (filter.command && !filter.command(known.command))
+            continue;
+        if (std::optional<Row> row = readProcess(proc, entry->d_name, *pid, filter, buffers)) {
+            known.command = row->command;
+            rows.push_back(std::move(*row));
+        }
+    }
+    ::closedir(folder);
+    std::erase_if(m_known, [read](const auto& each) { return each.second.seen != read; });
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.pid < b.pid; });
+    return rows;
+}
+
+bool Tracker::stillCurrent(int proc, const char* name, const Known& known)
+{
+    if (known.kernelThread)
+        return true;
+    return !known.unsettled && executableLink(proc, name) == known.executable;
+}
+
+bool Tracker::learn(int proc, const char* name, qint64 pid, Known& known)
+{
+    // The link first: an exec after it shows as a change at the next look, never as a stale command line.
+    known.executable = executableLink(proc, name);
+    QByteArray stat, cmdline;
+    if (!readFile(proc, name, "stat", stat, 4096) || !readFile(proc, name, "cmdline", cmdline, maxCommandBytes))
+        return false;
+    const std::optional<StatFields> fields = statFields(pid, stat);
+    if (!fields)
+        return false;
+    known.command = commandOf(cmdline, fields->name, fields->state);
+    known.kernelThread = (fields->flags & kernelThreadFlag) != 0;
+    known.unsettled =
+        !known.kernelThread && ((withoutArguments(cmdline) && fields->state != 'Z') ||
+                                ticksSinceBoot() < fields->startTime + quint64(m_settling.count()) * ticksPerSecond());
+    return true;
 }
 
 } // namespace tolvane::ProcessTable

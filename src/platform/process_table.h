@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -36,6 +39,51 @@ struct Filter {
 // be listed, with the reason in `error`. A process that ends while it is read is left out.
 std::optional<std::vector<Row>> read(QString* error = nullptr);
 std::optional<std::vector<Row>> read(const Filter& filter, QString* error = nullptr);
+
+// The table read again and again, as a poll does. What a process shows changes only when it starts,
+// execs or ends, so each read looks at what tells that (the listing, and the executable link) and reads a
+// process's files only when it is new or has changed; a process whose command line passes the filter is
+// read whole as read() reads it. So the rows are those read(filter) gives, at a fraction of the cost.
+// What it cannot see: a process that execs the same executable again, or rewrites its command line in
+// place more than two seconds after it started, keeps the command line read before in the filter's eyes.
+class Tracker {
+public:
+    // Programs that set their own title (a browser's helpers, servers' workers) do so at once after they
+    // start: a process is read again at every look until it is this old.
+    static constexpr std::chrono::seconds defaultSettling{2};
+
+    explicit Tracker(std::chrono::seconds settling = defaultSettling)
+        : m_settling(settling)
+    {
+    }
+
+    std::optional<std::vector<Row>> read(const Filter& filter, QString* error = nullptr);
+    // Forgets every process; the next read learns them again.
+    void clear() { m_known.clear(); }
+    std::size_t knownCount() const { return m_known.size(); }
+
+private:
+    struct Known {
+        // The listing's inode number of the process folder: a pid given to a new process gets a new one.
+        quint64 inode = 0;
+        // The executable link's target, or the error reading it gave.
+        QByteArray executable;
+        QString command;
+        quint64 seen = 0;
+        // Nothing it shows can change.
+        bool kernelThread = false;
+        // Read again at every look: no command line yet (an exec half done, an ending process) or so
+        // young that it may still set its title.
+        bool unsettled = false;
+    };
+
+    bool stillCurrent(int proc, const char* name, const Known& known);
+    bool learn(int proc, const char* name, qint64 pid, Known& known);
+
+    const std::chrono::seconds m_settling;
+    std::unordered_map<qint64, Known> m_known;
+    quint64 m_reads = 0;
+};
 
 // The row of one process from the contents of its "stat", "status" and "cmdline" files; none when they do
 // not describe a process.

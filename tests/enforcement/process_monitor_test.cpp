@@ -1,3 +1,4 @@
+#include "base/identifiers.h"
 #include "enforcement/process_monitor.h"
 #include "file_override.h"
 #include "log/log.h"
@@ -5,12 +6,20 @@
 #include "probe_process.h"
 #include "support/qt_printers.h"
 
+#include <atomic>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using namespace tolvane;
 using test::ProbeProcess;
@@ -75,6 +84,52 @@ TEST(ProcessMonitor, TerminatesAMatchingProcessAndHandsItOverOnce)
     EXPECT_NE(handed[0].first.startTime, 0u);
     monitor.stop();
     EXPECT_FALSE(monitor.isRunning());
+}
+
+// The monitor reads a process it has seen before only when it has changed: an exec into a watched
+// program must still count as a change.
+TEST(ProcessMonitor, CatchesAProcessThatExecsIntoAWatchedProgram)
+{
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("tolvane-exec-") + newUuidText().left(8).toLower();
+    const QString target = dir.filePath(name);
+    const QString fifo = dir.filePath(QStringLiteral("go"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), target));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess shell;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIFO"), fifo);
+    env.insert(QStringLiteral("TARGET"), target);
+    shell.setProcessEnvironment(env);
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("read x < \"$FIFO\"; exec \"$TARGET\" 60")});
+    ASSERT_TRUE(shell.waitForStarted());
+    const qint64 pid = shell.processId();
+
+    ProcessMonitor monitor(fastInterval);
+    Seen seen;
+    std::atomic<int> ticks = 0;
+    monitor.start(
+        [&] {
+            ++ticks;
+            return QStringList{name};
+        },
+        terminating(monitor, seen, {pid}));
+    // The shell is known to the monitor, waiting, before it becomes the watched program.
+    const int seenAt = ticks;
+    ASSERT_TRUE(test::waitUntil([&] { return ticks > seenAt + 3; }));
+    EXPECT_TRUE(seen.forPid(pid).empty());
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "\n", 1), 1);
+    ::close(fd);
+
+    ASSERT_TRUE(shell.waitForFinished(10000));
+    EXPECT_EQ(shell.exitStatus(), QProcess::CrashExit);
+    const auto handed = seen.forPid(pid);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].first.command, target + QStringLiteral(" 60"));
+    monitor.stop();
 }
 
 TEST(ProcessMonitor, ProcessIgnoringTerminateIsKilledLaterAndReportedOnce)

@@ -78,6 +78,7 @@ void ProcessMonitor::stop()
         m_handler = nullptr;
         m_inFlight = false;
         m_running = false;
+        m_table.clear();
     });
 }
 
@@ -85,6 +86,15 @@ std::optional<std::vector<ProcessTable::Row>> ProcessMonitor::readTable(const Pr
 {
     QString error;
     std::optional<std::vector<ProcessTable::Row>> rows = ProcessTable::read(filter, &error);
+    if (!rows && m_log)
+        m_log->error(QStringLiteral("could not read the process table"), error);
+    return rows;
+}
+
+std::optional<std::vector<ProcessTable::Row>> ProcessMonitor::pollTable(const ProcessTable::Filter& filter)
+{
+    QString error;
+    std::optional<std::vector<ProcessTable::Row>> rows = m_table.read(filter, &error);
     if (!rows && m_log)
         m_log->error(QStringLiteral("could not read the process table"), error);
     return rows;
@@ -116,20 +126,23 @@ void ProcessMonitor::tick()
     if (m_inFlight || !m_watchlist || !m_handler)
         return;
     const QStringList names = m_watchlist();
-    if (names.isEmpty())
+    if (names.isEmpty()) {
+        // Between polls nothing is watched: what was learnt would grow old.
+        m_table.clear();
         return;
+    }
     m_inFlight = true;
 
     const ProcessList::Matcher matcher(names);
     const quint32 user = ownUserId();
     // The handler of this tick; a stop from inside it must not pull it away mid-call.
     const MatchHandler handler = m_handler;
-    // Only this user's matching processes are read whole; the rest cost a look at their command line.
+    // Only this user's matching processes are read whole; the rest cost a look at what shows a change.
     const ProcessTable::Filter filter{.user = user, .command = [&matcher](const QString& command) {
                                           return matcher.firstMatch({0, command, 0}).has_value();
                                       }};
     std::set<qint64> present;
-    for (const ProcessTable::Row& row : readTable(filter).value_or(std::vector<ProcessTable::Row>())) {
+    for (const ProcessTable::Row& row : pollTable(filter).value_or(std::vector<ProcessTable::Row>())) {
         present.insert(row.pid);
         const ProcessEntry entry{row.pid, row.command, row.startTime};
         if (isSpared(entry))

@@ -61,6 +61,7 @@ public:
 private:
     static bool isSparedPid(qint64 pid);
     std::optional<std::vector<ProcessTable::Row>> readTable(const ProcessTable::Filter& filter) const;
+    std::optional<std::vector<ProcessTable::Row>> pollTable(const ProcessTable::Filter& filter);
     void tick();
     void onQueue(const std::function<void()>& work);
 
@@ -76,6 +77,8 @@ private:
     MatchHandler m_handler;
     // Processes the handler acted on, by pid and start time: each is handed over once.
     std::set<std::pair<qint64, quint64>> m_handled;
+    // The processes seen at the last tick, so a tick reads only what is new or has changed.
+    ProcessTable::Tracker m_table;
 
     std::atomic<bool> m_running = false;
 };

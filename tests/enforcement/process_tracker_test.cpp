@@ -1,0 +1,186 @@
+#include "platform/process_table.h"
+
+#include "base/identifiers.h"
+#include "platform/process_control.h"
+#include "support/process_wait.h"
+#include "support/qt_printers.h"
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+using namespace tolvane;
+using ProcessTable::Row;
+
+namespace {
+
+// Real processes whose rows only this test can produce: copies of sleep named after a tag no other
+// process holds, short enough to be a process name whole.
+class TrackedChildren {
+public:
+    TrackedChildren()
+        : m_tag(QStringLiteral("tvq") + newUuidText().left(8).toLower())
+    {
+        for (const char* suffix : {"a", "b", "z"})
+            QFile::copy(QStringLiteral("/bin/sleep"), copy(suffix));
+    }
+
+    ~TrackedChildren()
+    {
+        for (QProcess* process : m_processes) {
+            process->kill();
+            process->waitForFinished();
+            delete process;
+        }
+    }
+
+    QString copy(const char* suffix) const { return m_dir.filePath(m_tag + QLatin1StringView(suffix)); }
+    QString fifo(const char* name) const { return m_dir.filePath(QLatin1StringView(name)); }
+    bool shows(const QString& command) const { return command.contains(m_tag); }
+
+    QProcess& start(const QString& program, const QStringList& arguments, const QStringList& environment = {})
+    {
+        auto* process = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& each : environment)
+            env.insert(each.section(u'=', 0, 0), each.section(u'=', 1));
+        process->setProcessEnvironment(env);
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->start(program, arguments);
+        process->waitForStarted();
+        m_processes.push_back(process);
+        return *process;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_tag;
+    std::vector<QProcess*> m_processes;
+};
+
+// Lets a shell waiting in "read x < FIFO" go on.
+void releaseTrackedShell(const QString& fifo)
+{
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "\n", 1), 1);
+    ::close(fd);
+}
+
+std::optional<Row> trackedRow(const std::vector<Row>& rows, qint64 pid)
+{
+    for (const Row& each : rows) {
+        if (each.pid == pid)
+            return each;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
+{
+    TrackedChildren children;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(children.fifo("exec")).constData(), 0600), 0);
+    // Settled from the start, so only the executable link can tell the tracker of the exec.
+    ProcessTable::Tracker tracker(std::chrono::seconds(0));
+    const ProcessTable::Filter filter{.user = ownUserId(),
+                                      .command = [&](const QString& command) { return children.shows(command); }};
+    const auto full = [&] { return ProcessTable::read(filter).value_or(std::vector<Row>()); };
+    const auto tracked = [&] { return tracker.read(filter).value_or(std::vector<Row>()); };
+
+    // Until it execs, the shell's command line does not hold the tag: the filter leaves it out.
+    QProcess& execer = children.start(
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("read x < \"$FIFO\"; exec \"$TARGET\" 60")},
+        {QStringLiteral("FIFO=") + children.fifo("exec"), QStringLiteral("TARGET=") + children.copy("a")});
+    QProcess& plain = children.start(children.copy("b"), {QStringLiteral("60")});
+    // The child is left unreaped when its shell has become sleep: killed, it stays a zombie.
+    QProcess& parent = children.start(QStringLiteral("/bin/sh"),
+                                      {QStringLiteral("-c"), QStringLiteral("\"$CHILD\" 60 & exec sleep 60")},
+                                      {QStringLiteral("CHILD=") + children.copy("z")});
+    Q_UNUSED(parent);
+    ASSERT_TRUE(test::waitForProcess([&] { return full().size() == 2; }));
+    EXPECT_EQ(tracked(), full());
+    EXPECT_EQ(tracked(), full());
+    ASSERT_FALSE(trackedRow(tracked(), execer.processId()).has_value());
+
+    releaseTrackedShell(children.fifo("exec"));
+    ASSERT_TRUE(test::waitForProcess([&] { return trackedRow(full(), execer.processId()).has_value(); }));
+    const std::vector<Row> afterExec = tracked();
+    EXPECT_EQ(afterExec, full());
+    ASSERT_TRUE(trackedRow(afterExec, execer.processId()).has_value());
+    EXPECT_EQ(trackedRow(afterExec, execer.processId())->command, children.copy("a") + QStringLiteral(" 60"));
+
+    qint64 zombie = 0;
+    for (const Row& each : full()) {
+        if (each.command.startsWith(children.copy("z")))
+            zombie = each.pid;
+    }
+    ASSERT_GT(zombie, 0);
+    ASSERT_EQ(::kill(pid_t(zombie), SIGKILL), 0);
+    ASSERT_TRUE(test::waitForProcess([&] {
+        const std::optional<Row> row = trackedRow(full(), zombie);
+        return row && row->command.endsWith(QStringLiteral("<defunct>"));
+    }));
+    const std::vector<Row> afterZombie = tracked();
+    EXPECT_EQ(afterZombie, full());
+    ASSERT_TRUE(trackedRow(afterZombie, zombie).has_value());
+    EXPECT_EQ(trackedRow(afterZombie, zombie)->command,
+              QLatin1Char('[') + QFileInfo(children.copy("z")).fileName() + QStringLiteral("] <defunct>"));
+
+    const qint64 ended = plain.processId();
+    plain.kill();
+    plain.waitForFinished();
+    ASSERT_FALSE(trackedRow(full(), ended).has_value());
+    const std::vector<Row> afterEnd = tracked();
+    EXPECT_EQ(afterEnd, full());
+    EXPECT_FALSE(trackedRow(afterEnd, ended).has_value());
+    EXPECT_EQ(afterEnd.size(), 2u);
+}
+
+// The point of the tracker: a settled process that neither execs nor ends is not read again, so a title it
+// sets in place is not seen; one still settling is read at every look and its title is seen at once.
+TEST(ProcessTracker, ReadsOnlyUnsettledProcessesAgain)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/perl")))
+        GTEST_SKIP() << "perl sets a process title in place; it is not installed";
+    struct Case {
+        const char* name;
+        std::chrono::seconds settling;
+        bool titleSeen;
+    };
+    for (const Case& c :
+         {Case{"settled", std::chrono::seconds(0), false}, Case{"settling", std::chrono::seconds(600), true}}) {
+        SCOPED_TRACE(c.name);
+        TrackedChildren children;
+        ASSERT_EQ(::mkfifo(QFile::encodeName(children.fifo("title")).constData(), 0600), 0);
+        ProcessTable::Tracker tracker(c.settling);
+        const ProcessTable::Filter filter{.user = ownUserId(),
+                                          .command = [&](const QString& command) { return children.shows(command); }};
+        QProcess& titled = children.start(
+            QStringLiteral("/usr/bin/perl"),
+            {QStringLiteral("-e"), QStringLiteral("open(F, '<', $ENV{FIFO}); <F>; $0 = $ENV{TITLE}; sleep 60")},
+            {QStringLiteral("FIFO=") + children.fifo("title"), QStringLiteral("TITLE=") + children.copy("t")});
+        // Past the exec: from then on the executable link stays as it is.
+        ASSERT_TRUE(test::waitForProcess([&] {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(titled.processId()));
+            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith("/usr/bin/perl");
+        }));
+        ASSERT_TRUE(tracker.read(filter).has_value());
+        releaseTrackedShell(children.fifo("title"));
+        ASSERT_TRUE(test::waitForProcess([&] {
+            return trackedRow(ProcessTable::read(filter).value_or(std::vector<Row>()), titled.processId()).has_value();
+        }));
+        EXPECT_EQ(trackedRow(tracker.read(filter).value_or(std::vector<Row>()), titled.processId()).has_value(),
+                  c.titleSeen);
+    }
+}
