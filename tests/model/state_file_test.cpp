@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -227,4 +228,81 @@ TEST_F(StateFileTest, FailedSaveIsLoggedAndKeepsTheOldFile)
     EXPECT_EQ(m_log.recent().front().message, QStringLiteral("could not save the app state"));
     EXPECT_EQ(m_log.recent().front().level, LogLevel::Error);
     EXPECT_TRUE(StateFile::load(m_path, m_log) == old);
+}
+
+// Each save while a session runs encodes the state again; the encoder reuses the text of members that did
+// not change. After every kind of change, in one run of one encoder, the bytes are those of a full encode.
+TEST(StateFileEncoder, GivesTheBytesOfAFullEncodeAfterEveryKindOfChange)
+{
+    struct Change {
+        const char* name;
+        std::function<void(AppState&)> apply;
+    };
+    const AppState seeded = AppState::seeded();
+    const std::vector<Change> changes{
+        {"nothing", [](AppState&) {}},
+        {"a session tick", [](AppState& s) { --s.focusSession.remainingSec, ++s.focusSession.elapsedSec; }},
+        {"a session start",
+         [](AppState& s) {
+             s.focusSession.state = FocusState::Running;
+             s.focusSession.scheduleId = QStringLiteral("s/1");
+         }},
+        {"the theme", [](AppState& s) { s.theme = AppTheme::Light; }},
+        {"the view", [](AppState& s) { s.view = ViewID::Blocklist; }},
+        {"a setting", [](AppState& s) { s.settings.wallMessage = QStringLiteral("专注 / \"引号\"\n"); }},
+        {"a nested policy", [](AppState& s) { s.settings.tamperPolicy.blockInstallers = true; }},
+        {"a legacy password kept", [](AppState& s) { s.settings.unlockPassword = QStringLiteral("p/ss"); }},
+        {"the legacy password gone", [](AppState& s) { s.settings.unlockPassword.clear(); }},
+        {"the focus configuration", [](AppState& s) { s.focusConfig.oneoffMinutes = 90; }},
+        {"a theme added", [](AppState& s) { s.themes << QStringLiteral("写作"); }},
+        {"a schedule added",
+         [](AppState& s) {
+             s.focusSchedules.push_back({QStringLiteral("s9"),
+                                         {1, 3},
+                                         60,
+                                         120,
+                                         QStringLiteral("晨读"),
+                                         ProtectionLevel::Strict,
+                                         true,
+                                         QStringLiteral("me")});
+         }},
+        {"a schedule switched off", [](AppState& s) { s.focusSchedules.front().enabled = false; }},
+        {"every schedule removed", [](AppState& s) { s.focusSchedules.clear(); }},
+        {"a website added",
+         [](AppState& s) {
+             s.blocklist.websites.push_back(WebsiteRule::create(QStringLiteral("a.example/x"), RuleType::Domain));
+         }},
+        {"a website exception",
+         [](AppState& s) { s.blocklist.websites.back().exceptions << QStringLiteral("b.example"); }},
+        {"a website switched off", [](AppState& s) { s.blocklist.websites.front().enabled = false; }},
+        {"an application added",
+         [](AppState& s) {
+             s.blocklist.apps.push_back(AppRule::create(QStringLiteral("编辑器"), QStringLiteral("editor")));
+         }},
+        {"a group added", [](AppState& s) { s.blocklist.groups << QStringLiteral("夜间"); }},
+        {"a hit counted", [](AppState& s) { ++s.blocklist.apps.front().hits; }},
+        {"the statistics", [](AppState& s) { ++s.stats.todayBlocks, s.stats.weekly.back() += 1; }},
+        {"a top site",
+         [](AppState& s) {
+             s.stats.topSites.insert(s.stats.topSites.begin(), {QStringLiteral("c.example"), 99});
+         }},
+        {"a recent block",
+         [](AppState& s) {
+             s.recentBlocks.insert(s.recentBlocks.begin(), {QStringLiteral("r9"), QStringLiteral("editor"),
+                                                            BlockKind::App, QStringLiteral("09:15")});
+         }},
+        {"the recent blocks cleared", [](AppState& s) { s.recentBlocks.clear(); }},
+        {"the blocklist emptied", [](AppState& s) { s.blocklist = Blocklist(); }},
+        {"the theme back", [](AppState& s) { s.theme = AppTheme::Dark; }},
+        {"everything at once", [&seeded](AppState& s) { s = seeded; }},
+        {"the plain defaults", [](AppState& s) { s = AppState(); }},
+    };
+    StateFile::Encoder encoder;
+    AppState state = AppState::seeded();
+    EXPECT_EQ(encoder.encode(state), StateFile::encode(state));
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply(state);
+        EXPECT_EQ(encoder.encode(state), StateFile::encode(state));
+    }
 }

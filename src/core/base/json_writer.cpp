@@ -202,6 +202,38 @@ private:
 
 } // namespace
 
+QByteArray writeJsonNested(const QJsonValue& value, JsonStyle style, int depth)
+{
+    Writer writer(style);
+    writer.write(value, depth);
+    return writer.take();
+}
+
+QByteArray writeJsonObject(std::vector<JsonMemberText> members, JsonStyle style)
+{
+    if (members.empty())
+        return style.pretty ? QByteArrayLiteral("{}\n") : QByteArrayLiteral("{}");
+    std::sort(members.begin(), members.end(),
+              [](const JsonMemberText& a, const JsonMemberText& b) { return a.first < b.first; });
+    qsizetype size = 4;
+    for (const JsonMemberText& member : members)
+        size += member.first.size() + member.second.size() + 8;
+    QByteArray out;
+    out.reserve(size);
+    out += '{';
+    for (const JsonMemberText& member : members) {
+        if (&member != &members.front())
+            out += ',';
+        if (style.pretty)
+            out += "\n  ";
+        appendJsonString(out, member.first, style);
+        out += style.pretty ? ": " : ":";
+        out += member.second;
+    }
+    out += style.pretty ? "\n}\n" : "}";
+    return out;
+}
+
 QByteArray writeJson(const QJsonValue& value, JsonStyle style)
 {
     Writer writer(style);

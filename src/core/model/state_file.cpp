@@ -51,6 +51,20 @@ void keepCopy(const QString& path, Log& log, const QDateTime& now)
         log.error(QStringLiteral("parts of the app state could not be read and the file could not be kept"), path);
 }
 
+constexpr JsonStyle stateFileStyle{.pretty = true, .escapeSlash = true};
+
+// Records never write a password. A legacy clear-text one whose conversion into a hash failed stays in
+// the state file, where it was read, until a later start converts it.
+QJsonValue stateSettingsJson(const Settings& settings)
+{
+    QJsonObject json = settings.toJson();
+    if (!settings.unlockPassword.isEmpty())
+        json.insert(QStringLiteral("unlockPassword"), settings.unlockPassword);
+    return json;
+}
+
+const auto stateMemberJson = [](const auto& value) { return toJsonValue(value); };
+
 } // namespace
 
 std::optional<AppState> decode(const QByteArray& bytes)
@@ -65,14 +79,37 @@ std::optional<AppState> decode(const QByteArray& bytes)
 QByteArray encode(const AppState& state)
 {
     QJsonObject json = state.toJson();
-    // Records never write a password. A legacy clear-text one whose conversion into a hash failed stays in
-    // the state file, where it was read, until a later start converts it.
-    if (!state.settings.unlockPassword.isEmpty()) {
-        QJsonObject settings = json.value(QStringLiteral("settings")).toObject();
-        settings.insert(QStringLiteral("unlockPassword"), state.settings.unlockPassword);
-        json.insert(QStringLiteral("settings"), settings);
+    json.insert(QStringLiteral("settings"), stateSettingsJson(state.settings));
+    return writeJson(json, stateFileStyle);
+}
+
+template <class T, class ToJson>
+const QByteArray& Encoder::textOf(Member<T>& member, const T& value, ToJson toJson)
+{
+    if (!member.value || !(*member.value == value)) {
+        member.text = writeJsonNested(toJson(value), stateFileStyle, 1);
+        member.value = value;
     }
-    return writeJson(json, JsonStyle{.pretty = true, .escapeSlash = true});
+    return member.text;
+}
+
+QByteArray Encoder::encode(const AppState& state)
+{
+    // The members of AppState::toJson, each with the text it encodes to.
+    return writeJsonObject(
+        {
+            {QStringLiteral("theme"), textOf(m_theme, state.theme, stateMemberJson)},
+            {QStringLiteral("view"), textOf(m_view, state.view, stateMemberJson)},
+            {QStringLiteral("settings"), textOf(m_settings, state.settings, stateSettingsJson)},
+            {QStringLiteral("focusConfig"), textOf(m_focusConfig, state.focusConfig, stateMemberJson)},
+            {QStringLiteral("themes"), textOf(m_themes, state.themes, stateMemberJson)},
+            {QStringLiteral("focusSchedules"), textOf(m_focusSchedules, state.focusSchedules, stateMemberJson)},
+            {QStringLiteral("focusSession"), textOf(m_focusSession, state.focusSession, stateMemberJson)},
+            {QStringLiteral("blocklist"), textOf(m_blocklist, state.blocklist, stateMemberJson)},
+            {QStringLiteral("stats"), textOf(m_stats, state.stats, stateMemberJson)},
+            {QStringLiteral("recentBlocks"), textOf(m_recentBlocks, state.recentBlocks, stateMemberJson)},
+        },
+        stateFileStyle);
 }
 
 AppState load(const QString& path, Log& log, const QDateTime& now)
@@ -100,6 +137,11 @@ AppState load(const QString& path, Log& log, const QDateTime& now)
 std::optional<QString> write(const QString& path, const AppState& state)
 {
     return writeFileAtomically(path, encode(state), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+std::optional<QString> write(const QString& path, const AppState& state, Encoder& encoder)
+{
+    return writeFileAtomically(path, encoder.encode(state), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 std::optional<QString> save(const QString& path, const AppState& state, Log& log)

@@ -2,6 +2,7 @@
 
 #include "base/timer_source.h"
 #include "model/app_state.h"
+#include "model/state_file.h"
 #include "protection/clock_sources.h"
 #include "schedule/local_calendar.h"
 #include "store/blocklist_item.h"
@@ -227,6 +228,8 @@ private:
     std::unique_ptr<Timer> m_saveTimer;
     std::unique_ptr<Timer> m_ticker;
     std::optional<QString> m_lastSaveError;
+    // Keeps the text of what did not change since the last save.
+    StateFile::Encoder m_encoder;
     const MonotonicSource m_monotonic;
     std::optional<UnlockFlow> m_unlock;
     bool m_unlockChecking = false;
