@@ -234,16 +234,34 @@ std::optional<Row> readProcess(int proc, const char* name, qint64 pid, const Fil
 }
 
 // The target of the process's executable link, or the error that reading it gave (a process of another
-// user, a kernel thread, a zombie). Costs no file to open.
-QByteArray executableLink(int proc, const char* name)
+// user, a kernel thread, a zombie). Costs no file to open. Returns the size, or -1 with the error in
+// `target`.
+ssize_t readExecutableLink(int proc, const char* name, char (&target)[4096])
 {
     char path[sizeof(dirent::d_name) + 8];
     std::snprintf(path, sizeof path, "%s/exe", name);
-    char target[4096];
     const ssize_t size = ::readlinkat(proc, path, target, sizeof target);
     if (size < 0)
-        return QByteArray(1, '\0') + QByteArray::number(errno);
+        std::snprintf(target, sizeof target, "%d", errno);
+    return size;
+}
+
+QByteArray executableLink(int proc, const char* name)
+{
+    char target[4096];
+    const ssize_t size = readExecutableLink(proc, name, target);
+    if (size < 0)
+        return QByteArray(1, '\0') + QByteArray(target);
     return QByteArray(target, qsizetype(size));
+}
+
+bool sameExecutableLink(int proc, const char* name, const QByteArray& known)
+{
+    char target[4096];
+    const ssize_t size = readExecutableLink(proc, name, target);
+    if (size < 0)
+        return known.startsWith('\0') && known.sliced(1) == QByteArrayView(target);
+    return QByteArrayView(target, size) == known;
 }
 
 quint64 ticksPerSecond()
@@ -322,10 +340,13 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
         if (!(same && stillCurrent(proc, entry->d_name, known)) && !learn(proc, entry->d_name, *pid, known))
             continue;
         known.seen = read;
-        if (filter.command && !filter.command(known.command))
+        if (!passes(filter, known))
             continue;
         if (std::optional<Row> row = readProcess(proc, entry->d_name, *pid, filter, buffers)) {
-            known.command = row->command;
+            if (row->command != known.command) {
+                known.command = row->command;
+                known.tested = 0;
+            }
             rows.push_back(std::move(*row));
         }
     }
@@ -339,7 +360,18 @@ bool Tracker::stillCurrent(int proc, const char* name, const Known& known)
 {
     if (known.kernelThread)
         return true;
-    return !known.unsettled && executableLink(proc, name) == known.executable;
+    return !known.unsettled && sameExecutableLink(proc, name, known.executable);
+}
+
+bool Tracker::passes(const Filter& filter, Known& known)
+{
+    if (!filter.command)
+        return true;
+    if (filter.commandGeneration == 0 || known.tested != filter.commandGeneration) {
+        known.passes = filter.command(known.command);
+        known.tested = filter.commandGeneration;
+    }
+    return known.passes;
 }
 
 bool Tracker::learn(int proc, const char* name, qint64 pid, Known& known)
@@ -353,6 +385,7 @@ bool Tracker::learn(int proc, const char* name, qint64 pid, Known& known)
     if (!fields)
         return false;
     known.command = commandOf(cmdline, fields->name, fields->state);
+    known.tested = 0;
     known.kernelThread = (fields->flags & kernelThreadFlag) != 0;
     known.unsettled =
         !known.kernelThread && ((withoutArguments(cmdline) && fields->state != 'Z') ||

@@ -33,6 +33,9 @@ struct Filter {
     std::optional<quint32> user;
     // Only processes whose command line passes.
     std::function<bool(const QString& command)> command;
+    // While this stays the same (and is not 0), a Tracker may keep the test's answer for a command line it
+    // has tested before: the caller changes it whenever the test would answer differently.
+    quint64 commandGeneration = 0;
 };
 
 // Every process readable now that the filter keeps, in the order of their pids; none when /proc cannot
@@ -70,6 +73,9 @@ private:
         QByteArray executable;
         QString command;
         quint64 seen = 0;
+        // The filter generation whose command test `passes` answers.
+        quint64 tested = 0;
+        bool passes = false;
         // Nothing it shows can change.
         bool kernelThread = false;
         // Read again at every look: no command line yet (an exec half done, an ending process) or so
@@ -78,6 +84,7 @@ private:
     };
 
     bool stillCurrent(int proc, const char* name, const Known& known);
+    static bool passes(const Filter& filter, Known& known);
     bool learn(int proc, const char* name, qint64 pid, Known& known);
 
     const std::chrono::seconds m_settling;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -129,6 +130,40 @@ TEST(ProcessMonitor, CatchesAProcessThatExecsIntoAWatchedProgram)
     const auto handed = seen.forPid(pid);
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0].first.command, target + QStringLiteral(" 60"));
+    monitor.stop();
+}
+
+// What the monitor learnt of a process under one watch list must not decide under the next.
+TEST(ProcessMonitor, AChangedWatchListAppliesToProcessesSeenBefore)
+{
+    QElapsedTimer age;
+    age.start();
+    ProbeProcess probe;
+    ProcessMonitor monitor(fastInterval);
+    Seen seen;
+    std::mutex lock;
+    QStringList watched{QStringLiteral("tolvane-nothing-runs-under-this-name")};
+    std::atomic<int> ticks = 0;
+    monitor.start(
+        [&] {
+            ++ticks;
+            std::lock_guard guard(lock);
+            return watched;
+        },
+        terminating(monitor, seen, {probe.pid()}));
+    // A young process is read again at every tick anyway: the probe must have settled, and have been
+    // seen settled, for the answer to come from what the monitor learnt.
+    const auto settled = std::chrono::duration_cast<std::chrono::milliseconds>(ProcessTable::Tracker::defaultSettling);
+    ASSERT_TRUE(test::waitUntil([&] { return age.elapsed() > settled.count() + 100; }, 10000));
+    const int before = ticks;
+    ASSERT_TRUE(test::waitUntil([&] { return ticks > before + 3; }));
+    EXPECT_TRUE(seen.forPid(probe.pid()).empty());
+    {
+        std::lock_guard guard(lock);
+        watched << probe.name();
+    }
+    ASSERT_TRUE(probe.waitForExit());
+    EXPECT_EQ(seen.forPid(probe.pid()).size(), 1u);
     monitor.stop();
 }
 

@@ -106,8 +106,9 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     migrateClearPassword();
     wireCallbacks();
 
+    // The handler reads the state when it runs: a copy per change would copy every rule once a second.
     connect(m_store.get(), &StateStore::stateChanged, this,
-            [this](const AppState& state) { later([this, state] { stateChanged(state); }); });
+            [this](const AppState&) { later([this] { stateChanged(m_store->state()); }); });
     later([this] { stateChanged(m_store->state()); });
     m_occurrences = std::make_unique<ScheduleOccurrences>(
         AppPaths::supportDirectory() + QStringLiteral("/schedule-occurrences.json"), m_log.get());

@@ -138,9 +138,16 @@ void ProcessMonitor::tick()
     // The handler of this tick; a stop from inside it must not pull it away mid-call.
     const MatchHandler handler = m_handler;
     // Only this user's matching processes are read whole; the rest cost a look at what shows a change.
-    const ProcessTable::Filter filter{.user = user, .command = [&matcher](const QString& command) {
-                                          return matcher.firstMatch({0, command, 0}).has_value();
-                                      }};
+    if (names != m_watched) {
+        m_watched = names;
+        ++m_watchedGeneration;
+    }
+    const ProcessTable::Filter filter{.user = user,
+                                      .command =
+                                          [&matcher](const QString& command) {
+                                              return matcher.firstMatch({0, command, 0}).has_value();
+                                          },
+                                      .commandGeneration = m_watchedGeneration};
     std::set<qint64> present;
     for (const ProcessTable::Row& row : pollTable(filter).value_or(std::vector<ProcessTable::Row>())) {
         present.insert(row.pid);

@@ -79,6 +79,9 @@ private:
     std::set<std::pair<qint64, quint64>> m_handled;
     // The processes seen at the last tick, so a tick reads only what is new or has changed.
     ProcessTable::Tracker m_table;
+    // The watch list of the last tick, and a number that changes with it.
+    QStringList m_watched;
+    quint64 m_watchedGeneration = 0;
 
     std::atomic<bool> m_running = false;
 };

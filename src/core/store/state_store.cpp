@@ -50,7 +50,7 @@ std::optional<AppState> StateStore::load(const QString& fileUrl)
 
 std::optional<QString> StateStore::save()
 {
-    AppPaths::ensureSupportDirectory();
+    // The atomic write creates the file's folder when it is missing.
     std::optional<QString> error = StateFile::write(m_fileUrl, m_state, m_encoder);
     // A persistent failure (a full disk) would repeat every second while a session runs: log each
     // distinct error once, and again after a save has succeeded in between.
