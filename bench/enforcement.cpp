@@ -250,6 +250,24 @@ void pollAsTheMonitorDoes(benchmark::State& bench)
     bench.counters["processes"] = double(ProcessTable::read().value_or(std::vector<ProcessTable::Row>()).size());
 }
 
+// The same tick with what the last tick learnt: only new or changed processes are read.
+void pollIncrementallyAsTheMonitorDoes(benchmark::State& bench)
+{
+    const TableFiller filler(150);
+    const ProcessList::Matcher matcher(watchedNames(20));
+    const ProcessTable::Filter filter{.user = ownUserId(),
+                                      .command =
+                                          [&matcher](const QString& command) {
+                                              return matcher.firstMatch({0, command, 0}).has_value();
+                                          },
+                                      .commandGeneration = 1};
+    ProcessTable::Tracker tracker;
+    tracker.read(filter);
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(tracker.read(filter));
+    bench.counters["processes"] = double(tracker.knownCount());
+}
+
 // The same table from a ps child, for comparison: the CPU time is mostly the child's.
 void runPsForComparison(benchmark::State& bench)
 {
@@ -285,4 +303,5 @@ BENCHMARK(hostsForWebsitePatterns)->Unit(benchmark::kMillisecond)->Repetitions(5
 BENCHMARK(engineSynchronisation)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(readProcessTable)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(pollAsTheMonitorDoes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(pollIncrementallyAsTheMonitorDoes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(runPsForComparison)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

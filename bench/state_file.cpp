@@ -81,7 +81,22 @@ void buildJsonTree(benchmark::State& bench)
         benchmark::DoNotOptimize(state.toJson());
 }
 
+// What each save during a session encodes: the countdown changed, the rest did not.
+void encodeSessionTick(benchmark::State& bench)
+{
+    AppState state = largeState(1);
+    state.focusSession.state = FocusState::Running;
+    state.focusSession.remainingSec = 1 << 30;
+    StateFile::Encoder encoder;
+    encoder.encode(state);
+    for (auto _ : bench) {
+        --state.focusSession.remainingSec;
+        benchmark::DoNotOptimize(encoder.encode(state));
+    }
+}
+
 } // namespace
 
 BENCHMARK(encodeState)->Unit(benchmark::kMillisecond);
 BENCHMARK(buildJsonTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(encodeSessionTick)->Unit(benchmark::kMillisecond);
