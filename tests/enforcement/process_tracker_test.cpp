@@ -5,7 +5,9 @@
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
 
+#include <algorithm>
 #include <csignal>
+#include <ostream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +19,16 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+namespace tolvane::ProcessTable {
+
+// Failures name the rows, not their bytes.
+[[maybe_unused]] static void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.pid << " uid " << row.uid << " started " << row.startTime << " \"" << row.command.toStdString() << '"';
+}
+
+} // namespace tolvane::ProcessTable
 
 using namespace tolvane;
 using ProcessTable::Row;
@@ -108,17 +120,26 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
                                       {QStringLiteral("-c"), QStringLiteral("\"$CHILD\" 60 & exec sleep 60")},
                                       {QStringLiteral("CHILD=") + children.copy("z")});
     Q_UNUSED(parent);
-    ASSERT_TRUE(test::waitForProcess([&] { return full().size() == 2; }));
+    ASSERT_TRUE(test::waitForProcess([&] {
+        const std::vector<Row> rows = full();
+        return rows.size() == 2 &&
+               std::all_of(rows.begin(), rows.end(), [](const Row& row) { return row.command.endsWith(u" 60"); });
+    }));
     EXPECT_EQ(tracked(), full());
     EXPECT_EQ(tracked(), full());
     ASSERT_FALSE(trackedRow(tracked(), execer.processId()).has_value());
 
     releaseTrackedShell(children.fifo("exec"));
-    ASSERT_TRUE(test::waitForProcess([&] { return trackedRow(full(), execer.processId()).has_value(); }));
+    // Midway through the exec the process shows as "[name]" for a moment, to a full read too.
+    const QString execed = children.copy("a") + QStringLiteral(" 60");
+    ASSERT_TRUE(test::waitForProcess([&] {
+        const std::optional<Row> row = trackedRow(full(), execer.processId());
+        return row && row->command == execed;
+    }));
     const std::vector<Row> afterExec = tracked();
     EXPECT_EQ(afterExec, full());
     ASSERT_TRUE(trackedRow(afterExec, execer.processId()).has_value());
-    EXPECT_EQ(trackedRow(afterExec, execer.processId())->command, children.copy("a") + QStringLiteral(" 60"));
+    EXPECT_EQ(trackedRow(afterExec, execer.processId())->command, execed);
 
     qint64 zombie = 0;
     for (const Row& each : full()) {
