@@ -133,15 +133,16 @@ void ProcessMonitor::tick()
     }
     m_inFlight = true;
 
-    const ProcessList::Matcher matcher(names);
+    if (!m_matcher || names != m_watched) {
+        m_watched = names;
+        m_matcher.emplace(names);
+        ++m_watchedGeneration;
+    }
+    const ProcessList::Matcher& matcher = *m_matcher;
     const quint32 user = ownUserId();
     // The handler of this tick; a stop from inside it must not pull it away mid-call.
     const MatchHandler handler = m_handler;
     // Only this user's matching processes are read whole; the rest cost a look at what shows a change.
-    if (names != m_watched) {
-        m_watched = names;
-        ++m_watchedGeneration;
-    }
     const ProcessTable::Filter filter{.user = user,
                                       .command =
                                           [&matcher](const QString& command) {

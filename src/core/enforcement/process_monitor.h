@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enforcement/process_entry.h"
+#include "enforcement/process_list.h"
 #include "platform/process_table.h"
 
 #include <atomic>
@@ -79,8 +80,9 @@ private:
     std::set<std::pair<qint64, quint64>> m_handled;
     // The processes seen at the last tick, so a tick reads only what is new or has changed.
     ProcessTable::Tracker m_table;
-    // The watch list of the last tick, and a number that changes with it.
+    // The watch list of the last tick, prepared for matching, and a number that changes with it.
     QStringList m_watched;
+    std::optional<ProcessList::Matcher> m_matcher;
     quint64 m_watchedGeneration = 0;
 
     std::atomic<bool> m_running = false;
