@@ -129,6 +129,16 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
     EXPECT_EQ(tracked(), full());
     ASSERT_FALSE(trackedRow(tracked(), execer.processId()).has_value());
 
+    // One that starts after the tracker has learnt the others.
+    QProcess& late = children.start(children.copy("b"), {QStringLiteral("61")});
+    ASSERT_TRUE(test::waitForProcess([&] {
+        const std::optional<Row> row = trackedRow(full(), late.processId());
+        return row && row->command.endsWith(u" 61");
+    }));
+    const std::vector<Row> afterStart = tracked();
+    EXPECT_EQ(afterStart, full());
+    EXPECT_TRUE(trackedRow(afterStart, late.processId()).has_value());
+
     releaseTrackedShell(children.fifo("exec"));
     // Midway through the exec the process shows as "[name]" for a moment, to a full read too.
     const QString execed = children.copy("a") + QStringLiteral(" 60");
@@ -165,7 +175,7 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
     const std::vector<Row> afterEnd = tracked();
     EXPECT_EQ(afterEnd, full());
     EXPECT_FALSE(trackedRow(afterEnd, ended).has_value());
-    EXPECT_EQ(afterEnd.size(), 2u);
+    EXPECT_EQ(afterEnd.size(), 3u);
 }
 
 // The point of the tracker: a settled process that neither execs nor ends is not read again, so a title it
