@@ -3,7 +3,8 @@
 // "ps -axo pid,command" twice a second (what the process monitor cost when it started ps). All run at
 // the same time, so a loaded machine weighs on all alike. Each application has its own temporary home,
 // hosts file and helper daemon (the helper serves root and administrators only, so run this as one).
-// TOLVANE_BENCH_SECONDS sets the measured time (default 60).
+// TOLVANE_BENCH_SECONDS sets the measured time (default 60); TOLVANE_BENCH_APP names another build's
+// tolvane to measure in place of this one's (an earlier version, for a before-and-after figure).
 #include "model/app_state.h"
 #include "model/state_file.h"
 #include "platform/child_process.h"
@@ -92,7 +93,7 @@ public:
         m_helper.start(QStringLiteral(TOLVANE_HELPER_EXE), {});
         m_helper.waitForStarted();
         m_app.setProcessEnvironment(env);
-        m_app.start(QStringLiteral(TOLVANE_APP), {});
+        m_app.start(qEnvironmentVariable("TOLVANE_BENCH_APP", QStringLiteral(TOLVANE_APP)), {});
         m_app.waitForStarted();
     }
 
