@@ -94,8 +94,18 @@ public:
     // Focus-session life cycle.
     bool canStart() const;
     bool startFocus(qint64 seconds, FocusMode mode, const QString& theme, ProtectionLevel protection);
+    // A scheduled session ends at a moment of the wall clock, not after a count of ticks: a suspend,
+    // a clock change or a relaunch past that moment ends it at the next tick.
     bool startScheduledSession(const FocusSchedule& schedule, qint64 durationMinutes);
     bool startScheduledSession(const FocusSchedule& schedule, std::chrono::seconds length);
+    bool startScheduledSession(const FocusSchedule& schedule, const QDateTime& end);
+    // When the running session ends by the wall clock; none for one that counts its ticks down.
+    const std::optional<QDateTime>& sessionEnd() const { return m_sessionEnd; }
+    // The running session ends at `end` of the wall clock from now on; a moment already past ends it
+    // now, as a completed session.
+    void setSessionEnd(const QDateTime& end);
+    // Whether the running session's protection lets it be stopped now (true when idle).
+    bool stopAllowed() const;
     bool terminateFocus();
     void endSession(bool tampered);
     void skipBreak();
@@ -126,14 +136,17 @@ public:
     };
     std::optional<NextSchedule> nextSchedule() const;
     static bool isInWindow(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone);
+    // The next start the schedule poll makes: once per occurrence, never for a window the clock skips.
     static std::optional<QDateTime> nextStart(const FocusSchedule& schedule, const QDateTime& after,
                                               const QTimeZone& zone);
     static qint64 durationMinutes(const FocusSchedule& schedule);
     // The occurrence of the schedule's window that holds `at` (enabled or not), if any.
     static std::optional<WindowOccurrence> occurrence(const FocusSchedule& schedule, const QDateTime& at,
                                                       const QTimeZone& zone);
-    // How long a session the schedule starts at `at` lasts: until the end of the occurrence it belongs
-    // to, at least a minute.
+    static constexpr qint64 minimumScheduledSeconds = 60;
+    // When a session the schedule starts at `at` ends, and how long it lasts: at the end of the
+    // occurrence it belongs to, at least a minute after `at`.
+    static QDateTime scheduledEnd(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone);
     static qint64 scheduledSeconds(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone);
     static bool schedulesOverlap(const FocusSchedule& a, const FocusSchedule& b);
 
@@ -203,7 +216,7 @@ private:
     void finish(qint64 elapsed, bool tampered);
     bool refuseWhileHardLocked();
     void endActiveBeforeStart();
-    void beginSession(const FocusSession& session);
+    void beginSession(const FocusSession& session, std::optional<QDateTime> end);
     qint64 reportedElapsed(const FocusSession& session) const;
     void publishUnlock(const UnlockFlow& flow);
     void dropUnlock();
@@ -226,6 +239,7 @@ private:
     const QTimeZone m_zone;
     std::unique_ptr<Timer> m_saveTimer;
     std::unique_ptr<Timer> m_ticker;
+    std::optional<QDateTime> m_sessionEnd;
     std::optional<QString> m_lastSaveError;
     const MonotonicSource m_monotonic;
     std::optional<UnlockFlow> m_unlock;
