@@ -383,7 +383,8 @@ TEST_F(SchedulePollTest, OccurrencesReachedAgainAreRemembered)
 }
 
 // A scheduled session ends with its occurrence on the wall clock, whatever its ticks counted: after a
-// suspend, a relaunch or a clock change. A manual session keeps counting its ticks.
+// suspend, a relaunch or the clock set ahead. A clock set back does not lengthen it, and a manual
+// session keeps counting its ticks.
 TEST_F(SchedulePollTest, AScheduledSessionEndsWithItsOccurrenceOnTheWallClock)
 {
     struct Case {
@@ -394,6 +395,7 @@ TEST_F(SchedulePollTest, AScheduledSessionEndsWithItsOccurrenceOnTheWallClock)
         QDateTime resumeAt;
         bool relaunched;              // else suspended, or the clock moved, without the application noticing
         std::optional<QDateTime> end; // none: it ended at once
+        bool countsDown = false;      // what it has left is its countdown, not the clock's
     };
     const Case cases[] = {
         {"a night's suspend", schedule("n", everyDay, 1320, 360), local(3, 3, 22, 0), 60s, local(3, 4, 6, 30), false,
@@ -405,7 +407,9 @@ TEST_F(SchedulePollTest, AScheduledSessionEndsWithItsOccurrenceOnTheWallClock)
         {"the clock set 4 h ahead", schedule("p", everyDay, 540, 870), local(3, 3, 10, 0), 60s, local(3, 3, 14, 20),
          false, local(3, 3, 14, 30)},
         {"the clock set 10 min back", schedule("p", everyDay, 540, 630), local(3, 3, 10, 25), 60s, local(3, 3, 10, 15),
-         false, local(3, 3, 10, 30)},
+         false, local(3, 3, 10, 30), true},
+        {"relaunched with the clock a day back", schedule("e", everyDay, 1200, 1230), local(3, 3, 20, 0), 300s,
+         local(3, 2, 20, 10), true, local(3, 3, 20, 30), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,6 +419,7 @@ TEST_F(SchedulePollTest, AScheduledSessionEndsWithItsOccurrenceOnTheWallClock)
         poll();
         ASSERT_TRUE(session().isActive());
         advance(c.runs);
+        const qint64 left = session().remainingSec;
         if (c.relaunched) {
             relaunchAt(c.resumeAt);
         } else {
@@ -423,9 +428,12 @@ TEST_F(SchedulePollTest, AScheduledSessionEndsWithItsOccurrenceOnTheWallClock)
         }
         if (c.end) {
             ASSERT_TRUE(session().isActive());
-            EXPECT_EQ(session().remainingSec, secondsUntil(*c.end));
+            const qint64 counted = c.relaunched ? left : left - 1;
+            EXPECT_EQ(session().remainingSec, c.countsDown ? counted : secondsUntil(*c.end));
             EXPECT_EQ(session().totalSec, session().elapsedSec + session().remainingSec);
-            advance(std::chrono::seconds(secondsUntil(*c.end)));
+            advance(std::chrono::seconds(session().remainingSec - 1));
+            ASSERT_TRUE(session().isActive());
+            advance(1s);
             EXPECT_FALSE(session().isActive());
         } else {
             EXPECT_FALSE(session().isActive());

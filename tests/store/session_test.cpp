@@ -191,8 +191,8 @@ TEST_F(SessionTest, ScheduledSession)
     EXPECT_TRUE(s.locked);
 }
 
-// A scheduled session ends on the wall clock: a jump of the clock changes what is left, the ticks it
-// missed do not; an end moved into the past ends it at once, reported like any end.
+// A scheduled session ends on the wall clock: a jump of the clock ahead shortens what is left, the ticks
+// it missed do not count; an end moved into the past ends it at once, reported like any end.
 TEST_F(SessionTest, AScheduledSessionEndsOnTheWallClock)
 {
     auto store = makeStore();
@@ -210,6 +210,17 @@ TEST_F(SessionTest, AScheduledSessionEndsOnTheWallClock)
     EXPECT_EQ(s.elapsedSec, 11);
     EXPECT_EQ(s.totalSec, 2400);
 
+    // Set back, the clock gives it no more than its countdown.
+    timers.jump(-std::chrono::minutes(30));
+    tick(*store);
+    EXPECT_EQ(store->state().focusSession.remainingSec, 2388);
+    store->resumeSessionUntil(timers.now().addSecs(5000));
+    EXPECT_EQ(store->state().focusSession.remainingSec, 2388);
+    store->resumeSessionUntil(timers.now().addSecs(2000));
+    EXPECT_EQ(store->state().focusSession.remainingSec, 2000);
+    // An explicit new end may lengthen it.
+    store->setSessionEnd(timers.now().addSecs(3000));
+    EXPECT_EQ(store->state().focusSession.remainingSec, 3000);
     store->setSessionEnd(timers.now().addSecs(100));
     EXPECT_EQ(store->state().focusSession.remainingSec, 100);
     EXPECT_TRUE(ends.empty());
@@ -217,7 +228,7 @@ TEST_F(SessionTest, AScheduledSessionEndsOnTheWallClock)
     EXPECT_FALSE(store->state().focusSession.isActive());
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("本次专注完成")));
     ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0].first, 11);
+    EXPECT_EQ(ends[0].first, 12);
     EXPECT_FALSE(store->sessionEnd());
     EXPECT_FALSE(store->isTicking());
 

@@ -403,7 +403,8 @@ void AppEnvironment::pollSchedules()
 }
 
 // A scheduled session restored from the state file ends with the occurrence it started in, at once when
-// that ended while the application was closed. One saved by an older version, whose occurrence is not
+// that ended while the application was closed (or sooner, when a clock set back makes it wait longer
+// than it had left). One saved by an older version, whose occurrence is not
 // known, counts down as before.
 void AppEnvironment::restoreSessionEnd()
 {
@@ -414,7 +415,7 @@ void AppEnvironment::restoreSessionEnd()
         m_occurrences->dropSession();
         return;
     }
-    m_store->setSessionEnd(held->end);
+    m_store->resumeSessionUntil(held->end);
 }
 
 // A schedule edited while its own session runs moves the session's end to the window as it is now. An

@@ -94,16 +94,19 @@ public:
     // Focus-session life cycle.
     bool canStart() const;
     bool startFocus(qint64 seconds, FocusMode mode, const QString& theme, ProtectionLevel protection);
-    // A scheduled session ends at a moment of the wall clock, not after a count of ticks: a suspend,
-    // a clock change or a relaunch past that moment ends it at the next tick.
+    // A scheduled session ends at a moment of the wall clock, or when its countdown runs out if that
+    // comes first: a suspend, a clock set ahead or a relaunch past that moment ends it at the next tick,
+    // a clock set back does not lengthen it.
     bool startScheduledSession(const FocusSchedule& schedule, qint64 durationMinutes);
     bool startScheduledSession(const FocusSchedule& schedule, std::chrono::seconds length);
     bool startScheduledSession(const FocusSchedule& schedule, const QDateTime& end);
     // When the running session ends by the wall clock; none for one that counts its ticks down.
     const std::optional<QDateTime>& sessionEnd() const { return m_sessionEnd; }
-    // The running session ends at `end` of the wall clock from now on; a moment already past ends it
-    // now, as a completed session.
+    // The running session ends at `end` of the wall clock from now on, sooner or later than before; a
+    // moment already past ends it now, as a completed session.
     void setSessionEnd(const QDateTime& end);
+    // The same for a session restored from the state file, which keeps at most what it had left.
+    void resumeSessionUntil(const QDateTime& end);
     // Whether the running session's protection lets it be stopped now (true when idle).
     bool stopAllowed() const;
     bool terminateFocus();
@@ -217,6 +220,7 @@ private:
     bool refuseWhileHardLocked();
     void endActiveBeforeStart();
     void beginSession(const FocusSession& session, std::optional<QDateTime> end);
+    void applySessionEnd(const QDateTime& end, bool mayLengthen);
     qint64 reportedElapsed(const FocusSession& session) const;
     void publishUnlock(const UnlockFlow& flow);
     void dropUnlock();

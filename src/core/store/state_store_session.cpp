@@ -113,10 +113,22 @@ bool StateStore::startScheduledSession(const FocusSchedule& schedule, const QDat
 
 void StateStore::setSessionEnd(const QDateTime& end)
 {
+    applySessionEnd(end, true);
+}
+
+void StateStore::resumeSessionUntil(const QDateTime& end)
+{
+    applySessionEnd(end, false);
+}
+
+void StateStore::applySessionEnd(const QDateTime& end, bool mayLengthen)
+{
     if (!m_state.focusSession.isActive())
         return;
     m_sessionEnd = end;
-    const qint64 left = secondsBetween(now(), end);
+    qint64 left = secondsBetween(now(), end);
+    if (!mayLengthen)
+        left = std::min(left, m_state.focusSession.remainingSec);
     if (left < 1) {
         showToast(QStringLiteral("本次专注完成"));
         finishNaturally(reportedElapsed(m_state.focusSession));
@@ -244,14 +256,15 @@ void StateStore::tick()
 {
     Transition transition = Transition::None;
     // A session with an end on the wall clock reads what is left from the clock, so time it did not
-    // tick through (a suspend, a clock change) still counts; its total stays what it ran plus what is left.
+    // tick through (a suspend, a clock set ahead) still counts, while a clock set back gives it no more
+    // than its countdown; its total stays what it ran plus what is left.
     const std::optional<qint64> left =
         m_sessionEnd ? std::optional<qint64>(secondsBetween(now(), *m_sessionEnd)) : std::nullopt;
     mutate([&](AppState& s) {
         FocusSession& session = s.focusSession;
         if (!session.isActive())
             return;
-        const qint64 next = left.value_or(session.remainingSec - 1);
+        const qint64 next = std::min(left.value_or(session.remainingSec), session.remainingSec - 1);
         if (next >= 1) {
             session.remainingSec = next;
             if (session.phase == FocusPhase::Focus)
