@@ -102,7 +102,13 @@ TEST_F(ExceptionsDialogTest, ASessionStartingWhileOpenDisablesEditing)
 {
     open(withRules());
     openFor(QStringLiteral("w1"));
+    const auto notice = [&] { return find<TextLabel>(QStringLiteral("exceptionsLockNotice")); };
+    ASSERT_NE(notice(), nullptr);
+    EXPECT_FALSE(notice()->isVisible());
     startSession();
+    // Locked, and the dialog says so in one line.
+    EXPECT_TRUE(notice()->isVisible());
+    EXPECT_EQ(notice()->text(), QStringLiteral("专注进行中 · 例外已锁定，不可添加或移除。"));
     EXPECT_FALSE(input()->isEnabled());
     EXPECT_FALSE(find(QStringLiteral("addExceptionButton"))->isEnabled());
     for (QWidget* chip :
@@ -118,6 +124,7 @@ TEST_F(ExceptionsDialogTest, ASessionStartingWhileOpenDisablesEditing)
     store->endSession(false);
     test::settle(root.get());
     EXPECT_TRUE(input()->isEnabled());
+    EXPECT_FALSE(notice()->isVisible());
 }
 
 TEST_F(ExceptionsDialogTest, GoesAwayWithItsRuleAndByTheBackdrop)
