@@ -8,6 +8,7 @@
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
@@ -35,7 +36,7 @@ public:
         label->setObjectName(QStringLiteral("exceptionText"));
         remove->setObjectName(QStringLiteral("removeException"));
         remove->setTint(PaletteColor(&Palette::muted));
-        remove->setToolTip(QStringLiteral("移除 ") + text);
+        remove->setToolTip(plainToolTip(QStringLiteral("移除 ") + text));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 0, 6, 0);
         row->setSpacing(4);

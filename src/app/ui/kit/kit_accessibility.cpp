@@ -1,6 +1,7 @@
 #include "ui/kit/kit_accessibility.h"
 
 #include "ui/kit/kit_button.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/settings_row.h"
 
 #include <QAccessibleWidget>
@@ -33,6 +34,9 @@ public:
     {
         if (t == QAccessible::Name)
             return button()->accessibleText();
+        // Qt falls back to the tooltip as it is, markup included.
+        if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty())
+            return shownToolTipText(widget()->toolTip());
         return QAccessibleWidget::text(t);
     }
 
