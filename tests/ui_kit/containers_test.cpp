@@ -2,6 +2,7 @@
 #include "ui/kit/card_box.h"
 #include "ui/kit/field_box.h"
 #include "ui/kit/list_row.h"
+#include "ui/kit/palette_context.h"
 #include "ui/kit/preview_box.h"
 #include "ui/kit/settings_row.h"
 #include "ui/kit/text_label.h"
@@ -199,6 +200,25 @@ TEST(ToastView, GrowsWithItsTextThenWraps)
     EXPECT_LE(longToast.bubbleRect().width(), 520 + 32);
     EXPECT_GT(longToast.bubbleRect().height(), shortToast.bubbleRect().height());
     EXPECT_TRUE(shortToast.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// The shadow lies 24 points below the bubble (blur 36): none shows above it, it reaches well below it,
+// and the widget leaves it room to fade out.
+TEST(ToastView, TheShadowFallsTwentyFourPointsBelowTheBubble)
+{
+    QWidget root;
+    new PaletteContext(&root, Palette::of(AppTheme::Dark)); // the darker shadow, easier to measure
+    auto* toast = new ToastView(QStringLiteral("已保存"), &root);
+    QImage image(toast->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    toast->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QRect bubble = toast->bubbleRect();
+    const int x = bubble.center().x();
+    const auto alphaAt = [&](int y) { return qAlpha(image.pixel(x, y)); };
+    EXPECT_EQ(alphaAt(bubble.top() - 2), 0);
+    EXPECT_GT(alphaAt(bubble.bottom() + 34), 8);
+    EXPECT_LE(alphaAt(image.height() - 1), 1); // faded out by the widget's edge
+    EXPECT_GE(image.height() - 1 - bubble.bottom(), 24 + 18);
 }
 
 TEST(TextLabel, ShowsUserTextAsPlainText)
