@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -156,7 +157,14 @@ TEST(PreviewBox, TheMatchPreviewReplacesTheText)
     EXPECT_EQ(box.shownText(), QStringLiteral("忽略"));
     box.setText(QStringLiteral("这是一段很长的预览文字，在窄的盒子里会换行，盒子随之变高，上下各留十点的边距。"));
     EXPECT_GT(box.heightForWidth(140), box.heightForWidth(900));
-    EXPECT_NEAR(box.heightForWidth(900) - QFontMetricsF(Typo::ui(11.5)).height(), 20, 3);
+    // One line (its height from the face that draws the Chinese text) and 10 above and below.
+    QTextLayout line(box.shownText(), Typo::ui(11.5));
+    line.beginLayout();
+    QTextLine only = line.createLine();
+    only.setLineWidth(900);
+    const qreal lineHeight = only.height();
+    line.endLayout();
+    EXPECT_NEAR(box.heightForWidth(900) - lineHeight, 20, 3);
 }
 
 TEST(PreviewBox, IsMutedTextOnTheBackgroundWithABorder)

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QVariantAnimation>
 
 namespace tolvane {
@@ -67,10 +71,37 @@ TEST(Typo, MonoIsFixedPitchAndUiIsNot)
     EXPECT_NE(ui.horizontalAdvance(u'i'), ui.horizontalAdvance(u'W'));
 }
 
-TEST(Typo, ChineseFallsBackToTheCjkFont)
+// The face that draws the first glyph of `text` in `font` (layout only: no pixels, no hinting).
+QRawFont faceOf(const QFont& font, const QString& text)
 {
-    EXPECT_TRUE(Typo::ui(12).families().contains(QStringLiteral("WenQuanYi Micro Hei")));
-    EXPECT_TRUE(Typo::mono(12).families().contains(QStringLiteral("WenQuanYi Micro Hei Mono")));
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return runs.isEmpty() ? QRawFont() : runs.first().rawFont();
+}
+
+TEST(Typo, ChineseFallsBackToTheCjkFontWithWeightsThenToTheOneFaceFont)
+{
+    // Both are installed by scripts/setup; a misspelt family would silently fall through.
+    const QStringList installed = QFontDatabase::families();
+    for (const char* family :
+         {"Noto Sans CJK SC", "Noto Sans Mono CJK SC", "WenQuanYi Micro Hei", "WenQuanYi Micro Hei Mono"})
+        EXPECT_TRUE(installed.contains(QString::fromLatin1(family))) << family;
+
+    EXPECT_EQ(Typo::ui(12).families().mid(1),
+              (QStringList{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")}));
+    EXPECT_EQ(Typo::mono(12).families().mid(1),
+              (QStringList{QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("WenQuanYi Micro Hei Mono")}));
+
+    // Semibold Chinese is drawn from a bolder face than regular Chinese, as the Latin beside it is.
+    const QRawFont regular = faceOf(Typo::ui(12.5), QStringLiteral("分钟"));
+    const QRawFont semibold = faceOf(Typo::button(), QStringLiteral("分钟"));
+    EXPECT_EQ(semibold.familyName(), QStringLiteral("Noto Sans CJK SC"));
+    EXPECT_GT(semibold.weight(), regular.weight());
+    EXPECT_GT(faceOf(Typo::mono(12, QFont::DemiBold), QStringLiteral("分")).weight(),
+              faceOf(Typo::mono(12), QStringLiteral("分")).weight());
 }
 
 } // namespace
