@@ -4,6 +4,7 @@
 #include "model/app_state.h"
 #include "protection/clock_sources.h"
 #include "schedule/local_calendar.h"
+#include "store/blacklist_unlock_result.h"
 #include "store/blocklist_item.h"
 #include "store/unlock_flow.h"
 #include "transfer/export_bundle.h"
@@ -185,8 +186,10 @@ public:
     void setUnlockPassword(const QString& typed);
     bool hasPassword() const;
     bool blacklistLocked() const;
-    // Refused without a check while the attempt tracker cools down; see unlockCooldownText().
-    void unlockBlacklist(const QString& password, Done done = {});
+    // Refused without a check while the attempt tracker cools down (see unlockCooldownText()) or while
+    // the credentials cannot be read; the answer, on the main thread and never inside the call, says which.
+    using BlacklistDone = std::function<void(BlacklistUnlockResult)>;
+    void unlockBlacklist(const QString& password, BlacklistDone done = {});
     // "尝试过于频繁 · 请 N 秒后再试" while the attempt tracker cools down.
     std::optional<QString> unlockCooldownText() const;
     void relockBlacklist();
