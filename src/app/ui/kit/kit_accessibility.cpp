@@ -1,6 +1,8 @@
 #include "ui/kit/kit_accessibility.h"
 
+#include "ui/kit/icon.h"
 #include "ui/kit/kit_button.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/settings_row.h"
 
 #include <QAccessibleWidget>
@@ -33,6 +35,9 @@ public:
     {
         if (t == QAccessible::Name)
             return button()->accessibleText();
+        // Qt falls back to the tooltip as it is, markup included.
+        if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty())
+            return shownToolTipText(widget()->toolTip());
         return QAccessibleWidget::text(t);
     }
 
@@ -95,8 +100,30 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// An icon is a picture without a name of its own (the control around it carries the name): it is
+// reported as not showing, as a hidden widget is, so a screen reader passes over it.
+class IconAccessible : public QAccessibleWidget {
+public:
+    explicit IconAccessible(Icon* icon)
+        : QAccessibleWidget(icon, QAccessible::Graphic)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        state.focusable = false;
+        return state;
+    }
+
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
 QAccessibleInterface* kitAccessibleFactory(const QString&, QObject* object)
 {
+    if (auto* icon = qobject_cast<Icon*>(object))
+        return new IconAccessible(icon);
     if (auto* button = qobject_cast<KitButton*>(object))
         return new KitButtonAccessible(button);
     if (auto* row = qobject_cast<SettingsRow*>(object))

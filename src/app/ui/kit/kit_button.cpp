@@ -1,5 +1,7 @@
 #include "ui/kit/kit_button.h"
 
+#include "ui/kit/plain_tool_tip.h"
+
 #include <QEnterEvent>
 
 namespace tolvane {
@@ -30,7 +32,7 @@ QString KitButton::accessibleText() const
         return accessibleName();
     if (const QString shown = visibleText(); !shown.isEmpty())
         return shown;
-    return toolTip();
+    return shownToolTipText(toolTip());
 }
 
 void KitButton::nextCheckState()
