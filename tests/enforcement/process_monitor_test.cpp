@@ -97,6 +97,8 @@ TEST(ProcessMonitor, CatchesAProcessThatExecsIntoAWatchedProgram)
     const QString fifo = dir.filePath(QStringLiteral("go"));
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), target));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QElapsedTimer age;
+    age.start();
     QProcess shell;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FIFO"), fifo);
@@ -116,7 +118,10 @@ TEST(ProcessMonitor, CatchesAProcessThatExecsIntoAWatchedProgram)
             return QStringList{name};
         },
         terminating(monitor, seen, {pid}));
-    // The shell is known to the monitor, waiting, before it becomes the watched program.
+    // The shell is known to the monitor, waiting and settled (a young process is read again at every tick
+    // anyway), before it becomes the watched program.
+    const auto settled = std::chrono::duration_cast<std::chrono::milliseconds>(ProcessTable::Tracker::defaultSettling);
+    ASSERT_TRUE(test::waitUntil([&] { return age.elapsed() > settled.count() + 100; }, 10000));
     const int seenAt = ticks;
     ASSERT_TRUE(test::waitUntil([&] { return ticks > seenAt + 3; }));
     EXPECT_TRUE(seen.forPid(pid).empty());
