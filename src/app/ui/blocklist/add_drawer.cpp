@@ -14,6 +14,7 @@
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -24,6 +25,7 @@ namespace {
 
 // One process-name suggestion: the name, full width, 26 px high, `surfaceWarm` under the pointer.
 class SuggestionButton : public KitButton {
+    Q_OBJECT
 public:
     SuggestionButton(const QString& name, QWidget* parent)
         : KitButton(parent)
@@ -37,8 +39,16 @@ public:
     QString visibleText() const override { return m_name; }
     QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(m_name) + 20, 26}; }
 
+Q_SIGNALS:
+    void focusLeft();
+
 protected:
     void hoverChanged() override { update(); }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        KitButton::focusOutEvent(event);
+        Q_EMIT focusLeft();
+    }
     void paintEvent(QPaintEvent*) override
     {
         const Palette& palette = PaletteContext::of(this);
@@ -213,7 +223,10 @@ void AddDrawer::refresh()
 
 void AddDrawer::rebuildSuggestions()
 {
-    const QStringList wanted = m_processName->lineEdit()->hasFocus() ? m_form.suggestions() : QStringList();
+    // The list stays while the focus is in the input or has moved on to a suggestion (Tab from the input).
+    const QWidget* focused = QApplication::focusWidget();
+    const bool open = m_processName->lineEdit()->hasFocus() || (focused && m_suggestions->isAncestorOf(focused));
+    const QStringList wanted = open ? m_form.suggestions() : QStringList();
     m_suggestions->setVisible(!wanted.isEmpty());
     if (wanted == m_shownSuggestions)
         return;
@@ -228,8 +241,14 @@ void AddDrawer::rebuildSuggestions()
     for (const QString& name : wanted) {
         auto* button = new SuggestionButton(name, m_suggestions);
         button->setObjectName(QStringLiteral("suggestion-") + name);
-        // Taking the suggestion keeps the focus in the input, so the list follows what it now holds.
-        connect(button, &QAbstractButton::clicked, this, [this, name] { m_processName->setText(name); });
+        // Taking the suggestion keeps (or brings back) the focus in the input, so the list follows what it holds.
+        connect(button, &QAbstractButton::clicked, this, [this, name] {
+            const QWidget* focused = QApplication::focusWidget();
+            if (focused && m_suggestions->isAncestorOf(focused))
+                m_processName->lineEdit()->setFocus(Qt::OtherFocusReason);
+            m_processName->setText(name);
+        });
+        connect(button, &SuggestionButton::focusLeft, this, &AddDrawer::refresh);
         m_suggestionList->addWidget(button);
     }
 }
@@ -244,3 +263,5 @@ void AddDrawer::submit()
 }
 
 } // namespace tolvane
+
+#include "add_drawer.moc"

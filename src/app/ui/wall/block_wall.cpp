@@ -351,6 +351,9 @@ void BlockWall::refresh()
     if (!wall)
         return; // hidden by the shell: nothing to show
     m_display = WallDisplay::of(*wall, m_store.state());
+    // What the window shell's layer announces: the head line as its name, what was blocked as its description.
+    setWindowTitle(m_display.systemLine);
+    setAccessibleDescription(m_display.title + QStringLiteral("。") + m_display.targetLine);
     m_system->setText(m_display.systemLine);
     m_badge->set(m_display.badge, m_display.locked);
     m_title->setText(m_display.title);
