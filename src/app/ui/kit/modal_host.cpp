@@ -162,6 +162,9 @@ void ModalHost::showTop()
     }
     m_shownTicket = top;
     if (top) {
+        // Taken before the content shows: content may focus its own field as it appears.
+        if (QWidget* focused = window()->focusWidget(); !returnTo && focused && !isAncestorOf(focused))
+            returnTo = focused;
         const ModalRequest& request = m_entries.last().request;
         QWidget* content = request.content ? request.content() : nullptr;
         m_current = new Surface(this, request.style, content);

@@ -23,6 +23,11 @@ MainWindow::MainWindow(StateStore& store, RootView::Options options, QWidget* pa
 
 MainWindow::~MainWindow() = default;
 
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    return m_root->moveFocus(next) || QWidget::focusNextPrevChild(next);
+}
+
 void MainWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -182,11 +182,16 @@ void RootView::temporaryRelease(const QString& label)
 
 bool RootView::focusNextPrevChild(bool next)
 {
+    return moveFocus(next) || QWidget::focusNextPrevChild(next);
+}
+
+bool RootView::moveFocus(bool forward)
+{
     // Tab follows the reading order of what is shown, not the order in which the screens built their parts.
-    QWidget* target = ReadingOrder::next(this, window()->focusWidget(), next);
+    QWidget* target = ReadingOrder::next(this, window()->focusWidget(), forward);
     if (!target)
-        return QWidget::focusNextPrevChild(next);
-    ReadingOrder::focus(target, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return false;
+    ReadingOrder::focus(target, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -49,6 +49,8 @@ public:
     void escape();
     // The wall's temporary release: closes the wall and confirms it by a toast; blocking stays on.
     void temporaryRelease(const QString& label);
+    // Moves the focus to the next (or previous) control in reading order, as Tab and Shift+Tab do.
+    bool moveFocus(bool forward);
 
     TitleBar* titleBar() const { return m_titleBar; }
     Sidebar* sidebar() const { return m_sidebar; }
