@@ -5,6 +5,7 @@
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
+#include "support/wait.h"
 #include "x_display.h"
 
 #include <csignal>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,9 +28,10 @@ namespace {
 
 constexpr int waitLimitMs = 20000;
 
-bool eventually(const std::function<bool()>& condition)
+// Waits for what another process brings about, running the event loop so accessibility events arrive.
+bool eventually(const std::function<bool()>& condition, int limitMs = waitLimitMs)
 {
-    return waitForProcess(condition, waitLimitMs);
+    return waitUntil(condition, limitMs);
 }
 
 // The folders of one user: home, XDG folders, TMPDIR and a hosts file, all inside a temporary folder.
@@ -192,6 +195,196 @@ TEST_F(AppWindowTest, AScreenReaderSwitchesScreensAndASecondStartShowsTheWindow)
     EXPECT_EQ(savedView(user), ViewID::Stats);
     EXPECT_TRUE(QJsonDocument::fromJson(readBytes(user.statsFile())).isObject());
     EXPECT_FALSE(QFile::exists(user.socketPath()));
+}
+
+// A keyboard user's session with the real window: keys from the X server only (XTEST), and what a screen
+// reader follows (focus moves, objects being shown) to know where the keys went.
+class KeyboardSession {
+public:
+    KeyboardSession(AtspiClient& atspi, XDisplay& display)
+        : m_atspi(atspi)
+        , m_display(display)
+    {
+    }
+
+    // The name of what has the focus. Focus events can lag behind the keys, so the object the last one
+    // names must also say it is focused now.
+    QString focusedName() const
+    {
+        const std::optional<Accessible> node = m_atspi.focused();
+        if (!node || !m_atspi.hasState(*node, AtspiClient::stateFocused))
+            return {};
+        return m_atspi.name(*node);
+    }
+
+    // Presses a key and, when it is meant to move the focus, waits until a focus event came after it and
+    // the last one names what is focused now (a late event of an earlier move does not count).
+    bool press(unsigned keysym, bool shift = false, bool movesFocus = true)
+    {
+        const int before = m_atspi.focusMoves();
+        if (!m_display.key(keysym, shift))
+            return false;
+        return !movesFocus ||
+               eventually([&] { return m_atspi.focusMoves() > before && !focusedName().isEmpty(); }, 5000);
+    }
+
+    bool tabTo(const QString& name)
+    {
+        QStringList seen;
+        for (int i = 0; i < 80; ++i) {
+            const QString now = focusedName();
+            if (now == name)
+                return true;
+            seen << now;
+            if (!press(XDisplay::keyTab)) {
+                ADD_FAILURE() << "Tab moved no focus after " << seen.join(u',').toStdString();
+                return false;
+            }
+        }
+        ADD_FAILURE() << "Tab never reached " << name.toStdString() << ": " << seen.join(u',').toStdString();
+        return false;
+    }
+
+    bool focusBecomes(const QString& name)
+    {
+        const bool became = eventually([&] { return focusedName() == name; }, 5000);
+        if (!became)
+            ADD_FAILURE() << "the focus is on " << focusedName().toStdString() << ", not on " << name.toStdString();
+        return became;
+    }
+
+    // The nearest ancestor of the focused object with the role, if any.
+    std::optional<Accessible> focusedWithin(const QString& role) const
+    {
+        std::optional<Accessible> node = m_atspi.focused();
+        for (int depth = 0; node && depth < 40; ++depth) {
+            if (m_atspi.roleName(*node) == role)
+                return node;
+            node = m_atspi.parent(*node);
+        }
+        return std::nullopt;
+    }
+
+    // Whether an object with the role and name became shown since `from` events were recorded.
+    bool wasShown(const QString& role, const QString& name, std::size_t from = 0) const
+    {
+        const std::vector<Accessible> shown = m_atspi.shown();
+        for (std::size_t i = from; i < shown.size(); ++i) {
+            if (m_atspi.roleName(shown[i]) == role && m_atspi.name(shown[i]) == name)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    AtspiClient& m_atspi;
+    XDisplay& m_display;
+};
+
+// Today as the schedule drawer numbers (0 = Sunday) and names its days.
+int todayIndex()
+{
+    return QDate::currentDate().dayOfWeek() % 7;
+}
+
+QString todayName()
+{
+    static const char* const names[] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
+    return QString::fromUtf8(names[todayIndex()]);
+}
+
+TEST_F(AppWindowTest, WithTheKeyboardAloneSchedulesAddsARuleAndStartsASession)
+{
+    // No sample schedule (one could start a session at any hour) and no sample rules.
+    const AppState start;
+    writeBytes(user.stateFile(), StateFile::encode(start));
+    App app(appEnvironment());
+    AtspiClient atspi(bus.address());
+    ASSERT_TRUE(atspi.connected()) << atspi.error().toStdString();
+    ASSERT_TRUE(atspi.watchEvents()) << atspi.error().toStdString();
+    ASSERT_TRUE(eventually([&] { return atspi.application(app.pid()).has_value(); }));
+    XDisplay display(x.display());
+    ASSERT_TRUE(display.connected());
+    std::optional<unsigned> window;
+    ASSERT_TRUE(eventually([&] {
+        window = display.window(app.pid(), QStringLiteral("澄·境"));
+        return window && display.isMapped(*window);
+    }));
+    display.focus(*window);
+    KeyboardSession keys(atspi, display);
+    // The first Tab lands in the window (or the window's activation already focused its first control).
+    if (!eventually([&] { return atspi.focusMoves() > 0; }, 2000)) {
+        ASSERT_TRUE(keys.press(XDisplay::keyTab)) << "the window never took the keyboard";
+    }
+
+    // A schedule: the mode 定时 (the segments are one stop; Left wraps to the last), its drawer, a day, saved.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("番茄")));
+    ASSERT_TRUE(keys.press(XDisplay::keyLeft));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("定时")));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加规则")));
+    ASSERT_TRUE(display.key(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("标题"))) << keys.focusedName().toStdString();
+    const std::optional<Accessible> drawer = keys.focusedWithin(QStringLiteral("dialog"));
+    ASSERT_TRUE(drawer) << "the drawer is no dialog";
+    EXPECT_EQ(atspi.name(*drawer), QStringLiteral("添加定时"));
+    // Saved without a day: the toast says why, and a screen reader is told.
+    const std::size_t shownBefore = atspi.shown().size();
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("保存")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
+    EXPECT_TRUE(eventually([&] {
+        return keys.wasShown(QStringLiteral("notification"), QStringLiteral("请填写标题并选择生效星期"), shownBefore);
+    })) << "the toast was not announced";
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("标题")));
+    ASSERT_TRUE(display.type(QStringLiteral("deep")));
+    // A new schedule comes with the weekdays chosen; today goes, so the schedule does not start a session of
+    // its own while the test runs.
+    const bool weekday = todayIndex() >= 1 && todayIndex() <= 5;
+    if (weekday) {
+        ASSERT_TRUE(keys.tabTo(todayName()));
+        ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
+    }
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("保存")));
+    const bool moved = keys.press(XDisplay::keySpace);
+    ASSERT_TRUE(moved);
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("添加规则"))) << "the focus did not return from the drawer";
+
+    // Back to 番茄 (Right wraps from the last segment) and start.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("定时")));
+    ASSERT_TRUE(keys.press(XDisplay::keyRight));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("番茄")));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn, false, false));
+    ASSERT_TRUE(eventually([&] {
+        return !atspi
+                    .find(*atspi.application(app.pid()),
+                          [&](const Accessible& node) { return atspi.name(node) == QStringLiteral("专注中"); })
+                    .empty();
+    })) << "the status bar does not say the session runs";
+
+    // A rule, from the blocklist screen reached through the sidebar's arrows.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keyDown));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("黑名单")));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("网址 / 域名 / 关键字")));
+    ASSERT_TRUE(display.type(QStringLiteral("weibo.com")));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加规则")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("添加")));
+
+    EXPECT_EQ(app.terminate(), 0);
+    const auto state = StateFile::decode(readBytes(user.stateFile()));
+    ASSERT_TRUE(state);
+    ASSERT_EQ(state->focusSchedules.size(), 1u);
+    EXPECT_EQ(state->focusSchedules.front().label, QStringLiteral("deep"));
+    const std::vector<qint64>& days = state->focusSchedules.front().days;
+    EXPECT_EQ(days.size(), weekday ? 4u : 5u);
+    EXPECT_EQ(std::count(days.begin(), days.end(), qint64(todayIndex())), 0);
+    ASSERT_EQ(state->blocklist.websites.size(), 1u);
+    EXPECT_EQ(state->blocklist.websites.front().pattern, QStringLiteral("weibo.com"));
+    EXPECT_TRUE(state->focusSession.isActive());
+    EXPECT_EQ(state->view, ViewID::Blocklist);
 }
 
 TEST(AppSingleInstance, WithoutASessionBusASecondInstanceFindsTheSocketAndLeaves)

@@ -427,3 +427,34 @@ TEST_F(KeyboardWalkTest, TheToastAndTheStatusAreReadable)
 }
 
 } // namespace
+namespace {
+
+// While a closed drawer fades out its controls are still drawn, but Tab passes them by: focus that went in
+// would be thrown out again when the drawer is hidden.
+TEST_F(KeyboardWalkTest, TabNeverEntersADrawerThatIsLeaving)
+{
+    open(ViewID::Blocklist, walkTestRules);
+    ASSERT_TRUE(tabTo(QStringLiteral("添加"), Qt::Key_Space));
+    KeyboardLayer* drawer = KeyboardLayer::topLayer(window.get());
+    ASSERT_NE(drawer, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(drawer->isVisible()) << "the drawer should still be fading out";
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(drawer->isAncestorOf(QApplication::focusWidget())) << "Tab " << i;
+    }
+}
+
+} // namespace
+namespace {
+
+// The start button goes once the session runs; the focus it had moves on to the session's own controls.
+TEST_F(KeyboardWalkTest, StartingFromTheKeyboardLeavesTheFocusOnTheSessionsControls)
+{
+    open(ViewID::Focus);
+    ASSERT_TRUE(tabTo(QStringLiteral("开始专注"), Qt::Key_Return));
+    ASSERT_TRUE(store->state().focusSession.isActive());
+    EXPECT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("终止"));
+}
+
+} // namespace

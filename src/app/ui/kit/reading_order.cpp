@@ -1,5 +1,7 @@
 #include "ui/kit/reading_order.h"
 
+#include "ui/kit/keyboard_layer.h"
+
 #include <QLayout>
 #include <QScrollArea>
 #include <QSet>
@@ -48,7 +50,9 @@ struct Place {
 void walk(const QWidget* root, bool visible, QList<Place>& out)
 {
     for (QWidget* child : orderedChildren(root)) {
-        const bool shown = visible && !child->isHidden();
+        // A layer that does not hold the keyboard is on its way out, fading: nothing in it takes the focus.
+        const auto* layer = qobject_cast<const KeyboardLayer*>(child);
+        const bool shown = visible && !child->isHidden() && !(layer && !layer->isHolding());
         out.append({child, shown});
         walk(child, shown, out);
     }

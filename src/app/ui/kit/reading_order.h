@@ -11,7 +11,8 @@ namespace tolvane {
 // widget tree is walked depth first, each widget's children in the order of its layout (nested layouts
 // included; a flow fills rows from the leading edge), then the children outside its layout in stacking
 // order. A stop is a visible, enabled widget that takes focus from Tab and has no focus proxy; a widget
-// with a proxy stands for the proxy's place.
+// with a proxy stands for the proxy's place. Nothing inside a layer that does not hold the keyboard (a
+// drawer or the wall fading out) is a stop.
 namespace ReadingOrder {
 
 // Every Tab stop below `root` (root excluded), in reading order.
