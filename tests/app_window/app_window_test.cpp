@@ -293,7 +293,7 @@ QString todayName()
     return QString::fromUtf8(names[todayIndex()]);
 }
 
-TEST_F(AppWindowTest, WithTheKeyboardAloneSchedulesAddsARuleAndStartsASession)
+TEST_F(AppWindowTest, WithTheKeyboardAloneSchedulesStartsAddsARuleAndLeavesTheWall)
 {
     // No sample schedule (one could start a session at any hour) and no sample rules.
     const AppState start;
@@ -371,6 +371,20 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneSchedulesAddsARuleAndStartsASession)
     ASSERT_TRUE(display.type(QStringLiteral("weibo.com")));
     ASSERT_TRUE(keys.tabTo(QStringLiteral("添加规则")));
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("添加")));
+
+    // The browser reports the new rule's site: the wall covers the window and takes the keyboard; Escape
+    // gives it back.
+    TestSocket socket(user.socketPath());
+    ASSERT_TRUE(socket.connected());
+    ASSERT_TRUE(socket.send(QJsonObject{{"type", "blocked"}, {"host", "weibo.com"}, {"url", "https://weibo.com/"}}));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("请求 5 分钟临时解除")));
+    const std::optional<Accessible> wall = keys.focusedWithin(QStringLiteral("dialog"));
+    ASSERT_TRUE(wall) << "the wall is no dialog";
+    EXPECT_EQ(atspi.name(*wall), QStringLiteral("澄·境 · 拦截"));
+    ASSERT_TRUE(keys.press(XDisplay::keyTab));
+    EXPECT_EQ(keys.focusedName(), QStringLiteral("返回上一页"));
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("添加")));
 
     EXPECT_EQ(app.terminate(), 0);
