@@ -198,14 +198,6 @@ void FocusView::connectParts()
         connect(fields, &UnlockChallengeFields::passwordEdited, this, &FocusView::setUnlockPass);
         connect(fields, &UnlockChallengeFields::textEdited, this, &FocusView::setUnlockText);
     }
-    connect(m_penalty->fields(), &UnlockChallengeFields::submitRequested, this, [this] {
-        if (m_payState == PayState::Idle && unlockReady())
-            handlePay();
-    });
-    connect(m_password->fields(), &UnlockChallengeFields::submitRequested, this, [this] {
-        if (unlockReady())
-            handlePasswordTerminate();
-    });
 
     connect(m_idle, &IdlePanel::scheduleEditRequested, this, &FocusView::openScheduleDrawer);
 }

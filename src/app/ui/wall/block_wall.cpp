@@ -334,11 +334,6 @@ QWidget* BlockWall::buildUnlock()
     connect(m_alipay, &QAbstractButton::clicked, m_flow,
             [this] { m_flow->setPayMethod(BlockWallFlow::PayMethod::Alipay); });
     connect(m_confirm, &QAbstractButton::clicked, m_flow, &BlockWallFlow::confirmUnlock);
-    // Return in an input confirms as the button would, when the button could be pressed.
-    connect(m_fields, &UnlockChallengeFields::submitRequested, m_flow, [this] {
-        if (m_confirm->isVisibleTo(this) && m_confirm->isEnabled())
-            m_flow->confirmUnlock();
-    });
     connect(cancel, &QAbstractButton::clicked, m_flow, &BlockWallFlow::dismissUnlock);
     connect(retry, &QAbstractButton::clicked, m_flow, &BlockWallFlow::retry);
     connect(failCancel, &QAbstractButton::clicked, m_flow, &BlockWallFlow::dismissUnlock);
