@@ -9,6 +9,7 @@
 #include "x_display.h"
 
 #include <csignal>
+#include <iostream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTime>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -201,9 +205,10 @@ TEST_F(AppWindowTest, AScreenReaderSwitchesScreensAndASecondStartShowsTheWindow)
 // reader follows (focus moves, objects being shown) to know where the keys went.
 class KeyboardSession {
 public:
-    KeyboardSession(AtspiClient& atspi, XDisplay& display)
+    KeyboardSession(AtspiClient& atspi, XDisplay& display, int pauseMs = 0)
         : m_atspi(atspi)
         , m_display(display)
+        , m_pauseMs(pauseMs)
     {
     }
 
@@ -222,6 +227,8 @@ public:
     bool press(unsigned keysym, bool shift = false, bool movesFocus = true)
     {
         const int before = m_atspi.focusMoves();
+        if (m_pauseMs > 0)
+            eventually([] { return false; }, m_pauseMs);
         if (!m_display.key(keysym, shift))
             return false;
         return !movesFocus ||
@@ -265,6 +272,35 @@ public:
         return std::nullopt;
     }
 
+    // Whether a screen reader heard of the focused object's focus before any caret move of it: Orca takes a
+    // caret move in a focused field for the focus arriving, silently, and then never announces the field.
+    bool focusCameBeforeCaret() const
+    {
+        const std::optional<Accessible> node = m_atspi.focused();
+        if (!node)
+            return false;
+        for (const TextEvent& event : m_atspi.textEvents()) {
+            if (event.object == *node && event.kind == TextEvent::Focus)
+                return true;
+            if (event.object == *node && event.kind == TextEvent::CaretMoved)
+                return false;
+        }
+        return false;
+    }
+
+    // The texts the focused object told as inserted (or removed), from the `from`-th text event on.
+    QStringList toldTexts(TextEvent::Kind kind, std::size_t from) const
+    {
+        const std::optional<Accessible> node = m_atspi.focused();
+        const std::vector<TextEvent> events = m_atspi.textEvents();
+        QStringList texts;
+        for (std::size_t i = from; node && i < events.size(); ++i) {
+            if (events[i].object == *node && events[i].kind == kind)
+                texts << events[i].text;
+        }
+        return texts;
+    }
+
     // Whether an object with the role and name became shown since `from` events were recorded.
     bool wasShown(const QString& role, const QString& name, std::size_t from = 0) const
     {
@@ -279,6 +315,7 @@ public:
 private:
     AtspiClient& m_atspi;
     XDisplay& m_display;
+    int m_pauseMs;
 };
 
 // Today as the schedule drawer numbers (0 = Sunday) and names its days.
@@ -293,7 +330,7 @@ QString todayName()
     return QString::fromUtf8(names[todayIndex()]);
 }
 
-TEST_F(AppWindowTest, WithTheKeyboardAloneSchedulesStartsAddsARuleAndLeavesTheWall)
+TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARuleAndLeavesTheWall)
 {
     // No sample schedule (one could start a session at any hour) and no sample rules.
     const AppState start;
@@ -316,6 +353,29 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneSchedulesStartsAddsARuleAndLeavesTheWa
     if (!eventually([&] { return atspi.focusMoves() > 0; }, 2000)) {
         ASSERT_TRUE(keys.press(XDisplay::keyTab)) << "the window never took the keyboard";
     }
+
+    // The settings' unlock password, first reached: the field is announced before its caret moves, and what
+    // is typed is told as mask characters, one a key, never as the characters typed. Two are too few to
+    // become the password.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keyUp)); // wraps to 设置
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("设置")));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("解锁密码")));
+    ASSERT_EQ(atspi.roleName(*atspi.focused()), QStringLiteral("text")); // the field, not the check box
+    EXPECT_TRUE(keys.focusCameBeforeCaret());
+    const std::size_t typedFrom = atspi.textEvents().size();
+    ASSERT_TRUE(display.type(QStringLiteral("q7")));
+    ASSERT_TRUE(keys.press(XDisplay::keyBackspace, false, false));
+    ASSERT_TRUE(eventually([&] { return keys.toldTexts(TextEvent::Removed, typedFrom).size() == 1; }));
+    const QStringList inserted = keys.toldTexts(TextEvent::Inserted, typedFrom);
+    ASSERT_EQ(inserted.size(), 2) << inserted.join(u'|').toStdString();
+    for (const QString& text : inserted + keys.toldTexts(TextEvent::Removed, typedFrom)) {
+        EXPECT_EQ(text.size(), 1);
+        EXPECT_FALSE(text.contains(u'q') || text.contains(u'7')) << text.toStdString();
+    }
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("设置")));
+    ASSERT_TRUE(keys.press(XDisplay::keyDown)); // wraps to 专注
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("专注")));
 
     // A schedule: the mode 定时 (the segments are one stop; Left wraps to the last), its drawer, a day, saved.
     ASSERT_TRUE(keys.tabTo(QStringLiteral("番茄")));
@@ -421,6 +481,224 @@ TEST(AppSingleInstance, WithoutASessionBusASecondInstanceFindsTheSocketAndLeaves
     ASSERT_TRUE(welcome);
     EXPECT_EQ(welcome->value("type").toString(), QStringLiteral("welcome"));
     EXPECT_EQ(first.terminate(), 0);
+}
+
+// What a blind user hears: Orca (Debian's screen reader) on the test's private buses, over the real window
+// driven by keys.
+class Orca {
+public:
+    explicit Orca(const QProcessEnvironment& environment, const QString& folder)
+        : m_log(folder + QStringLiteral("/orca-speech.out"))
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral("orca"), {QStringLiteral("--replace"), QStringLiteral("--debug-file"), m_log});
+    }
+
+    ~Orca()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    bool started() { return m_process.waitForStarted(); }
+    QString logFile() const { return m_log; }
+
+    struct Line {
+        QTime at;
+        QString text;
+    };
+
+    // Every line Orca spoke, in order, with the time it logged. Orca writes its log when it exits.
+    std::vector<Line> spoken() const
+    {
+        std::vector<Line> lines;
+        const QString log = QString::fromUtf8(readBytes(m_log));
+        static const QRegularExpression speech(
+            QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d\\.\\d{3})\\d* - SPEECH OUTPUT: '(.*)' ?\\{"));
+        for (const QString& line : log.split(u'\n')) {
+            const QRegularExpressionMatch match = speech.match(line);
+            if (match.hasMatch())
+                lines.push_back(
+                    {QTime::fromString(match.captured(1), QStringLiteral("HH:mm:ss.zzz")), match.captured(2)});
+        }
+        return lines;
+    }
+
+    // The lines spoken from `from` on (and before `until`, when given).
+    QStringList spokenBetween(QTime from, QTime until = {}) const
+    {
+        QStringList texts;
+        for (const Line& line : spoken()) {
+            if (line.at >= from && (!until.isValid() || line.at < until))
+                texts << line.text;
+        }
+        return texts;
+    }
+
+    void stop()
+    {
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        m_process.waitForFinished(15000);
+    }
+
+private:
+    QString m_log;
+    QProcess m_process;
+};
+
+// Disabled in the suite: scripts/listen-with-orca runs it (it needs Orca and takes about two minutes).
+TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
+        GTEST_SKIP() << "Orca is not installed (apt-get install orca)";
+    writeBytes(user.stateFile(), StateFile::encode(AppState()));
+    AtspiClient atspi(bus.address());
+    ASSERT_TRUE(atspi.connected()) << atspi.error().toStdString();
+    QTemporaryDir logs;
+    logs.setAutoRemove(false);
+    std::cout << "Orca's log: " << logs.filePath(QStringLiteral("orca-speech.out")).toStdString() << std::endl;
+    Orca orca(appEnvironment(), logs.path());
+    ASSERT_TRUE(orca.started());
+    ASSERT_TRUE(eventually([&] { return atspi.registeredEvents() > 0; }, 60000)) << "Orca never listened";
+    ASSERT_TRUE(atspi.watchEvents());
+
+    App app(appEnvironment());
+    XDisplay display(x.display());
+    std::optional<unsigned> window;
+    ASSERT_TRUE(eventually([&] {
+        window = display.window(app.pid(), QStringLiteral("澄·境"));
+        return window && display.isMapped(*window);
+    }));
+    display.focus(*window);
+    // Keys at a person's pace: Orca drops what comes faster than it can speak, and it says nothing a test
+    // could wait for while it runs (its log is written when it exits).
+    KeyboardSession keys(atspi, display, 700);
+    if (!eventually([&] { return atspi.focusMoves() > 0; }, 5000)) {
+        ASSERT_TRUE(keys.press(XDisplay::keyTab));
+    }
+    const auto pause = [](int ms) { eventually([] { return false; }, ms); };
+    const auto now = [] { return QTime::currentTime(); };
+
+    // What must (or must not) be heard between two moments, checked once Orca has written its log.
+    struct Expected {
+        QTime from;
+        QTime until;
+        QString text;
+        bool heard;
+    };
+    std::vector<Expected> expected;
+    QTime from;
+    const auto expectHeard = [&](const QStringList& texts) {
+        const QTime until = now();
+        for (const QString& text : texts)
+            expected.push_back({from, until, text, true});
+    };
+
+    // The settings' unlock password, before a session locks it: its label when first reached, and typing
+    // into it says nothing of the characters typed.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keyUp)); // wraps to 设置
+    from = now();
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("解锁密码")));
+    pause(3000);
+    expectHeard({QStringLiteral("解锁密码")});
+    from = now();
+    ASSERT_TRUE(display.type(QStringLiteral("q")));
+    pause(1000);
+    ASSERT_TRUE(display.type(QStringLiteral("7")));
+    pause(1000);
+    const QTime typedFrom = from;
+    const QTime typedUntil = now();
+    for (const char* typed : {"q", "7"})
+        expected.push_back({typedFrom, typedUntil, QString::fromLatin1(typed), false});
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("设置")));
+    ASSERT_TRUE(keys.press(XDisplay::keyDown)); // wraps to 专注
+
+    // The schedule drawer: its title and its field's label; a refusal's toast.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("番茄")));
+    ASSERT_TRUE(keys.press(XDisplay::keyLeft));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加规则")));
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(2000);
+    expectHeard({QStringLiteral("添加定时"), QStringLiteral("标题")});
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("保存")));
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
+    pause(2000);
+    expectHeard({QStringLiteral("请填写标题并选择生效星期")});
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+
+    // The blocklist's drawers and dialog, the fields' labels, the toast of an added rule.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keyDown));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加")));
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(2000);
+    expectHeard({QStringLiteral("添加黑名单规则"), QStringLiteral("网址 / 域名 / 关键字")});
+    ASSERT_TRUE(display.type(QStringLiteral("weibo.com")));
+    pause(2000);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyTab));
+    pause(2000);
+    expectHeard({QStringLiteral("例外（放行子域名，可选）")});
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加规则")));
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(2000);
+    expectHeard({QStringLiteral("已添加黑名单规则")});
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("一键添加")));
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(2000);
+    expectHeard({QStringLiteral("一键添加热门网站")});
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("例外")));
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(2000);
+    expectHeard({QStringLiteral("例外管理 · weibo.com"), QStringLiteral("例外")});
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+
+    // A session, and the wall the browser's report brings.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("黑名单")));
+    ASSERT_TRUE(keys.press(XDisplay::keyUp));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("定时")));
+    ASSERT_TRUE(keys.press(XDisplay::keyRight)); // wraps to 番茄
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(4000); // the session's panels come and go: Orca catches up
+    TestSocket socket(user.socketPath());
+    ASSERT_TRUE(socket.connected());
+    from = now();
+    ASSERT_TRUE(socket.send(QJsonObject{{"type", "blocked"}, {"host", "weibo.com"}, {"url", "https://weibo.com/"}}));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("请求 5 分钟临时解除")));
+    pause(4000);
+    expectHeard({QStringLiteral("澄·境 · 拦截"), QStringLiteral("请求 5 分钟临时解除")});
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+
+    EXPECT_EQ(app.terminate(), 0);
+    orca.stop();
+    std::cout << "Orca spoke:\n";
+    for (const Orca::Line& line : orca.spoken())
+        std::cout << "  " << line.at.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << "  "
+                  << line.text.toStdString() << '\n';
+    for (const Expected& e : expected) {
+        const QStringList lines = orca.spokenBetween(e.from, e.until);
+        const bool said = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return e.heard ? line.contains(e.text) : line.trimmed() == e.text;
+        });
+        EXPECT_EQ(said, e.heard) << (e.heard ? "not heard" : "heard") << " between "
+                                 << e.from.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << " and "
+                                 << e.until.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << ": "
+                                 << e.text.toStdString();
+    }
+    std::cout << "Typing \"q7\" into the unlock password spoke: "
+              << orca.spokenBetween(typedFrom, typedUntil).join(QStringLiteral(" | ")).toStdString() << '\n';
 }
 
 TEST_F(AppWindowTest, LosingTheDisplayStillWritesTheFiles)

@@ -16,9 +16,28 @@ class AtspiEventSink : public QObject {
 public:
     std::vector<Accessible> focusEvents;
     std::vector<Accessible> shownEvents;
+    std::vector<TextEvent> textEvents;
 
 public Q_SLOTS:
-    void focus(const QDBusMessage& message) { focusEvents.push_back({message.service(), message.path()}); }
+    void focus(const QDBusMessage& message)
+    {
+        focusEvents.push_back({message.service(), message.path()});
+        textEvents.push_back({TextEvent::Focus, focusEvents.back(), {}});
+    }
+    void textChanged(const QDBusMessage& message)
+    {
+        const QList<QVariant> args = message.arguments();
+        if (args.size() < 4)
+            return;
+        const QString text = args.at(3).value<QDBusVariant>().variant().toString();
+        const auto kind =
+            args.at(0).toString().startsWith(QStringLiteral("insert")) ? TextEvent::Inserted : TextEvent::Removed;
+        textEvents.push_back({kind, {message.service(), message.path()}, text});
+    }
+    void caretMoved(const QDBusMessage& message)
+    {
+        textEvents.push_back({TextEvent::CaretMoved, {message.service(), message.path()}, {}});
+    }
     void stateChanged(const QDBusMessage& message)
     {
         const QList<QVariant> args = message.arguments();
@@ -195,7 +214,14 @@ bool AtspiClient::watchEvents()
     connected =
         connected && m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
                                    QStringLiteral("StateChanged"), m_events.get(), SLOT(stateChanged(QDBusMessage)));
-    for (const char* event : {"focus:", "object:state-changed:showing", "object:state-changed:focused"}) {
+    connected =
+        connected && m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                                   QStringLiteral("TextChanged"), m_events.get(), SLOT(textChanged(QDBusMessage)));
+    connected =
+        connected && m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                                   QStringLiteral("TextCaretMoved"), m_events.get(), SLOT(caretMoved(QDBusMessage)));
+    for (const char* event : {"focus:", "object:state-changed:showing", "object:state-changed:focused",
+                              "object:text-changed", "object:text-caret-moved"}) {
         QDBusMessage call = QDBusMessage::createMethodCall(registry, QStringLiteral("/org/a11y/atspi/registry"),
                                                            registry, QStringLiteral("RegisterEvent"));
         call << QString::fromLatin1(event);
@@ -205,6 +231,28 @@ bool AtspiClient::watchEvents()
             m_error = reply.errorMessage();
     }
     return connected;
+}
+
+int AtspiClient::registeredEvents() const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(registry, QStringLiteral("/org/a11y/atspi/registry"), registry,
+                                                       QStringLiteral("GetRegisteredEvents"));
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return 0;
+    const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
+    int count = 0;
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString bus;
+        QString event;
+        list.beginStructure();
+        list >> bus >> event;
+        list.endStructure();
+        ++count;
+    }
+    list.endArray();
+    return count;
 }
 
 std::optional<Accessible> AtspiClient::focused() const
@@ -222,6 +270,11 @@ int AtspiClient::focusMoves() const
 std::vector<Accessible> AtspiClient::shown() const
 {
     return m_events ? m_events->shownEvents : std::vector<Accessible>{};
+}
+
+std::vector<TextEvent> AtspiClient::textEvents() const
+{
+    return m_events ? m_events->textEvents : std::vector<TextEvent>{};
 }
 
 std::optional<Accessible> AtspiClient::parent(const Accessible& node) const

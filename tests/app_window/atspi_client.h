@@ -18,6 +18,14 @@ struct Accessible {
     bool operator==(const Accessible&) const = default;
 };
 
+// A focus move or a text event of an object, as a screen reader receives them.
+struct TextEvent {
+    enum Kind { Focus, CaretMoved, Inserted, Removed };
+    Kind kind;
+    Accessible object;
+    QString text; // what was inserted or removed
+};
+
 class AtspiEventSink;
 
 // Reads and drives the accessibility tree over the AT-SPI bus, as a screen reader does.
@@ -39,14 +47,18 @@ public:
     bool hasState(const Accessible& node, int state) const;
     QStringList actions(const Accessible& node) const;
     bool doAction(const Accessible& node, const QString& action) const;
-    // Asks every application for the events a screen reader follows (focus moves, objects becoming shown)
-    // and records them as the event loop delivers them.
+    // Asks every application for the events a screen reader follows (focus moves, objects becoming shown,
+    // caret moves and text changes) and records them as the event loop delivers them.
     bool watchEvents();
+    // How many event listeners (screen readers, this client) the registry knows.
+    int registeredEvents() const;
     // The object the last focus event named, and how many focus events came so far.
     std::optional<Accessible> focused() const;
     int focusMoves() const;
     // The objects that became shown, oldest first.
     std::vector<Accessible> shown() const;
+    // Focus moves, caret moves and text changes, in the order they came.
+    std::vector<TextEvent> textEvents() const;
     // The parent of a node, if it has one.
     std::optional<Accessible> parent(const Accessible& node) const;
     // Depth first below `root` (root excluded), at most `limit` nodes.

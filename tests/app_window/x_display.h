@@ -31,6 +31,7 @@ public:
     // Types text of characters that have keys of their own (ASCII letters in lower case, digits, '.').
     bool type(const QString& text) const;
 
+    static constexpr unsigned keyBackspace = 0xff08;
     static constexpr unsigned keyTab = 0xff09;
     static constexpr unsigned keyReturn = 0xff0d;
     static constexpr unsigned keyEscape = 0xff1b;

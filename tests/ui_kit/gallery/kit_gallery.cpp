@@ -508,7 +508,8 @@ QImage renderFocusSheet(AppTheme theme)
     scene.resize(860, 60);
     scene.show();
     QApplication::setActiveWindow(&scene);
-    QTest::qWaitForWindowActive(&scene);
+    if (!QTest::qWaitForWindowActive(&scene))
+        qWarning("kit gallery: the focus-ring scene never became active; the rings may be missing");
 
     QImage sheet(scene.size().width(), scene.size().height() * int(controls.size()), QImage::Format_ARGB32);
     sheet.fill(PaletteContext::of(&scene).bg);

@@ -2,6 +2,7 @@
 
 #include "ui/kit/color.h"
 #include "ui/kit/decorations.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
 
@@ -25,6 +26,7 @@ InputChrome::InputChrome(bool monospaced, int height, QWidget* parent)
     , m_height(height)
     , m_focus(new MotionValue(this, 0))
 {
+    installKitAccessibility();
     m_edit->setObjectName(QStringLiteral("input"));
     m_edit->setFrame(false);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);

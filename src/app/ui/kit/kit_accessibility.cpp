@@ -2,6 +2,7 @@
 
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/kit_button.h"
+#include "ui/kit/line_edit_events.h"
 #include "ui/kit/settings_row.h"
 #include "ui/kit/toast_view.h"
 
@@ -169,6 +170,7 @@ void installKitAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(kitAccessibleFactory);
+        installLineEditEventGuard();
         return true;
     }();
     (void)installed;
