@@ -574,12 +574,16 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     }));
     display.focus(*window);
     // Keys at a person's pace: Orca drops what comes faster than it can speak, and it says nothing a test
-    // could wait for while it runs (its log is written when it exits).
+    // could wait for while it runs (its log is written when it exits). A screen that is shown for the first
+    // time sends Orca a burst of events; a person listens until it is through, and so does this test. Orca
+    // still behind when a key comes finds its place in the window by a slow search and echoes the key as if
+    // no field had the focus.
+    const auto pause = [](int ms) { eventually([] { return false; }, ms); };
+    pause(3000);
     KeyboardSession keys(atspi, display, 700);
     if (!eventually([&] { return atspi.focusMoves() > 0; }, 5000)) {
         ASSERT_TRUE(keys.press(XDisplay::keyTab));
     }
-    const auto pause = [](int ms) { eventually([] { return false; }, ms); };
     const auto now = [] { return QTime::currentTime(); };
 
     // What must (or must not) be heard between two moments, checked once Orca has written its log.
@@ -601,6 +605,7 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     // into it says nothing of the characters typed.
     ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
     ASSERT_TRUE(keys.press(XDisplay::keyUp)); // wraps to 设置
+    pause(6000);
     from = now();
     ASSERT_TRUE(keys.tabTo(QStringLiteral("解锁密码")));
     pause(3000);
@@ -616,6 +621,7 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
         expected.push_back({typedFrom, typedUntil, QString::fromLatin1(typed), false});
     ASSERT_TRUE(keys.tabTo(QStringLiteral("设置")));
     ASSERT_TRUE(keys.press(XDisplay::keyDown)); // wraps to 专注
+    pause(4000);
 
     // The schedule drawer: its title and its field's label; a refusal's toast.
     ASSERT_TRUE(keys.tabTo(QStringLiteral("番茄")));
@@ -635,6 +641,7 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     // The blocklist's drawers and dialog, the fields' labels, the toast of an added rule.
     ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
     ASSERT_TRUE(keys.press(XDisplay::keyDown));
+    pause(6000);
     ASSERT_TRUE(keys.tabTo(QStringLiteral("添加")));
     from = now();
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
@@ -667,6 +674,7 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     // A session, and the wall the browser's report brings.
     ASSERT_TRUE(keys.tabTo(QStringLiteral("黑名单")));
     ASSERT_TRUE(keys.press(XDisplay::keyUp));
+    pause(4000);
     ASSERT_TRUE(keys.tabTo(QStringLiteral("定时")));
     ASSERT_TRUE(keys.press(XDisplay::keyRight)); // wraps to 番茄
     ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));

@@ -135,8 +135,31 @@ struct ScreenWalk {
     const char* name;
     ViewID view;
     std::function<void(AppState&)> prepare;
-    QStringList expected; // from the first control on, in Tab order
+    QStringList expected;                           // from the first control on, in Tab order
+    std::function<void(KeyboardWalkTest&)> reach{}; // keys that bring the screen to the state walked
 };
+
+// A strict session that only the unlock challenge (the password) or the penalty ends early.
+void walkTestForced(AppState& state)
+{
+    state.settings.forcedFocus = true;
+    state.focusConfig.protection = ProtectionLevel::Strict;
+}
+
+void walkTestStart(KeyboardWalkTest& t)
+{
+    t.tabTo(QStringLiteral("开始专注"), Qt::Key_Space);
+}
+
+// Moves the choice of the segmented control named `from` with the arrow `key`, `times` times.
+std::function<void(KeyboardWalkTest&)> walkTestSegment(QString from, Qt::Key key, int times)
+{
+    return [from, key, times](KeyboardWalkTest& t) {
+        t.tabTo(from);
+        for (int i = 0; i < times; ++i)
+            t.key(key);
+    };
+}
 
 void PrintTo(const ScreenWalk& walk, std::ostream* out)
 {
@@ -150,6 +173,8 @@ class KeyboardScreenWalk : public KeyboardWalkTest, public ::testing::WithParamI
 TEST_P(KeyboardScreenWalk, TabVisitsEveryControlInReadingOrder)
 {
     open(GetParam().view, GetParam().prepare);
+    if (GetParam().reach)
+        GetParam().reach(*this);
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
     key(Qt::Key_Tab);
@@ -209,7 +234,56 @@ INSTANTIATE_TEST_SUITE_P(
                     "自定义罚金",
                     "拦截任务管理器",
                     "阻止修改系统时间",
-                    "阻止安装新软件"}}),
+                    "阻止安装新软件"}},
+        ScreenWalk{"focus_running", ViewID::Focus, {}, {"切换到暗色主题", "专注", "终止"}, walkTestStart},
+        ScreenWalk{"focus_forced",
+                   ViewID::Focus,
+                   walkTestForced,
+                   {"切换到暗色主题", "专注", "输入密码终止", "支付罚金 ¥10"},
+                   walkTestStart},
+        ScreenWalk{"focus_password_panel",
+                   ViewID::Focus,
+                   walkTestForced,
+                   {"切换到暗色主题", "专注", "输入密码终止", "支付罚金 ¥10", "解锁密码", "确认终止", "取消"},
+                   [](KeyboardWalkTest& t) {
+                       walkTestStart(t);
+                       t.tabTo(QStringLiteral("输入密码终止"), Qt::Key_Space);
+                   }},
+        ScreenWalk{"focus_penalty_panel",
+                   ViewID::Focus,
+                   walkTestForced,
+                   {"切换到暗色主题", "专注", "输入密码终止", "支付罚金 ¥10", "解锁密码", "微信支付", "支付宝",
+                    "确认支付 ¥10", "取消"},
+                   [](KeyboardWalkTest& t) {
+                       walkTestStart(t);
+                       t.tabTo(QStringLiteral("支付罚金 ¥10"), Qt::Key_Space);
+                   }},
+        ScreenWalk{"blocklist_apps",
+                   ViewID::Blocklist,
+                   walkTestRules,
+                   {"切换到暗色主题", "黑名单", "一键添加", "添加", "应用", "搜索"},
+                   walkTestSegment("网页", Qt::Key_Right, 1)},
+        ScreenWalk{"settings_rules",
+                   ViewID::Settings,
+                   {},
+                   {"切换到暗色主题", "设置", "黑名单规则", "拦截页主标题", "拦截页副标题（自定义提醒）"},
+                   walkTestSegment("通用", Qt::Key_Right, 1)},
+        ScreenWalk{"settings_shortcuts",
+                   ViewID::Settings,
+                   {},
+                   {"切换到暗色主题", "设置", "快捷键"},
+                   walkTestSegment("通用", Qt::Key_Right, 2)},
+        ScreenWalk{"settings_help",
+                   ViewID::Settings,
+                   {},
+                   {"切换到暗色主题", "设置", "使用说明"},
+                   walkTestSegment("通用", Qt::Key_Right, 3)},
+        ScreenWalk{"settings_about",
+                   ViewID::Settings,
+                   {},
+                   {"切换到暗色主题", "设置", "关于", "检查更新", "隐私协议", "偏好设置", "专注配置", "黑名单",
+                    "定时规则", "统计数据", "导出…", "导入…", "安装", "打开扩展文件夹"},
+                   walkTestSegment("通用", Qt::Key_Left, 1)}),
     [](const ::testing::TestParamInfo<ScreenWalk>& info) { return std::string(info.param.name); });
 
 struct LayerWalk {
@@ -219,7 +293,14 @@ struct LayerWalk {
     QString title;                                    // the layer's accessible name
     QStringList expected;                             // the focus on opening, then Tab after Tab
     QString opener;                                   // where the focus returns when it closes
+    std::function<void(AppState&)> prepare = walkTestRules;
 };
+
+void walkTestForcedWithRules(AppState& state)
+{
+    walkTestRules(state);
+    walkTestForced(state);
+}
 
 void PrintTo(const LayerWalk& walk, std::ostream* out)
 {
@@ -238,7 +319,7 @@ public:
 TEST_P(KeyboardLayerWalk, HoldsTheKeyboardWhileItIsOpen)
 {
     const LayerWalk& param = GetParam();
-    open(param.view, walkTestRules);
+    open(param.view, param.prepare);
     param.openLayer(*this);
     KeyboardLayer* top = layer();
     ASSERT_NE(top, nullptr) << "nothing holds the keyboard";
@@ -334,7 +415,30 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 QStringLiteral("澄·境 · 拦截"),
                                 {"请求 5 分钟临时解除", "返回上一页"},
-                                QStringLiteral("搜索")}),
+                                QStringLiteral("搜索")},
+                      LayerWalk{"forced_block_wall",
+                                ViewID::Focus,
+                                [](KeyboardWalkTest& t) {
+                                    walkTestStart(t);
+                                    t.theStore().openWall(QStringLiteral("weibo.com"), BlockKind::Website);
+                                    test::settle(t.window.get());
+                                },
+                                QStringLiteral("澄·境 · 拦截"),
+                                {"支付罚金解除", "返回上一页"},
+                                QStringLiteral("输入密码终止"),
+                                walkTestForcedWithRules},
+                      LayerWalk{"forced_wall_unlock",
+                                ViewID::Focus,
+                                [](KeyboardWalkTest& t) {
+                                    walkTestStart(t);
+                                    t.theStore().openWall(QStringLiteral("weibo.com"), BlockKind::Website);
+                                    test::settle(t.window.get());
+                                    t.key(Qt::Key_Space); // 支付罚金解除, where the focus is
+                                },
+                                QStringLiteral("澄·境 · 拦截"),
+                                {"解锁密码", "微信支付", "支付宝", "确认支付 ¥10", "取消"},
+                                QStringLiteral("输入密码终止"),
+                                walkTestForcedWithRules}),
     [](const ::testing::TestParamInfo<LayerWalk>& info) { return std::string(info.param.name); });
 
 struct KeyAction {
