@@ -549,7 +549,7 @@ private:
     QProcess m_process;
 };
 
-// Disabled in the suite: scripts/listen-with-orca runs it (it needs Orca and takes about two minutes).
+// Disabled in the suite: scripts/listen-with-orca runs it (it needs Orca and takes about two and a half minutes).
 TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
