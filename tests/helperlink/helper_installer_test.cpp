@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <future>
 
 #include <sys/stat.h>
 
@@ -94,7 +96,8 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    std::unique_ptr<HelperInstaller> installer()
+    // `beforeCheck` runs on the installer's worker at each ownership check of a status read.
+    std::unique_ptr<HelperInstaller> installer(std::function<void()> beforeCheck = {})
     {
         auto client = std::make_shared<HelperClient>(
             HelperClient::Options{.socketPath = m_home.file(QStringLiteral("no-daemon.sock")),
@@ -105,7 +108,9 @@ protected:
                                   .expectedPeerUid = 0,
                                   .clock = {}});
         // The stub installs files as the test's user; root's ownership is what the real check adds.
-        auto owned = [](const QString& path, unsigned mode) {
+        auto owned = [beforeCheck](const QString& path, unsigned mode) {
+            if (beforeCheck)
+                beforeCheck();
             const std::optional<FileStatus::Ownership> owner = FileStatus::ownership(path);
             return owner && owner->ownerUid == UnixSocket::currentUid() && owner->mode == mode;
         };
@@ -339,6 +344,38 @@ TEST_F(InstallerTest, AsynchronousCallsWorkAwayAndAnswerOnTheCallersThread)
     });
     loop.exec();
     EXPECT_TRUE(status && status->installed);
+}
+
+// The window may go (at quit) while an operation runs: its answer is dropped on the main thread, and
+// the installer goes on answering the others.
+TEST_F(InstallerTest, AnAnswerForAContextThatIsGoneIsDropped)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> gated{false};
+    auto helper = installer([&] {
+        if (gated.exchange(false))
+            released.wait();
+    });
+    ASSERT_TRUE(std::holds_alternative<HelperStatus>(helper->install()));
+
+    auto gone = std::make_unique<QObject>();
+    bool answeredGone = false;
+    gated = true;
+    helper->statusAsync(gone.get(), [&](HelperStatus) { answeredGone = true; });
+    gone.reset(); // while the worker is held inside the status read
+    release.set_value();
+
+    QObject context;
+    QEventLoop loop;
+    std::optional<HelperStatus> status;
+    helper->statusAsync(&context, [&](HelperStatus result) {
+        status = result;
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_TRUE(status && status->installed);
+    EXPECT_FALSE(answeredGone);
 }
 
 TEST(HelperInstallerScripts, QuotesEveryPath)

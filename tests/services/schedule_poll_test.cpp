@@ -32,13 +32,25 @@ const std::vector<qint64> everyDay{0, 1, 2, 3, 4, 5, 6};
 
 class SchedulePollTest : public ::testing::Test {
 protected:
-    void startAt(const QDateTime& moment, const AppState& state)
+    // `prepare` runs in the new home before the application starts.
+    void startAt(const QDateTime& moment, const AppState& state, const std::function<void()>& prepare = {})
     {
         // The old environment uses the old world's timers and home: end it before either goes.
         TearDown();
         world.reset();
         world = std::make_unique<test::ManualEnvironment>(moment);
         StateFile::write(AppPaths::stateFile(), state);
+        if (prepare)
+            prepare();
+        launch();
+    }
+
+    // The application quits now and is started again at `moment`.
+    void relaunchAt(const QDateTime& moment)
+    {
+        environment->shutdown();
+        environment.reset();
+        jumpTo(moment);
         launch();
     }
 
@@ -68,6 +80,25 @@ protected:
 
     StateStore& store() { return environment->store(); }
     const FocusSession& session() { return store().state().focusSession; }
+    std::size_t endsRecorded() { return environment->stats().recent(StatEvent::SessionEnd, 100).size(); }
+
+    // Replaces the stored schedule with the same id, as the schedule drawer saves an edit.
+    void edit(const FocusSchedule& edited)
+    {
+        store().updateSchedule(edited);
+        // The state change, then the end it may bring, each reach the environment later.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // A scheduled session runs and was started by the first poll of the occurrence ending at `end`.
+    void expectStartedFor(const QDateTime& end, qint64 late = 3)
+    {
+        ASSERT_TRUE(session().isActive());
+        EXPECT_EQ(session().source, FocusSource::Schedule);
+        EXPECT_LE(session().totalSec, secondsUntil(end) + late);
+        EXPECT_GE(session().totalSec, secondsUntil(end));
+    }
 
     // Seconds from now to `end`: the length a session started now must have.
     qint64 secondsUntil(const QDateTime& end) const { return world->timers.now().secsTo(end); }
@@ -150,41 +181,394 @@ TEST_F(SchedulePollTest, OneSessionPerOccurrence)
     }
 }
 
-// A scheduled session restored from the state file counts as started by its schedule; so does one
-// stopped before a relaunch. Neither is started again in the same occurrence.
+// A scheduled session restored after a relaunch holds its occurrence; so does one stopped before a
+// relaunch. Neither is started again in the same occurrence.
 TEST_F(SchedulePollTest, RestoredAndRelaunchedSessionsHoldTheirOccurrence)
 {
     const FocusSchedule rule = schedule("p", {1, 2, 3, 4, 5}, 900, 1020);
-    for (const bool restored : {true, false}) {
-        SCOPED_TRACE(restored ? "restored" : "relaunched");
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "restored running" : "stopped, then relaunched");
         AppState state;
         state.focusSchedules = {rule};
-        if (restored) {
-            state.focusSession.state = FocusState::Running;
-            state.focusSession.mode = FocusMode::Schedule;
-            state.focusSession.source = FocusSource::Schedule;
-            state.focusSession.scheduleId = rule.id;
-            state.focusSession.protection = ProtectionLevel::None;
-            state.focusSession.totalSec = 7200;
-            state.focusSession.remainingSec = 5;
-        }
         startAt(local(3, 4, 15, 30), state);
-        if (!restored) {
-            poll();
-            ASSERT_TRUE(session().isActive());
+        poll();
+        ASSERT_TRUE(session().isActive());
+        if (!running) {
             ASSERT_TRUE(store().terminateFocus());
-            launch();
         }
-        if (restored) {
-            // It runs out within the window; the polls right after find its occurrence taken.
+        relaunchAt(local(3, 4, 15, 40));
+        if (running) {
             ASSERT_TRUE(session().isActive());
-            advance(9s);
-            EXPECT_FALSE(session().isActive());
-            launch();
+            EXPECT_EQ(session().remainingSec, secondsUntil(local(3, 4, 17, 0)));
+            ASSERT_TRUE(store().terminateFocus());
         }
         poll();
         poll();
         EXPECT_FALSE(session().isActive());
+        TearDown();
+    }
+}
+
+// The files of an older version: a session in the state file but not in the occurrence file, which
+// held one date per schedule. The session counts down what it had left; the date still counts as taken.
+TEST_F(SchedulePollTest, ReadsTheOlderOccurrenceFile)
+{
+    const FocusSchedule rule = schedule("p", {1, 2, 3, 4, 5}, 900, 1020);
+    AppState state;
+    state.focusSchedules = {rule};
+    state.focusSession.state = FocusState::Running;
+    state.focusSession.mode = FocusMode::Schedule;
+    state.focusSession.source = FocusSource::Schedule;
+    state.focusSession.scheduleId = rule.id;
+    state.focusSession.protection = ProtectionLevel::None;
+    state.focusSession.totalSec = 7200;
+    state.focusSession.remainingSec = 5;
+    startAt(local(3, 4, 15, 30), state, [] {
+        QFile file(AppPaths::supportDirectory() + QStringLiteral("/schedule-occurrences.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"occurrences": {"p": "2026-03-04"}})");
+    });
+    ASSERT_TRUE(session().isActive());
+    advance(9s);
+    EXPECT_FALSE(session().isActive());
+    poll();
+    EXPECT_FALSE(session().isActive());
+    // The next day is another occurrence; what is written then is read back after a relaunch.
+    jumpTo(local(3, 5, 15, 30));
+    poll();
+    expectStartedFor(local(3, 5, 17, 0));
+    ASSERT_TRUE(store().terminateFocus());
+    relaunchAt(local(3, 5, 15, 31));
+    poll();
+    EXPECT_FALSE(session().isActive());
+    jumpTo(local(3, 4, 15, 40));
+    poll();
+    EXPECT_FALSE(session().isActive());
+}
+
+// A running session holds only the occurrence it started in: running past midnight, a relaunch a day
+// later or the clock moved into the next day's window leave the next occurrence to start.
+TEST_F(SchedulePollTest, ARunningSessionLeavesTheNextOccurrence)
+{
+    struct Case {
+        const char* name;
+        FocusSchedule rule;
+        QDateTime start;
+        std::optional<qint64> manualSeconds; // a manual session runs first, none: the poll starts at once
+        std::function<void()> then;
+        QDateTime nextEnd;
+    };
+    const Case cases[] = {
+        {"all day, started seconds before midnight", schedule("a", everyDay, 0, 0), local(3, 3, 23, 59).addSecs(47),
+         std::nullopt, [&] { advance(61s); }, local(3, 5, 0, 0)},
+        {"all day, after a manual session that ends at 23:59:30", schedule("a", everyDay, 0, 0),
+         local(3, 3, 23, 58).addSecs(30), 60, [&] { advance(130s); }, local(3, 5, 0, 0)},
+        {"relaunched the next day with the last seconds saved", schedule("p", everyDay, 540, 1020), local(3, 3, 16, 50),
+         std::nullopt,
+         [&] {
+             advance(577s);
+             ASSERT_EQ(session().remainingSec, 20);
+             relaunchAt(local(3, 4, 10, 0));
+             EXPECT_FALSE(session().isActive());
+             advance(30s);
+         },
+         local(3, 4, 17, 0)},
+        {"the clock moved into the next day's window", schedule("p", everyDay, 540, 1020), local(3, 3, 12, 0),
+         std::nullopt,
+         [&] {
+             jumpTo(local(3, 4, 10, 0));
+             advance(30s);
+         },
+         local(3, 4, 17, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state;
+        state.focusSchedules = {c.rule};
+        if (c.manualSeconds) {
+            state.focusSession.state = FocusState::Running;
+            state.focusSession.mode = FocusMode::Oneoff;
+            state.focusSession.protection = ProtectionLevel::None;
+            state.focusSession.totalSec = state.focusSession.remainingSec = *c.manualSeconds;
+        }
+        startAt(c.start, state);
+        if (!c.manualSeconds) {
+            poll();
+            ASSERT_TRUE(session().isActive());
+            ASSERT_EQ(session().source, FocusSource::Schedule);
+        }
+        c.then();
+        expectStartedFor(c.nextEnd, 30);
+        TearDown();
+    }
+}
+
+// Occurrences are told apart by their window too: an edit that moves it starts the new window the same
+// day; one that leaves it as it was starts nothing new.
+TEST_F(SchedulePollTest, AnEditedWindowIsAnotherOccurrence)
+{
+    struct Case {
+        const char* name;
+        bool stopped; // else it runs to the end of its window
+        FocusSchedule edited;
+        QDateTime editAt;
+        std::optional<QDateTime> nextEnd; // none: nothing starts
+        std::optional<QDateTime> pollAt = std::nullopt;
+    };
+    const std::vector<qint64> weekdays{1, 2, 3, 4, 5};
+    FocusSchedule renamed = schedule("m", weekdays, 540, 545);
+    renamed.label = QStringLiteral("晨读");
+    const Case cases[] = {
+        {"moved to the afternoon", false, schedule("m", weekdays, 840, 900), local(3, 4, 9, 30), local(3, 4, 15, 0),
+         local(3, 4, 14, 0)},
+        {"its end moved past now", false, schedule("m", weekdays, 540, 600), local(3, 4, 9, 30), local(3, 4, 10, 0)},
+        {"its start moved after a stop", true, schedule("m", weekdays, 542, 560), local(3, 4, 9, 3),
+         local(3, 4, 9, 20)},
+        {"renamed after a stop", true, renamed, local(3, 4, 9, 3), std::nullopt},
+        {"a day added after a stop", true, schedule("m", everyDay, 540, 545), local(3, 4, 9, 3), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state;
+        state.focusSchedules = {schedule("m", weekdays, 540, 545)};
+        startAt(local(3, 4, 9, 0), state);
+        poll();
+        ASSERT_TRUE(session().isActive());
+        if (c.stopped) {
+            ASSERT_TRUE(store().terminateFocus());
+        } else {
+            advance(std::chrono::seconds(session().totalSec) + 1s);
+        }
+        ASSERT_FALSE(session().isActive());
+        jumpTo(c.editAt);
+        edit(c.edited);
+        if (c.pollAt)
+            jumpTo(*c.pollAt);
+        poll();
+        if (c.nextEnd) {
+            expectStartedFor(*c.nextEnd);
+        } else {
+            poll();
+            EXPECT_FALSE(session().isActive());
+        }
+        TearDown();
+    }
+}
+
+// With the clock set back and forward again, every occurrence met before is still known.
+TEST_F(SchedulePollTest, OccurrencesReachedAgainAreRemembered)
+{
+    AppState state;
+    state.focusSchedules = {schedule("p", everyDay, 540, 1020)};
+    startAt(local(3, 4, 10, 0), state);
+    const auto startAndStop = [&](const QDateTime& at) {
+        jumpTo(at);
+        poll();
+        ASSERT_TRUE(session().isActive()) << at.toString().toStdString();
+        ASSERT_TRUE(store().terminateFocus());
+    };
+    const auto staysIdle = [&](const QDateTime& at) {
+        jumpTo(at);
+        poll();
+        poll();
+        EXPECT_FALSE(session().isActive()) << at.toString().toStdString();
+    };
+    startAndStop(local(3, 4, 10, 0));
+    startAndStop(local(3, 3, 10, 0)); // a day back: another occurrence
+    staysIdle(local(3, 4, 10, 5));
+    staysIdle(local(3, 3, 10, 5));
+    startAndStop(local(3, 11, 10, 0));
+    staysIdle(local(3, 4, 10, 10)); // a week back
+    staysIdle(local(3, 11, 10, 10));
+}
+
+// A scheduled session ends with its occurrence on the wall clock, whatever its ticks counted: after a
+// suspend, a relaunch or the clock set ahead. A clock set back does not lengthen it, and a manual
+// session keeps counting its ticks.
+TEST_F(SchedulePollTest, AScheduledSessionEndsWithItsOccurrenceOnTheWallClock)
+{
+    struct Case {
+        const char* name;
+        FocusSchedule rule;
+        QDateTime start;
+        std::chrono::seconds runs;
+        QDateTime resumeAt;
+        bool relaunched;              // else suspended, or the clock moved, without the application noticing
+        std::optional<QDateTime> end; // none: it ended at once
+        bool countsDown = false;      // what it has left is its countdown, not the clock's
+    };
+    const Case cases[] = {
+        {"a night's suspend", schedule("n", everyDay, 1320, 360), local(3, 3, 22, 0), 60s, local(3, 4, 6, 30), false,
+         std::nullopt},
+        {"closed for 1 h 40", schedule("e", everyDay, 1200, 1320), local(3, 3, 20, 0), 60s, local(3, 3, 22, 0), true,
+         std::nullopt},
+        {"closed for 10 min", schedule("e", everyDay, 1200, 1230), local(3, 3, 20, 0), 300s, local(3, 3, 20, 20), true,
+         local(3, 3, 20, 30)},
+        {"the clock set 4 h ahead", schedule("p", everyDay, 540, 870), local(3, 3, 10, 0), 60s, local(3, 3, 14, 20),
+         false, local(3, 3, 14, 30)},
+        {"the clock set 10 min back", schedule("p", everyDay, 540, 630), local(3, 3, 10, 25), 60s, local(3, 3, 10, 15),
+         false, local(3, 3, 10, 30), true},
+        {"relaunched with the clock a day back", schedule("e", everyDay, 1200, 1230), local(3, 3, 20, 0), 300s,
+         local(3, 2, 20, 10), true, local(3, 3, 20, 30), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state;
+        state.focusSchedules = {c.rule};
+        startAt(c.start, state);
+        poll();
+        ASSERT_TRUE(session().isActive());
+        advance(c.runs);
+        const qint64 left = session().remainingSec;
+        if (c.relaunched) {
+            relaunchAt(c.resumeAt);
+        } else {
+            jumpTo(c.resumeAt);
+            advance(1s);
+        }
+        if (c.end) {
+            ASSERT_TRUE(session().isActive());
+            const qint64 counted = c.relaunched ? left : left - 1;
+            EXPECT_EQ(session().remainingSec, c.countsDown ? counted : secondsUntil(*c.end));
+            EXPECT_EQ(session().totalSec, session().elapsedSec + session().remainingSec);
+            advance(std::chrono::seconds(session().remainingSec - 1));
+            ASSERT_TRUE(session().isActive());
+            advance(1s);
+            EXPECT_FALSE(session().isActive());
+        } else {
+            EXPECT_FALSE(session().isActive());
+            EXPECT_EQ(store().toast(), std::optional<QString>(QStringLiteral("本次专注完成")));
+        }
+        // Its end is recorded and the statistics file written, as for any end.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(endsRecorded(), 1u);
+        EXPECT_EQ(StatsLog::load(AppPaths::statsFile()).recent(StatEvent::SessionEnd, 100).size(), 1u);
+        TearDown();
+    }
+
+    AppState state;
+    startAt(local(3, 3, 10, 0), state);
+    ASSERT_TRUE(store().startFocus(600, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None));
+    jumpTo(local(3, 3, 11, 0));
+    advance(1s);
+    EXPECT_EQ(session().remainingSec, 599);
+}
+
+// Editing the schedule of the running session moves the session's end to the window as it now is, ending
+// it at once where the window no longer holds it. A session its protection keeps from being stopped is
+// not shortened until it may be stopped.
+TEST_F(SchedulePollTest, EditingTheRunningSchedulesWindowMovesItsEnd)
+{
+    struct Case {
+        const char* name;
+        ProtectionLevel protection;
+        FocusSchedule edited;
+        std::optional<QDateTime> end;                 // none: it ends at once
+        std::optional<QDateTime> endAfterUnlock = {}; // for a locked session, once unlocked
+    };
+    const std::vector<qint64> weekdays{1, 2, 3, 4, 5};
+    FocusSchedule renamed = schedule("p", weekdays, 540, 1020);
+    renamed.label = QStringLiteral("工作");
+    const Case cases[] = {
+        {"shortened", ProtectionLevel::None, schedule("p", weekdays, 540, 720), local(3, 4, 12, 0)},
+        {"lengthened", ProtectionLevel::None, schedule("p", weekdays, 540, 1080), local(3, 4, 18, 0)},
+        {"made overnight", ProtectionLevel::None, schedule("p", weekdays, 540, 120), local(3, 5, 2, 0)},
+        {"renamed", ProtectionLevel::None, renamed, local(3, 4, 17, 0)},
+        {"moved to the afternoon", ProtectionLevel::None, schedule("p", weekdays, 840, 900), std::nullopt},
+        {"today taken out", ProtectionLevel::None, schedule("p", {1, 2, 4, 5}, 540, 1020), std::nullopt},
+        {"strict, shortened", ProtectionLevel::Strict, schedule("p", weekdays, 540, 720), local(3, 4, 17, 0),
+         local(3, 4, 12, 0)},
+        {"strict, lengthened", ProtectionLevel::Strict, schedule("p", weekdays, 540, 1080), local(3, 4, 18, 0)},
+        {"strict, moved to the afternoon", ProtectionLevel::Strict, schedule("p", weekdays, 840, 900),
+         local(3, 4, 17, 0), local(3, 4, 10, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FocusSchedule rule = schedule("p", weekdays, 540, 1020);
+        rule.protection = c.protection;
+        AppState state;
+        state.focusSchedules = {rule};
+        startAt(local(3, 4, 10, 0), state);
+        poll();
+        ASSERT_TRUE(session().isActive());
+        FocusSchedule edited = c.edited;
+        edited.protection = c.protection;
+        edit(edited);
+        if (!c.end) {
+            EXPECT_FALSE(session().isActive());
+            EXPECT_EQ(endsRecorded(), 1u);
+            TearDown();
+            continue;
+        }
+        ASSERT_TRUE(session().isActive());
+        EXPECT_EQ(session().remainingSec, secondsUntil(*c.end));
+        if (c.endAfterUnlock) {
+            store().unlockSession();
+            QCoreApplication::processEvents();
+            if (*c.endAfterUnlock <= world->timers.now()) {
+                EXPECT_FALSE(session().isActive());
+                TearDown();
+                continue;
+            }
+            EXPECT_EQ(session().remainingSec, secondsUntil(*c.endAfterUnlock));
+        }
+        // The moved end holds across a relaunch, and the occurrence is still taken after a stop.
+        relaunchAt(world->timers.now().addSecs(60));
+        ASSERT_TRUE(session().isActive());
+        EXPECT_EQ(session().remainingSec, secondsUntil(c.endAfterUnlock.value_or(*c.end)));
+        if (store().stopAllowed()) {
+            ASSERT_TRUE(store().terminateFocus());
+            poll();
+            poll();
+            EXPECT_FALSE(session().isActive());
+        }
+        TearDown();
+    }
+}
+
+// The next start the focus screen announces is where the poll starts: a window the clock skips in
+// spring never starts, and the hour repeated in autumn starts its window once.
+TEST_F(SchedulePollTest, TheAnnouncedStartIsWhereThePollStarts)
+{
+    struct Case {
+        const char* name;
+        FocusSchedule rule;
+        QDateTime from;
+        QDateTime until; // the poll starts nothing after the first start up to here
+        std::optional<QDateTime> firstStart;
+        QDateTime announcedAfter;
+    };
+    // 02:15 summer time on 25 October 2026, an hour before the clock reads 02:15 again.
+    const QDateTime firstPass = local(10, 25, 0, 15).addSecs(2 * 3600);
+    const Case cases[] = {
+        {"wholly in the spring gap", schedule("g", {0}, 135, 165), local(3, 29, 1, 50), local(3, 29, 3, 30),
+         std::nullopt, QDateTime(QDate(2026, 4, 5), QTime(2, 15), berlin)},
+        {"in the repeated autumn hour", schedule("r", {0}, 135, 140), firstPass.addSecs(-300),
+         firstPass.addSecs(2100 + 3600), firstPass, QDateTime(QDate(2026, 11, 1), QTime(2, 15), berlin)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state;
+        state.focusSchedules = {c.rule};
+        startAt(c.from, state);
+        const std::optional<StateStore::NextSchedule> first = store().nextSchedule();
+        ASSERT_TRUE(first);
+        if (c.firstStart) {
+            EXPECT_EQ(first->at, *c.firstStart);
+            advance(std::chrono::seconds(secondsUntil(*c.firstStart)) + 3s);
+            ASSERT_TRUE(session().isActive());
+            advance(std::chrono::seconds(session().remainingSec) + 1s);
+        } else {
+            EXPECT_EQ(first->at, c.announcedAfter);
+        }
+        ASSERT_FALSE(session().isActive());
+        const std::optional<StateStore::NextSchedule> next = store().nextSchedule();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->at, c.announcedAfter);
+        while (world->timers.now() < c.until) {
+            poll();
+            ASSERT_FALSE(session().isActive()) << world->timers.now().toString(Qt::ISODate).toStdString();
+        }
         TearDown();
     }
 }

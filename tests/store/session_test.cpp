@@ -191,6 +191,78 @@ TEST_F(SessionTest, ScheduledSession)
     EXPECT_TRUE(s.locked);
 }
 
+// A scheduled session ends on the wall clock: a jump of the clock ahead shortens what is left, the ticks
+// it missed do not count; an end moved into the past ends it at once, reported like any end.
+TEST_F(SessionTest, AScheduledSessionEndsOnTheWallClock)
+{
+    auto store = makeStore();
+    const FocusSchedule schedule{QStringLiteral("s1"),  {1},  540, 600, QStringLiteral("晨读"),
+                                 ProtectionLevel::None, true, {}};
+    const QDateTime start = timers.now();
+    ASSERT_TRUE(store->startScheduledSession(schedule, start.addSecs(3600)));
+    EXPECT_EQ(store->sessionEnd(), std::optional<QDateTime>(start.addSecs(3600)));
+    tick(*store, 10);
+    EXPECT_EQ(store->state().focusSession.remainingSec, 3590);
+    timers.jump(std::chrono::minutes(20));
+    tick(*store);
+    const FocusSession& s = store->state().focusSession;
+    EXPECT_EQ(s.remainingSec, 2389);
+    EXPECT_EQ(s.elapsedSec, 11);
+    EXPECT_EQ(s.totalSec, 2400);
+
+    // Set back, the clock gives it no more than its countdown.
+    timers.jump(-std::chrono::minutes(30));
+    tick(*store);
+    EXPECT_EQ(store->state().focusSession.remainingSec, 2388);
+    store->resumeSessionUntil(timers.now().addSecs(5000));
+    EXPECT_EQ(store->state().focusSession.remainingSec, 2388);
+    store->resumeSessionUntil(timers.now().addSecs(2000));
+    EXPECT_EQ(store->state().focusSession.remainingSec, 2000);
+    // An explicit new end may lengthen it.
+    store->setSessionEnd(timers.now().addSecs(3000));
+    EXPECT_EQ(store->state().focusSession.remainingSec, 3000);
+    store->setSessionEnd(timers.now().addSecs(100));
+    EXPECT_EQ(store->state().focusSession.remainingSec, 100);
+    EXPECT_TRUE(ends.empty());
+    store->setSessionEnd(timers.now().addSecs(-1));
+    EXPECT_FALSE(store->state().focusSession.isActive());
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("本次专注完成")));
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].first, 12);
+    EXPECT_FALSE(store->sessionEnd());
+    EXPECT_FALSE(store->isTicking());
+
+    // A manual session counts its ticks down and has no end on the clock.
+    store->startFocus(600, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
+    EXPECT_FALSE(store->sessionEnd());
+    timers.jump(std::chrono::hours(1));
+    tick(*store);
+    EXPECT_EQ(store->state().focusSession.remainingSec, 599);
+}
+
+TEST_F(SessionTest, StopAllowedFollowsTheProtection)
+{
+    struct Case {
+        ProtectionLevel protection;
+        bool forced;
+        int ticks;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {ProtectionLevel::None, false, 0, true},    {ProtectionLevel::None, true, 0, false},
+        {ProtectionLevel::Regret, false, 90, true}, {ProtectionLevel::Regret, true, 30, true},
+        {ProtectionLevel::Regret, true, 60, false}, {ProtectionLevel::Strict, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        auto store = makeStore(withForcedFocus(c.forced));
+        EXPECT_TRUE(store->stopAllowed());
+        store->startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), c.protection);
+        tick(*store, c.ticks);
+        EXPECT_EQ(store->stopAllowed(), c.allowed) << int(c.protection) << c.forced << c.ticks;
+        EXPECT_EQ(store->terminateFocus(), c.allowed);
+    }
+}
+
 TEST_F(SessionTest, SkipBreakEndsTheBreak)
 {
     auto store = makeStore();

@@ -135,22 +135,23 @@ TEST_F(UnlockTest, VerifyPasswordAndBlocklistLock)
     auto store = storeWith({UnlockMechanism::Password});
     store->setSettings([](Settings& s) { s.lockBlacklist = true; });
     EXPECT_TRUE(store->blacklistLocked());
-    std::optional<bool> result;
-    store->unlockBlacklist(QStringLiteral("wrong"), [&](bool ok) { result = ok; });
-    ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }));
-    EXPECT_FALSE(*result);
+    std::optional<BlacklistUnlockResult> answer;
+    store->unlockBlacklist(QStringLiteral("wrong"), [&](BlacklistUnlockResult r) { answer = r; });
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, BlacklistUnlockResult::WrongPassword);
     EXPECT_EQ(failures, std::vector<QString>{QStringLiteral("密码错误")});
     ASSERT_EQ(tracker.recent().size(), 1u);
     EXPECT_FALSE(tracker.recent()[0].succeeded);
-    result.reset();
-    store->unlockBlacklist(QStringLiteral("right"), [&](bool ok) { result = ok; });
-    ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }));
+    answer.reset();
+    store->unlockBlacklist(QStringLiteral("right"), [&](BlacklistUnlockResult r) { answer = r; });
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, BlacklistUnlockResult::Unlocked);
     EXPECT_FALSE(store->blacklistLocked());
     EXPECT_TRUE(tracker.recent()[0].succeeded);
     store->relockBlacklist();
     EXPECT_TRUE(store->blacklistLocked());
 
-    result.reset();
+    std::optional<bool> result;
     store->verifyUnlockPassword(QStringLiteral("wrong"), [&](bool ok) { result = ok; });
     ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
@@ -163,17 +164,22 @@ TEST_F(UnlockTest, TheBlocklistLockIsRefusedDuringTheCooldown)
     auto store = storeWith({UnlockMechanism::Password});
     store->setSettings([](Settings& s) { s.lockBlacklist = true; });
     auto attempt = [&](const QString& password) {
-        std::optional<bool> result;
-        store->unlockBlacklist(password, [&](bool ok) { result = ok; });
-        EXPECT_TRUE(test::waitUntil([&] { return result.has_value(); }));
-        return result.value_or(true);
+        std::optional<BlacklistUnlockResult> answer;
+        bool inside = true;
+        store->unlockBlacklist(password, [&](BlacklistUnlockResult r) {
+            EXPECT_FALSE(inside) << "answered inside the call";
+            answer = r;
+        });
+        inside = false;
+        EXPECT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+        return answer.value_or(BlacklistUnlockResult::Unlocked);
     };
     EXPECT_FALSE(store->unlockCooldownText().has_value());
     for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(attempt(QStringLiteral("wrong")));
+        EXPECT_EQ(attempt(QStringLiteral("wrong")), BlacklistUnlockResult::WrongPassword);
     EXPECT_EQ(store->unlockCooldownText(), std::optional<QString>(QStringLiteral("尝试过于频繁 · 请 30 秒后再试")));
     // Even the right password is not checked now, and the refusal is no further failed attempt.
-    EXPECT_FALSE(attempt(QStringLiteral("right")));
+    EXPECT_EQ(attempt(QStringLiteral("right")), BlacklistUnlockResult::CoolingDown);
     EXPECT_TRUE(store->blacklistLocked());
     EXPECT_EQ(tracker.recent().size(), 3u);
     EXPECT_EQ(failures.size(), 3u);
@@ -181,7 +187,7 @@ TEST_F(UnlockTest, TheBlocklistLockIsRefusedDuringTheCooldown)
     EXPECT_EQ(store->unlockCooldownText(), std::optional<QString>(QStringLiteral("尝试过于频繁 · 请 18 秒后再试")));
     tick(*store, 19);
     EXPECT_FALSE(store->unlockCooldownText().has_value());
-    EXPECT_TRUE(attempt(QStringLiteral("right")));
+    EXPECT_EQ(attempt(QStringLiteral("right")), BlacklistUnlockResult::Unlocked);
     EXPECT_FALSE(store->blacklistLocked());
 }
 
@@ -234,6 +240,7 @@ TEST_F(UnlockTest, UnreadableCredentialsAreRetriedAndNeverCountAsAWrongPassword)
     store->setPasswordManager(&locked);
     store->setAttemptTracker(&tracker);
 
+    std::optional<BlacklistUnlockResult> blocklistAnswer;
     const auto check = [&](const char* how) {
         std::optional<bool> result;
         const std::string name(how);
@@ -243,7 +250,10 @@ TEST_F(UnlockTest, UnreadableCredentialsAreRetriedAndNeverCountAsAWrongPassword)
         } else if (name == "verify") {
             store->verifyUnlockPassword(QStringLiteral("right"), [&](bool ok) { result = ok; });
         } else {
-            store->unlockBlacklist(QStringLiteral("right"), [&](bool ok) { result = ok; });
+            store->unlockBlacklist(QStringLiteral("right"), [&](BlacklistUnlockResult r) {
+                blocklistAnswer = r;
+                result = r == BlacklistUnlockResult::Unlocked;
+            });
         }
         EXPECT_TRUE(test::waitUntil([&] { return result.has_value(); })) << how;
         return result.value_or(false);
@@ -258,6 +268,7 @@ TEST_F(UnlockTest, UnreadableCredentialsAreRetriedAndNeverCountAsAWrongPassword)
             EXPECT_EQ(store->toast(), std::optional<QString>(unavailable)) << how;
         store->cancelUnlock();
     }
+    EXPECT_EQ(blocklistAnswer, std::optional(BlacklistUnlockResult::Unavailable)); // not called wrong
     EXPECT_TRUE(tracker.recent().empty());
     EXPECT_TRUE(failures.empty());
 

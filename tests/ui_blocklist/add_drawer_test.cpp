@@ -1,9 +1,11 @@
 #include "blocklist_window.h"
 #include "ui/blocklist/add_drawer.h"
+#include "ui/kit/field_box.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/preview_box.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/text_button.h"
+#include "ui/kit/text_label.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -142,15 +144,49 @@ TEST_F(AddDrawerTest, DuringASessionRulesAreAddedButExceptionsAreNot)
 {
     open();
     openDrawer();
+    ASSERT_NE(find<FieldBox>(QStringLiteral("exceptionsBox")), nullptr);
+    const auto hint = [&] { return find<FieldBox>(QStringLiteral("exceptionsBox"))->hintLabel(); };
+    EXPECT_EQ(hint()->text(), QStringLiteral("即使主域名被屏蔽，这些子域名仍可访问。"));
     type(edit("patternField"), QStringLiteral("a.example"));
     type(edit("exceptionsField"), QStringLiteral("docs.a.example"));
     startSession(); // a scheduled session may start while the drawer is open
     EXPECT_FALSE(edit("exceptionsField")->isEnabled());
     EXPECT_FALSE(find<InputChrome>(QStringLiteral("exceptionsField"))->isChromeEnabled());
+    // The locked field says why, in place of its hint, and keeps what was typed.
+    EXPECT_TRUE(hint()->isVisible());
+    EXPECT_EQ(hint()->text(), QStringLiteral("专注进行中 · 例外已锁定，新规则将不带例外添加。"));
+    EXPECT_EQ(edit("exceptionsField")->text(), QStringLiteral("docs.a.example"));
     test::click(submitButton());
     test::settle(root.get());
     ASSERT_EQ(store->state().blocklist.websites.size(), 1u);
     EXPECT_TRUE(store->state().blocklist.websites[0].exceptions.isEmpty());
+    // Leaving them out is said, not silent.
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已添加黑名单规则 · 专注进行中，例外未添加")));
+
+    // Without typed exceptions the store's own confirmation stands.
+    openDrawer();
+    type(edit("patternField"), QStringLiteral("b.example"));
+    test::click(submitButton());
+    test::settle(root.get());
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已添加黑名单规则")));
+}
+
+TEST_F(AddDrawerTest, TheExceptionsTypedBeforeASessionThatEndedFirstAreAdded)
+{
+    open();
+    startSession();
+    openDrawer();
+    type(edit("patternField"), QStringLiteral("a.example"));
+    store->endSession(false);
+    test::settle(root.get());
+    ASSERT_NE(find<FieldBox>(QStringLiteral("exceptionsBox")), nullptr);
+    EXPECT_EQ(find<FieldBox>(QStringLiteral("exceptionsBox"))->hintLabel()->text(),
+              QStringLiteral("即使主域名被屏蔽，这些子域名仍可访问。"));
+    type(edit("exceptionsField"), QStringLiteral("docs.a.example"));
+    test::click(submitButton());
+    test::settle(root.get());
+    ASSERT_EQ(store->state().blocklist.websites.size(), 1u);
+    EXPECT_EQ(store->state().blocklist.websites[0].exceptions, QStringList{QStringLiteral("docs.a.example")});
 }
 
 TEST_F(AddDrawerTest, CancelCloseAndEscapeAddNothing)

@@ -74,6 +74,19 @@ TEST(BlocklistFilter, FullCaseMappingOnBothSides)
               QStringList{QStringLiteral("w")});
     EXPECT_EQ(ids(BlocklistFilter::filtered(list, BlocklistTab::Websites, QStringLiteral("σίσυ"))),
               QStringList{QStringLiteral("g")});
+
+    // Where full and per-character mapping differ: İ lower-cases to i and a combining dot above (two
+    // characters), not to a plain i. So the search finds it by what full mapping gives, on both sides.
+    list.websites.push_back(
+        {QStringLiteral("i"), QStringLiteral("İSTANBUL.example"), RuleType::Domain, {}, true, 0, {}});
+    list.apps = {{QStringLiteral("a"), QStringLiteral("İZMIR"), QStringLiteral("izmir"), {}, true, 0}};
+    const QString dotted = QStringLiteral("i\u0307stanbul");
+    EXPECT_EQ(ids(BlocklistFilter::filtered(list, BlocklistTab::Websites, dotted)), QStringList{QStringLiteral("i")});
+    EXPECT_EQ(ids(BlocklistFilter::filtered(list, BlocklistTab::Websites, QStringLiteral("İSTAN"))),
+              QStringList{QStringLiteral("i")});
+    EXPECT_TRUE(ids(BlocklistFilter::filtered(list, BlocklistTab::Websites, QStringLiteral("istanbul"))).isEmpty());
+    EXPECT_EQ(ids(BlocklistFilter::filtered(list, BlocklistTab::Apps, QStringLiteral("i\u0307zmir izmir"))),
+              QStringList{QStringLiteral("a")});
 }
 
 TEST(BlocklistFilter, CountText)

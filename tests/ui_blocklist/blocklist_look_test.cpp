@@ -1,7 +1,8 @@
-// Renders the screen, its drawers and its dialogs in both themes; with TOLVANE_TEST_GRABS set the images
-// are kept for looking at them.
+// Renders the screen, its drawers and its dialogs in both themes and checks what the drawers and dialogs
+// must show; with TOLVANE_TEST_GRABS set the images are kept for looking at them.
 #include "blocklist_window.h"
 #include "ui/blocklist/lock_banner.h"
+#include "ui_support/look_checks.h"
 
 #include <QLineEdit>
 
@@ -22,6 +23,23 @@ protected:
         test::keepGrab(image,
                        name + (GetParam() == AppTheme::Light ? QStringLiteral("-light") : QStringLiteral("-dark")));
         ASSERT_FALSE(image.isNull());
+    }
+
+    // Renders the drawer or dialog on top and checks what it must show: nothing cut, the texts, and its
+    // surface colour in the padding along its right edge.
+    void renderModal(const QString& name, const QStringList& texts)
+    {
+        render(name);
+        const QImage image = test::grabSettled(root.get());
+        for (const QString& clipped : test::clippedWidgets(root.get()))
+            ADD_FAILURE() << name.toStdString() << ": " << clipped.toStdString();
+        for (const QString& text : texts)
+            EXPECT_TRUE(test::showsText(root.get(), text)) << name.toStdString() << ": " << text.toStdString();
+        QWidget* shown = host->currentContent();
+        ASSERT_NE(shown, nullptr) << name.toStdString();
+        const QColor seen = test::colorIn(image, root.get(), shown, QPoint(shown->width() - 6, shown->height() / 2));
+        EXPECT_LE(test::colorDistance(seen, Palette::of(GetParam()).surface), 3)
+            << name.toStdString() << ": " << test::hexName(seen).toStdString();
     }
 };
 
@@ -58,7 +76,14 @@ TEST_P(BlocklistLook, DrawersAndDialogs)
     open(withRules(), GetParam());
     press(QStringLiteral("addButton"));
     type(find<QLineEdit>(QStringLiteral("patternFieldEdit")), QStringLiteral("https://www.zhihu.com/hot"));
-    render(QStringLiteral("add-website"));
+    renderModal(
+        QStringLiteral("add-website"),
+        {QStringLiteral("添加黑名单规则"), QStringLiteral("例外（放行子域名，可选）"), QStringLiteral("添加规则")});
+    type(find<QLineEdit>(QStringLiteral("exceptionsFieldEdit")), QStringLiteral("daily.zhihu.com"));
+    startSession();
+    renderModal(QStringLiteral("add-website-session"),
+                {QStringLiteral("专注进行中 · 例外已锁定，新规则将不带例外添加。")});
+    store->endSession(false);
     host->dismissCurrent();
     test::settle(root.get());
 
@@ -69,26 +94,31 @@ TEST_P(BlocklistLook, DrawersAndDialogs)
     process->setFocus();
     type(find<QLineEdit>(QStringLiteral("appNameFieldEdit")), QStringLiteral("微信"));
     type(process, QStringLiteral("e"));
-    render(QStringLiteral("add-app"));
+    renderModal(QStringLiteral("add-app"), {QStringLiteral("应用名称"), QStringLiteral("进程名")});
     host->dismissCurrent();
     test::settle(root.get());
 
     press(QStringLiteral("quickAddButton"));
     press(QStringLiteral("categoryCheckbox"));
-    render(QStringLiteral("quick-add"));
+    renderModal(QStringLiteral("quick-add"), {QStringLiteral("一键添加热门网站"), QStringLiteral("社交网络")});
     press(QStringLiteral("openCategory"));
-    render(QStringLiteral("quick-add-group"));
+    renderModal(QStringLiteral("quick-add-group"), {QStringLiteral("全选")});
     host->dismissCurrent();
     test::settle(root.get());
 
     test::click(find(QStringLiteral("rule-w1"))->findChild<QWidget*>(QStringLiteral("exceptionsButton")));
-    render(QStringLiteral("exceptions"));
+    renderModal(QStringLiteral("exceptions"), {QStringLiteral("这些子域名不会被拦截，即使主域名在黑名单中。"),
+                                               QStringLiteral("a.weibo.com"), QStringLiteral("完成")});
+    startSession();
+    renderModal(QStringLiteral("exceptions-session"), {QStringLiteral("专注进行中 · 例外已锁定，不可添加或移除。")});
+    store->endSession(false);
     host->dismissCurrent();
     test::settle(root.get());
 
     lockWithPassword();
     press(QStringLiteral("unlockEditButton"));
-    render(QStringLiteral("unlock"));
+    renderModal(QStringLiteral("unlock"),
+                {QStringLiteral("解锁黑名单"), QStringLiteral("解锁"), QStringLiteral("取消")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, BlocklistLook, ::testing::Values(AppTheme::Dark, AppTheme::Light),

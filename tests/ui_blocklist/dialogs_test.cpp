@@ -1,4 +1,5 @@
 #include "blocklist_window.h"
+#include "protection/keychain_credential_store.h"
 #include "ui/blocklist/blacklist_unlock_dialog.h"
 #include "ui/blocklist/blocklist_row.h"
 #include "ui/blocklist/exceptions_dialog.h"
@@ -6,6 +7,7 @@
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 
+#include <QDir>
 #include <QLineEdit>
 
 using namespace tolvane;
@@ -100,7 +102,13 @@ TEST_F(ExceptionsDialogTest, ASessionStartingWhileOpenDisablesEditing)
 {
     open(withRules());
     openFor(QStringLiteral("w1"));
+    const auto notice = [&] { return find<TextLabel>(QStringLiteral("exceptionsLockNotice")); };
+    ASSERT_NE(notice(), nullptr);
+    EXPECT_FALSE(notice()->isVisible());
     startSession();
+    // Locked, and the dialog says so in one line.
+    EXPECT_TRUE(notice()->isVisible());
+    EXPECT_EQ(notice()->text(), QStringLiteral("专注进行中 · 例外已锁定，不可添加或移除。"));
     EXPECT_FALSE(input()->isEnabled());
     EXPECT_FALSE(find(QStringLiteral("addExceptionButton"))->isEnabled());
     for (QWidget* chip :
@@ -116,6 +124,7 @@ TEST_F(ExceptionsDialogTest, ASessionStartingWhileOpenDisablesEditing)
     store->endSession(false);
     test::settle(root.get());
     EXPECT_TRUE(input()->isEnabled());
+    EXPECT_FALSE(notice()->isVisible());
 }
 
 TEST_F(ExceptionsDialogTest, GoesAwayWithItsRuleAndByTheBackdrop)
@@ -178,6 +187,8 @@ TEST_F(UnlockDialogTest, RightWrongAndThrottledPasswords)
     // The attempt tracker cools down now: even the right password is refused, with its text.
     submit(dialog, QStringLiteral(" right"));
     EXPECT_EQ(error()->text(), QStringLiteral("尝试过于频繁 · 请 30 秒后再试"));
+    EXPECT_EQ(password()->text(), QStringLiteral(" right")); // nothing was checked: kept for the next try
+    EXPECT_TRUE(unlockButton()->isEnabled());
     EXPECT_TRUE(store->blacklistLocked());
     EXPECT_EQ(modal(), dialog);
     EXPECT_EQ(failures.size(), 3u);
@@ -190,6 +201,33 @@ TEST_F(UnlockDialogTest, RightWrongAndThrottledPasswords)
     EXPECT_FALSE(find(QStringLiteral("passwordBanner"))->isVisible());
     EXPECT_TRUE(find(QStringLiteral("addButton"))->isEnabled());
     EXPECT_TRUE(find<BlocklistRow>(QStringLiteral("rule-w1"))->deleteButton()->isEnabled());
+}
+
+// Credentials that cannot be read (a keyring not answering) judge no password: the dialog says so, as the
+// toast does, and keeps what was typed.
+TEST_F(UnlockDialogTest, UnreadableCredentialsAreSaidSoAndKeepTheTypedPassword)
+{
+    const QString path = home.file(QStringLiteral("credentials.json"));
+    ASSERT_TRUE(QDir().mkpath(path)); // a folder where the file should be
+    PasswordManager unreadable(300, std::make_unique<CredentialStore>(path, nullptr));
+    ASSERT_TRUE(unreadable.loadFailed());
+    AppState state = withRules();
+    state.settings.lockBlacklist = true;
+    open(state);
+    store->setPasswordManager(&unreadable);
+    Q_EMIT store->passwordChanged();
+    ASSERT_TRUE(store->blacklistLocked());
+    BlacklistUnlockDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+
+    submit(dialog, QStringLiteral("right"));
+    EXPECT_EQ(error()->text(), QStringLiteral("暂时无法验证解锁密码，请稍后再试"));
+    EXPECT_TRUE(error()->isVisible());
+    EXPECT_EQ(password()->text(), QStringLiteral("right"));
+    EXPECT_TRUE(unlockButton()->isEnabled());
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(modal(), dialog);
+    store->setPasswordManager(&passwords); // before the local manager goes
 }
 
 TEST_F(UnlockDialogTest, CancelLeavesTheLockAndDuringASessionOnlyTheBannerGoes)

@@ -106,6 +106,46 @@ TEST_F(FocusIdleTest, TypingThroughTheChosenValueDoesNotCaptureTheSelection)
     EXPECT_EQ(cfg().pomodoroBreakMinutes, 10);
 }
 
+// A preset chosen, or the preset list shortened, while a chip is being edited: the edits carry the
+// selection exactly when the edited chip is the chosen one now.
+TEST_F(FocusIdleTest, ChoosingOrRemovingDuringAnEditDecidesAgainWhetherTheSelectionFollows)
+{
+    makeView(); // breaks 5 10 15, 5 chosen
+    click(breaks()->options()[1]->editButton());
+    // A press on the chip's own surface, beside its number field, chooses it.
+    QTest::mouseClick(breaks()->options()[1], Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(cfg().pomodoroBreakMinutes, 10);
+    retype(breaks()->options()[1]->field()->lineEdit(), QStringLiteral("20"));
+    EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{5, 20, 15}));
+    EXPECT_EQ(cfg().pomodoroBreakMinutes, 20);
+    EXPECT_TRUE(breaks()->options()[1]->isSelected());
+
+    // 20 chosen and edited; removing the first preset puts 15 at the edited position: it is not chosen.
+    click(breaks()->options()[0]->removeButton());
+    EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{20, 15}));
+    ASSERT_TRUE(breaks()->options()[1]->field());
+    retype(breaks()->options()[1]->field()->lineEdit(), QStringLiteral("30"));
+    EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{20, 30}));
+    EXPECT_EQ(cfg().pomodoroBreakMinutes, 20);
+}
+
+TEST_F(FocusIdleTest, TheOneoffLengthTypedDuringAnEditStopsTheEditedPresetCarryingIt)
+{
+    AppState state;
+    state.focusConfig.mode = FocusMode::Oneoff;
+    state.focusConfig.oneoffMinutes = 60; // presets 30 60 90 120
+    makeView(state);
+    click(oneoffs()->options()[1]->editButton());
+    retype(view->idlePanel()->oneoffField()->lineEdit(), QStringLiteral("50"));
+    retype(oneoffs()->options()[1]->field()->lineEdit(), QStringLiteral("70"));
+    EXPECT_EQ(cfg().oneoffPresets, (std::vector<qint64>{30, 70, 90, 120}));
+    EXPECT_EQ(cfg().oneoffMinutes, 50);
+
+    QTest::mouseClick(oneoffs()->options()[1], Qt::LeftButton, {}, QPoint(3, 3));
+    retype(oneoffs()->options()[1]->field()->lineEdit(), QStringLiteral("80"));
+    EXPECT_EQ(cfg().oneoffMinutes, 80);
+}
+
 TEST_F(FocusIdleTest, OneoffFieldAndPresets)
 {
     AppState state;

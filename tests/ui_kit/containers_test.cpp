@@ -2,6 +2,7 @@
 #include "ui/kit/card_box.h"
 #include "ui/kit/field_box.h"
 #include "ui/kit/list_row.h"
+#include "ui/kit/palette_context.h"
 #include "ui/kit/preview_box.h"
 #include "ui/kit/settings_row.h"
 #include "ui/kit/text_label.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -155,7 +157,14 @@ TEST(PreviewBox, TheMatchPreviewReplacesTheText)
     EXPECT_EQ(box.shownText(), QStringLiteral("忽略"));
     box.setText(QStringLiteral("这是一段很长的预览文字，在窄的盒子里会换行，盒子随之变高，上下各留十点的边距。"));
     EXPECT_GT(box.heightForWidth(140), box.heightForWidth(900));
-    EXPECT_NEAR(box.heightForWidth(900) - QFontMetricsF(Typo::ui(11.5)).height(), 20, 3);
+    // One line (its height from the face that draws the Chinese text) and 10 above and below.
+    QTextLayout line(box.shownText(), Typo::ui(11.5));
+    line.beginLayout();
+    QTextLine only = line.createLine();
+    only.setLineWidth(900);
+    const qreal lineHeight = only.height();
+    line.endLayout();
+    EXPECT_NEAR(box.heightForWidth(900) - lineHeight, 20, 3);
 }
 
 TEST(PreviewBox, IsMutedTextOnTheBackgroundWithABorder)
@@ -199,6 +208,25 @@ TEST(ToastView, GrowsWithItsTextThenWraps)
     EXPECT_LE(longToast.bubbleRect().width(), 520 + 32);
     EXPECT_GT(longToast.bubbleRect().height(), shortToast.bubbleRect().height());
     EXPECT_TRUE(shortToast.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// The shadow lies 24 points below the bubble (blur 36): none shows above it, it reaches well below it,
+// and the widget leaves it room to fade out.
+TEST(ToastView, TheShadowFallsTwentyFourPointsBelowTheBubble)
+{
+    QWidget root;
+    new PaletteContext(&root, Palette::of(AppTheme::Dark)); // the darker shadow, easier to measure
+    auto* toast = new ToastView(QStringLiteral("已保存"), &root);
+    QImage image(toast->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    toast->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QRect bubble = toast->bubbleRect();
+    const int x = bubble.center().x();
+    const auto alphaAt = [&](int y) { return qAlpha(image.pixel(x, y)); };
+    EXPECT_EQ(alphaAt(bubble.top() - 2), 0);
+    EXPECT_GT(alphaAt(bubble.bottom() + 34), 8);
+    EXPECT_LE(alphaAt(image.height() - 1), 1); // faded out by the widget's edge
+    EXPECT_GE(image.height() - 1 - bubble.bottom(), 24 + 18);
 }
 
 TEST(TextLabel, ShowsUserTextAsPlainText)

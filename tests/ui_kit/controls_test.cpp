@@ -226,6 +226,7 @@ struct ToneCase {
     QString pressedFill; // drawn at pressedOpacity over the page
     qreal pressedOpacity;
     QString edge;
+    QString pressedOutline; // drawn at 0.92 over the pressed fill; empty: no outline
 };
 
 void PrintTo(const ToneCase& c, std::ostream* out)
@@ -245,16 +246,22 @@ TEST_P(TextButtonTones, FillAndOutlineAsTheToneSays)
     const QColor pressed = stage.colorAt(button, {3, 17});
     EXPECT_TRUE(near(pressed, test::over(QColor(GetParam().pressedFill), GetParam().pressedOpacity, QColor(bg))))
         << hexName(pressed).toStdString();
-    EXPECT_EQ(hexName(stage.colorAt(button, {button->width() / 2, 0})).isEmpty(), false);
+    // The outline stays while pressed (the button at 0.92, the outline over its fill); a primary button
+    // has none, so its edge is its pressed fill. Secondary's outline and fill differ little: exact colours.
+    const QColor pressedEdge = stage.colorAt(button, {button->width() / 2, 0});
+    const QColor edgeExpected =
+        GetParam().pressedOutline.isEmpty() ? pressed : test::over(QColor(GetParam().pressedOutline), 0.92, pressed);
+    EXPECT_TRUE(near(pressedEdge, edgeExpected, 1))
+        << hexName(pressedEdge).toStdString() << " against " << hexName(edgeExpected).toStdString();
     QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kit, TextButtonTones,
-    ::testing::Values(ToneCase{ButtonTone::Primary, accent, QStringLiteral("#2c84db"), 0.92, accent},
-                      ToneCase{ButtonTone::Secondary, surfaceWarm, QStringLiteral("#d1d2d4"), 0.92, border},
-                      ToneCase{ButtonTone::Ghost, bg, surface, 0.92, border},
-                      ToneCase{ButtonTone::Danger, bg, QStringLiteral("#ff6b6b"), 0.12 * 0.92, border}));
+    ::testing::Values(ToneCase{ButtonTone::Primary, accent, QStringLiteral("#2c84db"), 0.92, accent, QString()},
+                      ToneCase{ButtonTone::Secondary, surfaceWarm, QStringLiteral("#d1d2d4"), 0.92, border, border},
+                      ToneCase{ButtonTone::Ghost, bg, surface, 0.92, border, border},
+                      ToneCase{ButtonTone::Danger, bg, QStringLiteral("#ff6b6b"), 0.12 * 0.92, border, border}));
 
 TEST(TextButton, SizesFollowTheSmallFlag)
 {

@@ -5,6 +5,9 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QVariantAnimation>
 
 namespace tolvane {
@@ -67,10 +70,50 @@ TEST(Typo, MonoIsFixedPitchAndUiIsNot)
     EXPECT_NE(ui.horizontalAdvance(u'i'), ui.horizontalAdvance(u'W'));
 }
 
-TEST(Typo, ChineseFallsBackToTheCjkFont)
+// The face that draws the first glyph of `text` in `font` (layout only: no pixels, no hinting).
+QRawFont faceOf(const QFont& font, const QString& text)
 {
-    EXPECT_TRUE(Typo::ui(12).families().contains(QStringLiteral("WenQuanYi Micro Hei")));
-    EXPECT_TRUE(Typo::mono(12).families().contains(QStringLiteral("WenQuanYi Micro Hei Mono")));
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return runs.isEmpty() ? QRawFont() : runs.first().rawFont();
+}
+
+// The face that a font of that family alone (no fallback) draws Chinese with. Faces are compared by
+// what the font system calls them, so a machine that names them in Chinese passes as well.
+QRawFont chineseFaceOf(const char* family, QFont::Weight weight = QFont::Normal)
+{
+    QFont font(QString::fromLatin1(family), 12, weight);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return faceOf(font, QStringLiteral("分"));
+}
+
+TEST(Typo, ChineseFallsBackToTheCjkFontWithWeightsThenToTheOneFaceFont)
+{
+    EXPECT_EQ(Typo::ui(12).families().mid(1),
+              (QStringList{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")}));
+    EXPECT_EQ(Typo::mono(12).families().mid(1),
+              (QStringList{QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("WenQuanYi Micro Hei Mono")}));
+
+    // Both fonts are installed by scripts/setup under these names: a misspelt or missing family would be
+    // drawn by the same substitute as the other.
+    const QRawFont noto = chineseFaceOf("Noto Sans CJK SC");
+    const QRawFont notoMono = chineseFaceOf("Noto Sans Mono CJK SC");
+    EXPECT_TRUE(noto.supportsCharacter(u'分'));
+    EXPECT_NE(noto.familyName(), chineseFaceOf("WenQuanYi Micro Hei").familyName());
+    EXPECT_NE(notoMono.familyName(), chineseFaceOf("WenQuanYi Micro Hei Mono").familyName());
+
+    // Semibold Chinese comes from the CJK font's bolder face, as the Latin beside it does.
+    const QRawFont regular = faceOf(Typo::ui(12.5), QStringLiteral("分钟"));
+    const QRawFont semibold = faceOf(Typo::button(), QStringLiteral("分钟"));
+    EXPECT_EQ(regular.familyName(), noto.familyName());
+    EXPECT_EQ(semibold.familyName(), noto.familyName());
+    EXPECT_GT(semibold.weight(), regular.weight());
+    const QRawFont monoSemibold = faceOf(Typo::mono(12, QFont::DemiBold), QStringLiteral("分"));
+    EXPECT_EQ(monoSemibold.familyName(), notoMono.familyName());
+    EXPECT_GT(monoSemibold.weight(), faceOf(Typo::mono(12), QStringLiteral("分")).weight());
 }
 
 } // namespace

@@ -43,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NormalizeCase{" 9:30", "00:30"}, NormalizeCase{"9:30:45", "09:30"}, NormalizeCase{"", "00:00"},
                       NormalizeCase{"abc", "00:00"}, NormalizeCase{":", "00:00"}, NormalizeCase{"+2:+3", "02:03"},
                       NormalizeCase{"99999999999999999999:00", "00:00"},
-                      NormalizeCase{"999999999999999999:00", TimeField::normalize("999999999999999999:00")}));
+                      // Too many hours for minutes in 64 bits: the total saturates at the 64-bit limit
+                      // (9223372036854775807 minutes, 1087 of them past midnight; the least: 352).
+                      NormalizeCase{"999999999999999999:00", "18:07"},
+                      NormalizeCase{"-999999999999999999:00", "05:52"}));
 
 TEST(NumberField, KeepsOnlyNumericCharacters)
 {
@@ -52,6 +55,13 @@ TEST(NumberField, KeepsOnlyNumericCharacters)
     EXPECT_EQ(NumberField::numericOnly(QStringLiteral("12ab3")), QStringLiteral("123"));
     EXPECT_EQ(NumberField::numericOnly(QStringLiteral("１２")), QStringLiteral("１２"));
     EXPECT_EQ(NumberField::numericOnly(QStringLiteral("½")), QStringLiteral("½"));
+    // Beyond the Basic Multilingual Plane: mathematical bold digits and a Counting Rod numeral are kept
+    // whole, a letter beside them is dropped.
+    EXPECT_EQ(NumberField::numericOnly(QString::fromUcs4(U"\U0001D7CF\U0001D7D0x\U0001D360")),
+              QString::fromUcs4(U"\U0001D7CF\U0001D7D0\U0001D360"));
+    EXPECT_EQ(NumberField::numericOnly(QString::fromUcs4(U"1\U0001D400")), QStringLiteral("1"));
+    // A lone surrogate is no character at all.
+    EXPECT_EQ(NumberField::numericOnly(QString(QChar(0xD835)) + QStringLiteral("7")), QStringLiteral("7"));
 }
 
 struct ClampCase {

@@ -78,6 +78,26 @@ TEST_F(HelperPanelTest, RemovalReadsTheStatusAgain)
     EXPECT_EQ(control->statuses.size(), 1u);
 }
 
+// A removal that ran without an error is judged by the status it returned, as an installation is.
+TEST_F(HelperPanelTest, ARemovalThatLeftTheHelperInPlaceSaysSo)
+{
+    const std::pair<HelperStatus, QString> cases[] = {
+        {test::helperStatus(true, true, false), QStringLiteral("特权助手未移除：移除后仍找到它的文件")},
+        {test::helperStatus(true, false, true), QStringLiteral("特权助手未移除：移除后仍找到它的文件")},
+        {test::helperStatus(false, true, false), QStringLiteral("特权助手的文件已移除，但服务仍在运行")},
+        {test::helperStatus(false, false, false), QStringLiteral("已移除特权助手 · 专注将重新询问密码")},
+    };
+    for (const auto& [status, toast] : cases) {
+        auto store = makeStore();
+        HelperPanel panel(*store, control);
+        panel.uninstall();
+        control->answerUninstall(status);
+        EXPECT_EQ(store->toast(), std::optional<QString>(toast)) << toast.toStdString();
+        ASSERT_EQ(control->statuses.size(), 1u); // and the row is read again
+        control->answerStatus(status);
+    }
+}
+
 TEST_F(HelperPanelTest, WithoutAnInstaller)
 {
     auto store = makeStore();

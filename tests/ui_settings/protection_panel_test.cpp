@@ -286,7 +286,8 @@ TEST_F(ProtectionPanelTest, BlocklistLockNeedsAPasswordAndRelocks)
     EXPECT_EQ(hint(QStringLiteral("blacklistLockBox")),
               QStringLiteral("已开启：黑名单的增删与开关都需要先输入解锁密码。"));
     bool unlocked = false;
-    store->unlockBlacklist(QStringLiteral("secret"), [&](bool ok) { unlocked = ok; });
+    store->unlockBlacklist(QStringLiteral("secret"),
+                           [&](BlacklistUnlockResult r) { unlocked = r == BlacklistUnlockResult::Unlocked; });
     ASSERT_TRUE(test::waitUntil([&] { return unlocked; }));
     EXPECT_FALSE(store->blacklistLocked());
 

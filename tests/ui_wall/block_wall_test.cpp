@@ -6,6 +6,7 @@
 #include "ui/wall/wall_button.h"
 #include "ui/wall/wall_pieces.h"
 #include "ui_support/accessibility_walk.h"
+#include "ui_support/look_checks.h"
 #include "ui_support/widget_probe.h"
 
 #include <QApplication>
@@ -254,31 +255,55 @@ TEST_F(BlockWallTest, AWaitingTimeKeepsConfirmationOffUntilItIsOver)
     EXPECT_TRUE(visible("wallActions"));
 }
 
+// Each picture of the wall, in both themes (kept with TOLVANE_TEST_GRABS), and what it must show: the
+// title and the blocked target, the backdrop in the theme's background away from the glow, the part of
+// the state on screen whole, and nothing cut.
 TEST_P(BlockWallTest, Look)
 {
     const AppTheme theme = GetParam();
     const QString suffix = theme == AppTheme::Light ? QStringLiteral("-light") : QStringLiteral("-dark");
+    const auto look = [&](const QString& name, const QString& title, const QString& target, const char* part) {
+        const QImage image = test::grabSettled(root.get());
+        test::keepGrab(image, name + suffix);
+        EXPECT_EQ(text("wallTitle"), title) << name.toStdString();
+        EXPECT_EQ(text("wallTarget"), target) << name.toStdString();
+        EXPECT_LE(test::colorDistance(test::pixel(image, QPoint(2, image.height() - 3)), Palette::of(theme).bg), 2)
+            << name.toStdString();
+        QWidget* shown = find(part);
+        ASSERT_TRUE(shown && shown->isVisibleTo(root.get())) << name.toStdString() << ": " << part;
+        EXPECT_TRUE(root->rect().contains(QRect(shown->mapTo(root.get(), QPoint(0, 0)), shown->size())))
+            << name.toStdString() << ": " << part << " reaches past the window";
+        for (const QString& clipped : test::clippedWidgets(root.get()))
+            ADD_FAILURE() << name.toStdString() << ": " << clipped.toStdString();
+    };
     AppState idle;
     show(idle, {QStringLiteral("www.bilibili.com"), BlockKind::Website}, theme);
-    test::keepGrab(test::grabSettled(root.get()), QStringLiteral("wall-idle") + suffix);
+    look(QStringLiteral("wall-idle"), QStringLiteral("访问已被拦截"),
+         QStringLiteral("「www.bilibili.com」 在专注期间不可访问"), "wallActions");
     press("releaseButton");
-    test::keepGrab(test::grabSettled(root.get()), QStringLiteral("wall-reason") + suffix);
+    look(QStringLiteral("wall-reason"), QStringLiteral("访问已被拦截"),
+         QStringLiteral("「www.bilibili.com」 在专注期间不可访问"), "wallReason");
 
     AppState strict = forced(ProtectionLevel::Strict);
     strict.focusSession.forced = false;
     show(strict, {QStringLiteral("Steam"), BlockKind::App}, theme);
-    test::keepGrab(test::grabSettled(root.get()), QStringLiteral("wall-strict") + suffix);
+    look(QStringLiteral("wall-strict"), QStringLiteral("应用已被拦截"), QStringLiteral("「Steam」 在专注期间已被拦截"),
+         "wallStrict");
 
     AppState penalty = forced();
     penalty.settings.unlockPolicy =
         UnlockPolicy{{UnlockMechanism::Password, UnlockMechanism::Text, UnlockMechanism::Delay}, 30, 4}.normalized();
     show(penalty, {QStringLiteral("Game"), BlockKind::App}, theme);
-    test::keepGrab(test::grabSettled(root.get()), QStringLiteral("wall-forced") + suffix);
+    look(QStringLiteral("wall-forced"), QStringLiteral("应用已被拦截"), QStringLiteral("「Game」 在专注期间已被拦截"),
+         "penaltyButton");
     press("penaltyButton");
+    look(QStringLiteral("wall-penalty"), QStringLiteral("应用已被拦截"), QStringLiteral("「Game」 在专注期间已被拦截"),
+         "cancelPayButton");
+    // The chosen pay method is the accent chip.
     const QImage image = test::grabSettled(root.get());
-    test::keepGrab(image, QStringLiteral("wall-penalty") + suffix);
-    // The backdrop is the theme's background away from the glow.
-    EXPECT_LE(test::colorDistance(test::pixel(image, QPoint(2, image.height() - 3)), Palette::of(theme).bg), 2);
+    EXPECT_LE(test::colorDistance(test::colorIn(image, root.get(), find("wechatChip"), QPoint(3, 14)),
+                                  Palette::of(theme).accent),
+              3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, BlockWallTest, ::testing::Values(AppTheme::Dark, AppTheme::Light),

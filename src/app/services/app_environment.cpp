@@ -45,6 +45,25 @@ WallClock wallClockOf(const AppEnvironment::Platform& platform)
     return platform.wallClock ? platform.wallClock : WallClock(systemWallClock);
 }
 
+// Whether `session` is the scheduled session the occurrence file holds.
+bool holdsSession(const ScheduleOccurrences::Session& held, const FocusSession& session)
+{
+    return session.isActive() && session.source == FocusSource::Schedule && session.scheduleId == held.scheduleId;
+}
+
+// When the held session ends by its schedule's window as it is now: with that window's occurrence of
+// the session's own date, and not within a minute of its start; now, when that occurrence is gone or over.
+QDateTime endAfterEdit(const FocusSchedule& schedule, const ScheduleOccurrences::Session& held, const QDateTime& now,
+                       const QTimeZone& zone)
+{
+    for (const QDateTime& probe : {now, held.startedAt}) {
+        const std::optional<WindowOccurrence> occurrence = StateStore::occurrence(schedule, probe, zone);
+        if (occurrence && occurrence->date == held.occurrence.date)
+            return std::max(occurrence->end, held.startedAt.addSecs(StateStore::minimumScheduledSeconds));
+    }
+    return now;
+}
+
 } // namespace
 
 AppEnvironment::AppEnvironment()
@@ -111,6 +130,7 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     later([this] { stateChanged(m_store->state()); });
     m_occurrences = std::make_unique<ScheduleOccurrences>(
         AppPaths::supportDirectory() + QStringLiteral("/schedule-occurrences.json"), m_log.get());
+    restoreSessionEnd();
     TimerSource& timers = m_platform.timers ? *m_platform.timers : QtTimerSource::instance();
     m_scheduleTimer = timers.createTimer();
 }
@@ -199,6 +219,7 @@ void AppEnvironment::stateChanged(const AppState& state)
     // Before the start the engine is not running: its first synchronisation reads the snapshot.
     if (publish(state) && m_started)
         m_engine->sync(false);
+    followScheduleEdit();
 }
 
 bool AppEnvironment::publish(const AppState& state)
@@ -226,8 +247,6 @@ void AppEnvironment::start()
     m_engine->start();
     m_bridge->start();
     m_scheduleTimer->start(schedulePollInterval, true, [this] { pollSchedules(); });
-    // A session restored from the state file holds its occurrence from the start.
-    claimRunningOccurrence();
     QPointer<AppEnvironment> self(this);
     m_platform.sessionWatch->start([self](SessionEvent event) {
         if (self)
@@ -328,6 +347,7 @@ void AppEnvironment::sessionChanged(const FocusSession& session)
                             {QStringLiteral("theme"), session.theme}});
     }
     m_sessionWasActive = active;
+    forgetEndedSession();
 }
 
 void AppEnvironment::sessionEnded(double elapsed, bool tampered, const QString& theme)
@@ -359,39 +379,83 @@ void AppEnvironment::sessionEvent(SessionEvent event)
 
 void AppEnvironment::pollSchedules()
 {
-    if (m_store->state().focusSession.isActive()) {
-        claimRunningOccurrence();
+    if (m_store->state().focusSession.isActive())
         return;
-    }
     const QDateTime now = m_store->now();
     const QTimeZone& zone = m_store->zone();
     // Every schedule due now is looked at: one whose occurrence is over does not hold back another.
     for (const FocusSchedule& schedule : m_store->activeSchedules()) {
         const std::optional<WindowOccurrence> occurrence = StateStore::occurrence(schedule, now, zone);
-        if (!occurrence || m_occurrences->isClaimed(schedule.id, occurrence->date))
+        if (!occurrence)
             continue;
+        const ScheduleOccurrences::Key key = ScheduleOccurrences::Key::of(schedule, occurrence->date);
+        if (m_occurrences->isClaimed(schedule.id, key))
+            continue;
+        const QDateTime end = StateStore::scheduledEnd(schedule, now, zone);
         // Marked before the start, so no later poll can take the same occurrence again.
-        m_occurrences->claim(schedule.id, occurrence->date, m_store->state().focusSchedules);
-        const std::chrono::seconds length(StateStore::scheduledSeconds(schedule, now, zone));
-        if (m_store->startScheduledSession(schedule, length))
+        m_occurrences->holdSession({schedule.id, key, now, end}, now.toTimeZone(zone).date(),
+                                   m_store->state().focusSchedules);
+        m_followedSchedule.reset();
+        if (m_store->startScheduledSession(schedule, end))
             m_store->showToast(QStringLiteral("定时专注「") + schedule.label + QStringLiteral("」已自动开始"));
         return;
     }
 }
 
-void AppEnvironment::claimRunningOccurrence()
+// A scheduled session restored from the state file ends with the occurrence it started in, at once when
+// that ended while the application was closed (or sooner, when a clock set back makes it wait longer
+// than it had left). One saved by an older version, whose occurrence is not
+// known, counts down as before.
+void AppEnvironment::restoreSessionEnd()
 {
-    const FocusSession& session = m_store->state().focusSession;
-    if (!session.isActive() || session.source != FocusSource::Schedule || !session.scheduleId)
+    const std::optional<ScheduleOccurrences::Session> held = m_occurrences->session();
+    if (!held)
         return;
-    for (const FocusSchedule& schedule : m_store->state().focusSchedules) {
-        if (schedule.id != *session.scheduleId)
-            continue;
-        const std::optional<WindowOccurrence> occurrence =
-            StateStore::occurrence(schedule, m_store->now(), m_store->zone());
-        if (occurrence && !m_occurrences->isClaimed(schedule.id, occurrence->date))
-            m_occurrences->claim(schedule.id, occurrence->date, m_store->state().focusSchedules);
+    if (!holdsSession(*held, m_store->state().focusSession)) {
+        m_occurrences->dropSession();
         return;
+    }
+    m_store->resumeSessionUntil(held->end);
+}
+
+// A schedule edited while its own session runs moves the session's end to the window as it is now. An
+// end brought forward only as far as the session's protection would let it be stopped: a session that
+// cannot be stopped now keeps its end until it can.
+void AppEnvironment::followScheduleEdit()
+{
+    if (!m_occurrences->session() || !holdsSession(*m_occurrences->session(), m_store->state().focusSession))
+        return;
+    const ScheduleOccurrences::Session held = *m_occurrences->session();
+    const std::vector<FocusSchedule>& schedules = m_store->state().focusSchedules;
+    const auto schedule = std::find_if(schedules.begin(), schedules.end(),
+                                       [&](const FocusSchedule& s) { return s.id == held.scheduleId; });
+    // A schedule removed meanwhile leaves its session to the end it had.
+    if (schedule == schedules.end())
+        return;
+    const bool stopAllowed = m_store->stopAllowed();
+    if (m_followedSchedule == *schedule && m_followedStop == stopAllowed)
+        return;
+    m_followedSchedule = *schedule;
+    m_followedStop = stopAllowed;
+    const QDateTime now = m_store->now();
+    const QDateTime end = endAfterEdit(*schedule, held, now, m_store->zone());
+    if (end == held.end || (end < held.end && !stopAllowed))
+        return;
+    if (end > now) {
+        ScheduleOccurrences::Session moved = held;
+        moved.occurrence = ScheduleOccurrences::Key::of(*schedule, held.occurrence.date);
+        moved.end = end;
+        m_occurrences->holdSession(moved, now.toTimeZone(m_store->zone()).date(), schedules);
+    }
+    m_store->setSessionEnd(end);
+}
+
+void AppEnvironment::forgetEndedSession()
+{
+    const std::optional<ScheduleOccurrences::Session>& held = m_occurrences->session();
+    if (held && !holdsSession(*held, m_store->state().focusSession)) {
+        m_occurrences->dropSession();
+        m_followedSchedule.reset();
     }
 }
 

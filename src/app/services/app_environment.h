@@ -2,6 +2,7 @@
 
 #include "base/timer_source.h"
 #include "enforcement/blocking_engine.h"
+#include "model/focus_schedule.h"
 #include "platform/login_item.h"
 #include "platform/notification_poster.h"
 #include "protection/clock_sources.h"
@@ -83,8 +84,9 @@ private:
     void unlockFailed(const QString& reason);
     void sessionEvent(SessionEvent event);
     void pollSchedules();
-    // A running scheduled session holds the occurrence of its schedule it runs in.
-    void claimRunningOccurrence();
+    void restoreSessionEnd();
+    void followScheduleEdit();
+    void forgetEndedSession();
     void chime();
     // Runs `work` on the main thread after the current call returns, unless the environment is gone.
     void later(std::function<void()> work);
@@ -109,6 +111,9 @@ private:
     bool m_shutDown = false;
     bool m_sessionWasActive = false;
     std::unique_ptr<ScheduleOccurrences> m_occurrences;
+    // The schedule of the running session as last followed, and whether the session could be stopped then.
+    std::optional<FocusSchedule> m_followedSchedule;
+    bool m_followedStop = false;
 };
 
 } // namespace tolvane

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <map>
+#include <optional>
 #include <vector>
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace tolvane {
@@ -11,23 +12,66 @@ namespace tolvane {
 class Log;
 struct FocusSchedule;
 
-// The window occurrences for which a schedule has already started a session, by schedule id. A session
-// the user stopped early, or one that ran to the end of its window, is not started again in the same
-// occurrence, also after a relaunch: the record is kept in a small file of its own beside the state file.
+// The window occurrences in which a schedule has already started a session, and the scheduled session
+// running now. A session the user stopped early, or one that ran to the end of its window, is not
+// started again in the same occurrence, also after a relaunch or with the clock set back; a restored
+// session ends with its own occurrence. Kept in a small file of its own beside the state file.
 class ScheduleOccurrences {
 public:
-    // Reads the file; a missing or unreadable one holds nothing.
+    // One occurrence as the schedule poll tells them apart: the local date on which it began and the
+    // window it had, so a window changed by an edit is another occurrence.
+    struct Key {
+        QDate date;
+        qint64 startMinute = 0;
+        qint64 lengthMinutes = 0;
+
+        static Key of(const FocusSchedule& schedule, const QDate& date);
+
+        bool operator==(const Key&) const = default;
+    };
+
+    // The running scheduled session: the occurrence it runs in, when it started and when it ends.
+    struct Session {
+        QString scheduleId;
+        Key occurrence;
+        QDateTime startedAt;
+        QDateTime end;
+
+        bool operator==(const Session&) const = default;
+    };
+
+    // Occurrences older than this many days before today are forgotten: nothing reaches them any more.
+    static constexpr qint64 keptDays = 8;
+
+    // Reads the file (also the older form that held one date per schedule); a missing or unreadable
+    // one holds nothing.
     ScheduleOccurrences(QString path, Log* log);
 
-    bool isClaimed(const QString& scheduleId, const QDate& occurrence) const;
-    // Notes that the schedule started (or holds) a session in the occurrence, and writes the file at once.
-    // Schedules no longer in `schedules` are forgotten.
-    void claim(const QString& scheduleId, const QDate& occurrence, const std::vector<FocusSchedule>& schedules);
+    bool isClaimed(const QString& scheduleId, const Key& occurrence) const;
+    const std::optional<Session>& session() const { return m_session; }
+
+    // Notes that the session runs in its occurrence (at its start, or after an edit moved it) and writes
+    // the file at once. Schedules no longer in `schedules` and old occurrences are forgotten.
+    void holdSession(const Session& session, const QDate& today, const std::vector<FocusSchedule>& schedules);
+    // The session ended; its occurrence stays claimed.
+    void dropSession();
 
 private:
+    struct Claim {
+        QString scheduleId;
+        Key occurrence;
+        bool anyWindow = false; // from the older file: every window of that date
+
+        bool operator==(const Claim&) const = default;
+    };
+
+    void read();
+    void write() const;
+
     QString m_path;
     Log* m_log;
-    std::map<QString, QDate> m_claimed;
+    std::vector<Claim> m_claims;
+    std::optional<Session> m_session;
 };
 
 } // namespace tolvane

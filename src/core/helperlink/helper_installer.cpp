@@ -53,6 +53,7 @@ QString shippedFile(const QString& relativeToPrefix, const QString& name)
 
 HelperInstaller::HelperInstaller(Options options)
     : m_options(std::move(options))
+    , m_relay(std::make_unique<QObject>())
 {
     m_worker.setMaxThreadCount(1);
     m_worker.setObjectName(AppPaths::bundleIdentifier() + QStringLiteral(".helper-installer"));
@@ -244,17 +245,23 @@ HelperStatus HelperInstaller::status()
     return status;
 }
 
+// The worker never looks at the context, which its own thread may be destroying meanwhile (a window
+// closing at quit): the result goes to the relay, which lives on that thread and outlives every task,
+// and only there is the context asked whether it still exists.
 template <typename T>
 void HelperInstaller::runAsync(QObject* context, std::function<T()> work, std::function<void(T)> done)
 {
+    Q_ASSERT(context && context->thread() == m_relay->thread());
     QPointer<QObject> receiver(context);
-    m_worker.start([receiver, work = std::move(work), done = std::move(done)]() mutable {
+    QObject* relay = m_relay.get();
+    m_worker.start([relay, receiver, work = std::move(work), done = std::move(done)]() mutable {
         T result = work();
-        if (!receiver)
-            return;
         QMetaObject::invokeMethod(
-            receiver.data(),
-            [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
+            relay,
+            [receiver, done = std::move(done), result = std::move(result)]() mutable {
+                if (receiver)
+                    done(std::move(result));
+            },
             Qt::QueuedConnection);
     });
 }

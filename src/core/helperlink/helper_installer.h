@@ -22,7 +22,8 @@ class PrivilegedExecuting;
 //
 // The blocking operations wait for a password prompt and for the daemon, so the window calls the
 // asynchronous ones: they run on the installer's own worker thread, one after another, and hand the
-// result to the caller's context object on that object's thread.
+// result back on the thread that made the installer (the main thread), where the caller's context
+// object lives.
 class HelperInstaller {
 public:
     using Result = std::variant<HelperStatus, HelperInstallError>;
@@ -72,7 +73,8 @@ public:
     Result uninstall();
     HelperStatus status();
 
-    // The callback runs on the context's thread, unless the context is gone by then.
+    // The context lives on the installer's thread; the callback runs there, unless the context is gone
+    // by then.
     void installAsync(QObject* context, std::function<void(Result)> done);
     void uninstallAsync(QObject* context, std::function<void(Result)> done);
     void statusAsync(QObject* context, std::function<void(HelperStatus)> done);
@@ -84,6 +86,8 @@ private:
     QString failureMessage(const std::optional<QString>& lastError, const QString& description) const;
 
     const Options m_options;
+    // Lives on the thread that made the installer; results reach the callers through it.
+    std::unique_ptr<QObject> m_relay;
     QThreadPool m_worker;
 };
 

@@ -112,6 +112,32 @@ std::optional<QDateTime> weeklyNextStart(const std::vector<qint64>& days, const 
     return std::nullopt;
 }
 
+std::optional<QDateTime> weeklyNextOccurrenceStart(const std::vector<qint64>& days, const TimeWindow& window,
+                                                   const QDateTime& after, const QTimeZone& zone)
+{
+    constexpr int daysToSearch = 8;
+    if (days.empty() || !after.isValid())
+        return std::nullopt;
+    const QDate today = after.toTimeZone(zone).date();
+    const qint64 startMinute = window.isAllDay() ? 0 : window.startMin;
+    int searched = daysToSearch;
+    for (int offset = 0; offset < searched; ++offset) {
+        const QDate day = today.addDays(offset);
+        if (!day.isValid() || !listed(days, day.dayOfWeek() % 7))
+            continue;
+        const std::vector<QDateTime> instants = localTimeInstants(day, startMinute, zone);
+        if (instants.empty() || instants.front() <= after)
+            continue;
+        // Where the clock jumps past the whole window, the clock never reads a minute of it; the same
+        // weekday a week on is then looked at too.
+        const QDateTime start = instants.front();
+        if (weeklyWindowActive(days, window, LocalMoment::of(start, zone)))
+            return start;
+        searched = std::max(searched, offset + daysToSearch);
+    }
+    return std::nullopt;
+}
+
 std::vector<QDateTime> localTimeInstants(QDate date, qint64 minuteOfDay, const QTimeZone& zone)
 {
     if (!date.isValid())

@@ -48,6 +48,13 @@ std::optional<WindowOccurrence> weeklyOccurrenceAt(const std::vector<qint64>& da
 std::optional<QDateTime> weeklyNextStart(const std::vector<qint64>& days, const TimeWindow& window,
                                          const QDateTime& after, const QTimeZone& zone);
 
+// The next moment strictly after `after` at which an occurrence of the window begins, within the same
+// eight days (a week more past an occurrence that never begins). Each occurrence begins once, when the local clock
+// first reads its start time (in a doubled hour the second reading is the same occurrence), or when the clock jumps
+// over that time; an occurrence whose whole window the clock skips never begins.
+std::optional<QDateTime> weeklyNextOccurrenceStart(const std::vector<qint64>& days, const TimeWindow& window,
+                                                   const QDateTime& after, const QTimeZone& zone);
+
 // The moments at which the local clock of `zone` shows `minuteOfDay` on `date`, earliest first: one
 // usually, two when the clock is set back over that time. When the clock skips that time, the moment it
 // skips forward is the one given, as that is when a schedule from that time takes effect. A minute

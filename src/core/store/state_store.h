@@ -4,6 +4,7 @@
 #include "model/app_state.h"
 #include "protection/clock_sources.h"
 #include "schedule/local_calendar.h"
+#include "store/blacklist_unlock_result.h"
 #include "store/blocklist_item.h"
 #include "store/unlock_flow.h"
 #include "transfer/export_bundle.h"
@@ -94,8 +95,21 @@ public:
     // Focus-session life cycle.
     bool canStart() const;
     bool startFocus(qint64 seconds, FocusMode mode, const QString& theme, ProtectionLevel protection);
+    // A scheduled session ends at a moment of the wall clock, or when its countdown runs out if that
+    // comes first: a suspend, a clock set ahead or a relaunch past that moment ends it at the next tick,
+    // a clock set back does not lengthen it.
     bool startScheduledSession(const FocusSchedule& schedule, qint64 durationMinutes);
     bool startScheduledSession(const FocusSchedule& schedule, std::chrono::seconds length);
+    bool startScheduledSession(const FocusSchedule& schedule, const QDateTime& end);
+    // When the running session ends by the wall clock; none for one that counts its ticks down.
+    const std::optional<QDateTime>& sessionEnd() const { return m_sessionEnd; }
+    // The running session ends at `end` of the wall clock from now on, sooner or later than before; a
+    // moment already past ends it now, as a completed session.
+    void setSessionEnd(const QDateTime& end);
+    // The same for a session restored from the state file, which keeps at most what it had left.
+    void resumeSessionUntil(const QDateTime& end);
+    // Whether the running session's protection lets it be stopped now (true when idle).
+    bool stopAllowed() const;
     bool terminateFocus();
     void endSession(bool tampered);
     void skipBreak();
@@ -126,14 +140,17 @@ public:
     };
     std::optional<NextSchedule> nextSchedule() const;
     static bool isInWindow(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone);
+    // The next start the schedule poll makes: once per occurrence, never for a window the clock skips.
     static std::optional<QDateTime> nextStart(const FocusSchedule& schedule, const QDateTime& after,
                                               const QTimeZone& zone);
     static qint64 durationMinutes(const FocusSchedule& schedule);
     // The occurrence of the schedule's window that holds `at` (enabled or not), if any.
     static std::optional<WindowOccurrence> occurrence(const FocusSchedule& schedule, const QDateTime& at,
                                                       const QTimeZone& zone);
-    // How long a session the schedule starts at `at` lasts: until the end of the occurrence it belongs
-    // to, at least a minute.
+    static constexpr qint64 minimumScheduledSeconds = 60;
+    // When a session the schedule starts at `at` ends, and how long it lasts: at the end of the
+    // occurrence it belongs to, at least a minute after `at`.
+    static QDateTime scheduledEnd(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone);
     static qint64 scheduledSeconds(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone);
     static bool schedulesOverlap(const FocusSchedule& a, const FocusSchedule& b);
 
@@ -169,8 +186,10 @@ public:
     void setUnlockPassword(const QString& typed);
     bool hasPassword() const;
     bool blacklistLocked() const;
-    // Refused without a check while the attempt tracker cools down; see unlockCooldownText().
-    void unlockBlacklist(const QString& password, Done done = {});
+    // Refused without a check while the attempt tracker cools down (see unlockCooldownText()) or while
+    // the credentials cannot be read; the answer, on the main thread and never inside the call, says which.
+    using BlacklistDone = std::function<void(BlacklistUnlockResult)>;
+    void unlockBlacklist(const QString& password, BlacklistDone done = {});
     // "尝试过于频繁 · 请 N 秒后再试" while the attempt tracker cools down.
     std::optional<QString> unlockCooldownText() const;
     void relockBlacklist();
@@ -203,7 +222,8 @@ private:
     void finish(qint64 elapsed, bool tampered);
     bool refuseWhileHardLocked();
     void endActiveBeforeStart();
-    void beginSession(const FocusSession& session);
+    void beginSession(const FocusSession& session, std::optional<QDateTime> end);
+    void applySessionEnd(const QDateTime& end, bool mayLengthen);
     qint64 reportedElapsed(const FocusSession& session) const;
     void publishUnlock(const UnlockFlow& flow);
     void dropUnlock();
@@ -226,6 +246,7 @@ private:
     const QTimeZone m_zone;
     std::unique_ptr<Timer> m_saveTimer;
     std::unique_ptr<Timer> m_ticker;
+    std::optional<QDateTime> m_sessionEnd;
     std::optional<QString> m_lastSaveError;
     const MonotonicSource m_monotonic;
     std::optional<UnlockFlow> m_unlock;

@@ -112,7 +112,7 @@ bool StateStore::isInWindow(const FocusSchedule& schedule, const QDateTime& at, 
 std::optional<QDateTime> StateStore::nextStart(const FocusSchedule& schedule, const QDateTime& after,
                                                const QTimeZone& zone)
 {
-    return weeklyNextStart(schedule.days, schedule.window(), after, zone);
+    return weeklyNextOccurrenceStart(schedule.days, schedule.window(), after, zone);
 }
 
 std::optional<WindowOccurrence> StateStore::occurrence(const FocusSchedule& schedule, const QDateTime& at,
@@ -121,11 +121,16 @@ std::optional<WindowOccurrence> StateStore::occurrence(const FocusSchedule& sche
     return weeklyOccurrenceAt(schedule.days, schedule.window(), at, zone);
 }
 
-qint64 StateStore::scheduledSeconds(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone)
+QDateTime StateStore::scheduledEnd(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone)
 {
     const std::optional<WindowOccurrence> current = occurrence(schedule, at, zone);
-    const qint64 untilEnd = current ? at.secsTo(current->end) : durationMinutes(schedule) * 60;
-    return std::max<qint64>(60, untilEnd);
+    const QDateTime end = current ? current->end : at.addSecs(durationMinutes(schedule) * 60);
+    return std::max(end, at.addSecs(minimumScheduledSeconds));
+}
+
+qint64 StateStore::scheduledSeconds(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone)
+{
+    return at.secsTo(scheduledEnd(schedule, at, zone));
 }
 
 qint64 StateStore::durationMinutes(const FocusSchedule& schedule)

@@ -25,6 +25,14 @@ FocusSession running(FocusMode mode, qint64 seconds, ProtectionLevel protection,
     return session;
 }
 
+// Whole seconds from `now` to `end`, to the nearest: a tick that comes a little early or late still
+// counts the second it stands for.
+qint64 secondsBetween(const QDateTime& now, const QDateTime& end)
+{
+    const qint64 ms = now.msecsTo(end);
+    return ms >= 0 ? (ms + 500) / 1000 : -((-ms + 499) / 1000);
+}
+
 } // namespace
 
 bool StateStore::canStart() const
@@ -57,9 +65,10 @@ void StateStore::endActiveBeforeStart()
         endSession(m_state.focusSession.tampered);
 }
 
-void StateStore::beginSession(const FocusSession& session)
+void StateStore::beginSession(const FocusSession& session, std::optional<QDateTime> end)
 {
     dropUnlock();
+    m_sessionEnd = std::move(end);
     mutate([&](AppState& s) { s.focusSession = session; });
     if (onSessionChanged)
         onSessionChanged(m_state.focusSession);
@@ -75,7 +84,7 @@ bool StateStore::startFocus(qint64 seconds, FocusMode mode, const QString& theme
     session.breakSec = m_state.focusConfig.pomodoroBreakMinutes * 60;
     session.source = FocusSource::Manual;
     session.pomodoroCount = mode == FocusMode::Pomodoro ? m_state.focusSession.pomodoroCount : 0;
-    beginSession(session);
+    beginSession(session, std::nullopt);
     return true;
 }
 
@@ -86,15 +95,59 @@ bool StateStore::startScheduledSession(const FocusSchedule& schedule, qint64 dur
 
 bool StateStore::startScheduledSession(const FocusSchedule& schedule, std::chrono::seconds length)
 {
+    return startScheduledSession(schedule, now().addSecs(length.count()));
+}
+
+bool StateStore::startScheduledSession(const FocusSchedule& schedule, const QDateTime& end)
+{
     if (refuseWhileHardLocked())
         return false;
     endActiveBeforeStart();
-    FocusSession session =
-        running(FocusMode::Schedule, length.count(), schedule.protection, schedule.label, m_state.settings.forcedFocus);
+    FocusSession session = running(FocusMode::Schedule, secondsBetween(now(), end), schedule.protection, schedule.label,
+                                   m_state.settings.forcedFocus);
     session.source = FocusSource::Schedule;
     session.scheduleId = schedule.id;
-    beginSession(session);
+    beginSession(session, end);
     return true;
+}
+
+void StateStore::setSessionEnd(const QDateTime& end)
+{
+    applySessionEnd(end, true);
+}
+
+void StateStore::resumeSessionUntil(const QDateTime& end)
+{
+    applySessionEnd(end, false);
+}
+
+void StateStore::applySessionEnd(const QDateTime& end, bool mayLengthen)
+{
+    if (!m_state.focusSession.isActive())
+        return;
+    m_sessionEnd = end;
+    qint64 left = secondsBetween(now(), end);
+    if (!mayLengthen)
+        left = std::min(left, m_state.focusSession.remainingSec);
+    if (left < 1) {
+        showToast(QStringLiteral("本次专注完成"));
+        finishNaturally(reportedElapsed(m_state.focusSession));
+        return;
+    }
+    mutate([&](AppState& s) {
+        FocusSession& session = s.focusSession;
+        session.remainingSec = left;
+        if (session.phase == FocusPhase::Focus)
+            session.totalSec = session.elapsedSec + left;
+    });
+}
+
+bool StateStore::stopAllowed() const
+{
+    const FocusSession& session = m_state.focusSession;
+    const bool inRegretWindow = session.protection == ProtectionLevel::Regret && session.state == FocusState::Running &&
+                                session.regretRemaining() > 0;
+    return !session.isActive() || inRegretWindow || !session.isHardLocked();
 }
 
 bool StateStore::terminateFocus()
@@ -102,9 +155,7 @@ bool StateStore::terminateFocus()
     const FocusSession& session = m_state.focusSession;
     if (!session.isActive())
         return true;
-    const bool inRegretWindow = session.protection == ProtectionLevel::Regret && session.state == FocusState::Running &&
-                                session.regretRemaining() > 0;
-    if (!inRegretWindow && refuseWhileHardLocked())
+    if (!stopAllowed() && refuseWhileHardLocked())
         return false;
     endSession(session.tampered);
     return true;
@@ -135,6 +186,7 @@ void StateStore::finish(qint64 elapsed, bool tampered)
 {
     stopTicking();
     dropUnlock();
+    m_sessionEnd.reset();
     mutate([](AppState& s) {
         const FocusSession ended = s.focusSession;
         FocusSession idle;
@@ -203,15 +255,22 @@ void StateStore::stopTicking()
 void StateStore::tick()
 {
     Transition transition = Transition::None;
+    // A session with an end on the wall clock reads what is left from the clock, so time it did not
+    // tick through (a suspend, a clock set ahead) still counts, while a clock set back gives it no more
+    // than its countdown; its total stays what it ran plus what is left.
+    const std::optional<qint64> left =
+        m_sessionEnd ? std::optional<qint64>(secondsBetween(now(), *m_sessionEnd)) : std::nullopt;
     mutate([&](AppState& s) {
         FocusSession& session = s.focusSession;
         if (!session.isActive())
             return;
-        const qint64 next = session.remainingSec - 1;
+        const qint64 next = std::min(left.value_or(session.remainingSec), session.remainingSec - 1);
         if (next >= 1) {
             session.remainingSec = next;
             if (session.phase == FocusPhase::Focus)
                 ++session.elapsedSec;
+            if (left && session.phase == FocusPhase::Focus)
+                session.totalSec = session.elapsedSec + next;
         } else if (session.phase == FocusPhase::Focus && session.mode == FocusMode::Pomodoro) {
             session.state = FocusState::Break;
             session.phase = FocusPhase::Break;

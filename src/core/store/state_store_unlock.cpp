@@ -297,27 +297,31 @@ std::optional<QString> StateStore::unlockCooldownText() const
 
 // Counted by the attempt tracker like every other password check, so the lock cannot be guessed at
 // speed: during the cooldown the password is not even checked.
-void StateStore::unlockBlacklist(const QString& password, Done done)
+void StateStore::unlockBlacklist(const QString& password, BlacklistDone done)
 {
     if (cooldownText()) {
-        deliver(this, done, false);
+        if (done)
+            QMetaObject::invokeMethod(
+                this, [done] { done(BlacklistUnlockResult::CoolingDown); }, Qt::QueuedConnection);
         return;
     }
     matchPassword(password, [this, done](PasswordMatch match) {
-        const bool matches = match == PasswordMatch::Matches;
+        BlacklistUnlockResult result = BlacklistUnlockResult::WrongPassword;
         if (match == PasswordMatch::Unavailable) {
             showToast(unavailableText);
-        } else if (matches) {
+            result = BlacklistUnlockResult::Unavailable;
+        } else if (match == PasswordMatch::Matches) {
             recordAttempt(true, std::nullopt);
             m_blacklistUnlocked = true;
             Q_EMIT blacklistUnlockedChanged();
+            result = BlacklistUnlockResult::Unlocked;
         } else {
             recordAttempt(false, QStringLiteral("password"));
             if (onUnlockFailed)
                 onUnlockFailed(QStringLiteral("密码错误"));
         }
         if (done)
-            done(matches);
+            done(result);
     });
 }
 

@@ -386,9 +386,12 @@ void addHeaderAndToast(QVBoxLayout* page, QWidget* parent)
     for (int i = 0; i < presets.size(); ++i)
         flow->addWidget(
             new Chip(presets.at(i), i % 4 == 0 ? std::optional<IconID>(IconID::Clock) : std::nullopt, i == 1, card));
+    // A column narrower than the card, so the chips wrap; a vertical layout would size it for the card's
+    // width, so its height is the flow's own for its width.
     auto* holder = new QWidget(card);
-    holder->setFixedWidth(420);
+    holder->setObjectName(QStringLiteral("flowSample"));
     holder->setLayout(flow);
+    holder->setFixedSize(420, flow->heightForWidth(420));
     card->contentLayout()->addWidget(holder);
 }
 

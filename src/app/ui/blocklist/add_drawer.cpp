@@ -1,6 +1,7 @@
 #include "ui/blocklist/add_drawer.h"
 
 #include "model/constants.h"
+#include "model/rule_detection.h"
 #include "store/state_store.h"
 #include "ui/kit/decorations.h"
 #include "ui/kit/field_box.h"
@@ -22,6 +23,9 @@
 
 namespace tolvane {
 namespace {
+
+const QString exceptionsHint = QStringLiteral("即使主域名被屏蔽，这些子域名仍可访问。");
+const QString exceptionsLocked = QStringLiteral("专注进行中 · 例外已锁定，新规则将不带例外添加。");
 
 // One process-name suggestion: the name, full width, 26 px high, `surfaceWarm` under the pointer.
 class SuggestionButton : public KitButton {
@@ -124,12 +128,12 @@ AddDrawer::AddDrawer(StateStore& store, BlocklistTab defaultType, std::function<
     patternBox->contentLayout()->addWidget(m_pattern);
     website->addWidget(patternBox);
     website->addSpacing(12);
-    auto* exceptionsBox = new FieldBox(QStringLiteral("例外（放行子域名，可选）"),
-                                       QStringLiteral("即使主域名被屏蔽，这些子域名仍可访问。"));
+    m_exceptionsBox = new FieldBox(QStringLiteral("例外（放行子域名，可选）"), exceptionsHint);
+    m_exceptionsBox->setObjectName(QStringLiteral("exceptionsBox"));
     m_exceptions = input(true, QStringLiteral("例如 news.qq.com、map.qq.com（逗号或空格分隔）"),
-                         QStringLiteral("exceptionsField"), exceptionsBox);
-    exceptionsBox->contentLayout()->addWidget(m_exceptions);
-    website->addWidget(exceptionsBox);
+                         QStringLiteral("exceptionsField"), m_exceptionsBox);
+    m_exceptionsBox->contentLayout()->addWidget(m_exceptions);
+    website->addWidget(m_exceptionsBox);
     content->addWidget(m_websiteFields);
 
     m_appFields = new QWidget;
@@ -212,10 +216,13 @@ void AddDrawer::refresh()
     m_type->setValue(QVariant::fromValue(int(m_form.tab)));
     m_websiteFields->setVisible(!apps);
     m_appFields->setVisible(apps);
-    // Exceptions would weaken a running session.
+    // Exceptions would weaken a running session. What was typed stays (it is added if the session ends
+    // first); the field's hint says why it is locked.
     const bool exceptionsAllowed = !m_store.state().focusSession.isActive();
     m_exceptions->setChromeEnabled(exceptionsAllowed);
     m_exceptions->lineEdit()->setEnabled(exceptionsAllowed);
+    m_exceptionsBox->setHint(exceptionsAllowed ? exceptionsHint : exceptionsLocked);
+    m_exceptionsBox->setHintColor(exceptionsAllowed ? std::nullopt : std::optional(PaletteColor(&Palette::warn)));
     m_preview->setMonospacedTail(m_form.preview());
     m_submit->setEnabled(m_form.valid());
     rebuildSuggestions();
@@ -255,10 +262,15 @@ void AddDrawer::rebuildSuggestions()
 
 void AddDrawer::submit()
 {
-    const std::optional<BlocklistItem> item = m_form.item(!m_store.state().focusSession.isActive());
+    const bool exceptionsAllowed = !m_store.state().focusSession.isActive();
+    const std::optional<BlocklistItem> item = m_form.item(exceptionsAllowed);
     if (!item)
         return;
+    const bool dropsExceptions = !exceptionsAllowed && m_form.tab == BlocklistTab::Websites &&
+                                 !RuleDetection::parseExceptions(m_form.exceptions).isEmpty();
     m_store.addBlocklistItem(*item);
+    if (dropsExceptions)
+        m_store.showToast(QStringLiteral("已添加黑名单规则 · 专注进行中，例外未添加"));
     m_onClose();
 }
 

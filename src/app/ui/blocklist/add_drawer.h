@@ -9,6 +9,7 @@ class QVBoxLayout;
 
 namespace tolvane {
 
+class FieldBox;
 class InputChrome;
 class PreviewBox;
 class SegmentedControl;
@@ -17,8 +18,8 @@ class TextButton;
 
 // Adds one rule: a website rule whose type is detected from the typed pattern, with optional exceptions,
 // or an application rule with process-name suggestions. Built each time it is presented; its only write is
-// one addBlocklistItem. While a session runs the exceptions input is disabled: new rules may be added then,
-// exceptions may not.
+// one addBlocklistItem. While a session runs the exceptions input is disabled, with a notice: new rules may
+// be added then, exceptions may not (a rule added with typed exceptions says they were left out).
 class AddDrawer : public DrawerChrome {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ private:
     QWidget* m_websiteFields;
     QWidget* m_appFields;
     InputChrome* m_pattern;
+    FieldBox* m_exceptionsBox;
     InputChrome* m_exceptions;
     InputChrome* m_appName;
     InputChrome* m_processName;

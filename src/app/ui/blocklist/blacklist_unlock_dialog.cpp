@@ -78,26 +78,38 @@ void BlacklistUnlockDialog::submit()
     const QString password = m_password->text(); // exactly as typed
     if (password.isEmpty() || m_checking)
         return;
-    // During the cooldown the store refuses without checking; say why.
+    // The store refuses a cooldown at once, without checking: its text is the one of this moment.
     const std::optional<QString> cooling = m_store.unlockCooldownText();
     m_checking = true;
     refresh();
     QPointer<BlacklistUnlockDialog> self(this);
-    m_store.unlockBlacklist(password, [self, cooling](bool unlocked) {
+    m_store.unlockBlacklist(password, [self, cooling](BlacklistUnlockResult result) {
         if (!self)
             return;
         self->m_checking = false;
-        if (unlocked) {
+        if (result == BlacklistUnlockResult::Unlocked) {
             self->m_onClose();
             return;
         }
-        self->m_error->setSourceText(cooling.value_or(QStringLiteral("解锁密码错误")));
-        self->m_error->show();
-        self->m_password->setText(QString());
-        self->refresh();
-        self->updateGeometry();
-        self->refit();
+        self->showRefusal(result, cooling);
     });
+}
+
+void BlacklistUnlockDialog::showRefusal(BlacklistUnlockResult result, const std::optional<QString>& cooling)
+{
+    QString text = QStringLiteral("解锁密码错误");
+    if (result == BlacklistUnlockResult::Unavailable)
+        text = QStringLiteral("暂时无法验证解锁密码，请稍后再试");
+    else if (result == BlacklistUnlockResult::CoolingDown)
+        text = cooling ? *cooling : m_store.unlockCooldownText().value_or(text);
+    m_error->setSourceText(text);
+    m_error->show();
+    // Only a password that was judged wrong is cleared; one that could not be checked stays for the next try.
+    if (result == BlacklistUnlockResult::WrongPassword)
+        m_password->setText(QString());
+    refresh();
+    updateGeometry();
+    refit();
 }
 
 } // namespace tolvane

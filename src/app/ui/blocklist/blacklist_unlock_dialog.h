@@ -1,8 +1,10 @@
 #pragma once
 
+#include "store/blacklist_unlock_result.h"
 #include "ui/blocklist/dialog_frame.h"
 
 #include <functional>
+#include <optional>
 
 namespace tolvane {
 
@@ -12,8 +14,8 @@ class TextButton;
 class TextLabel;
 
 // Lifts the blocklist's password lock for the rest of the run. The password is checked by the store, off
-// the main thread, and counted by its attempt tracker: during the cooldown it is refused with the tracker's
-// text.
+// the main thread, and counted by its attempt tracker; the dialog says why it was refused: a wrong
+// password, credentials that cannot be read, or the tracker's cooldown.
 class BlacklistUnlockDialog : public DialogFrame {
     Q_OBJECT
 public:
@@ -24,6 +26,7 @@ public:
 
 private:
     void refresh();
+    void showRefusal(BlacklistUnlockResult result, const std::optional<QString>& cooling);
 
     StateStore& m_store;
     std::function<void()> m_onClose;

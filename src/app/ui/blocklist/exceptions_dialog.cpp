@@ -8,6 +8,7 @@
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
@@ -35,7 +36,7 @@ public:
         label->setObjectName(QStringLiteral("exceptionText"));
         remove->setObjectName(QStringLiteral("removeException"));
         remove->setTint(PaletteColor(&Palette::muted));
-        remove->setToolTip(QStringLiteral("移除 ") + text);
+        remove->setToolTip(plainToolTip(QStringLiteral("移除 ") + text));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 0, 6, 0);
         row->setSpacing(4);
@@ -105,6 +106,13 @@ ExceptionsDialog::ExceptionsDialog(StateStore& store, const QString& ruleId, std
     inputRow->addWidget(m_addButton);
     inputRow->addStretch(1);
     column->addLayout(inputRow);
+    m_lockNotice = new TextLabel(QStringLiteral("专注进行中 · 例外已锁定，不可添加或移除。"), Typo::hint(),
+                                 PaletteColor(&Palette::warn));
+    m_lockNotice->setObjectName(QStringLiteral("exceptionsLockNotice"));
+    m_lockNotice->setLetterSpacing(0.42);
+    m_lockNotice->setWordWrap(true);
+    m_lockNotice->setContentsMargins(0, 8, 0, 0);
+    column->addWidget(m_lockNotice);
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(0, 10, 0, 0);
@@ -153,6 +161,7 @@ void ExceptionsDialog::refresh()
     m_input->setChromeEnabled(editable);
     m_input->lineEdit()->setEnabled(editable);
     m_addButton->setEnabled(editable);
+    m_lockNotice->setVisible(!editable);
     if (exceptions == m_shown && editable == m_shownEditable)
         return;
     // The chips hold no focus, so they are simply built again.

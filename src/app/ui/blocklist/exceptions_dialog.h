@@ -19,8 +19,8 @@ struct WebsiteRule;
 
 // The exceptions of one website rule: chips that remove, an input that adds, each change sent to the store
 // at once. It reads the rule from the store on every change; while a session runs nothing here changes the
-// exceptions (the input, "添加" and the chips' remove buttons are disabled, also when a session starts while
-// it is open).
+// exceptions (the input, "添加" and the chips' remove buttons are disabled, with a notice, also when a session
+// starts while it is open).
 class ExceptionsDialog : public DialogFrame {
     Q_OBJECT
 public:
@@ -44,6 +44,7 @@ private:
     TextLabel* m_none;
     InputChrome* m_input;
     TextButton* m_addButton;
+    TextLabel* m_lockNotice;
 };
 
 } // namespace tolvane

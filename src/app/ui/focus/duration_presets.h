@@ -16,9 +16,9 @@ struct DurationPresets {
     qint64 addValue;
 
     bool select(qsizetype index);
-    // `followsSelection`: the selection moves with the edited preset. The owner decides it once, when
-    // editing of that preset begins, so a value passing through the selected number on the way does
-    // not drag the selection along.
+    // `followsSelection`: the selection moves with the edited preset. The owner decides it when editing
+    // of that preset begins and again when the selection changes meanwhile, never from the values typed,
+    // so a value passing through the selected number on the way does not drag the selection along.
     bool edit(qsizetype index, qint64 minutes, bool followsSelection);
     bool remove(qsizetype index);
     bool add();

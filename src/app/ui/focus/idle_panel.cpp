@@ -165,8 +165,10 @@ QWidget* IdlePanel::makeOneoffCard()
     row->addWidget(new TextLabel(FocusTexts::oneoffLimit(), Typo::hint(), PaletteColor(&Palette::muted)));
     row->addStretch(1);
     panel->contentLayout()->addLayout(row);
-    connect(m_oneoffField, &NumberField::valueEdited, this,
-            [this](int minutes) { m_store.setFocusConfig([minutes](FocusConfig& c) { c.oneoffMinutes = minutes; }); });
+    connect(m_oneoffField, &NumberField::valueEdited, this, [this](int minutes) {
+        m_store.setFocusConfig([minutes](FocusConfig& c) { c.oneoffMinutes = minutes; });
+        retakeDecision();
+    });
 
     auto* presets = new QWidget;
     auto* column = new QVBoxLayout(presets);
@@ -190,12 +192,26 @@ void IdlePanel::applyPresets(bool breaks, const std::function<void(DurationPrese
     });
 }
 
+// The selection moved (or another preset now stands at the edited position) while a chip is being edited:
+// whether its edits carry the selection is judged again from what is stored now.
+void IdlePanel::retakeDecision()
+{
+    if (!m_decision)
+        return;
+    FocusConfig c = m_store.state().focusConfig;
+    m_decision->follows = presetsOf(c, m_decision->breaks).isSelected(m_decision->index);
+}
+
 void IdlePanel::connectPresets(DurationOptionList* list, bool breaks)
 {
-    connect(list, &DurationOptionList::selectRequested, this,
-            [this, breaks](qsizetype i) { applyPresets(breaks, [i](DurationPresets& p) { p.select(i); }); });
-    connect(list, &DurationOptionList::removeRequested, this,
-            [this, breaks](qsizetype i) { applyPresets(breaks, [i](DurationPresets& p) { p.remove(i); }); });
+    connect(list, &DurationOptionList::selectRequested, this, [this, breaks](qsizetype i) {
+        applyPresets(breaks, [i](DurationPresets& p) { p.select(i); });
+        retakeDecision();
+    });
+    connect(list, &DurationOptionList::removeRequested, this, [this, breaks](qsizetype i) {
+        applyPresets(breaks, [i](DurationPresets& p) { p.remove(i); });
+        retakeDecision();
+    });
     connect(list, &DurationOptionList::addRequested, this,
             [this, breaks] { applyPresets(breaks, [](DurationPresets& p) { p.add(); }); });
     connect(list, &DurationOptionList::toggleEditRequested, this, [this, breaks](qsizetype i) {

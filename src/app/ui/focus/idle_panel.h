@@ -48,11 +48,13 @@ private:
     QWidget* makeOneoffCard();
     void connectPresets(DurationOptionList* list, bool breaks);
     void applyPresets(bool breaks, const std::function<void(class DurationPresets&)>& change);
+    void retakeDecision();
 
     StateStore& m_store;
     const FocusSeams& m_seams;
     std::optional<qsizetype> m_editIdx;
-    // Whether edits of the chip being edited carry the selection along, decided when its editing began.
+    // Whether edits of the chip being edited carry the selection along, decided when its editing began and
+    // again whenever the selection changes meanwhile.
     struct EditDecision {
         bool breaks;
         qsizetype index;

@@ -1,6 +1,7 @@
 #include "ui/kit/icon.h"
 
 #include "ui/kit/icon_geometry.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/palette_context.h"
 
 #include <cmath>
@@ -15,6 +16,7 @@ Icon::Icon(IconID id, qreal size, qreal strokeWidth, QWidget* parent)
     , m_size(size)
     , m_strokeWidth(strokeWidth)
 {
+    installKitAccessibility();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     const int side = int(std::ceil(size));
     setFixedSize(side, side);

@@ -1,8 +1,10 @@
 #include "ui/kit/kit_accessibility.h"
 
+#include "ui/kit/icon.h"
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/line_edit_events.h"
+#include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/settings_row.h"
 #include "ui/kit/toast_view.h"
 
@@ -35,6 +37,9 @@ public:
     {
         if (t == QAccessible::Name)
             return button()->accessibleText();
+        // Qt falls back to the tooltip as it is, markup included.
+        if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty())
+            return shownToolTipText(widget()->toolTip());
         return QAccessibleWidget::text(t);
     }
 
@@ -141,12 +146,34 @@ public:
     }
 };
 
+// An icon is a picture without a name of its own (the control around it carries the name): it is
+// reported as not showing, as a hidden widget is, so a screen reader passes over it.
+class IconAccessible : public QAccessibleWidget {
+public:
+    explicit IconAccessible(Icon* icon)
+        : QAccessibleWidget(icon, QAccessible::Graphic)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        state.focusable = false;
+        return state;
+    }
+
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
 constexpr const char* roleProperty = "tolvaneAccessibleRole";
 
 QAccessibleInterface* kitAccessibleFactory(const QString&, QObject* object)
 {
     if (const QVariant role = object->property(roleProperty); role.isValid() && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
+    if (auto* icon = qobject_cast<Icon*>(object))
+        return new IconAccessible(icon);
     if (auto* layer = qobject_cast<KeyboardLayer*>(object))
         return new KeyboardLayerAccessible(layer);
     if (auto* toast = qobject_cast<ToastView*>(object))

@@ -2,6 +2,7 @@
 
 #include "ui/kit/focus_ring.h"
 #include "ui/kit/metrics.h"
+#include "ui/kit/plain_tool_tip.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -34,7 +35,7 @@ QString KitButton::accessibleText() const
         return accessibleName();
     if (const QString shown = visibleText(); !shown.isEmpty())
         return shown;
-    return toolTip();
+    return shownToolTipText(toolTip());
 }
 
 qreal KitButton::focusRingRadius() const

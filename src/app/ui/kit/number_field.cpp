@@ -54,10 +54,17 @@ void NumberField::setFieldPlaceholder(const QString& placeholder)
 
 QString NumberField::numericOnly(const QString& text)
 {
+    // By code point: numeric characters beyond the Basic Multilingual Plane are two UTF-16 units.
     QString digits;
-    for (const QChar c : text) {
-        if (c.isNumber())
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            if (QChar::isNumber(QChar::surrogateToUcs4(c, text.at(i + 1))))
+                digits.append(QStringView(text).mid(i, 2));
+            ++i;
+        } else if (c.isNumber()) {
             digits.append(c);
+        }
     }
     return digits;
 }

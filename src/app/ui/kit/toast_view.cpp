@@ -114,7 +114,7 @@ void ToastView::paintEvent(QPaintEvent*)
         c.setAlphaF(float(palette.raisedShadow.alphaF() * 2.0 / steps * (1 - qreal(i - 1) / steps)));
         painter.setPen(Qt::NoPen);
         painter.setBrush(c);
-        painter.drawRoundedRect(bubble.translated(0, shadowOffsetY / 2.0).adjusted(-spread, -spread, spread, spread),
+        painter.drawRoundedRect(bubble.translated(0, shadowOffsetY).adjusted(-spread, -spread, spread, spread),
                                 Metrics::radiusSm + spread, Metrics::radiusSm + spread);
     }
     Decorations::paintBox(painter, bubble, palette.surface, palette.border, Metrics::radiusSm);

@@ -8,9 +8,11 @@
 namespace tolvane::Typo {
 namespace {
 
-// The CJK fonts installed by scripts/setup; Chinese glyphs come from them when the system font has none.
-const QString cjkFallback = QStringLiteral("WenQuanYi Micro Hei");
-const QString cjkMonoFallback = QStringLiteral("WenQuanYi Micro Hei Mono");
+// The CJK fonts installed by scripts/setup, in order of preference; Chinese glyphs come from them when the
+// system font has none. Noto Sans CJK has a bold face, so semibold Chinese matches the Latin beside it;
+// WenQuanYi (one face) stays for machines without it.
+const QStringList cjkFallbacks{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")};
+const QStringList cjkMonoFallbacks{QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("WenQuanYi Micro Hei Mono")};
 
 qreal logicalDpi()
 {
@@ -21,13 +23,13 @@ qreal logicalDpi()
     return 96.0;
 }
 
-QFont sized(QFont font, qreal size, QFont::Weight weight, const QString& fallback)
+QFont sized(QFont font, qreal size, QFont::Weight weight, const QStringList& fallbacks)
 {
     // Sizes are device-independent pixels, so text keeps its size against the pixel layout at any font DPI.
     font.setPointSizeF(size * 72.0 / logicalDpi());
     font.setWeight(weight);
     // The system names aliases such as "monospace"; a family list needs the real family in front.
-    font.setFamilies({QFontInfo(font).family(), fallback});
+    font.setFamilies(QStringList{QFontInfo(font).family()} + fallbacks);
     font.setKerning(true);
     return font;
 }
@@ -37,7 +39,7 @@ QFont sized(QFont font, qreal size, QFont::Weight weight, const QString& fallbac
 QFont ui(qreal size, QFont::Weight weight)
 {
     static const QFont base = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    return sized(base, size, weight, cjkFallback);
+    return sized(base, size, weight, cjkFallbacks);
 }
 
 QFont mono(qreal size, QFont::Weight weight)
@@ -48,7 +50,7 @@ QFont mono(qreal size, QFont::Weight weight)
         font.setFixedPitch(true);
         return font;
     }();
-    return sized(base, size, weight, cjkMonoFallback);
+    return sized(base, size, weight, cjkMonoFallbacks);
 }
 
 QFont withLetterSpacing(QFont font, qreal spacing)

@@ -76,7 +76,7 @@ void HelperPanel::uninstall()
         if (const auto* error = std::get_if<HelperInstallError>(&result))
             m_store.showToast(error->description());
         else
-            m_store.showToast(QStringLiteral("已移除特权助手 · 专注将重新询问密码"));
+            m_store.showToast(SettingsTexts::helperRemovedToast(std::get<HelperStatus>(result)));
         finish();
     });
 }

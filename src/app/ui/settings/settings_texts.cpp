@@ -117,6 +117,15 @@ QString helperInstalledToast(const HelperStatus& status)
     return QStringLiteral("已安装特权助手 · 之后的专注不再询问密码");
 }
 
+QString helperRemovedToast(const HelperStatus& status)
+{
+    if (status.installed)
+        return QStringLiteral("特权助手未移除：移除后仍找到它的文件");
+    if (status.running)
+        return QStringLiteral("特权助手的文件已移除，但服务仍在运行");
+    return QStringLiteral("已移除特权助手 · 专注将重新询问密码");
+}
+
 Tone extensionTone(const ExtensionStatus& status)
 {
     if (status.stale)

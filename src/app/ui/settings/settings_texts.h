@@ -40,6 +40,9 @@ QString helperLabel(const std::optional<HelperStatus>& status);
 Tone helperTone(const std::optional<HelperStatus>& status);
 // The toast after an installation returned the status.
 QString helperInstalledToast(const HelperStatus& status);
+// The toast after a removal returned the status read afterwards: a removal whose files are still there
+// is no success.
+QString helperRemovedToast(const HelperStatus& status);
 Tone extensionTone(const ExtensionStatus& status);
 
 QString exportToast(std::size_t sectionCount);
