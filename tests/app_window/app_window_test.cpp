@@ -5,19 +5,25 @@
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
+#include "support/wait.h"
 #include "x_display.h"
 
 #include <csignal>
+#include <iostream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTime>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -26,9 +32,10 @@ namespace {
 
 constexpr int waitLimitMs = 20000;
 
-bool eventually(const std::function<bool()>& condition)
+// Waits for what another process brings about, running the event loop so accessibility events arrive.
+bool eventually(const std::function<bool()>& condition, int limitMs = waitLimitMs)
 {
-    return waitForProcess(condition, waitLimitMs);
+    return waitUntil(condition, limitMs);
 }
 
 // The folders of one user: home, XDG folders, TMPDIR and a hosts file, all inside a temporary folder.
@@ -194,6 +201,266 @@ TEST_F(AppWindowTest, AScreenReaderSwitchesScreensAndASecondStartShowsTheWindow)
     EXPECT_FALSE(QFile::exists(user.socketPath()));
 }
 
+// A keyboard user's session with the real window: keys from the X server only (XTEST), and what a screen
+// reader follows (focus moves, objects being shown) to know where the keys went.
+class KeyboardSession {
+public:
+    KeyboardSession(AtspiClient& atspi, XDisplay& display, int pauseMs = 0)
+        : m_atspi(atspi)
+        , m_display(display)
+        , m_pauseMs(pauseMs)
+    {
+    }
+
+    // The name of what has the focus. Focus events can lag behind the keys, so the object the last one
+    // names must also say it is focused now.
+    QString focusedName() const
+    {
+        const std::optional<Accessible> node = m_atspi.focused();
+        if (!node || !m_atspi.hasState(*node, AtspiClient::stateFocused))
+            return {};
+        return m_atspi.name(*node);
+    }
+
+    // Presses a key and, when it is meant to move the focus, waits until a focus event came after it and
+    // the last one names what is focused now (a late event of an earlier move does not count).
+    bool press(unsigned keysym, bool shift = false, bool movesFocus = true)
+    {
+        const int before = m_atspi.focusMoves();
+        if (m_pauseMs > 0)
+            eventually([] { return false; }, m_pauseMs);
+        if (!m_display.key(keysym, shift))
+            return false;
+        return !movesFocus ||
+               eventually([&] { return m_atspi.focusMoves() > before && !focusedName().isEmpty(); }, 5000);
+    }
+
+    bool tabTo(const QString& name)
+    {
+        QStringList seen;
+        for (int i = 0; i < 80; ++i) {
+            const QString now = focusedName();
+            if (now == name)
+                return true;
+            seen << now;
+            if (!press(XDisplay::keyTab)) {
+                ADD_FAILURE() << "Tab moved no focus after " << seen.join(u',').toStdString();
+                return false;
+            }
+        }
+        ADD_FAILURE() << "Tab never reached " << name.toStdString() << ": " << seen.join(u',').toStdString();
+        return false;
+    }
+
+    bool focusBecomes(const QString& name)
+    {
+        const bool became = eventually([&] { return focusedName() == name; }, 5000);
+        if (!became)
+            ADD_FAILURE() << "the focus is on " << focusedName().toStdString() << ", not on " << name.toStdString();
+        return became;
+    }
+
+    // The nearest ancestor of the focused object with the role, if any.
+    std::optional<Accessible> focusedWithin(const QString& role) const
+    {
+        std::optional<Accessible> node = m_atspi.focused();
+        for (int depth = 0; node && depth < 40; ++depth) {
+            if (m_atspi.roleName(*node) == role)
+                return node;
+            node = m_atspi.parent(*node);
+        }
+        return std::nullopt;
+    }
+
+    // Whether a screen reader heard of the focused object's focus before any caret move of it: Orca takes a
+    // caret move in a focused field for the focus arriving, silently, and then never announces the field.
+    bool focusCameBeforeCaret() const
+    {
+        const std::optional<Accessible> node = m_atspi.focused();
+        if (!node)
+            return false;
+        for (const TextEvent& event : m_atspi.textEvents()) {
+            if (event.object == *node && event.kind == TextEvent::Focus)
+                return true;
+            if (event.object == *node && event.kind == TextEvent::CaretMoved)
+                return false;
+        }
+        return false;
+    }
+
+    // The texts the focused object told as inserted (or removed), from the `from`-th text event on.
+    QStringList toldTexts(TextEvent::Kind kind, std::size_t from) const
+    {
+        const std::optional<Accessible> node = m_atspi.focused();
+        const std::vector<TextEvent> events = m_atspi.textEvents();
+        QStringList texts;
+        for (std::size_t i = from; node && i < events.size(); ++i) {
+            if (events[i].object == *node && events[i].kind == kind)
+                texts << events[i].text;
+        }
+        return texts;
+    }
+
+    // Whether an object with the role and name became shown since `from` events were recorded.
+    bool wasShown(const QString& role, const QString& name, std::size_t from = 0) const
+    {
+        const std::vector<Accessible> shown = m_atspi.shown();
+        for (std::size_t i = from; i < shown.size(); ++i) {
+            if (m_atspi.roleName(shown[i]) == role && m_atspi.name(shown[i]) == name)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    AtspiClient& m_atspi;
+    XDisplay& m_display;
+    int m_pauseMs;
+};
+
+// Today as the schedule drawer numbers (0 = Sunday) and names its days.
+int todayIndex()
+{
+    return QDate::currentDate().dayOfWeek() % 7;
+}
+
+QString todayName()
+{
+    static const char* const names[] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
+    return QString::fromUtf8(names[todayIndex()]);
+}
+
+TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARuleAndLeavesTheWall)
+{
+    // No sample schedule (one could start a session at any hour) and no sample rules.
+    const AppState start;
+    writeBytes(user.stateFile(), StateFile::encode(start));
+    App app(appEnvironment());
+    AtspiClient atspi(bus.address());
+    ASSERT_TRUE(atspi.connected()) << atspi.error().toStdString();
+    ASSERT_TRUE(atspi.watchEvents()) << atspi.error().toStdString();
+    ASSERT_TRUE(eventually([&] { return atspi.application(app.pid()).has_value(); }));
+    XDisplay display(x.display());
+    ASSERT_TRUE(display.connected());
+    std::optional<unsigned> window;
+    ASSERT_TRUE(eventually([&] {
+        window = display.window(app.pid(), QStringLiteral("澄·境"));
+        return window && display.isMapped(*window);
+    }));
+    display.focus(*window);
+    KeyboardSession keys(atspi, display);
+    // The first Tab lands in the window (or the window's activation already focused its first control).
+    if (!eventually([&] { return atspi.focusMoves() > 0; }, 2000)) {
+        ASSERT_TRUE(keys.press(XDisplay::keyTab)) << "the window never took the keyboard";
+    }
+
+    // The settings' unlock password, first reached: the field is announced before its caret moves, and what
+    // is typed is told as mask characters, one a key, never as the characters typed. Two are too few to
+    // become the password.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keyUp)); // wraps to 设置
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("设置")));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("解锁密码")));
+    ASSERT_EQ(atspi.roleName(*atspi.focused()), QStringLiteral("text")); // the field, not the check box
+    EXPECT_TRUE(keys.focusCameBeforeCaret());
+    const std::size_t typedFrom = atspi.textEvents().size();
+    ASSERT_TRUE(display.type(QStringLiteral("q7")));
+    ASSERT_TRUE(keys.press(XDisplay::keyBackspace, false, false));
+    ASSERT_TRUE(eventually([&] { return keys.toldTexts(TextEvent::Removed, typedFrom).size() == 1; }));
+    const QStringList inserted = keys.toldTexts(TextEvent::Inserted, typedFrom);
+    ASSERT_EQ(inserted.size(), 2) << inserted.join(u'|').toStdString();
+    for (const QString& text : inserted + keys.toldTexts(TextEvent::Removed, typedFrom)) {
+        EXPECT_EQ(text.size(), 1);
+        EXPECT_FALSE(text.contains(u'q') || text.contains(u'7')) << text.toStdString();
+    }
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("设置")));
+    ASSERT_TRUE(keys.press(XDisplay::keyDown)); // wraps to 专注
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("专注")));
+
+    // A schedule: the mode 定时 (the segments are one stop; Left wraps to the last), its drawer, a day, saved.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("番茄")));
+    ASSERT_TRUE(keys.press(XDisplay::keyLeft));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("定时")));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加规则")));
+    ASSERT_TRUE(display.key(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("标题"))) << keys.focusedName().toStdString();
+    const std::optional<Accessible> drawer = keys.focusedWithin(QStringLiteral("dialog"));
+    ASSERT_TRUE(drawer) << "the drawer is no dialog";
+    EXPECT_EQ(atspi.name(*drawer), QStringLiteral("添加定时"));
+    // Saved without a day: the toast says why, and a screen reader is told.
+    const std::size_t shownBefore = atspi.shown().size();
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("保存")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
+    EXPECT_TRUE(eventually([&] {
+        return keys.wasShown(QStringLiteral("notification"), QStringLiteral("请填写标题并选择生效星期"), shownBefore);
+    })) << "the toast was not announced";
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("标题")));
+    ASSERT_TRUE(display.type(QStringLiteral("deep")));
+    // A new schedule comes with the weekdays chosen; today goes, so the schedule does not start a session of
+    // its own while the test runs.
+    const bool weekday = todayIndex() >= 1 && todayIndex() <= 5;
+    if (weekday) {
+        ASSERT_TRUE(keys.tabTo(todayName()));
+        ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
+    }
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("保存")));
+    const bool moved = keys.press(XDisplay::keySpace);
+    ASSERT_TRUE(moved);
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("添加规则"))) << "the focus did not return from the drawer";
+
+    // Back to 番茄 (Right wraps from the last segment) and start.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("定时")));
+    ASSERT_TRUE(keys.press(XDisplay::keyRight));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("番茄")));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn, false, false));
+    ASSERT_TRUE(eventually([&] {
+        return !atspi
+                    .find(*atspi.application(app.pid()),
+                          [&](const Accessible& node) { return atspi.name(node) == QStringLiteral("专注中"); })
+                    .empty();
+    })) << "the status bar does not say the session runs";
+
+    // A rule, from the blocklist screen reached through the sidebar's arrows.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keyDown));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("黑名单")));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("网址 / 域名 / 关键字")));
+    ASSERT_TRUE(display.type(QStringLiteral("weibo.com")));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加规则")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("添加")));
+
+    // The browser reports the new rule's site: the wall covers the window and takes the keyboard; Escape
+    // gives it back.
+    TestSocket socket(user.socketPath());
+    ASSERT_TRUE(socket.connected());
+    ASSERT_TRUE(socket.send(QJsonObject{{"type", "blocked"}, {"host", "weibo.com"}, {"url", "https://weibo.com/"}}));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("请求 5 分钟临时解除")));
+    const std::optional<Accessible> wall = keys.focusedWithin(QStringLiteral("dialog"));
+    ASSERT_TRUE(wall) << "the wall is no dialog";
+    EXPECT_EQ(atspi.name(*wall), QStringLiteral("澄·境 · 拦截"));
+    ASSERT_TRUE(keys.press(XDisplay::keyTab));
+    EXPECT_EQ(keys.focusedName(), QStringLiteral("返回上一页"));
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("添加")));
+
+    EXPECT_EQ(app.terminate(), 0);
+    const auto state = StateFile::decode(readBytes(user.stateFile()));
+    ASSERT_TRUE(state);
+    ASSERT_EQ(state->focusSchedules.size(), 1u);
+    EXPECT_EQ(state->focusSchedules.front().label, QStringLiteral("deep"));
+    const std::vector<qint64>& days = state->focusSchedules.front().days;
+    EXPECT_EQ(days.size(), weekday ? 4u : 5u);
+    EXPECT_EQ(std::count(days.begin(), days.end(), qint64(todayIndex())), 0);
+    ASSERT_EQ(state->blocklist.websites.size(), 1u);
+    EXPECT_EQ(state->blocklist.websites.front().pattern, QStringLiteral("weibo.com"));
+    EXPECT_TRUE(state->focusSession.isActive());
+    EXPECT_EQ(state->view, ViewID::Blocklist);
+}
+
 TEST(AppSingleInstance, WithoutASessionBusASecondInstanceFindsTheSocketAndLeaves)
 {
     UserFolders user;
@@ -214,6 +481,232 @@ TEST(AppSingleInstance, WithoutASessionBusASecondInstanceFindsTheSocketAndLeaves
     ASSERT_TRUE(welcome);
     EXPECT_EQ(welcome->value("type").toString(), QStringLiteral("welcome"));
     EXPECT_EQ(first.terminate(), 0);
+}
+
+// What a blind user hears: Orca (Debian's screen reader) on the test's private buses, over the real window
+// driven by keys.
+class Orca {
+public:
+    explicit Orca(const QProcessEnvironment& environment, const QString& folder)
+        : m_log(folder + QStringLiteral("/orca-speech.out"))
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral("orca"), {QStringLiteral("--replace"), QStringLiteral("--debug-file"), m_log});
+    }
+
+    ~Orca()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    bool started() { return m_process.waitForStarted(); }
+    QString logFile() const { return m_log; }
+
+    struct Line {
+        QTime at;
+        QString text;
+    };
+
+    // Every line Orca spoke, in order, with the time it logged. Orca writes its log when it exits.
+    std::vector<Line> spoken() const
+    {
+        std::vector<Line> lines;
+        const QString log = QString::fromUtf8(readBytes(m_log));
+        static const QRegularExpression speech(
+            QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d\\.\\d{3})\\d* - SPEECH OUTPUT: '(.*)' ?\\{"));
+        for (const QString& line : log.split(u'\n')) {
+            const QRegularExpressionMatch match = speech.match(line);
+            if (match.hasMatch())
+                lines.push_back(
+                    {QTime::fromString(match.captured(1), QStringLiteral("HH:mm:ss.zzz")), match.captured(2)});
+        }
+        return lines;
+    }
+
+    // The lines spoken from `from` on (and before `until`, when given).
+    QStringList spokenBetween(QTime from, QTime until = {}) const
+    {
+        QStringList texts;
+        for (const Line& line : spoken()) {
+            if (line.at >= from && (!until.isValid() || line.at < until))
+                texts << line.text;
+        }
+        return texts;
+    }
+
+    void stop()
+    {
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        m_process.waitForFinished(15000);
+    }
+
+private:
+    QString m_log;
+    QProcess m_process;
+};
+
+// Disabled in the suite: scripts/listen-with-orca runs it (it needs Orca and takes about two and a half minutes).
+TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
+        GTEST_SKIP() << "Orca is not installed (apt-get install orca)";
+    writeBytes(user.stateFile(), StateFile::encode(AppState()));
+    AtspiClient atspi(bus.address());
+    ASSERT_TRUE(atspi.connected()) << atspi.error().toStdString();
+    QTemporaryDir logs;
+    logs.setAutoRemove(false);
+    std::cout << "Orca's log: " << logs.filePath(QStringLiteral("orca-speech.out")).toStdString() << std::endl;
+    Orca orca(appEnvironment(), logs.path());
+    ASSERT_TRUE(orca.started());
+    ASSERT_TRUE(eventually([&] { return atspi.registeredEvents() > 0; }, 60000)) << "Orca never listened";
+    ASSERT_TRUE(atspi.watchEvents());
+
+    App app(appEnvironment());
+    XDisplay display(x.display());
+    std::optional<unsigned> window;
+    ASSERT_TRUE(eventually([&] {
+        window = display.window(app.pid(), QStringLiteral("澄·境"));
+        return window && display.isMapped(*window);
+    }));
+    display.focus(*window);
+    // Keys at a person's pace: Orca drops what comes faster than it can speak, and it says nothing a test
+    // could wait for while it runs (its log is written when it exits). A screen that is shown for the first
+    // time sends Orca a burst of events; a person listens until it is through, and so does this test. Orca
+    // still behind when a key comes finds its place in the window by a slow search and echoes the key as if
+    // no field had the focus.
+    const auto pause = [](int ms) { eventually([] { return false; }, ms); };
+    pause(3000);
+    KeyboardSession keys(atspi, display, 700);
+    if (!eventually([&] { return atspi.focusMoves() > 0; }, 5000)) {
+        ASSERT_TRUE(keys.press(XDisplay::keyTab));
+    }
+    const auto now = [] { return QTime::currentTime(); };
+
+    // What must (or must not) be heard between two moments, checked once Orca has written its log.
+    struct Expected {
+        QTime from;
+        QTime until;
+        QString text;
+        bool heard;
+    };
+    std::vector<Expected> expected;
+    QTime from;
+    const auto expectHeard = [&](const QStringList& texts) {
+        const QTime until = now();
+        for (const QString& text : texts)
+            expected.push_back({from, until, text, true});
+    };
+
+    // The settings' unlock password, before a session locks it: its label when first reached, and typing
+    // into it says nothing of the characters typed.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keyUp)); // wraps to 设置
+    pause(6000);
+    from = now();
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("解锁密码")));
+    pause(3000);
+    expectHeard({QStringLiteral("解锁密码")});
+    from = now();
+    ASSERT_TRUE(display.type(QStringLiteral("q")));
+    pause(1000);
+    ASSERT_TRUE(display.type(QStringLiteral("7")));
+    pause(1000);
+    const QTime typedFrom = from;
+    const QTime typedUntil = now();
+    for (const char* typed : {"q", "7"})
+        expected.push_back({typedFrom, typedUntil, QString::fromLatin1(typed), false});
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("设置")));
+    ASSERT_TRUE(keys.press(XDisplay::keyDown)); // wraps to 专注
+    pause(4000);
+
+    // The schedule drawer: its title and its field's label; a refusal's toast.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("番茄")));
+    ASSERT_TRUE(keys.press(XDisplay::keyLeft));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加规则")));
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(2000);
+    expectHeard({QStringLiteral("添加定时"), QStringLiteral("标题")});
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("保存")));
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
+    pause(2000);
+    expectHeard({QStringLiteral("请填写标题并选择生效星期")});
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+
+    // The blocklist's drawers and dialog, the fields' labels, the toast of an added rule.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keyDown));
+    pause(6000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加")));
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(2000);
+    expectHeard({QStringLiteral("添加黑名单规则"), QStringLiteral("网址 / 域名 / 关键字")});
+    ASSERT_TRUE(display.type(QStringLiteral("weibo.com")));
+    pause(2000);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyTab));
+    pause(2000);
+    expectHeard({QStringLiteral("例外（放行子域名，可选）")});
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加规则")));
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(2000);
+    expectHeard({QStringLiteral("已添加黑名单规则")});
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("一键添加")));
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(2000);
+    expectHeard({QStringLiteral("一键添加热门网站")});
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("例外")));
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(2000);
+    expectHeard({QStringLiteral("例外管理 · weibo.com"), QStringLiteral("例外")});
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+
+    // A session, and the wall the browser's report brings.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("黑名单")));
+    ASSERT_TRUE(keys.press(XDisplay::keyUp));
+    pause(4000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("定时")));
+    ASSERT_TRUE(keys.press(XDisplay::keyRight)); // wraps to 番茄
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(4000); // the session's panels come and go: Orca catches up
+    TestSocket socket(user.socketPath());
+    ASSERT_TRUE(socket.connected());
+    from = now();
+    ASSERT_TRUE(socket.send(QJsonObject{{"type", "blocked"}, {"host", "weibo.com"}, {"url", "https://weibo.com/"}}));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("请求 5 分钟临时解除")));
+    pause(4000);
+    expectHeard({QStringLiteral("澄·境 · 拦截"), QStringLiteral("请求 5 分钟临时解除")});
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+
+    EXPECT_EQ(app.terminate(), 0);
+    orca.stop();
+    std::cout << "Orca spoke:\n";
+    for (const Orca::Line& line : orca.spoken())
+        std::cout << "  " << line.at.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << "  "
+                  << line.text.toStdString() << '\n';
+    for (const Expected& e : expected) {
+        const QStringList lines = orca.spokenBetween(e.from, e.until);
+        const bool said = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return e.heard ? line.contains(e.text) : line.trimmed() == e.text;
+        });
+        EXPECT_EQ(said, e.heard) << (e.heard ? "not heard" : "heard") << " between "
+                                 << e.from.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << " and "
+                                 << e.until.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << ": "
+                                 << e.text.toStdString();
+    }
+    std::cout << "Typing \"q7\" into the unlock password spoke: "
+              << orca.spokenBetween(typedFrom, typedUntil).join(QStringLiteral(" | ")).toStdString() << '\n';
 }
 
 TEST_F(AppWindowTest, LosingTheDisplayStillWritesTheFiles)

@@ -6,8 +6,46 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QObject>
 
 namespace tolvane::test {
+
+// Receives the event signals of the accessibility bus.
+class AtspiEventSink : public QObject {
+    Q_OBJECT
+public:
+    std::vector<Accessible> focusEvents;
+    std::vector<Accessible> shownEvents;
+    std::vector<TextEvent> textEvents;
+
+public Q_SLOTS:
+    void focus(const QDBusMessage& message)
+    {
+        focusEvents.push_back({message.service(), message.path()});
+        textEvents.push_back({TextEvent::Focus, focusEvents.back(), {}});
+    }
+    void textChanged(const QDBusMessage& message)
+    {
+        const QList<QVariant> args = message.arguments();
+        if (args.size() < 4)
+            return;
+        const QString text = args.at(3).value<QDBusVariant>().variant().toString();
+        const auto kind =
+            args.at(0).toString().startsWith(QStringLiteral("insert")) ? TextEvent::Inserted : TextEvent::Removed;
+        textEvents.push_back({kind, {message.service(), message.path()}, text});
+    }
+    void caretMoved(const QDBusMessage& message)
+    {
+        textEvents.push_back({TextEvent::CaretMoved, {message.service(), message.path()}, {}});
+    }
+    void stateChanged(const QDBusMessage& message)
+    {
+        const QList<QVariant> args = message.arguments();
+        if (args.size() >= 2 && args.at(0).toString() == QStringLiteral("showing") && args.at(1).toInt() == 1)
+            shownEvents.push_back({message.service(), message.path()});
+    }
+};
+
 namespace {
 
 const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
@@ -38,6 +76,7 @@ AtspiClient::AtspiClient(const QString& sessionBusAddress)
 
 AtspiClient::~AtspiClient()
 {
+    m_events.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("test-a11y"));
     QDBusConnection::disconnectFromBus(QStringLiteral("test-session"));
 }
@@ -165,4 +204,98 @@ std::vector<Accessible> AtspiClient::find(const Accessible& root, const std::fun
     return found;
 }
 
+bool AtspiClient::watchEvents()
+{
+    if (m_events)
+        return true;
+    m_events = std::make_unique<AtspiEventSink>();
+    bool connected = m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Focus"),
+                                   QStringLiteral("Focus"), m_events.get(), SLOT(focus(QDBusMessage)));
+    connected =
+        connected && m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                                   QStringLiteral("StateChanged"), m_events.get(), SLOT(stateChanged(QDBusMessage)));
+    connected =
+        connected && m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                                   QStringLiteral("TextChanged"), m_events.get(), SLOT(textChanged(QDBusMessage)));
+    connected =
+        connected && m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                                   QStringLiteral("TextCaretMoved"), m_events.get(), SLOT(caretMoved(QDBusMessage)));
+    for (const char* event : {"focus:", "object:state-changed:showing", "object:state-changed:focused",
+                              "object:text-changed", "object:text-caret-moved"}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(registry, QStringLiteral("/org/a11y/atspi/registry"),
+                                                           registry, QStringLiteral("RegisterEvent"));
+        call << QString::fromLatin1(event);
+        const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+        connected = connected && reply.type() == QDBusMessage::ReplyMessage;
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            m_error = reply.errorMessage();
+    }
+    return connected;
+}
+
+int AtspiClient::registeredEvents() const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(registry, QStringLiteral("/org/a11y/atspi/registry"), registry,
+                                                       QStringLiteral("GetRegisteredEvents"));
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return 0;
+    const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
+    int count = 0;
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString bus;
+        QString event;
+        list.beginStructure();
+        list >> bus >> event;
+        list.endStructure();
+        ++count;
+    }
+    list.endArray();
+    return count;
+}
+
+std::optional<Accessible> AtspiClient::focused() const
+{
+    if (!m_events || m_events->focusEvents.empty())
+        return std::nullopt;
+    return m_events->focusEvents.back();
+}
+
+int AtspiClient::focusMoves() const
+{
+    return m_events ? int(m_events->focusEvents.size()) : 0;
+}
+
+std::vector<Accessible> AtspiClient::shown() const
+{
+    return m_events ? m_events->shownEvents : std::vector<Accessible>{};
+}
+
+std::vector<TextEvent> AtspiClient::textEvents() const
+{
+    return m_events ? m_events->textEvents : std::vector<TextEvent>{};
+}
+
+std::optional<Accessible> AtspiClient::parent(const Accessible& node) const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        node.service, node.path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << accessibleInterface << QStringLiteral("Parent");
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    const QDBusArgument value = reply.arguments().constFirst().value<QDBusVariant>().variant().value<QDBusArgument>();
+    QString service;
+    QDBusObjectPath path;
+    value.beginStructure();
+    value >> service >> path;
+    value.endStructure();
+    if (path.path().isEmpty() || path.path() == QStringLiteral("/org/a11y/atspi/null"))
+        return std::nullopt;
+    return Accessible{service, path.path()};
+}
+
 } // namespace tolvane::test
+
+#include "atspi_client.moc"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,16 @@ struct Accessible {
     QString path;
     bool operator==(const Accessible&) const = default;
 };
+
+// A focus move or a text event of an object, as a screen reader receives them.
+struct TextEvent {
+    enum Kind { Focus, CaretMoved, Inserted, Removed };
+    Kind kind;
+    Accessible object;
+    QString text; // what was inserted or removed
+};
+
+class AtspiEventSink;
 
 // Reads and drives the accessibility tree over the AT-SPI bus, as a screen reader does.
 class AtspiClient {
@@ -36,17 +47,33 @@ public:
     bool hasState(const Accessible& node, int state) const;
     QStringList actions(const Accessible& node) const;
     bool doAction(const Accessible& node, const QString& action) const;
+    // Asks every application for the events a screen reader follows (focus moves, objects becoming shown,
+    // caret moves and text changes) and records them as the event loop delivers them.
+    bool watchEvents();
+    // How many event listeners (screen readers, this client) the registry knows.
+    int registeredEvents() const;
+    // The object the last focus event named, and how many focus events came so far.
+    std::optional<Accessible> focused() const;
+    int focusMoves() const;
+    // The objects that became shown, oldest first.
+    std::vector<Accessible> shown() const;
+    // Focus moves, caret moves and text changes, in the order they came.
+    std::vector<TextEvent> textEvents() const;
+    // The parent of a node, if it has one.
+    std::optional<Accessible> parent(const Accessible& node) const;
     // Depth first below `root` (root excluded), at most `limit` nodes.
     std::vector<Accessible> find(const Accessible& root, const std::function<bool(const Accessible&)>& match,
                                  int limit = 2000) const;
 
     static constexpr int stateChecked = 4;
+    static constexpr int stateFocused = 12;
     static constexpr int stateShowing = 25;
     static constexpr int stateVisible = 30;
 
 private:
     QDBusConnection m_bus;
     QString m_error;
+    std::unique_ptr<AtspiEventSink> m_events;
 };
 
 } // namespace tolvane::test

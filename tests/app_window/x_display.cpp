@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 namespace tolvane::test {
 
@@ -93,6 +94,60 @@ void XDisplay::requestClose(unsigned window) const
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     xcb_flush(m_connection);
+}
+
+void XDisplay::focus(unsigned window) const
+{
+    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+}
+
+unsigned XDisplay::keycode(unsigned keysym) const
+{
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(
+        m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, uint8_t(count)), nullptr);
+    if (!reply)
+        return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+    const int perCode = reply->keysyms_per_keycode;
+    unsigned found = 0;
+    for (int code = 0; code < count && !found; ++code) {
+        // Only the unshifted symbol: a shifted one is reached by holding Shift.
+        if (perCode > 0 && syms[code * perCode] == keysym)
+            found = unsigned(setup->min_keycode + code);
+    }
+    std::free(reply);
+    return found;
+}
+
+bool XDisplay::key(unsigned keysym, bool shift) const
+{
+    const unsigned code = keycode(keysym);
+    const unsigned shiftCode = keycode(0xffe1); // Shift_L
+    if (!code || (shift && !shiftCode))
+        return false;
+    const auto fake = [this](uint8_t type, unsigned which) {
+        xcb_test_fake_input(m_connection, type, uint8_t(which), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    };
+    if (shift)
+        fake(XCB_KEY_PRESS, shiftCode);
+    fake(XCB_KEY_PRESS, code);
+    fake(XCB_KEY_RELEASE, code);
+    if (shift)
+        fake(XCB_KEY_RELEASE, shiftCode);
+    xcb_flush(m_connection);
+    return true;
+}
+
+bool XDisplay::type(const QString& text) const
+{
+    for (const QChar c : text) {
+        if (!key(c.unicode()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace tolvane::test

@@ -23,9 +23,27 @@ public:
     bool isMapped(unsigned window) const;
     // Sends WM_DELETE_WINDOW, the close request of the window's frame.
     void requestClose(unsigned window) const;
+    // Gives the window the keyboard, as a window manager does when it is clicked.
+    void focus(unsigned window) const;
+    // Presses and releases the key of `keysym` (with Shift held when asked) through the XTEST extension,
+    // as a real keyboard does; false when the keyboard map has no such key.
+    bool key(unsigned keysym, bool shift = false) const;
+    // Types text of characters that have keys of their own (ASCII letters in lower case, digits, '.').
+    bool type(const QString& text) const;
+
+    static constexpr unsigned keyBackspace = 0xff08;
+    static constexpr unsigned keyTab = 0xff09;
+    static constexpr unsigned keyReturn = 0xff0d;
+    static constexpr unsigned keyEscape = 0xff1b;
+    static constexpr unsigned keySpace = 0x20;
+    static constexpr unsigned keyLeft = 0xff51;
+    static constexpr unsigned keyUp = 0xff52;
+    static constexpr unsigned keyRight = 0xff53;
+    static constexpr unsigned keyDown = 0xff54;
 
 private:
     unsigned atom(const char* name) const;
+    unsigned keycode(unsigned keysym) const;
     QByteArray property(unsigned window, unsigned property, unsigned type) const;
 
     xcb_connection_t* m_connection = nullptr;

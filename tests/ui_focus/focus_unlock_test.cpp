@@ -8,6 +8,7 @@
 #include "ui/kit/text_label.h"
 #include "ui_support/widget_probe.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -67,12 +68,25 @@ TEST_F(FocusUnlockTest, PasswordDialogWrongThenRightEndsTheForcedSession)
     EXPECT_TRUE(fields->password().isEmpty());
 }
 
-TEST_F(FocusUnlockTest, ReturnInThePasswordFieldConfirms)
+// The challenge fields have no submit action: Return in the password field confirms nothing, the dialog's
+// button does, reached with Tab and pressed with Space.
+TEST_F(FocusUnlockTest, ReturnInThePasswordFieldConfirmsNothing)
 {
     lockedView();
     click(view->sessionPanel()->passwordButton());
-    type(password()->fields()->passwordInput(), QStringLiteral("right"));
-    QTest::keyClick(password()->fields()->passwordInput(), Qt::Key_Return);
+    QLineEdit* input = password()->fields()->passwordInput();
+    input->setFocus(Qt::OtherFocusReason);
+    type(input, QStringLiteral("right"));
+    QTest::keyClick(input, Qt::Key_Return);
+    waitForAnswer();
+    EXPECT_TRUE(store->state().focusSession.isActive());
+    EXPECT_TRUE(shown(password()));
+    EXPECT_EQ(status(password()->fields()), QStringLiteral("还需：输入解锁密码")); // nothing was submitted
+
+    for (int i = 0; i < 10 && QApplication::focusWidget() != password()->confirmButton(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), password()->confirmButton());
+    QTest::keyClick(password()->confirmButton(), Qt::Key_Space);
     waitForAnswer();
     EXPECT_FALSE(store->state().focusSession.isActive());
 }

@@ -133,7 +133,7 @@ TEST(Accessibility, ButtonsAreNamedByTextOrTooltip)
     EXPECT_EQ(accessible(icon)->text(QAccessible::Name), QStringLiteral("删除"));
     EXPECT_EQ(accessible(chip)->role(), QAccessible::Button);
     EXPECT_TRUE(accessible(chip)->state().checked);
-    EXPECT_FALSE(accessible(chip)->state().focusable);
+    EXPECT_TRUE(accessible(chip)->state().focusable);
     QSignalSpy clicked(text, &QAbstractButton::clicked);
     ASSERT_TRUE(test::pressThroughAccessibility(text));
     EXPECT_EQ(clicked.size(), 1);

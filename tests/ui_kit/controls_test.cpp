@@ -49,7 +49,7 @@ TEST(ToggleSwitch, AClickAsksForTheOppositeAndChangesNothing)
     EXPECT_EQ(hexName(stage.colorAt(toggle, {23, 10})), surface);
     EXPECT_EQ(hexName(stage.colorAt(toggle, {8, 10})), accent);
     EXPECT_EQ(toggle->size(), QSize(34, 20));
-    EXPECT_EQ(toggle->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(toggle->focusPolicy(), Qt::TabFocus);
 }
 
 TEST(ToggleSwitch, OffShowsItsOutlineAndOnShowsNone)
@@ -351,19 +351,6 @@ TEST(BadgeLabel, UpperCasesLatinTextAndOutlinesAllButNeutral)
     const BadgeLabel::Colors colors = BadgeLabel::colors(BadgeTone::Attention, Palette::light());
     EXPECT_EQ(hexName(colors.text), QStringLiteral("#fd9c9c"));
     EXPECT_EQ(BadgeLabel::colors(BadgeTone::Neutral, Palette::light()).outlineWidth, 0);
-}
-
-TEST(KitControls, TakeNoKeyboardFocus)
-{
-    Chip chip(QStringLiteral("a"));
-    Checkbox box;
-    IconButton icon(IconID::Plus);
-    TextButton text(QStringLiteral("a"));
-    SegmentButton segment(QStringLiteral("a"));
-    ToggleSwitch toggle;
-    for (QWidget* w : {static_cast<QWidget*>(&chip), static_cast<QWidget*>(&box), static_cast<QWidget*>(&icon),
-                       static_cast<QWidget*>(&text), static_cast<QWidget*>(&segment), static_cast<QWidget*>(&toggle)})
-        EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->metaObject()->className();
 }
 
 TEST(KitControls, AThemeChangeRecoloursWithoutRebuilding)

@@ -1,6 +1,8 @@
 #include "settings_view_fixture.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/kit_button.h"
+#include "ui/kit/reading_order.h"
+#include "ui/kit/segmented_control.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui_support/accessibility_walk.h"
@@ -30,14 +32,20 @@ TEST_F(SettingsAccessibilityTest, EveryControlOfEveryTabHasAName)
     }
 }
 
-TEST_F(SettingsAccessibilityTest, OnlyTextInputsTakeTheKeyboard)
+TEST_F(SettingsAccessibilityTest, EveryControlTakesTheKeyboardFromTab)
 {
     auto store = makeStore();
     SettingsView& screen = open(*store);
     for (const SettingsTab tab : allCases<SettingsTab>()) {
         screen.setTab(tab);
-        for (KitButton* button : screen.findChildren<KitButton*>())
-            EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+        test::settle(window.get());
+        for (KitButton* button : screen.findChildren<KitButton*>()) {
+            // A segmented control is one stop: its selected segment; the others are reached by the arrows.
+            auto* segment = qobject_cast<SegmentButton*>(button);
+            const Qt::FocusPolicy expected = segment && !segment->isSelected() ? Qt::NoFocus : Qt::TabFocus;
+            EXPECT_EQ(button->focusPolicy(), expected)
+                << storedValue(tab).toStdString() << ": " << button->accessibleText().toStdString();
+        }
     }
     for (QLineEdit* edit : screen.findChildren<QLineEdit*>())
         EXPECT_TRUE(edit->focusPolicy() & Qt::TabFocus) << edit->accessibleName().toStdString();
@@ -57,21 +65,22 @@ TEST_F(SettingsAccessibilityTest, SwitchesWorkThroughTheirPressAction)
               (std::vector<UnlockMechanism>{UnlockMechanism::Password, UnlockMechanism::Text}));
 }
 
-TEST_F(SettingsAccessibilityTest, TabMovesThroughTheTextInputs)
+TEST_F(SettingsAccessibilityTest, TabMovesOnFromThePasswordInReadingOrder)
 {
     AppState state;
     state.settings.unlockPolicy.mechanisms = {UnlockMechanism::Password, UnlockMechanism::Text, UnlockMechanism::Delay};
     auto store = makeStore(state);
-    open(*store);
+    SettingsView& screen = open(*store);
     QLineEdit* password = find<InputChrome>(QStringLiteral("passwordField"))->lineEdit();
     password->setFocus();
     ASSERT_TRUE(password->hasFocus());
+    // The order the window's Tab follows: reading order from the password on.
+    const QList<QWidget*> stops = ReadingOrder::tabStops(&screen);
     QStringList order;
-    for (int i = 0; i < 4; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        order.append(QApplication::focusWidget()->accessibleName());
-    }
-    EXPECT_EQ(order, (QStringList{"等待时长", "短语词数", "自定义罚金", "拦截提醒间隔"}));
+    for (qsizetype i = stops.indexOf(password) + 1; i < stops.size() && order.size() < 10; ++i)
+        order.append(QAccessible::queryAccessibleInterface(stops.at(i))->text(QAccessible::Name));
+    EXPECT_EQ(order, (QStringList{"解锁密码", "抄写短语", "等待倒计时", "等待时长", "短语词数", "¥5", "¥10", "¥20",
+                                  "¥100", "自定义罚金"}));
 }
 
 } // namespace

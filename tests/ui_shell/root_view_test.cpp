@@ -6,6 +6,7 @@
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/keyboard_layer.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/motion_value.h"
 #include "ui/kit/palette_context.h"
@@ -313,7 +314,8 @@ TEST_F(RootViewTest, EveryControlHasAnAccessibleName)
         EXPECT_EQ(item->text(QAccessible::Name), QString::fromUtf8(name));
         EXPECT_EQ(item->role(), QAccessible::Button);
         EXPECT_EQ(item->state().checked, view == ViewID::Focus);
-        EXPECT_EQ(root().sidebar()->item(view)->focusPolicy(), Qt::NoFocus);
+        // One Tab stop, as a radio group: the entry of the screen shown.
+        EXPECT_EQ(root().sidebar()->item(view)->focusPolicy(), view == ViewID::Focus ? Qt::TabFocus : Qt::NoFocus);
     }
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
         if (button->isVisible()) {

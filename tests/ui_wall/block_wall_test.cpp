@@ -210,7 +210,10 @@ TEST_F(BlockWallTest, PenaltyFlowThroughTheWidgets)
     QTest::keyClicks(fields->passwordInput(), QStringLiteral("right"));
     press("alipayChip");
     EXPECT_TRUE(find<Chip>("alipayChip")->isSelected());
-    QTest::keyClick(fields->passwordInput(), Qt::Key_Return); // Return confirms as the button does
+    QTest::keyClick(fields->passwordInput(), Qt::Key_Return); // the fields have no submit action
+    waitForCheck();
+    EXPECT_EQ(wall->flow().payState(), BlockWallFlow::PayState::Idle);
+    press("confirmPayButton");
     waitForCheck();
     EXPECT_TRUE(visible("payProcessing"));
     EXPECT_EQ(text("payProcessing"), QStringLiteral("支付处理中…"));

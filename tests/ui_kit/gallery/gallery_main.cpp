@@ -34,6 +34,9 @@ int main(int argc, char** argv)
             const QString file = folder + QStringLiteral("/components-%1-%2.png").arg(suffix).arg(index);
             page.copy(0, top, page.width(), std::min(tile, page.height() - top)).save(file);
         }
+        const QString focus = folder + QStringLiteral("/focus-") + suffix + QStringLiteral(".png");
+        tolvane::test::renderFocusSheet(theme).save(focus);
+        out << focus << '\n';
         for (bool drawer : {true, false}) {
             std::unique_ptr<QWidget> scene(tolvane::test::buildModalScene(theme, drawer));
             scene->show();

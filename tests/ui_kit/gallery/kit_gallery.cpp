@@ -27,7 +27,9 @@
 #include "ui/kit/view_header.h"
 #include "ui_support/widget_probe.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
@@ -481,6 +483,48 @@ QWidget* buildModalScene(AppTheme theme, bool drawer)
     presentation->setPresented(true);
     (void)host;
     return root;
+}
+
+QImage renderFocusSheet(AppTheme theme)
+{
+    Page scene;
+    new PaletteContext(&scene, Palette::of(theme));
+    auto* line = new QHBoxLayout(&scene);
+    line->setContentsMargins(16, 12, 16, 12);
+    line->setSpacing(14);
+    auto* icon = new IconButton(IconID::Close);
+    icon->setToolTip(QStringLiteral("关闭"));
+    auto* input = new InputChrome;
+    input->setPlaceholder(QStringLiteral("输入"));
+    input->setFixedWidth(120);
+    const QList<QWidget*> controls{new TextButton(QStringLiteral("开始专注"), ButtonTone::Primary),
+                                   new TextButton(QStringLiteral("取消"), ButtonTone::Ghost, true),
+                                   new Chip(QStringLiteral("25 分钟"), std::nullopt, true),
+                                   new ToggleSwitch(true),
+                                   new Checkbox(Checkbox::State::On),
+                                   icon,
+                                   new SegmentedControl({{0, QStringLiteral("网站")}, {1, QStringLiteral("应用")}}, 0),
+                                   input};
+    for (QWidget* control : controls)
+        line->addWidget(control, 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    scene.resize(860, 60);
+    scene.show();
+    QApplication::setActiveWindow(&scene);
+    if (!QTest::qWaitForWindowActive(&scene))
+        qWarning("kit gallery: the focus-ring scene never became active; the rings may be missing");
+
+    QImage sheet(scene.size().width(), scene.size().height() * int(controls.size()), QImage::Format_ARGB32);
+    sheet.fill(PaletteContext::of(&scene).bg);
+    QPainter painter(&sheet);
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &scene;
+        QTest::keyClick(target, Qt::Key_Tab);
+        painter.drawImage(0, int(i) * scene.height(), grabSettled(&scene));
+    }
+    return sheet;
 }
 
 } // namespace tolvane::test

@@ -15,6 +15,7 @@
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -28,6 +29,7 @@ const QString exceptionsLocked = QStringLiteral("专注进行中 · 例外已锁
 
 // One process-name suggestion: the name, full width, 26 px high, `surfaceWarm` under the pointer.
 class SuggestionButton : public KitButton {
+    Q_OBJECT
 public:
     SuggestionButton(const QString& name, QWidget* parent)
         : KitButton(parent)
@@ -41,8 +43,16 @@ public:
     QString visibleText() const override { return m_name; }
     QSize sizeHint() const override { return {QFontMetrics(font()).horizontalAdvance(m_name) + 20, 26}; }
 
+Q_SIGNALS:
+    void focusLeft();
+
 protected:
     void hoverChanged() override { update(); }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        KitButton::focusOutEvent(event);
+        Q_EMIT focusLeft();
+    }
     void paintEvent(QPaintEvent*) override
     {
         const Palette& palette = PaletteContext::of(this);
@@ -220,7 +230,10 @@ void AddDrawer::refresh()
 
 void AddDrawer::rebuildSuggestions()
 {
-    const QStringList wanted = m_processName->lineEdit()->hasFocus() ? m_form.suggestions() : QStringList();
+    // The list stays while the focus is in the input or has moved on to a suggestion (Tab from the input).
+    const QWidget* focused = QApplication::focusWidget();
+    const bool open = m_processName->lineEdit()->hasFocus() || (focused && m_suggestions->isAncestorOf(focused));
+    const QStringList wanted = open ? m_form.suggestions() : QStringList();
     m_suggestions->setVisible(!wanted.isEmpty());
     if (wanted == m_shownSuggestions)
         return;
@@ -235,8 +248,14 @@ void AddDrawer::rebuildSuggestions()
     for (const QString& name : wanted) {
         auto* button = new SuggestionButton(name, m_suggestions);
         button->setObjectName(QStringLiteral("suggestion-") + name);
-        // Taking the suggestion keeps the focus in the input, so the list follows what it now holds.
-        connect(button, &QAbstractButton::clicked, this, [this, name] { m_processName->setText(name); });
+        // Taking the suggestion keeps (or brings back) the focus in the input, so the list follows what it holds.
+        connect(button, &QAbstractButton::clicked, this, [this, name] {
+            const QWidget* focused = QApplication::focusWidget();
+            if (focused && m_suggestions->isAncestorOf(focused))
+                m_processName->lineEdit()->setFocus(Qt::OtherFocusReason);
+            m_processName->setText(name);
+        });
+        connect(button, &SuggestionButton::focusLeft, this, &AddDrawer::refresh);
         m_suggestionList->addWidget(button);
     }
 }
@@ -256,3 +275,5 @@ void AddDrawer::submit()
 }
 
 } // namespace tolvane
+
+#include "add_drawer.moc"

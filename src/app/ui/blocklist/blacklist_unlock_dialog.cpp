@@ -19,6 +19,7 @@ BlacklistUnlockDialog::BlacklistUnlockDialog(StateStore& store, std::function<vo
     , m_store(store)
     , m_onClose(std::move(onClose))
 {
+    setWindowTitle(QStringLiteral("解锁黑名单"));
     QVBoxLayout* column = this->column();
     auto* title = new TextLabel(QStringLiteral("解锁黑名单"), Typo::cardTitle(), PaletteColor(&Palette::fg2));
     title->setContentsMargins(0, 0, 0, 8);

@@ -155,6 +155,7 @@ void ExceptionsDialog::refresh()
     const QStringList exceptions = current ? current->exceptions : QStringList();
     const bool editable = !m_store.state().focusSession.isActive();
     m_pattern->setSourceText(current ? current->pattern : QString());
+    setWindowTitle(QStringLiteral("例外管理 · ") + m_pattern->sourceText());
     m_none->setVisible(exceptions.isEmpty());
     m_chips->setVisible(!exceptions.isEmpty());
     m_input->setChromeEnabled(editable);

@@ -112,7 +112,9 @@ public:
         , m_count(new TextLabel(QString(), Typo::mono(10.5), PaletteColor(&Palette::muted)))
     {
         setFixedWidth(Metrics::drawerWidth - 32);
-        auto* titles = new QWidget;
+        // Parented at once: a stacked layout shows its first page when it is added, and a page without a
+        // parent would open as a window of its own and take the activation (and the keyboard) from the window.
+        auto* titles = new QWidget(this);
         auto* texts = new QVBoxLayout(titles);
         texts->setContentsMargins(0, 0, 0, 0);
         texts->setSpacing(2);
@@ -125,7 +127,7 @@ public:
         texts->addWidget(title);
         texts->addWidget(subtitle);
 
-        auto* group = new QWidget;
+        auto* group = new QWidget(this);
         auto* groupRow = new QHBoxLayout(group);
         groupRow->setContentsMargins(0, 0, 0, 0);
         groupRow->setSpacing(10);

@@ -198,14 +198,6 @@ void FocusView::connectParts()
         connect(fields, &UnlockChallengeFields::passwordEdited, this, &FocusView::setUnlockPass);
         connect(fields, &UnlockChallengeFields::textEdited, this, &FocusView::setUnlockText);
     }
-    connect(m_penalty->fields(), &UnlockChallengeFields::submitRequested, this, [this] {
-        if (m_payState == PayState::Idle && unlockReady())
-            handlePay();
-    });
-    connect(m_password->fields(), &UnlockChallengeFields::submitRequested, this, [this] {
-        if (unlockReady())
-            handlePasswordTerminate();
-    });
 
     connect(m_idle, &IdlePanel::scheduleEditRequested, this, &FocusView::openScheduleDrawer);
 }
@@ -219,7 +211,6 @@ void FocusView::refresh()
     const HeaderTrailing trailing = d.headerTrailing();
     m_regret->setVisible(trailing == HeaderTrailing::RegretBadge);
     m_regret->setSourceText(FocusTexts::regretBadge(d.coolRemain));
-    m_start->setVisible(trailing == HeaderTrailing::StartButton);
     m_start->setEnabled(m_store.canStart());
 
     m_lockBanner->setVisible(d.hardLocked);
@@ -249,6 +240,9 @@ void FocusView::refresh()
         m_idle->refresh();
     m_confirm->setVisible(m_confirmStop);
     m_confirm->display(d.fs.elapsedSec);
+    // Hidden last: a start button that had the keyboard focus hands it on to the session's controls,
+    // which are shown by now, not to the idle panel going away.
+    m_start->setVisible(trailing == HeaderTrailing::StartButton);
 }
 
 // A session that returns to idle takes its dialogs with it, so none of them acts on a later session.

@@ -131,8 +131,6 @@ UnlockChallengeFields::UnlockChallengeFields(StateStore& store, bool wall, QWidg
 
     connect(m_passwordEdit, &QLineEdit::textEdited, this, &UnlockChallengeFields::passwordEdited);
     connect(m_copyEdit, &QLineEdit::textEdited, this, &UnlockChallengeFields::textEdited);
-    connect(m_passwordEdit, &QLineEdit::returnPressed, this, &UnlockChallengeFields::submitRequested);
-    connect(m_copyEdit, &QLineEdit::returnPressed, this, &UnlockChallengeFields::submitRequested);
     connect(&m_store, &StateStore::unlockChanged, this, &UnlockChallengeFields::refresh);
     connect(&m_store, &StateStore::stateChanged, this, &UnlockChallengeFields::refresh);
     refresh();

@@ -41,8 +41,6 @@ public:
 Q_SIGNALS:
     void passwordEdited(const QString& password);
     void textEdited(const QString& text);
-    // Return was pressed in one of the inputs.
-    void submitRequested();
 
 private:
     QWidget* makeInput(const QString& placeholder, QLineEdit*& edit);

@@ -47,6 +47,7 @@ DrawerChrome::DrawerChrome(const QString& title, const std::optional<QString>& s
     , m_footer(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("drawer"));
+    setWindowTitle(title);
     setFixedWidth(Metrics::drawerWidth);
     setFocusPolicy(Qt::ClickFocus);
     m_title->setObjectName(QStringLiteral("drawerTitle"));
@@ -79,6 +80,7 @@ DrawerChrome::DrawerChrome(const QString& title, const std::optional<QString>& s
     // setWidget() turns on the body's own background; the drawer's surface shows through instead.
     body->setAutoFillBackground(false);
     m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // the controls in the body take the focus, not its frame
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
@@ -107,6 +109,7 @@ DrawerChrome::DrawerChrome(const QString& title, const std::optional<QString>& s
 
 void DrawerChrome::setTitle(const QString& title)
 {
+    setWindowTitle(title);
     m_title->setSourceText(title);
 }
 

@@ -17,6 +17,7 @@ class TextLabel;
 // (the title over an optional subtitle, and a close button; or the owner's custom head alone), a scrolling
 // body the owner fills through contentLayout(), and a foot whose controls sit at the trailing end
 // (footerLayout()). Only the close button and Escape, while focus is inside the drawer, Q_EMIT closeRequested().
+// Its window title is the title, which names the drawer for screen readers.
 class DrawerChrome : public QWidget {
     Q_OBJECT
 public:

@@ -1,8 +1,12 @@
 #include "ui/kit/field_box.h"
 
+#include "ui/kit/input_chrome.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
 
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -29,11 +33,48 @@ FieldBox::FieldBox(const QString& label, const std::optional<QString>& hint,
     column->addWidget(m_hint);
     setHint(hint);
     setHintColor(hintColor);
+    m_built = true;
 }
 
 void FieldBox::setLabel(const QString& label)
 {
     m_label->setSourceText(label);
+    labelInputs();
+}
+
+bool FieldBox::event(QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::Polish)
+        labelInputs();
+    return QWidget::event(event);
+}
+
+// Inputs that already carry a name of their own (from their owner, or from a settings row nearer to them)
+// keep it.
+void FieldBox::labelInputs()
+{
+    if (!m_built)
+        return;
+    const QString label = m_label->sourceText();
+    const auto unnamed = [this](const QWidget* input, const QString& placeholder) {
+        const QString name = input->accessibleName();
+        return name.isEmpty() || name == placeholder || name == m_given;
+    };
+    for (InputChrome* chrome : findChildren<InputChrome*>()) {
+        if (!chrome->hasOwnAccessibleName())
+            chrome->setAccessibleLabel(label);
+    }
+    for (QPlainTextEdit* edit : findChildren<QPlainTextEdit*>()) {
+        if (unnamed(edit, edit->placeholderText()))
+            edit->setAccessibleName(label);
+    }
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        if (!qobject_cast<InputChrome*>(edit->parentWidget()) && unnamed(edit, edit->placeholderText())) {
+            edit->setAccessibleName(label);
+            edit->setAccessibleDescription(edit->placeholderText());
+        }
+    }
+    m_given = label;
 }
 
 void FieldBox::setHint(const std::optional<QString>& hint)

@@ -13,7 +13,7 @@ namespace tolvane {
 class TextLabel;
 
 // A labelled form field: the label, the content and, only when given, a wrapping hint below, 6 px apart.
-// The owner fills contentLayout().
+// The owner fills contentLayout(); every text input placed in it is named by the label for screen readers.
 class FieldBox : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +28,14 @@ public:
     TextLabel* label() const { return m_label; }
     TextLabel* hintLabel() const { return m_hint; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void labelInputs();
+
+    bool m_built = false; // children arrive while the box is being built
+    QString m_given;      // the label last given to the inputs
     TextLabel* m_label;
     QVBoxLayout* m_content;
     TextLabel* m_hint;

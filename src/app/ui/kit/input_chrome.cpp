@@ -2,6 +2,7 @@
 
 #include "ui/kit/color.h"
 #include "ui/kit/decorations.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
 
@@ -25,6 +26,7 @@ InputChrome::InputChrome(bool monospaced, int height, QWidget* parent)
     , m_height(height)
     , m_focus(new MotionValue(this, 0))
 {
+    installKitAccessibility();
     m_edit->setObjectName(QStringLiteral("input"));
     m_edit->setFrame(false);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -89,12 +91,25 @@ void InputChrome::showFocused(bool focused)
 
 void InputChrome::setPlaceholder(const std::optional<QString>& placeholder)
 {
-    // An input the owner has not named is announced by its placeholder.
+    // An input that neither a label nor its owner names is announced by its placeholder.
     const QString name = m_edit->accessibleName();
-    if (name.isEmpty() || (m_placeholder && name == *m_placeholder))
+    if (!m_label && (name.isEmpty() || (m_placeholder && name == *m_placeholder)))
         m_edit->setAccessibleName(placeholder.value_or(QString()));
+    m_edit->setAccessibleDescription(placeholder.value_or(QString()));
     m_placeholder = placeholder;
     update();
+}
+
+void InputChrome::setAccessibleLabel(const QString& label)
+{
+    m_label = label;
+    m_edit->setAccessibleName(label);
+}
+
+bool InputChrome::hasOwnAccessibleName() const
+{
+    const QString name = m_edit->accessibleName();
+    return !name.isEmpty() && name != m_placeholder.value_or(QString()) && name != m_label.value_or(QString());
 }
 
 bool InputChrome::isPlaceholderShown() const

@@ -16,7 +16,9 @@ namespace tolvane {
 // one-line placeholder drawn under the (transparent) input, and 55 % opacity when the chrome is disabled.
 // By default the focused look follows the line edit's keyboard focus and the placeholder shows while its text
 // is empty; setFocused() and setShowPlaceholder() hand either decision to the owner for good. Disabling the
-// chrome only dims it: an owner that must refuse input also disables lineEdit().
+// chrome only dims it: an owner that must refuse input also disables lineEdit(). For screen readers the input
+// is named by the visible label beside it (setAccessibleLabel, which FieldBox calls) and described by its
+// placeholder; an input without a label is named by its placeholder.
 class InputChrome : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +40,10 @@ public:
     void setPlaceholder(const std::optional<QString>& placeholder);
     bool isPlaceholderShown() const;
     void setShowPlaceholder(bool show);
+    // Names the input by the label shown beside it.
+    void setAccessibleLabel(const QString& label);
+    // Whether the input's name is its own (given by its owner), not its placeholder or a label's.
+    bool hasOwnAccessibleName() const;
 
     QSize sizeHint() const override;
 
@@ -64,6 +70,7 @@ private:
     std::optional<QString> m_placeholder;
     bool m_showPlaceholder = false;
     bool m_ownerDecidesPlaceholder = false;
+    std::optional<QString> m_label;
     MotionValue* m_focus;
 };
 

@@ -1,9 +1,12 @@
 #include "ui/kit/kit_accessibility.h"
 
 #include "ui/kit/icon.h"
+#include "ui/kit/keyboard_layer.h"
 #include "ui/kit/kit_button.h"
+#include "ui/kit/line_edit_events.h"
 #include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/settings_row.h"
+#include "ui/kit/toast_view.h"
 
 #include <QAccessibleWidget>
 
@@ -24,7 +27,6 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        state.focusable = false;
         if (button()->isDown())
             state.pressed = true;
         button()->addAccessibleState(state);
@@ -43,7 +45,7 @@ public:
 
     QStringList actionNames() const override
     {
-        if (!widget()->isEnabled())
+        if (!widget()->isEnabled() || KeyboardLayer::isCovered(widget()))
             return {};
         QStringList names{pressAction()};
         if (button()->isCheckable())
@@ -53,7 +55,7 @@ public:
 
     void doAction(const QString& actionName) override
     {
-        if (!widget()->isEnabled())
+        if (!widget()->isEnabled() || KeyboardLayer::isCovered(widget()))
             return;
         if (actionName == pressAction() || actionName == toggleAction())
             button()->click();
@@ -86,18 +88,62 @@ public:
 
     QStringList actionNames() const override
     {
-        if (!row()->isClickable() || !widget()->isEnabled())
+        if (!row()->isClickable() || !widget()->isEnabled() || KeyboardLayer::isCovered(widget()))
             return {};
         return {pressAction()};
     }
 
     void doAction(const QString& actionName) override
     {
-        if (actionName == pressAction())
+        if (actionName == pressAction() && !KeyboardLayer::isCovered(widget()))
             row()->click();
     }
 
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+// A layer that covers the window is a dialog named by its title, so a screen reader announces it when the
+// focus moves in.
+class KeyboardLayerAccessible : public QAccessibleWidget {
+public:
+    explicit KeyboardLayerAccessible(KeyboardLayer* layer)
+        : QAccessibleWidget(layer, QAccessible::Dialog)
+    {
+    }
+
+    KeyboardLayer* layer() const { return static_cast<KeyboardLayer*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return layer()->title();
+        if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty())
+            return layer()->description();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.modal = layer()->isHolding();
+        return state;
+    }
+};
+
+// The toast is a notification named by its message; it announces each message it shows (see ToastView).
+class ToastAccessible : public QAccessibleWidget {
+public:
+    explicit ToastAccessible(ToastView* toast)
+        : QAccessibleWidget(toast, QAccessible::Notification)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<ToastView*>(widget())->message();
+        return QAccessibleWidget::text(t);
+    }
 };
 
 // An icon is a picture without a name of its own (the control around it carries the name): it is
@@ -120,10 +166,18 @@ public:
     QString text(QAccessible::Text) const override { return {}; }
 };
 
+constexpr const char* roleProperty = "tolvaneAccessibleRole";
+
 QAccessibleInterface* kitAccessibleFactory(const QString&, QObject* object)
 {
+    if (const QVariant role = object->property(roleProperty); role.isValid() && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
     if (auto* icon = qobject_cast<Icon*>(object))
         return new IconAccessible(icon);
+    if (auto* layer = qobject_cast<KeyboardLayer*>(object))
+        return new KeyboardLayerAccessible(layer);
+    if (auto* toast = qobject_cast<ToastView*>(object))
+        return new ToastAccessible(toast);
     if (auto* button = qobject_cast<KitButton*>(object))
         return new KitButtonAccessible(button);
     if (auto* row = qobject_cast<SettingsRow*>(object))
@@ -133,10 +187,17 @@ QAccessibleInterface* kitAccessibleFactory(const QString&, QObject* object)
 
 } // namespace
 
+void setAccessibleRole(QWidget* widget, QAccessible::Role role)
+{
+    installKitAccessibility();
+    widget->setProperty(roleProperty, int(role));
+}
+
 void installKitAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(kitAccessibleFactory);
+        installLineEditEventGuard();
         return true;
     }();
     (void)installed;

@@ -1,15 +1,18 @@
 #include "ui/kit/kit_button.h"
 
+#include "ui/kit/focus_ring.h"
+#include "ui/kit/metrics.h"
 #include "ui/kit/plain_tool_tip.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 
 namespace tolvane {
 KitButton::KitButton(QWidget* parent)
     : QAbstractButton(parent)
 {
     installKitAccessibility();
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
 }
 
@@ -35,9 +38,52 @@ QString KitButton::accessibleText() const
     return shownToolTipText(toolTip());
 }
 
+qreal KitButton::focusRingRadius() const
+{
+    return Metrics::radiusSm;
+}
+
 void KitButton::nextCheckState()
 {
     // Controlled: the owner decides the new state and passes it back.
+}
+
+void KitButton::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    FocusRing::focusArrived(this, event->reason(), focusRingRadius());
+}
+
+void KitButton::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    FocusRing::focusLeft(this);
+}
+
+void KitButton::keyPressEvent(QKeyEvent* event)
+{
+    FocusRing::keyPressed(this, focusRingRadius());
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (isEnabled() && !event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    if (m_stepsByArrows && event->modifiers() == Qt::NoModifier) {
+        if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down) {
+            Q_EMIT stepRequested(key == Qt::Key_Left || key == Qt::Key_Up ? -1 : 1);
+            event->accept();
+            return;
+        }
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void KitButton::mousePressEvent(QMouseEvent* event)
+{
+    FocusRing::pointerPressed(this);
+    QAbstractButton::mousePressEvent(event);
 }
 
 void KitButton::enterEvent(QEnterEvent* event)

@@ -1,11 +1,11 @@
 #include "ui/kit/modal_host.h"
 
+#include "ui/kit/keyboard_layer.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/motion_value.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/palette_context.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
@@ -15,11 +15,12 @@
 
 namespace tolvane {
 
-// Holds one request's content while it is shown or leaving; clicks on it never reach the scrim.
-class ModalHost::Surface : public QWidget {
+// Holds one request's content while it is shown or leaving; clicks on it never reach the scrim. While it
+// is the one shown it holds the keyboard.
+class ModalHost::Surface : public KeyboardLayer {
 public:
     Surface(ModalHost* host, ModalStyle style, QWidget* content)
-        : QWidget(host)
+        : KeyboardLayer(host)
         , style(style)
         , content(content)
         , shown(new MotionValue(this, 0, Metrics::drawerMotion()))
@@ -149,7 +150,11 @@ void ModalHost::showTop()
     const std::optional<int> top = m_entries.isEmpty() ? std::nullopt : std::optional<int>(m_entries.last().ticket);
     if (top == m_shownTicket)
         return;
+    // The focus goes back to where it was before the first of the modals shown in a row.
+    QPointer<QWidget> returnTo;
     if (m_current) {
+        returnTo = m_current->returnTarget();
+        m_current->release(!top);
         m_leaving.append(m_current);
         m_current->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_current->shown->setTarget(0);
@@ -157,8 +162,9 @@ void ModalHost::showTop()
     }
     m_shownTicket = top;
     if (top) {
-        if (!m_focusBefore && !isVisible())
-            m_focusBefore = QApplication::focusWidget();
+        // Taken before the content shows: content may focus its own field as it appears.
+        if (QWidget* focused = window()->focusWidget(); !returnTo && focused && !isAncestorOf(focused))
+            returnTo = focused;
         const ModalRequest& request = m_entries.last().request;
         QWidget* content = request.content ? request.content() : nullptr;
         m_current = new Surface(this, request.style, content);
@@ -169,13 +175,9 @@ void ModalHost::showTop()
         m_current->raise();
         m_current->shown->setTarget(1);
         m_scrim->setTarget(1);
-        if (content)
-            content->setFocus(Qt::OtherFocusReason);
+        m_current->hold(content, returnTo);
     } else {
         m_scrim->setTarget(0);
-        if (m_focusBefore)
-            m_focusBefore->setFocus(Qt::OtherFocusReason);
-        m_focusBefore = nullptr;
     }
     Q_EMIT presentationChanged();
 }

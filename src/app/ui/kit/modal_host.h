@@ -26,7 +26,9 @@ struct ModalRequest {
 // scrim (black at 40 %), fading in and out, and places the content: a drawer at the right edge over the full
 // height, sliding in and out; a dialog centred at its size hint, fading. A click on the scrim calls the
 // request's dismiss. Content is built when shown and deleted when it has left. With nothing shown the host is
-// hidden and clicks reach the window.
+// hidden and clicks reach the window. The shown request holds the keyboard like a modal dialog (see
+// KeyboardLayer): the focus moves into its content (to the content's focus proxy, else its first control),
+// stays inside, and returns where it was when the last request goes.
 class ModalHost : public QWidget {
     Q_OBJECT
 public:
@@ -75,7 +77,6 @@ private:
     QPointer<Surface> m_current;
     QList<QPointer<Surface>> m_leaving;
     MotionValue* m_scrim;
-    QPointer<QWidget> m_focusBefore;
 };
 
 // A screen's presentation flag for one drawer or dialog (the counterpart of binding a flag to a drawer or dialog

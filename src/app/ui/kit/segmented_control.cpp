@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 
 namespace tolvane {
 namespace {
@@ -24,6 +25,7 @@ SegmentButton::SegmentButton(const QString& label, QWidget* parent)
     , m_selection(new MotionValue(this, 0))
 {
     setCheckable(true);
+    setStepsByArrows(true);
     setFixedHeight(Metrics::controlHeightSmall);
 }
 
@@ -93,6 +95,7 @@ void SegmentedControl::setOptions(const QList<Option>& options)
                 if (index >= 0 && index < m_options.size())
                     Q_EMIT changeRequested(m_options.at(index).value);
             });
+            connect(segment, &KitButton::stepRequested, this, [this, segment](int by) { step(segment, by); });
             m_row->addWidget(segment);
             m_segments.append(segment);
         } else {
@@ -112,8 +115,29 @@ void SegmentedControl::setValue(const QVariant& value)
 
 void SegmentedControl::showSelection(bool animated)
 {
-    for (qsizetype i = 0; i < m_segments.size(); ++i)
-        m_segments.at(i)->setSelected(m_options.at(i).value == m_value, animated);
+    bool any = false;
+    for (qsizetype i = 0; i < m_segments.size(); ++i) {
+        const bool selected = m_options.at(i).value == m_value;
+        m_segments.at(i)->setSelected(selected, animated);
+        m_segments.at(i)->setFocusPolicy(selected ? Qt::TabFocus : Qt::NoFocus);
+        any = any || selected;
+    }
+    if (!any && !m_segments.isEmpty())
+        m_segments.first()->setFocusPolicy(Qt::TabFocus);
+}
+
+void SegmentedControl::step(SegmentButton* from, int by)
+{
+    const qsizetype count = m_segments.size();
+    const qsizetype at = m_segments.indexOf(from);
+    if (at < 0 || count < 2)
+        return;
+    const qsizetype to = ((at + by) % count + count) % count;
+    const QPointer<SegmentButton> stepped(from);
+    Q_EMIT changeRequested(m_options.at(to).value);
+    // The owner may refuse the change: the focus moves only to a segment now selected.
+    if (stepped && stepped->hasFocus() && to < m_segments.size() && m_segments.at(to)->isSelected())
+        m_segments.at(to)->setFocus(Qt::TabFocusReason);
 }
 
 void SegmentedControl::paintEvent(QPaintEvent*)

@@ -12,7 +12,7 @@ class QHBoxLayout;
 namespace tolvane {
 
 // One segment of a SegmentedControl: a click on it asks for its value. Accessible as a radio button checked
-// while it is the selected one.
+// while it is the selected one; arrow keys ask for the neighbouring segment (stepRequested).
 class SegmentButton : public KitButton {
     Q_OBJECT
 public:
@@ -28,6 +28,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
     QString visibleText() const override { return m_label; }
     QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
+    qreal focusRingRadius() const override { return 3; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,6 +42,9 @@ private:
 // value its owner passes; a click on any segment, the selected one included, asks for that segment's value
 // through changeRequested() and changes nothing by itself. No option equal to the value: nothing highlighted.
 // Values are QVariants compared with ==; typed owners convert with QVariant::fromValue and value<T>().
+// From the keyboard it is one stop of the Tab chain, as a radio group: the selected segment (the first when
+// none is) takes the focus, and Left/Right or Up/Down ask for the previous or next value, wrapping around;
+// the focus follows the selection once the owner has passed it back.
 class SegmentedControl : public QWidget {
     Q_OBJECT
 public:
@@ -67,6 +71,7 @@ protected:
 
 private:
     void showSelection(bool animated);
+    void step(SegmentButton* from, int step);
 
     QList<Option> m_options;
     QVariant m_value;

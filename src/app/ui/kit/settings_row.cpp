@@ -1,5 +1,6 @@
 #include "ui/kit/settings_row.h"
 
+#include "ui/kit/input_chrome.h"
 #include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
@@ -8,6 +9,7 @@
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -77,8 +79,13 @@ void SettingsRow::setClickable(bool clickable)
 
 void SettingsRow::addTrailing(QWidget* widget)
 {
-    if (widget->accessibleName().isEmpty())
+    // The row's title is the label nearest to a text input, so it names it as its owner would.
+    if (auto* chrome = qobject_cast<InputChrome*>(widget)) {
+        if (!chrome->hasOwnAccessibleName())
+            chrome->lineEdit()->setAccessibleName(title());
+    } else if (widget->accessibleName().isEmpty()) {
         widget->setAccessibleName(title());
+    }
     m_trailing->addWidget(widget);
 }
 

@@ -14,7 +14,8 @@ class TextLabel;
 // control at the other end, at least 48 px high, a 1 px `borderSoft` rule below unless showsBorder is false.
 // A clickable row (setClickable(true)) gets 4 px of side padding, turns `surfaceWarm` under the pointer and
 // emits clicked() on a click anywhere outside its trailing control; it is then accessible as a button named by
-// its title. A trailing control without an accessible name is named by the row's title.
+// its title. A trailing control without an accessible name is named by the row's title (a text input is named
+// by it unless its owner named it).
 class SettingsRow : public QWidget {
     Q_OBJECT
 public:

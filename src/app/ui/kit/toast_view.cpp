@@ -2,12 +2,14 @@
 
 #include "ui/kit/color.h"
 #include "ui/kit/decorations.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
 
 #include <cmath>
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,6 +32,7 @@ ToastView::ToastView(const QString& message, QWidget* parent)
     : QWidget(parent)
     , m_message(message)
 {
+    installKitAccessibility();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(message);
     setFixedSize(sizeHint());
@@ -47,6 +50,29 @@ void ToastView::setMaximumTextWidth(int width)
 {
     m_maxTextWidth = width;
     setFixedSize(sizeHint());
+}
+
+void ToastView::announce()
+{
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+    if (isVisible() && !m_justShown) {
+        QAccessibleEvent shown(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+    m_justShown = false;
+}
+
+void ToastView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_justShown = true;
+}
+
+void ToastView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_justShown = false;
 }
 
 QMargins ToastView::shadowMargins()

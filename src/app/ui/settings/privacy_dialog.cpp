@@ -25,7 +25,7 @@ PrivacyDialog::PrivacyDialog(std::function<void()> onClose, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("privacyDialog"));
-    setAccessibleName(QStringLiteral("隐私协议"));
+    setWindowTitle(QStringLiteral("隐私协议"));
     setFixedWidth(Metrics::dialogWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);

@@ -1,6 +1,7 @@
 #include "ui/shell/main_window.h"
 
 #include "model/app_info.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/shell/menu_commands.h"
 
 #include <QVBoxLayout>
@@ -13,6 +14,8 @@ MainWindow::MainWindow(StateStore& store, RootView::Options options, QWidget* pa
     , m_commands(new MenuCommands(*this, store, [this] { m_root->escape(); }))
 {
     setObjectName(QStringLiteral("mainWindow"));
+    // A frame to screen readers, which name the window they speak of by it (a plain widget is a filler).
+    setAccessibleRole(this, QAccessible::Window);
     setWindowTitle(AppInfo::name());
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
@@ -22,6 +25,11 @@ MainWindow::MainWindow(StateStore& store, RootView::Options options, QWidget* pa
 }
 
 MainWindow::~MainWindow() = default;
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    return m_root->moveFocus(next) || QWidget::focusNextPrevChild(next);
+}
 
 void MainWindow::showEvent(QShowEvent* event)
 {

@@ -30,6 +30,8 @@ public:
     std::function<void()> onFirstShown;
 
 protected:
+    // With nothing focused yet, Tab starts at the root view's first control in reading order.
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -2,9 +2,11 @@
 
 #include "model/constants.h"
 #include "store/state_store.h"
+#include "ui/kit/keyboard_layer.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/reading_order.h"
 #include "ui/kit/toast_view.h"
 #include "ui/shell/layer_fade.h"
 #include "ui/shell/sidebar.h"
@@ -50,6 +52,7 @@ RootView::RootView(StateStore& store, Options options, QWidget* parent)
     column->addWidget(m_statusBar);
 
     m_scroll->setObjectName(QStringLiteral("mainScroll"));
+    m_scroll->setFocusPolicy(Qt::NoFocus); // the page's controls take the focus, not the frame around them
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -76,7 +79,7 @@ RootView::RootView(StateStore& store, Options options, QWidget* parent)
     m_toast->setObjectName(QStringLiteral("toast"));
     m_toast->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_toast->hide();
-    m_wall = new QWidget(this);
+    m_wall = new KeyboardLayer(this);
     m_wall->setObjectName(QStringLiteral("wallLayer"));
     m_wall->hide();
     auto* wallFill = new QVBoxLayout(m_wall);
@@ -139,6 +142,7 @@ void RootView::refreshToast()
     m_toast->setMessage(*toast);
     placeLayers();
     m_toastFade->fadeIn();
+    m_toast->announce();
 }
 
 void RootView::refreshWall()
@@ -152,8 +156,10 @@ void RootView::refreshWall()
         }
         placeLayers();
         m_wallFade->fadeIn();
+        m_wall->hold(m_wallContent);
         return;
     }
+    m_wall->release();
     // Built fresh for every opening, like a drawer: the content goes once it has faded out.
     m_wallFade->fadeOut([this] { delete m_wallContent; });
 }
@@ -172,6 +178,21 @@ void RootView::temporaryRelease(const QString& label)
     m_store.closeWall();
     m_store.showToast(QStringLiteral("已临时解除 ") + QString::number(Constants::temporaryUnblockMinutes) +
                       QStringLiteral(" 分钟：") + label);
+}
+
+bool RootView::focusNextPrevChild(bool next)
+{
+    return moveFocus(next) || QWidget::focusNextPrevChild(next);
+}
+
+bool RootView::moveFocus(bool forward)
+{
+    // Tab follows the reading order of what is shown, not the order in which the screens built their parts.
+    QWidget* target = ReadingOrder::next(this, window()->focusWidget(), forward);
+    if (!target)
+        return false;
+    ReadingOrder::focus(target, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void RootView::paintEvent(QPaintEvent*)

@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace tolvane {
 
+class KeyboardLayer;
 class LayerFade;
 class ModalHost;
 class PaletteContext;
@@ -33,7 +34,8 @@ struct RootViewOptions {
 
 // The whole content of the main window: title bar, sidebar and the current screen in a scroll area,
 // status bar, and over them, in this order, the toast, the block wall and the modal layer. It holds the
-// window's palette, so a theme change recolours every screen without building any of them again.
+// window's palette, so a theme change recolours every screen without building any of them again. Tab walks
+// the controls in reading order; the block wall holds the keyboard while it is shown.
 class RootView final : public QWidget {
     Q_OBJECT
 
@@ -47,6 +49,8 @@ public:
     void escape();
     // The wall's temporary release: closes the wall and confirms it by a toast; blocking stays on.
     void temporaryRelease(const QString& label);
+    // Moves the focus to the next (or previous) control in reading order, as Tab and Shift+Tab do.
+    bool moveFocus(bool forward);
 
     TitleBar* titleBar() const { return m_titleBar; }
     Sidebar* sidebar() const { return m_sidebar; }
@@ -56,12 +60,13 @@ public:
     QWidget* page(ViewID view) const;
     QWidget* currentPage() const { return page(m_shown); }
     ToastView* toastView() const { return m_toast; }
-    QWidget* wallLayer() const { return m_wall; }
+    KeyboardLayer* wallLayer() const { return m_wall; }
     QWidget* wallContent() const { return m_wallContent; }
     ModalHost* modalHost() const { return m_modal; }
     PaletteContext* paletteContext() const { return m_palette; }
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -86,7 +91,7 @@ private:
     ToastView* m_toast;
     LayerFade* m_toastFade;
     std::unique_ptr<ToastClock> m_toastClock;
-    QWidget* m_wall;
+    KeyboardLayer* m_wall;
     LayerFade* m_wallFade;
     QPointer<QWidget> m_wallContent;
     ModalHost* m_modal;

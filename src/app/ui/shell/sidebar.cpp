@@ -9,6 +9,8 @@
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -48,6 +50,7 @@ NavItem::NavItem(ViewID view, QWidget* parent)
     setObjectName(QStringLiteral("nav_") + storedValue(view));
     setText(label(view));
     setCheckable(true);
+    setStepsByArrows(true);
     setFixedHeight(itemHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -118,6 +121,7 @@ Sidebar::Sidebar(StateStore& store, QWidget* parent)
     for (const ViewID view : allCases<ViewID>()) {
         auto* item = new NavItem(view, this);
         connect(item, &NavItem::clicked, this, [this, view] { m_store.navigate(view); });
+        connect(item, &NavItem::stepRequested, this, [this, item](int step) { stepFrom(item, step); });
         column->addWidget(item);
         m_items[view] = item;
     }
@@ -130,8 +134,23 @@ Sidebar::Sidebar(StateStore& store, QWidget* parent)
 
 void Sidebar::refresh()
 {
-    for (const auto& [view, item] : m_items)
-        item->setActive(m_store.state().view == view);
+    // One stop of the Tab chain, as a radio group: the entry of the screen shown.
+    for (const auto& [view, item] : m_items) {
+        const bool active = m_store.state().view == view;
+        item->setActive(active);
+        item->setFocusPolicy(active ? Qt::TabFocus : Qt::NoFocus);
+    }
+}
+
+void Sidebar::stepFrom(NavItem* item, int step)
+{
+    constexpr auto views = allCases<ViewID>();
+    const auto count = std::ptrdiff_t(views.size());
+    const std::ptrdiff_t at = std::find(views.begin(), views.end(), item->view()) - views.begin();
+    const ViewID target = views[std::size_t(((at + step) % count + count) % count)];
+    m_store.navigate(target);
+    if (item->hasFocus() && m_store.state().view == target)
+        m_items.at(target)->setFocus(Qt::TabFocusReason);
 }
 
 void Sidebar::paintEvent(QPaintEvent*)

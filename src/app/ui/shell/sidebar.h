@@ -38,7 +38,8 @@ private:
     MotionValue* m_hot;
 };
 
-// The navigation column: one entry per screen, the active one following the store's view.
+// The navigation column: one entry per screen, the active one following the store's view. From the keyboard
+// it is one Tab stop, the active entry; Up/Down (or Left/Right) show the previous or next screen, wrapping.
 class Sidebar final : public QWidget {
     Q_OBJECT
 
@@ -52,6 +53,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void stepFrom(NavItem* item, int step);
+
     StateStore& m_store;
     std::map<ViewID, NavItem*> m_items;
 };

@@ -3,6 +3,7 @@
 #include "store/state_store.h"
 #include "ui/kit/color.h"
 #include "ui/kit/icon.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/motion_value.h"
 #include "ui/kit/palette_context.h"
@@ -49,6 +50,7 @@ SessionPill::SessionPill(QWidget* parent)
     , m_active(new MotionValue(this, 0))
 {
     setObjectName(QStringLiteral("sessionPill"));
+    setAccessibleRole(this, QAccessible::StaticText);
 }
 
 void SessionPill::setState(const QString& text, bool active)
@@ -100,6 +102,7 @@ ErrorPill::ErrorPill(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("errorPill"));
+    setAccessibleRole(this, QAccessible::StaticText);
     setToolTip(QStringLiteral("无法写入 /etc/hosts，网站拦截当前不生效。"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -149,6 +152,7 @@ StatusBar::StatusBar(StateStore& store, QWidget* parent)
     , m_hint(new TextLabel(QStringLiteral("Ctrl+, 设置"), Typo::statusBar(), PaletteColor(&Palette::muted), this))
 {
     setObjectName(QStringLiteral("statusBar"));
+    setAccessibleRole(this, QAccessible::StatusBar);
     setFixedHeight(Metrics::statusBarHeight);
     m_hint->setObjectName(QStringLiteral("settingsHint"));
     auto* row = new QHBoxLayout(this);

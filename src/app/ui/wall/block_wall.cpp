@@ -334,11 +334,6 @@ QWidget* BlockWall::buildUnlock()
     connect(m_alipay, &QAbstractButton::clicked, m_flow,
             [this] { m_flow->setPayMethod(BlockWallFlow::PayMethod::Alipay); });
     connect(m_confirm, &QAbstractButton::clicked, m_flow, &BlockWallFlow::confirmUnlock);
-    // Return in an input confirms as the button would, when the button could be pressed.
-    connect(m_fields, &UnlockChallengeFields::submitRequested, m_flow, [this] {
-        if (m_confirm->isVisibleTo(this) && m_confirm->isEnabled())
-            m_flow->confirmUnlock();
-    });
     connect(cancel, &QAbstractButton::clicked, m_flow, &BlockWallFlow::dismissUnlock);
     connect(retry, &QAbstractButton::clicked, m_flow, &BlockWallFlow::retry);
     connect(failCancel, &QAbstractButton::clicked, m_flow, &BlockWallFlow::dismissUnlock);
@@ -351,6 +346,9 @@ void BlockWall::refresh()
     if (!wall)
         return; // hidden by the shell: nothing to show
     m_display = WallDisplay::of(*wall, m_store.state());
+    // What the window shell's layer announces: the head line as its name, what was blocked as its description.
+    setWindowTitle(m_display.systemLine);
+    setAccessibleDescription(m_display.title + QStringLiteral("。") + m_display.targetLine);
     m_system->setText(m_display.systemLine);
     m_badge->set(m_display.badge, m_display.locked);
     m_title->setText(m_display.title);

@@ -1,0 +1,151 @@
+#include "ui/kit/focus_ring.h"
+
+#include "ui/kit/decorations.h"
+#include "ui/kit/palette_context.h"
+
+#include <QCommonStyle>
+#include <QPainter>
+
+namespace tolvane {
+namespace {
+
+// Half of the 4 px stroke lies outside the control.
+constexpr int ringMargin = 2;
+constexpr const char* keyboardInUseProperty = "tolvaneKeyboardInUse";
+
+// What QFocusFrame asks its style: room for the ring around the control, and a place above it.
+class FocusRingStyle : public QCommonStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin)
+            return ringMargin;
+        return QCommonStyle::pixelMetric(metric, option, widget);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_FocusFrame_AboveWidget)
+            return 1;
+        if (hint == SH_FocusFrame_Mask)
+            return 0;
+        return QCommonStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+// The ring below `node`; children a window deletes on its way out are null in the list, and skipped.
+FocusRing* findRing(const QObject* node)
+{
+    for (QObject* child : node->children()) {
+        if (!child)
+            continue;
+        if (auto* ring = qobject_cast<FocusRing*>(child))
+            return ring;
+        if (FocusRing* ring = findRing(child))
+            return ring;
+    }
+    return nullptr;
+}
+
+bool isKeyboardReason(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
+} // namespace
+
+FocusRing::FocusRing(QWidget* parent)
+    : QFocusFrame(parent)
+{
+    setObjectName(QStringLiteral("focusRing"));
+    auto* style = new FocusRingStyle;
+    style->setParent(this);
+    setStyle(style);
+}
+
+FocusRing* FocusRing::of(const QWidget* window)
+{
+    return window ? findRing(window) : nullptr;
+}
+
+void FocusRing::focusArrived(QWidget* control, Qt::FocusReason reason, qreal radius)
+{
+    // Qt marks the window while the focus moves by the Tab key or a shortcut, not when the program only
+    // passes one of those reasons.
+    if (isKeyboardReason(reason))
+        setKeyboardInUse(control, control->window()->testAttribute(Qt::WA_KeyboardFocusChange));
+    else if (reason == Qt::MouseFocusReason)
+        setKeyboardInUse(control, false);
+    if (isKeyboardInUse(control))
+        attach(control, radius);
+    else
+        detach(control);
+}
+
+void FocusRing::focusLeft(QWidget* control)
+{
+    detach(control);
+}
+
+void FocusRing::keyPressed(QWidget* control, qreal radius)
+{
+    setKeyboardInUse(control, true);
+    if (control->hasFocus())
+        attach(control, radius);
+}
+
+void FocusRing::pointerPressed(QWidget* control)
+{
+    setKeyboardInUse(control, false);
+    if (FocusRing* ring = of(control->window()))
+        ring->setWidget(nullptr);
+}
+
+QWidget* FocusRing::shownAround(const QWidget* window)
+{
+    FocusRing* ring = of(window);
+    return ring && !ring->isHidden() ? ring->widget() : nullptr;
+}
+
+bool FocusRing::isKeyboardInUse(const QWidget* widget)
+{
+    return widget && widget->window()->property(keyboardInUseProperty).toBool();
+}
+
+void FocusRing::setKeyboardInUse(QWidget* control, bool inUse)
+{
+    control->window()->setProperty(keyboardInUseProperty, inUse);
+}
+
+void FocusRing::attach(QWidget* control, qreal radius)
+{
+    QWidget* window = control->window();
+    FocusRing* ring = of(window);
+    if (!ring)
+        ring = new FocusRing(window);
+    if (PaletteContext* context = PaletteContext::find(control))
+        connect(context, &PaletteContext::paletteChanged, ring, qOverload<>(&QWidget::update), Qt::UniqueConnection);
+    ring->m_radius = radius;
+    ring->setWidget(control);
+    ring->update();
+}
+
+void FocusRing::detach(QWidget* control)
+{
+    FocusRing* ring = of(control->window());
+    if (ring && ring->widget() == control)
+        ring->setWidget(nullptr);
+}
+
+void FocusRing::paintEvent(QPaintEvent*)
+{
+    QWidget* control = widget();
+    if (!control)
+        return;
+    QPainter painter(this);
+    const QRectF outline = QRectF(rect()).adjusted(ringMargin, ringMargin, -ringMargin, -ringMargin);
+    Decorations::paintFocusRing(painter, outline, PaletteContext::of(control), m_radius);
+}
+
+} // namespace tolvane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFocusFrame>
+
+namespace tolvane {
+
+// The kit's keyboard focus indicator: a 4 px ring in `accent` at 28 % centred on the outline of the focused
+// control, so half of it lies outside the control. Like Qt's own focus frames it is a separate widget above
+// the control (inside the nearest scroll area's viewport, so it scrolls and clips with it) that takes no input
+// and is no accessible object. One ring per window follows the control that shows it.
+//
+// It appears only after keyboard use: a control focused by the Tab key (or Shift+Tab) or by a shortcut shows
+// it, one focused by a mouse click does not, and one focused by the program (a layer opening or closing, a
+// choice moved by an arrow key) shows it while the window is in keyboard use. A key pressed on a control puts
+// the window into keyboard use, a mouse press takes it out.
+class FocusRing : public QFocusFrame {
+    Q_OBJECT
+public:
+    // What a focusable control calls from its focus and input events; `radius` is the corner radius of the
+    // control's own shape.
+    static void focusArrived(QWidget* control, Qt::FocusReason reason, qreal radius);
+    static void focusLeft(QWidget* control);
+    static void keyPressed(QWidget* control, qreal radius);
+    static void pointerPressed(QWidget* control);
+
+    // The control the window's ring is drawn around, or null.
+    static QWidget* shownAround(const QWidget* window);
+    // Whether the window of `widget` is in keyboard use.
+    static bool isKeyboardInUse(const QWidget* widget);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    explicit FocusRing(QWidget* parent);
+    static FocusRing* of(const QWidget* window);
+    static void setKeyboardInUse(QWidget* control, bool inUse);
+    static void attach(QWidget* control, qreal radius);
+    static void detach(QWidget* control);
+
+    qreal m_radius = 4;
+};
+
+} // namespace tolvane

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace tolvane {
+
+// A part of the window that covers what lies beneath it: a drawer's or dialog's surface, the block wall.
+// While it holds the keyboard it behaves like a modal dialog: the focus moves in when it starts holding,
+// Tab and Shift+Tab cycle through its controls in reading order, focus that lands beneath it (a screen
+// reader's focus request, a control hidden under it) is pulled back, and when it lets go the focus returns
+// to where it was. What lies beneath the top holding layer of a window is covered: the kit's controls there
+// refuse their accessible actions. Accessible as a dialog, named by the window title of its content (its
+// first child widget that has one) and described by that content's accessible description.
+class KeyboardLayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit KeyboardLayer(QWidget* parent = nullptr);
+    ~KeyboardLayer() override;
+
+    // Takes the keyboard: focus moves to `first` (through its focus proxy) when that can take it from Tab,
+    // else to the first control in reading order. Focus returns to the widget focused before, or to
+    // `returnTo` when one is given. A layer that holds already keeps its focus.
+    void hold(QWidget* first = nullptr, QWidget* returnTo = nullptr);
+    // Lets go. With `restoreFocus`, focus inside the layer returns to where it was (or into the holding
+    // layer now on top, should that cover it); without, it stays where it is. A layer above that would
+    // return into this one returns to this one's place instead.
+    void release(bool restoreFocus = true);
+    bool isHolding() const { return m_holding; }
+    QWidget* returnTarget() const { return m_returnTo; }
+    QString title() const;
+    QString description() const;
+
+    // The holding layer on top in the window of `widget`, or null.
+    static KeyboardLayer* topLayer(const QWidget* widget);
+    // Whether a holding layer of its window lies above `widget`.
+    static bool isCovered(const QWidget* widget);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void guardFocus(QWidget* old, QWidget* now);
+    void focusFirst(QWidget* preferred);
+    QWidget* content() const;
+
+    bool m_holding = false;
+    QPointer<QWidget> m_returnTo;
+    QMetaObject::Connection m_guard;
+};
+
+} // namespace tolvane

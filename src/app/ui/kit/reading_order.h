@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <Qt>
+
+class QWidget;
+
+namespace tolvane {
+
+// The Tab order of the window: the controls in reading order, whatever order they were created in. The
+// widget tree is walked depth first, each widget's children in the order of its layout (nested layouts
+// included; a flow fills rows from the leading edge), then the children outside its layout in stacking
+// order. A stop is a visible, enabled widget that takes focus from Tab and has no focus proxy; a widget
+// with a proxy stands for the proxy's place. Nothing inside a layer that does not hold the keyboard (a
+// drawer or the wall fading out) is a stop.
+namespace ReadingOrder {
+
+// Every Tab stop below `root` (root excluded), in reading order.
+QList<QWidget*> tabStops(const QWidget* root);
+// The stop after (`forward`) or before `current` below `root`, wrapping around; the first (or last) stop
+// when `current` is not below `root`; null when `root` has no stop.
+QWidget* next(const QWidget* root, const QWidget* current, bool forward);
+// Focuses `widget` and scrolls every scroll area around it so that it is in view.
+void focus(QWidget* widget, Qt::FocusReason reason);
+
+} // namespace ReadingOrder
+} // namespace tolvane
