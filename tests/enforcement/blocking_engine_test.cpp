@@ -30,14 +30,14 @@ using test::waitUntil;
 
 namespace {
 
-QByteArray readBytes(const QString& path)
+QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // As an editor saves: the engine never reads a half-written file.
-void writeBytes(const QString& path, const QByteArray& bytes)
+void saveLikeAnEditor(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -165,12 +165,12 @@ protected:
 
 TEST_F(BlockingEngineTest, WritesOnlyWhenTheHostsChangeOrWhenForced)
 {
-    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n");
     makeEngine(byHand);
     setInputs(true, {QStringLiteral("a.com"), QStringLiteral("keyword")});
     m_engine->sync();
     ASSERT_TRUE(waitUntil([&] { return m_engine->currentHosts().size() == 2; }));
-    EXPECT_EQ(readBytes(hostsPath()), "127.0.0.1 localhost\n" + line("a.com") + line("www.a.com"));
+    EXPECT_EQ(fileBytes(hostsPath()), "127.0.0.1 localhost\n" + line("a.com") + line("www.a.com"));
     EXPECT_TRUE(m_engine->lastApplied().has_value());
 
     // However the unchanged synchronisation and the change interleave, only the change writes.
@@ -189,7 +189,7 @@ TEST_F(BlockingEngineTest, WritesOnlyWhenTheHostsChangeOrWhenForced)
 
 TEST_F(BlockingEngineTest, InactiveSessionRemovesEveryLineAndStopsTheMonitor)
 {
-    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n");
     makeEngine(byHand);
     setInputs(true, {QStringLiteral("a.com")}, {QStringLiteral("tolvane-no-such-program")});
     m_engine->sync();
@@ -198,22 +198,22 @@ TEST_F(BlockingEngineTest, InactiveSessionRemovesEveryLineAndStopsTheMonitor)
     setInputs(false, {QStringLiteral("a.com")}, {QStringLiteral("tolvane-no-such-program")});
     m_engine->sync();
     ASSERT_TRUE(waitUntil([&] { return !m_monitor->isRunning() && marked().isEmpty(); }));
-    EXPECT_EQ(readBytes(hostsPath()), "127.0.0.1 localhost\n");
+    EXPECT_EQ(fileBytes(hostsPath()), "127.0.0.1 localhost\n");
 }
 
 TEST_F(BlockingEngineTest, StartRemovesLinesLeftBehindAtOnce)
 {
-    writeBytes(hostsPath(), "127.0.0.1 localhost\n" + line("old.com") + line("www.old.com"));
+    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n" + line("old.com") + line("www.old.com"));
     makeEngine(byHand);
     m_engine->start();
     ASSERT_TRUE(waitUntil(
-        [&] { return readBytes(hostsPath()) == "127.0.0.1 localhost\n" && m_engine->currentHosts().isEmpty(); }));
+        [&] { return fileBytes(hostsPath()) == "127.0.0.1 localhost\n" && m_engine->currentHosts().isEmpty(); }));
     EXPECT_TRUE(m_engine->isMonitoring());
 }
 
 TEST_F(BlockingEngineTest, StartKeepsLinesThatAreAlreadyRight)
 {
-    writeBytes(hostsPath(), line("a.com") + line("www.a.com"));
+    saveLikeAnEditor(hostsPath(), line("a.com") + line("www.a.com"));
     setInputs(true, {QStringLiteral("a.com")});
     makeEngine(byHand);
     m_engine->start();
@@ -230,7 +230,7 @@ TEST_F(BlockingEngineTest, FailingWriteIsReportedOnceAndSuccessClearsIt)
 {
     // A file where the hosts file's folder should be: no write can succeed, not even root's.
     QDir(m_dir.path()).rmdir(QStringLiteral("etc"));
-    writeBytes(m_dir.filePath(QStringLiteral("etc")), "not a folder");
+    saveLikeAnEditor(m_dir.filePath(QStringLiteral("etc")), "not a folder");
     m_prompt->answer(AdminPromptResult::Outcome::Cancelled);
     makeEngine(byHand);
     setInputs(true, {QStringLiteral("a.com")});
@@ -251,7 +251,7 @@ TEST_F(BlockingEngineTest, FailingWriteIsReportedOnceAndSuccessClearsIt)
 TEST_F(BlockingEngineTest, SilentFailureGetsTheFallbackText)
 {
     QDir(m_dir.path()).rmdir(QStringLiteral("etc"));
-    writeBytes(m_dir.filePath(QStringLiteral("etc")), "not a folder");
+    saveLikeAnEditor(m_dir.filePath(QStringLiteral("etc")), "not a folder");
     m_prompt->setPrelude(QStringLiteral("exec 2>/dev/null"));
     makeEngine(byHand);
     setInputs(true, {QStringLiteral("a.com")});
@@ -282,7 +282,7 @@ TEST_F(BlockingEngineTest, ClockChangesAreReportedBothWays)
 
 TEST_F(BlockingEngineTest, RemovedLinesAreReportedAndWrittenAgain)
 {
-    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n");
     // Clock checks off: the guard is not sampled, so a change made meanwhile shows once they are back on.
     setPolicy({false, true, false, false, false});
     setInputs(true, {QStringLiteral("a.com")});
@@ -291,7 +291,7 @@ TEST_F(BlockingEngineTest, RemovedLinesAreReportedAndWrittenAgain)
     ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
     moveClock(300);
 
-    writeBytes(hostsPath(), "127.0.0.1 localhost\n" + line("www.a.com"));
+    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n" + line("www.a.com"));
     ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
     ASSERT_TRUE(waitUntil([&] { return !m_tampers.empty() && logged(QStringLiteral("hosts updated")) == 2; }));
     EXPECT_EQ(m_tampers, (std::vector<Tamper>{{TamperType::HostsReverted, QStringLiteral("hosts 拦截条目被移除")}}));
@@ -305,14 +305,14 @@ TEST_F(BlockingEngineTest, RemovedLinesAreReportedAndWrittenAgain)
 
 TEST_F(BlockingEngineTest, RemovalWhoseRewriteFailsIsReportedOnceAndNotRetriedByTheChecks)
 {
-    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n");
     setInputs(true, {QStringLiteral("a.com")});
     makeEngine(fastChecks);
     m_engine->start();
     ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
 
     // The lines are gone and the file can no longer be rewritten (it is not UTF-8 any more).
-    writeBytes(hostsPath(), "127.0.0.1 caf\xe9.lan\n");
+    saveLikeAnEditor(hostsPath(), "127.0.0.1 caf\xe9.lan\n");
     ASSERT_TRUE(waitUntil([&] { return !m_hostsErrors.empty(); }));
     EXPECT_EQ(m_hostsErrors, (std::vector<std::optional<QString>>{QStringLiteral("无法写入 /etc/hosts")}));
 
@@ -329,17 +329,17 @@ TEST_F(BlockingEngineTest, RemovalWhoseRewriteFailsIsReportedOnceAndNotRetriedBy
 
 TEST_F(BlockingEngineTest, TickRetriesAFailedRewriteOfRemovedLines)
 {
-    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n");
     setInputs(true, {QStringLiteral("a.com")});
     makeEngine({0.02, 0.2, 0.2});
     m_engine->start();
     ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
 
-    writeBytes(hostsPath(), "127.0.0.1 caf\xe9.lan\n");
+    saveLikeAnEditor(hostsPath(), "127.0.0.1 caf\xe9.lan\n");
     ASSERT_TRUE(waitUntil([&] { return !m_hostsErrors.empty(); }));
-    writeBytes(hostsPath(), "127.0.0.1 café.lan\n");
+    saveLikeAnEditor(hostsPath(), "127.0.0.1 café.lan\n");
     ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
-    EXPECT_EQ(readBytes(hostsPath()), QByteArray("127.0.0.1 café.lan\n") + line("a.com") + line("www.a.com"));
+    EXPECT_EQ(fileBytes(hostsPath()), QByteArray("127.0.0.1 café.lan\n") + line("a.com") + line("www.a.com"));
     ASSERT_TRUE(waitUntil([&] { return m_hostsErrors.size() == 2; }));
     EXPECT_EQ(m_hostsErrors.back(), std::nullopt);
     EXPECT_GE(m_ticks, 1);
@@ -348,13 +348,13 @@ TEST_F(BlockingEngineTest, TickRetriesAFailedRewriteOfRemovedLines)
 
 TEST_F(BlockingEngineTest, WithTheHostsWatchOffRemovedLinesStayRemoved)
 {
-    writeBytes(hostsPath(), "");
+    saveLikeAnEditor(hostsPath(), "");
     setPolicy({true, false, false, false, false});
     setInputs(true, {QStringLiteral("a.com")});
     makeEngine(fastChecks);
     m_engine->start();
     ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
-    writeBytes(hostsPath(), line("www.a.com"));
+    saveLikeAnEditor(hostsPath(), line("www.a.com"));
     moveClock(100);
     ASSERT_TRUE(waitUntil([&] { return tampersOf(TamperType::ClockChange) == 1; }));
     EXPECT_EQ(tampersOf(TamperType::HostsReverted), 0);
@@ -408,7 +408,7 @@ TEST_F(BlockingEngineTest, MonitorRunsWhileSomethingIsWatched)
 
 TEST_F(BlockingEngineTest, AfterStopNothingIsReportedAndTheLinesStay)
 {
-    writeBytes(hostsPath(), "");
+    saveLikeAnEditor(hostsPath(), "");
     setInputs(true, {QStringLiteral("a.com")});
     makeEngine(fastChecks);
     m_engine->start();
@@ -417,7 +417,7 @@ TEST_F(BlockingEngineTest, AfterStopNothingIsReportedAndTheLinesStay)
     ASSERT_TRUE(waitUntil([&] { return !m_engine->isMonitoring() && !m_monitor->isRunning(); }));
 
     moveClock(300);
-    writeBytes(hostsPath(), line("www.a.com"));
+    saveLikeAnEditor(hostsPath(), line("www.a.com"));
     // Ten tamper intervals.
     EXPECT_FALSE(waitUntil([&] { return !m_tampers.empty(); }, 200));
     EXPECT_EQ(marked(), QStringList{"www.a.com"});
@@ -426,14 +426,14 @@ TEST_F(BlockingEngineTest, AfterStopNothingIsReportedAndTheLinesStay)
 
 TEST_F(BlockingEngineTest, ClearRemovesEveryMarkedLine)
 {
-    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n");
     setInputs(true, {QStringLiteral("a.com")}, {QStringLiteral("tolvane-no-such-program")});
     makeEngine(byHand);
     m_engine->sync();
     ASSERT_TRUE(waitUntil([&] { return marked().size() == 2 && m_monitor->isRunning(); }));
     m_engine->clear();
     ASSERT_TRUE(waitUntil([&] { return logged(QStringLiteral("hosts cleared")) == 1; }));
-    EXPECT_EQ(readBytes(hostsPath()), "127.0.0.1 localhost\n");
+    EXPECT_EQ(fileBytes(hostsPath()), "127.0.0.1 localhost\n");
     EXPECT_TRUE(m_engine->currentHosts().isEmpty());
     EXPECT_FALSE(m_monitor->isRunning());
 }
@@ -443,11 +443,11 @@ TEST_F(BlockingEngineTest, DestroyingTheEngineEndsAnUnansweredPrompt)
 {
     // A folder that is a file: only the prompt could write the hosts file.
     QDir(m_dir.path()).rmdir(QStringLiteral("etc"));
-    writeBytes(m_dir.filePath(QStringLiteral("etc")), "not a folder");
+    saveLikeAnEditor(m_dir.filePath(QStringLiteral("etc")), "not a folder");
     const QString opened = m_dir.filePath(QStringLiteral("prompt-open"));
     const QString standIn = m_dir.filePath(QStringLiteral("pkexec"));
     // A password dialog nobody answers; it notes its pid, which stays the same across exec.
-    writeBytes(standIn, "#!/bin/sh\necho $$ > '" + opened.toUtf8() + "'\nexec sleep 600\n");
+    saveLikeAnEditor(standIn, "#!/bin/sh\necho $$ > '" + opened.toUtf8() + "'\nexec sleep 600\n");
     ASSERT_TRUE(QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     PrivilegedShell shell(&m_log, hostsPath(), AdminPrompt::pkexec(standIn));
     shell.setDnsFlushCommand(std::nullopt);
@@ -455,8 +455,8 @@ TEST_F(BlockingEngineTest, DestroyingTheEngineEndsAnUnansweredPrompt)
                                                    m_tamperLog, m_timeGuard, nullptr, byHand);
     engine->configure([] { return BlockTargets{{QStringLiteral("a.com")}, {}}; }, [] { return true; });
     engine->sync();
-    ASSERT_TRUE(waitUntil([&] { return !readBytes(opened).trimmed().isEmpty(); }));
-    const pid_t prompt = pid_t(readBytes(opened).trimmed().toLongLong());
+    ASSERT_TRUE(waitUntil([&] { return !fileBytes(opened).trimmed().isEmpty(); }));
+    const pid_t prompt = pid_t(fileBytes(opened).trimmed().toLongLong());
 
     std::future<void> destroyed = std::async(std::launch::async, [&] { engine.reset(); });
     const bool ended = destroyed.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
@@ -466,7 +466,7 @@ TEST_F(BlockingEngineTest, DestroyingTheEngineEndsAnUnansweredPrompt)
     EXPECT_TRUE(ended) << "the engine waited for the prompt";
     EXPECT_NE(::kill(prompt, 0), 0);
     // The shell prompts again for whoever uses it next.
-    writeBytes(standIn, "#!/bin/sh\nexit 126\n");
+    saveLikeAnEditor(standIn, "#!/bin/sh\nexit 126\n");
     EXPECT_EQ(shell.run(QStringLiteral("true")).error,
               HostsFileError::authorizationDenied(QStringLiteral("授权被取消")));
 }

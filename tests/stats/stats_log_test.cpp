@@ -2,6 +2,7 @@
 #include "log/log.h"
 #include "platform/app_paths.h"
 #include "stats/stats_log.h"
+#include "support/iso_times.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,9 @@
 namespace tolvane {
 namespace {
 
-const QTimeZone shanghai("Asia/Shanghai");
+using test::utc;
 
-QDateTime utc(const char* text)
-{
-    return *parseIsoDate(QString::fromLatin1(text));
-}
+const QTimeZone shanghai("Asia/Shanghai");
 
 QDateTime at(qint64 secondsAfterBase)
 {

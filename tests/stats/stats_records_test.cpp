@@ -6,6 +6,7 @@
 #include "stats/stat_event_record.h"
 #include "stats/stats_log.h"
 #include "stats/stats_snapshot.h"
+#include "support/iso_times.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,11 @@
 namespace tolvane {
 namespace {
 
+using test::utc;
+
 QJsonValue parse(const char* json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
-}
-
-QDateTime utc(const char* text)
-{
-    return *parseIsoDate(QString::fromLatin1(text));
 }
 
 TEST(StatEvent, StoredValuesAndLabelsInOrder)

@@ -1,5 +1,6 @@
 #include "base/iso_date.h"
 #include "stats/stats_log.h"
+#include "support/iso_times.h"
 #include "support/temp_home.h"
 #include "transfer/transfer.h"
 
@@ -18,10 +19,7 @@
 namespace tolvane {
 namespace {
 
-QDateTime utc(const char* text)
-{
-    return *parseIsoDate(QString::fromLatin1(text));
-}
+using test::utc;
 
 bool isFreshId(const QString& id)
 {

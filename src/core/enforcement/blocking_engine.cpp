@@ -19,7 +19,7 @@
 namespace tolvane {
 namespace {
 
-int milliseconds(double seconds)
+int intervalMilliseconds(double seconds)
 {
     return int(std::clamp(std::ceil(seconds * 1000.0), 1.0, double(std::numeric_limits<int>::max())));
 }
@@ -262,7 +262,7 @@ void BlockingEngine::startTimers()
     m_tamperTimer = new QTimer(m_context);
     m_tamperTimer->setTimerType(Qt::CoarseTimer);
     QObject::connect(m_tamperTimer, &QTimer::timeout, m_context, [this] { checkTamper(); });
-    m_tamperTimer->start(milliseconds(m_intervals.tamper));
+    m_tamperTimer->start(intervalMilliseconds(m_intervals.tamper));
 
     m_scheduleTimer = new QTimer(m_context);
     m_scheduleTimer->setTimerType(Qt::CoarseTimer);
@@ -271,7 +271,7 @@ void BlockingEngine::startTimers()
         // A removal whose forced rewrite failed is retried here, not at every tamper check.
         performSync(m_revertReported);
     });
-    m_scheduleTimer->start(milliseconds(m_intervals.schedule));
+    m_scheduleTimer->start(intervalMilliseconds(m_intervals.schedule));
     m_monitoring = true;
 }
 

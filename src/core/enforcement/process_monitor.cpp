@@ -15,7 +15,7 @@
 namespace tolvane {
 namespace {
 
-int milliseconds(double seconds)
+int millisecondsOrZero(double seconds)
 {
     if (!(seconds > 0))
         return 0;
@@ -57,7 +57,7 @@ void ProcessMonitor::start(WatchlistProvider watchlist, MatchHandler onMatch)
         delete m_timer;
         m_timer = new QTimer(m_context);
         m_timer->setTimerType(Qt::CoarseTimer);
-        m_timer->setInterval(milliseconds(m_interval));
+        m_timer->setInterval(millisecondsOrZero(m_interval));
         QObject::connect(m_timer, &QTimer::timeout, m_context, [this] { tick(); });
         m_watchlist = std::move(watchlist);
         m_handler = std::move(onMatch);
@@ -181,7 +181,7 @@ bool ProcessMonitor::terminate(qint64 pid, double forceAfter, std::optional<quin
         return false;
     if (!process->send(ProcessSignal::Terminate))
         return false;
-    const int delay = milliseconds(forceAfter);
+    const int delay = millisecondsOrZero(forceAfter);
     QMetaObject::invokeMethod(
         m_context,
         [this, process, delay] {

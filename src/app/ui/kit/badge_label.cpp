@@ -14,8 +14,8 @@
 namespace tolvane {
 namespace {
 constexpr int badgeHeight = 20;
-constexpr int padding = 8;
-constexpr qreal iconGap = 4;
+constexpr int badgePadding = 8;
+constexpr qreal badgeIconGap = 4;
 
 const QFont& badgeFont()
 {
@@ -91,8 +91,8 @@ BadgeLabel::Colors BadgeLabel::colors(BadgeTone tone, const Palette& palette)
 
 QSize BadgeLabel::sizeHint() const
 {
-    const IconTitle content{m_icon, m_iconSize, iconGap, shownText(), badgeFont()};
-    return {int(std::ceil(content.width())) + 2 * padding, badgeHeight};
+    const IconTitle content{m_icon, m_iconSize, badgeIconGap, shownText(), badgeFont()};
+    return {int(std::ceil(content.width())) + 2 * badgePadding, badgeHeight};
 }
 
 void BadgeLabel::paintEvent(QPaintEvent*)
@@ -101,7 +101,7 @@ void BadgeLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     Decorations::paintBox(painter, QRectF(rect()), c.fill, c.outline, 3, c.outlineWidth);
-    IconTitle{m_icon, m_iconSize, iconGap, shownText(), badgeFont()}.paint(painter, QRectF(rect()), c.text);
+    IconTitle{m_icon, m_iconSize, badgeIconGap, shownText(), badgeFont()}.paint(painter, QRectF(rect()), c.text);
 }
 
 } // namespace tolvane

@@ -15,8 +15,8 @@
 namespace tolvane {
 namespace {
 constexpr qreal iconSide = 12;
-constexpr qreal iconGap = 4;
-constexpr int padding = 12;
+constexpr qreal chipIconGap = 4;
+constexpr int chipPadding = 12;
 } // namespace
 
 Chip::Chip(const QString& title, std::optional<IconID> icon, bool selected, QWidget* parent)
@@ -63,8 +63,8 @@ void Chip::hoverChanged()
 
 QSize Chip::sizeHint() const
 {
-    const IconTitle content{m_icon, iconSide, iconGap, m_title, Typo::chip()};
-    return {int(std::ceil(content.width())) + 2 * padding, Metrics::controlHeightSmall};
+    const IconTitle content{m_icon, iconSide, chipIconGap, m_title, Typo::chip()};
+    return {int(std::ceil(content.width())) + 2 * chipPadding, Metrics::controlHeightSmall};
 }
 
 void Chip::addAccessibleState(QAccessible::State& state) const
@@ -90,7 +90,7 @@ void Chip::paintEvent(QPaintEvent*)
     Decorations::paintBox(painter, frame, Color::withOpacity(palette.accent, selected),
                           Color::withOpacity(idleOutline, 1 - selected), Metrics::radiusSm);
 
-    IconTitle{m_icon, iconSide, iconGap, m_title, Typo::chip()}.paint(painter, frame, text);
+    IconTitle{m_icon, iconSide, chipIconGap, m_title, Typo::chip()}.paint(painter, frame, text);
 }
 
 } // namespace tolvane

@@ -10,7 +10,7 @@
 
 namespace tolvane {
 namespace {
-constexpr qreal iconGap = 6;
+constexpr qreal buttonIconGap = 6;
 }
 
 TextButton::TextButton(const QString& title, ButtonTone tone, bool small, QWidget* parent)
@@ -108,7 +108,7 @@ void TextButton::paintEvent(QPaintEvent*)
 
 IconTitle TextButton::content() const
 {
-    return {m_icon, m_iconSize, iconGap, m_title, ToneStyle::font(m_small)};
+    return {m_icon, m_iconSize, buttonIconGap, m_title, ToneStyle::font(m_small)};
 }
 
 } // namespace tolvane
