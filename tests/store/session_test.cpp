@@ -28,7 +28,7 @@ TEST_F(SessionTest, CanStartFollowsTheConfiguredMode)
         {FocusMode::Oneoff, 25, 0, false},   {FocusMode::Schedule, 25, 45, false},
     };
     for (const auto& [mode, pomodoro, oneoff, expected] : cases) {
-        store->setFocusConfig([&](FocusConfig& c) {
+        store->setFocusConfig([mode = mode, pomodoro = pomodoro, oneoff = oneoff](FocusConfig& c) {
             c.mode = mode;
             c.pomodoroMinutes = pomodoro;
             c.oneoffMinutes = oneoff;

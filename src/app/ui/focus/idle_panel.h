@@ -47,7 +47,7 @@ private:
     QWidget* makePomodoroCard();
     QWidget* makeOneoffCard();
     void connectPresets(DurationOptionList* list, bool breaks);
-    void applyPresets(bool breaks, const std::function<void(class DurationPresets&)>& change);
+    void applyPresets(bool breaks, const std::function<void(struct DurationPresets&)>& change);
     void retakeDecision();
 
     StateStore& m_store;
