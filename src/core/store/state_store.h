@@ -178,6 +178,8 @@ public:
     // their outcome arrives through `done` on the main thread, never inside the call.
     using Done = std::function<void(bool)>;
     const UnlockFlow& beginUnlock();
+    // Counts the beginUnlock() calls: a change tells that a screen opened or took over the attempt since.
+    quint64 unlockOpenings() const { return m_unlockOpenings; }
     void cancelUnlock();
     void submitUnlock(const QString& password, const QString& text, Done done = {});
     void refreshUnlock();
@@ -256,6 +258,7 @@ private:
     bool m_unlockChecking = false;
     bool m_verifyChecking = false;
     quint64 m_unlockSerial = 0;
+    quint64 m_unlockOpenings = 0;
     PasswordManager* m_passwordManager = nullptr;
     AttemptTracker* m_attemptTracker = nullptr;
     StatsLog* m_statsLog = nullptr;

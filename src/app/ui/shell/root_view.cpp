@@ -13,6 +13,7 @@
 #include "ui/shell/status_bar.h"
 #include "ui/shell/title_bar.h"
 #include "ui/shell/toast_clock.h"
+#include "ui/wall/wall_payments.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -91,6 +92,8 @@ RootView::RootView(StateStore& store, Options options, QWidget* parent)
     m_modal->raise();
     m_toastFade = new LayerFade(m_toast);
     m_wallFade = new LayerFade(m_wall);
+    // A payment confirmed on the wall settles even when the wall has been hidden and deleted meanwhile.
+    m_payments = new WallPayments(store, options.timers, std::move(options.draw), this);
 
     m_toastClock = std::make_unique<ToastClock>(store, options.timers ? *options.timers : QtTimerSource::instance());
     connect(&m_store, &StateStore::stateChanged, this, [this] { refresh(); });
@@ -150,7 +153,7 @@ void RootView::refreshWall()
     if (m_store.wall()) {
         if (!m_wallContent) {
             const WallActions actions{[this] { m_store.closeWall(); },
-                                      [this](const QString& label) { temporaryRelease(label); }};
+                                      [this](const QString& label) { temporaryRelease(label); }, m_payments};
             m_wallContent = m_wallFactory(m_store, actions, m_wall);
             m_wall->layout()->addWidget(m_wallContent);
         }
