@@ -129,3 +129,55 @@ TEST_F(WindowWallTest, APaymentSettlesAfterEscapeHidTheWall)
         EXPECT_TRUE(store->wall().has_value());
     }
 }
+
+// In a window hidden to the tray the wall's fade ends at once, inside the call that closed the wall, which
+// may be the wall's own code: its content goes after that call, and a wall opened again is built afresh.
+TEST_F(WindowWallTest, AWallClosedFromItsOwnCodeInAHiddenWindowGoesAfterwards)
+{
+    struct Case {
+        const char* name;
+        bool forced;
+        std::function<void(WindowWallTest&)> prepare;
+        std::function<void(WindowWallTest&)> close;
+    };
+    const auto press = [](const char* button) {
+        return [button](WindowWallTest& t) { t.onWall<WallButton>(button)->click(); };
+    };
+    const Case cases[] = {
+        {"the temporary release", false,
+         [](WindowWallTest& t) {
+             t.onWall<WallButton>("releaseButton")->click();
+             test::settle(t.window.get());
+         },
+         press("confirmReleaseButton")},
+        {"going back", false, {}, press("backButton")},
+        {"the close after a paid penalty", true,
+         [](WindowWallTest& t) {
+             t.confirmPayment();
+             t.wait(1100ms);
+             ASSERT_TRUE(t.onWall("paySuccess")->isVisible());
+         },
+         [](WindowWallTest& t) { t.wait(900ms); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.forced);
+        if (c.prepare)
+            c.prepare(*this);
+        const QPointer<QWidget> content = root().wallContent();
+        window->hide();
+        c.close(*this);
+        EXPECT_FALSE(store->wall().has_value());
+        EXPECT_TRUE(content);
+        EXPECT_EQ(root().wallContent(), nullptr);
+
+        store->openWall(QStringLiteral("Other"), BlockKind::App);
+        ASSERT_NE(root().wallContent(), nullptr);
+        EXPECT_NE(root().wallContent(), content.data());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(content);
+        ASSERT_NE(root().wallContent(), nullptr);
+        EXPECT_EQ(root().wallLayer()->findChildren<WallButton*>(QStringLiteral("backButton")).size(), 1);
+        store->closeWall();
+    }
+}

@@ -163,8 +163,15 @@ void RootView::refreshWall()
         return;
     }
     m_wall->release();
-    // Built fresh for every opening, like a drawer: the content goes once it has faded out.
-    m_wallFade->fadeOut([this] { delete m_wallContent; });
+    // Built fresh for every opening, like a drawer: the content goes once it has faded out. Not at once: in a
+    // hidden window the fade ends inside this call, which may come from the wall's own code.
+    m_wallFade->fadeOut([this] {
+        if (QWidget* gone = m_wallContent.data()) {
+            m_wallContent = nullptr;
+            gone->hide();
+            gone->deleteLater();
+        }
+    });
 }
 
 void RootView::escape()
