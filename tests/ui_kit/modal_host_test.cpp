@@ -3,6 +3,7 @@
 #include "ui/kit/drawer_chrome.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/modal_host.h"
+#include "ui/kit/motion_value.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/text_label.h"
 #include "ui_support/stage.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -143,6 +145,36 @@ TEST_F(ModalHostTest, TheLastRequestWinsAndWithdrawingItShowsTheEarlierOne)
     test::click(host, QPoint(100, 300));
     EXPECT_FALSE(first->isPresented());
     EXPECT_FALSE(host->isPresenting());
+}
+
+// A dialog fades in, is drawn without an effect once shown, and fades out again when it closes.
+TEST_F(ModalHostTest, ADialogFadesInAndOut)
+{
+    ModalPresentation* exceptions = dialog(right);
+    exceptions->setPresented(true);
+    auto* surface = host->findChild<QWidget*>(QStringLiteral("modalDialog"));
+    ASSERT_NE(surface, nullptr);
+    auto* motion = surface->findChild<MotionValue*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(motion, nullptr);
+    const auto midway = [&] {
+        motion->animation().setCurrentTime(motion->animation().totalDuration() / 2);
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(surface->graphicsEffect());
+        EXPECT_NE(effect, nullptr);
+        if (effect) {
+            EXPECT_GT(effect->opacity(), 0.05);
+            EXPECT_LT(effect->opacity(), 0.95);
+            EXPECT_DOUBLE_EQ(effect->opacity(), motion->value());
+        }
+    };
+    midway();
+    test::settle(&stage);
+    EXPECT_EQ(surface->graphicsEffect(), nullptr);
+    const QPointer<QWidget> leaving = surface;
+    exceptions->setPresented(false);
+    ASSERT_TRUE(leaving);
+    midway();
+    test::settle(&stage);
+    EXPECT_FALSE(leaving);
 }
 
 TEST_F(ModalHostTest, ADialogIsCentredAtItsOwnSize)

@@ -31,22 +31,17 @@ public:
         layout->setSpacing(0);
         if (content)
             layout->addWidget(content);
-        if (style == ModalStyle::Dialog) {
-            opacity = new QGraphicsOpacityEffect(this);
-            opacity->setOpacity(0);
-            setGraphicsEffect(opacity);
-        }
+        fade(0);
         connect(shown, &MotionValue::valueChanged, host, [this, host](qreal value) {
-            if (opacity)
-                opacity->setOpacity(value);
+            fade(value);
             host->placeSurfaces();
             host->update();
         });
         connect(shown, &MotionValue::finished, host, [this, host] {
             if (shown->value() <= 0)
                 host->surfaceLeft(this);
-            else if (opacity)
-                setGraphicsEffect(nullptr), opacity = nullptr;
+            else
+                fade(shown->value());
         });
     }
 
@@ -57,6 +52,25 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+
+private:
+    // A dialog fades in and out; fully shown it carries no effect, so it is drawn as crisply as any widget.
+    void fade(qreal value)
+    {
+        if (style != ModalStyle::Dialog)
+            return;
+        if (value >= 1) {
+            if (opacity)
+                setGraphicsEffect(nullptr); // deletes the effect
+            opacity = nullptr;
+            return;
+        }
+        if (!opacity) {
+            opacity = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(opacity);
+        }
+        opacity->setOpacity(value);
+    }
 };
 
 ModalHost::ModalHost(QWidget* root)
