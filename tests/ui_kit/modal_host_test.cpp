@@ -147,6 +147,97 @@ TEST_F(ModalHostTest, TheLastRequestWinsAndWithdrawingItShowsTheEarlierOne)
     EXPECT_FALSE(host->isPresenting());
 }
 
+// Whichever was asked for last, the request shown is the last in view-tree order: a later sibling, the later
+// of two presentations on one view, a view's own request over one from inside it.
+TEST_F(ModalHostTest, TheRequestShownIsTheLastInViewTreeOrder)
+{
+    auto* inner = new QWidget(left);
+    struct Case {
+        const char* name;
+        QWidget* earlierAnchor; // presented second, yet before the other in the tree
+        QWidget* laterAnchor;   // presented first
+    };
+    const Case cases[] = {
+        {"siblings", left, right},
+        {"one view", left, left},
+        {"a view around another", inner, &stage},
+    };
+    const auto shownTitle = [this] {
+        auto* chrome = qobject_cast<DrawerChrome*>(host->currentContent());
+        return chrome ? chrome->findChild<QWidget*>(QStringLiteral("drawerTitle"))->accessibleName() : QString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Made in tree order, presented in the other.
+        ModalPresentation* earlier = drawer(c.earlierAnchor, QStringLiteral("前"));
+        ModalPresentation* later = drawer(c.laterAnchor, QStringLiteral("后"));
+        later->setPresented(true);
+        earlier->setPresented(true);
+        test::settle(&stage);
+        EXPECT_EQ(shownTitle(), QStringLiteral("后"));
+        later->setPresented(false);
+        test::settle(&stage);
+        EXPECT_EQ(shownTitle(), QStringLiteral("前"));
+        later->setPresented(true);
+        test::settle(&stage);
+        EXPECT_EQ(shownTitle(), QStringLiteral("后"));
+        delete later;
+        delete earlier;
+        test::settle(&stage);
+        EXPECT_FALSE(host->isPresenting());
+    }
+}
+
+// The window goes with two requests presented, the shown one first (it stands around the other, so its view
+// deletes it first): nothing is built for the other inside the dying window.
+TEST(ModalHostTeardown, DestroyingTheWindowBuildsNoOtherRequest)
+{
+    auto* window = new test::Stage(AppTheme::Light, QSize(800, 600));
+    auto* page = new QWidget(window);
+    new ModalHost(window);
+    int built = 0;
+    const auto build = [&built] {
+        ++built;
+        return new DrawerChrome(QStringLiteral("抽屉"));
+    };
+    ModalPresentation* around = drawerOverlay(page, build);
+    ModalPresentation* inside = drawerOverlay(new QWidget(page), build);
+    window->show();
+    inside->setPresented(true);
+    around->setPresented(true);
+    test::settle(window);
+    ASSERT_EQ(built, 2);
+    delete window;
+    EXPECT_EQ(built, 2);
+}
+
+// A screen that goes while the window stays, with two requests of its own over another screen's: none of its
+// builders runs while it is being destroyed, and the other screen's request shows afterwards.
+TEST_F(ModalHostTest, AScreenThatGoesBuildsNothingOfItsOwnAndTheOtherScreensRequestShowsAfterwards)
+{
+    auto* screen = new QWidget(right);
+    ModalPresentation* stays = drawer(left, QStringLiteral("一"));
+    ModalPresentation* around = drawer(screen, QStringLiteral("二"));
+    ModalPresentation* inside = drawer(new QWidget(screen), QStringLiteral("三"));
+    stays->setPresented(true);
+    inside->setPresented(true);
+    around->setPresented(true);
+    test::settle(&stage);
+    ASSERT_EQ(built, 3);
+    delete screen;
+    EXPECT_EQ(built, 3);
+    test::settle(&stage);
+    EXPECT_EQ(built, 4);
+    ASSERT_TRUE(host->isPresenting());
+    ASSERT_TRUE(lastDrawer);
+    EXPECT_EQ(host->currentContent(), lastDrawer.data());
+    EXPECT_EQ(lastDrawer->findChild<QWidget*>(QStringLiteral("drawerTitle"))->accessibleName(), QStringLiteral("一"));
+    EXPECT_EQ(host->scrimLevel(), 1);
+    stays->setPresented(false);
+    test::settle(&stage);
+    EXPECT_FALSE(host->isVisible());
+}
+
 // A dialog fades in, is drawn without an effect once shown, and fades out again when it closes.
 TEST_F(ModalHostTest, ADialogFadesInAndOut)
 {

@@ -351,3 +351,26 @@ TEST_F(RootViewTest, TheToastAndTheWallFadeInAndOut)
     ASSERT_NE(target, nullptr);
     EXPECT_TRUE(target->text().contains(QStringLiteral("b.example"))) << target->text().toStdString();
 }
+
+// A screen reader can press the blocklist's "一键添加" and then "添加" beneath the open drawer: the drawer
+// shown is the later of the two in the screen (the quick-add one), and closing the window afterwards builds
+// neither drawer again inside the dying window.
+TEST_F(RootViewTest, TheWindowGoesWithBothBlocklistDrawersRequested)
+{
+    store->navigate(ViewID::Blocklist);
+    test::settle(window.get());
+    QWidget* page = root().currentPage();
+    page->findChild<QAbstractButton*>(QStringLiteral("quickAddButton"))->click();
+    page->findChild<QAbstractButton*>(QStringLiteral("addButton"))->click();
+    test::settle(window.get());
+    ASSERT_NE(root().modalHost()->currentContent(), nullptr);
+    EXPECT_EQ(root().modalHost()->currentContent()->objectName(), QStringLiteral("quickAddDrawer"));
+    int builtWhileGoing = 0;
+    ModalHost* host = root().modalHost();
+    QObject::connect(host, &ModalHost::presentationChanged, [&] {
+        if (host->currentContent())
+            ++builtWhileGoing;
+    });
+    window.reset();
+    EXPECT_EQ(builtWhileGoing, 0);
+}

@@ -88,7 +88,7 @@ FocusView::FocusView(StateStore& store, ModalHost& modals, QWidget* parent, Focu
 FocusView::~FocusView()
 {
     if (m_schDrawer)
-        m_modals.withdraw(m_drawerTicket);
+        m_modals.withdraw(m_drawerTicket, ModalHost::Withdrawal::GoingAway);
 }
 
 QWidget* FocusView::makeHeader()
@@ -298,7 +298,8 @@ void FocusView::openScheduleDrawer(const std::optional<FocusSchedule>& schedule)
                               connect(drawer, &DrawerChrome::closeRequested, this, &FocusView::closeScheduleDrawer);
                               return static_cast<QWidget*>(drawer);
                           },
-                          [this] { closeScheduleDrawer(); }});
+                          [this] { closeScheduleDrawer(); }},
+                         this);
 }
 
 void FocusView::closeScheduleDrawer()
