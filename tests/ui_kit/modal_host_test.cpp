@@ -123,13 +123,14 @@ TEST_F(ModalHostTest, AClickInsideTheDrawerDoesNotDismiss)
     EXPECT_TRUE(add->isPresented());
 }
 
-TEST_F(ModalHostTest, TheLastRequestWinsAndWithdrawingItShowsTheEarlierOne)
+TEST_F(ModalHostTest, TheLastRequestInTreeOrderWinsAndWithdrawingItShowsTheEarlierOne)
 {
     ModalPresentation* first = drawer(left, QStringLiteral("一"));
     ModalPresentation* second = drawer(right, QStringLiteral("二"));
     ModalPresentation* idle = drawer(right, QStringLiteral("三"));
-    first->setPresented(true);
+    // Asked for against the tree order: the most recent request is not the one shown.
     second->setPresented(true);
+    first->setPresented(true);
     idle->setPresented(false);
     test::settle(&stage);
     ASSERT_TRUE(lastDrawer);
@@ -147,8 +148,8 @@ TEST_F(ModalHostTest, TheLastRequestWinsAndWithdrawingItShowsTheEarlierOne)
     EXPECT_FALSE(host->isPresenting());
 }
 
-// Whichever was asked for last, the request shown is the last in view-tree order: a later sibling, the later
-// of two presentations on one view, a view's own request over one from inside it.
+// Whichever was asked for last, the request shown is the last in view-tree order, also between requests of
+// one view (the later presentation) and of nested views (the outer view's own request).
 TEST_F(ModalHostTest, TheRequestShownIsTheLastInViewTreeOrder)
 {
     auto* inner = new QWidget(left);
@@ -158,7 +159,6 @@ TEST_F(ModalHostTest, TheRequestShownIsTheLastInViewTreeOrder)
         QWidget* laterAnchor;   // presented first
     };
     const Case cases[] = {
-        {"siblings", left, right},
         {"one view", left, left},
         {"a view around another", inner, &stage},
     };
