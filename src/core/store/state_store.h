@@ -170,6 +170,9 @@ public:
     void closeWall();
     static qint64 savedMinutes(qint64 blocked);
     void applyStats(const StatsLog& log);
+    // The calendar day (in the log's time zone) whose end the summary's last day stands for: the day of the
+    // last applyStats(); none while the summary is the stored or first-run one.
+    const std::optional<QDate>& statsDay() const { return m_statsDay; }
     // Refused as a whole, with the transfer error's toast, while a focus session runs. Imported strict
     // mode is switched off when its unlock asks for a password and none is set.
     std::variant<std::vector<TransferSection>, TransferError> importBundle(const ExportBundle& bundle);
@@ -262,6 +265,7 @@ private:
     PasswordManager* m_passwordManager = nullptr;
     AttemptTracker* m_attemptTracker = nullptr;
     StatsLog* m_statsLog = nullptr;
+    std::optional<QDate> m_statsDay;
     ExtensionInstaller* m_extensions = nullptr;
     HelperInstaller* m_helper = nullptr;
     std::unique_ptr<Timer> m_passwordTimer;

@@ -2,6 +2,7 @@
 
 #include "model/constants.h"
 #include "store/state_store.h"
+#include "ui/kit/fresh_view_state.h"
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/modal_host.h"
@@ -127,6 +128,12 @@ void RootView::showPage(ViewID view)
         next->setObjectName(next->objectName().isEmpty() ? QStringLiteral("page") : next->objectName());
         m_pageColumn->insertWidget(m_pageColumn->count() - 1, next);
         m_pages[view] = next;
+    }
+    // The screen being left starts afresh while it still shows, so its modals leave with it and the
+    // keyboard focus they give back lands on a visible control.
+    if (view != m_shown) {
+        if (auto* left = dynamic_cast<FreshViewState*>(page(m_shown)))
+            left->startAfresh();
     }
     for (const auto& [id, widget] : m_pages)
         widget->setVisible(id == view);
