@@ -21,6 +21,13 @@ const Motion& arcMotion()
     return easeOut;
 }
 
+// What the arc looks like at `share`: its span in the sixteenths of a degree Qt draws in, or -1 for no arc.
+// Two shares with the same span paint the same pixels.
+int arcSpan(qreal share)
+{
+    return share <= 0 ? -1 : int(std::lround(share * 360 * 16));
+}
+
 } // namespace
 
 ProgressRing::ProgressRing(QWidget* parent)
@@ -31,6 +38,7 @@ ProgressRing::ProgressRing(QWidget* parent)
 {
     setObjectName(QStringLiteral("progressRing"));
     setFixedSize(Metrics::ringSize, Metrics::ringSize);
+    m_arc->setRepaint([this](qreal before, qreal after) { repaintArc(arcSpan(before), arcSpan(after)); });
     m_time->setObjectName(QStringLiteral("ringTime"));
     m_time->setLetterSpacing(-0.36);
     m_caption->setObjectName(QStringLiteral("ringCaption"));
@@ -59,6 +67,15 @@ double ProgressRing::progress() const
     return m_arc->target();
 }
 
+// A session's arc grows by a fraction of a pixel a second, so most steps of its animation draw the same span
+// and need no paint. A step that does change it repaints the whole ring: the curve is flattened as one
+// piece, so a longer arc may move pixels anywhere along it, not just at its end.
+void ProgressRing::repaintArc(int before, int after)
+{
+    if (before != after)
+        update();
+}
+
 void ProgressRing::paintEvent(QPaintEvent*)
 {
     const Palette& palette = PaletteContext::of(this);
@@ -76,7 +93,7 @@ void ProgressRing::paintEvent(QPaintEvent*)
     QPen arc(palette.warn, Metrics::ringStroke, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     painter.setPen(arc);
     // Qt counts angles counter-clockwise from three o'clock in sixteenths of a degree.
-    painter.drawArc(circle, 90 * 16, -int(std::lround(share * 360 * 16)));
+    painter.drawArc(circle, 90 * 16, -arcSpan(share));
 }
 
 } // namespace tolvane

@@ -25,6 +25,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void repaintArc(int before, int after);
+
     MotionValue* m_arc;
     TextLabel* m_time;
     TextLabel* m_caption;

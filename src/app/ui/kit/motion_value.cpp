@@ -14,17 +14,25 @@ MotionValue::MotionValue(QWidget* owner, qreal initial, const Motion& motion)
     setObjectName(QStringLiteral("motion"));
     motion.applyTo(m_animation);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_value = v.toReal();
-        if (m_owner)
-            m_owner->update();
+        if (m_restarting)
+            return;
+        changeTo(v.toReal());
         Q_EMIT valueChanged(m_value);
     });
     connect(&m_animation, &QVariantAnimation::finished, this, [this] {
-        m_value = m_target;
-        if (m_owner)
-            m_owner->update();
+        changeTo(m_target);
         Q_EMIT finished();
     });
+}
+
+void MotionValue::changeTo(qreal value)
+{
+    const qreal before = m_value;
+    m_value = value;
+    if (m_repaint)
+        m_repaint(before, m_value);
+    else if (m_owner)
+        m_owner->update();
 }
 
 void MotionValue::setTarget(qreal target, bool animated)
@@ -33,16 +41,19 @@ void MotionValue::setTarget(qreal target, bool animated)
         return;
     m_target = target;
     m_animation.stop();
-    if (!animated || m_value == target) {
-        m_value = target;
-        if (m_owner)
-            m_owner->update();
+    // Nobody sees an animation of a hidden widget (a window closed to the tray), so none runs there.
+    if (!animated || m_value == target || (m_owner && !m_owner->isVisible())) {
+        changeTo(target);
         Q_EMIT valueChanged(m_value);
         Q_EMIT finished();
         return;
     }
+    // A finished animation stands at its end, so new end values report that end as its value: a jump to the
+    // target and back that would repaint twice for nothing.
+    m_restarting = true;
     m_animation.setStartValue(m_value);
     m_animation.setEndValue(target);
+    m_restarting = false;
     m_animation.start();
 }
 

@@ -2,6 +2,8 @@
 
 #include "ui/kit/metrics.h"
 
+#include <functional>
+
 #include <QObject>
 #include <QVariantAnimation>
 
@@ -20,12 +22,15 @@ public:
 
     qreal value() const { return m_value; }
     qreal target() const { return m_target; }
-    // Animates toward `target`; with `animated` false jumps there.
+    // Animates toward `target`; with `animated` false, or while the owner is hidden, jumps there.
     void setTarget(qreal target, bool animated = true);
     bool isRunning() const;
     // Jumps to the target and stops.
     void finish();
     QVariantAnimation& animation() { return m_animation; }
+    // Replaces the repaint of the whole owner at every step, for an owner that knows when a step changes
+    // nothing it draws.
+    void setRepaint(std::function<void(qreal before, qreal after)> repaint) { m_repaint = std::move(repaint); }
 
     // Settles the animations of every kit widget below `root` (root included).
     static void finishAll(QObject* root);
@@ -35,10 +40,14 @@ Q_SIGNALS:
     void finished();
 
 private:
+    void changeTo(qreal value);
+
     QWidget* m_owner;
+    std::function<void(qreal, qreal)> m_repaint;
     QVariantAnimation m_animation;
     qreal m_value;
     qreal m_target;
+    bool m_restarting = false;
 };
 
 } // namespace tolvane
