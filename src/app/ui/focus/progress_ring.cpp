@@ -76,24 +76,59 @@ void ProgressRing::repaintArc(int before, int after)
         update();
 }
 
-void ProgressRing::paintEvent(QPaintEvent*)
+// The track and the arc are antialiased strokes of a whole circle, far dearer than the one-second change of
+// the time inside them. Each is drawn once into a transparent layer and laid over the backdrop from there:
+// a premultiplied layer drawn over the backdrop gives the same pixels as the stroke drawn on it. Only at a
+// whole device pixel ratio, where the ring's origin falls on a device pixel.
+const QImage& ProgressRing::layer(Layer& cache, const QColor& color, int span)
 {
-    const Palette& palette = PaletteContext::of(this);
-    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    if (cache.image.isNull() || cache.color != color || cache.span != span || cache.ratio != ratio) {
+        cache.color = color;
+        cache.span = span;
+        cache.ratio = ratio;
+        cache.image = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        cache.image.setDevicePixelRatio(ratio);
+        cache.image.fill(Qt::transparent);
+        QPainter painter(&cache.image);
+        strokeRing(painter, color, span);
+    }
+    return cache.image;
+}
+
+// With span -1 the whole circle (the track), else the arc of that many sixteenths of a degree from the top.
+void ProgressRing::strokeRing(QPainter& painter, const QColor& color, int span) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = QRectF(rect()).center();
     const qreal r = Metrics::ringRadius;
     const QRectF circle(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(palette.border, Metrics::ringStroke));
-    painter.drawEllipse(circle);
-    const qreal share = m_arc->value();
-    if (share <= 0)
+    if (span < 0) {
+        painter.setPen(QPen(color, Metrics::ringStroke));
+        painter.drawEllipse(circle);
         return;
-    QPen arc(palette.warn, Metrics::ringStroke, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-    painter.setPen(arc);
+    }
+    painter.setPen(QPen(color, Metrics::ringStroke, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     // Qt counts angles counter-clockwise from three o'clock in sixteenths of a degree.
-    painter.drawArc(circle, 90 * 16, -arcSpan(share));
+    painter.drawArc(circle, 90 * 16, -span);
+}
+
+void ProgressRing::paintEvent(QPaintEvent*)
+{
+    const Palette& palette = PaletteContext::of(this);
+    QPainter painter(this);
+    const int span = arcSpan(m_arc->value());
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != std::round(ratio)) {
+        strokeRing(painter, palette.border, -1);
+        if (span >= 0)
+            strokeRing(painter, palette.warn, span);
+        return;
+    }
+    painter.drawImage(QPoint(0, 0), layer(m_trackLayer, palette.border, -1));
+    if (span >= 0)
+        painter.drawImage(QPoint(0, 0), layer(m_arcLayer, palette.warn, span));
 }
 
 } // namespace tolvane
