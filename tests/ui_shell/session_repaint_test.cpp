@@ -122,6 +122,7 @@ protected:
         state.focusSession.protection = ProtectionLevel::None;
         state.focusSession.totalSec = totalSec;
         state.focusSession.remainingSec = remainingSec;
+        state.focusSession.elapsedSec = totalSec - remainingSec;
         store = std::make_unique<StateStore>(test::manualStoreOptions(timers, state));
         RootView::Options options;
         options.timers = &timers;
@@ -197,10 +198,12 @@ TEST_F(SessionRepaintTest, ATickPaintsOnlyTheRingAndItsTime)
     EXPECT_TRUE((spy.painted() - windowRect(ring)).isEmpty()) << "painted outside the ring:\n"
                                                               << spy.describe().toStdString();
     // The ring's animation runs over every second but moves the arc by a sixth of a pixel: only the steps that
-    // change the drawn arc repaint the whole ring.
+    // change the drawn arc repaint the ring's band.
     std::optional<long> lastSpan;
     for (const PaintSpy::Paint& paint : spy.paints()) {
-        if (paint.widget != ring || paint.region != QRegion(windowRect(ring)))
+        // A paint for the arc covers the ring's band; one for the time alone does not reach it.
+        const QPoint band = windowRect(ring).topLeft() + QPoint(ring->width() / 2, 4);
+        if (paint.widget != ring || !paint.region.contains(band))
             continue;
         const long span = std::lround(paint.arc * 360 * 16);
         EXPECT_NE(std::optional<long>(span), lastSpan) << "the ring was painted again with the same arc:\n"
@@ -241,8 +244,8 @@ TEST_F(SessionRepaintTest, WhileClosedToTheTrayNothingPaintsAndNoTimerRuns)
     EXPECT_EQ(onScreen(), paintedAfresh());
 }
 
-// A session's progress at a few places of the ring: at the top, on each side, at the bottom, almost full. A
-// one-minute session moves the arc by 6 degrees a tick.
+// A session's progress at a few places of the ring: at the top, on each side and diagonal, at the bottom,
+// almost full. A one-minute session moves the arc by 6 degrees a tick.
 struct ArcCase {
     const char* where;
     qint64 totalSec;
@@ -283,5 +286,7 @@ TEST_P(SessionLookTest, PaintingOnlyWhatChangedLooksTheSameAsPaintingAll)
 INSTANTIATE_TEST_SUITE_P(AroundTheRing, SessionLookTest,
                          ::testing::Values(ArcCase{"top", 3600, 3500}, ArcCase{"right", 60, 46},
                                            ArcCase{"bottom", 60, 31}, ArcCase{"left", 60, 16}, ArcCase{"full", 60, 6},
-                                           ArcCase{"start", 60, 60}),
+                                           ArcCase{"start", 60, 60}, ArcCase{"upperRight", 60, 54},
+                                           ArcCase{"lowerRight", 60, 39}, ArcCase{"lowerLeft", 60, 24},
+                                           ArcCase{"upperLeft", 60, 9}),
                          [](const auto& info) { return std::string(info.param.where); });

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -68,12 +69,18 @@ double ProgressRing::progress() const
 }
 
 // A session's arc grows by a fraction of a pixel a second, so most steps of its animation draw the same span
-// and need no paint. A step that does change it repaints the whole ring: the curve is flattened as one
-// piece, so a longer arc may move pixels anywhere along it, not just at its end.
+// and need no paint. A step that does change it repaints the whole band of the ring: the curve is flattened as
+// one piece, so a longer arc may move pixels anywhere along it, not just at its end.
 void ProgressRing::repaintArc(int before, int after)
 {
-    if (before != after)
-        update();
+    if (before == after)
+        return;
+    // Nothing of the strokes reaches the square inside the track's inner edge (antialiasing included), so
+    // the time there is not drawn again for the arc.
+    const qreal inner = Metrics::ringRadius - Metrics::ringStroke / 2.0 - 1;
+    const int half = int(inner / std::numbers::sqrt2);
+    const QPoint centre = rect().center();
+    update(QRegion(rect()) - QRegion(QRect(centre - QPoint(half, half), centre + QPoint(half, half))));
 }
 
 // The track and the arc are antialiased strokes of a whole circle, far dearer than the one-second change of
