@@ -29,6 +29,10 @@ int arcSpan(qreal share)
     return share <= 0 ? -1 : int(std::lround(share * 360 * 16));
 }
 
+// Up to this many drawn steps the arc's animation wakes only at them; a larger change (a session's start, a
+// short session's second) plays at the frame rate.
+constexpr int arcWakeSteps = 8;
+
 } // namespace
 
 ProgressRing::ProgressRing(QWidget* parent)
@@ -40,6 +44,8 @@ ProgressRing::ProgressRing(QWidget* parent)
     setObjectName(QStringLiteral("progressRing"));
     setFixedSize(Metrics::ringSize, Metrics::ringSize);
     m_arc->setRepaint([this](qreal before, qreal after) { repaintArc(arcSpan(before), arcSpan(after)); });
+    // A second of a session moves the arc by a step or two: the ring wakes for those, not sixty times.
+    m_arc->setSteps(arcSpan, arcWakeSteps);
     m_time->setObjectName(QStringLiteral("ringTime"));
     m_time->setLetterSpacing(-0.36);
     m_caption->setObjectName(QStringLiteral("ringCaption"));

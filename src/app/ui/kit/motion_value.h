@@ -3,10 +3,12 @@
 #include "ui/kit/metrics.h"
 
 #include <functional>
+#include <optional>
 
 #include <QObject>
 #include <QVariantAnimation>
 
+class QTimer;
 class QWidget;
 
 namespace tolvane {
@@ -28,6 +30,9 @@ public:
     // Jumps to the target and stops.
     void finish();
     QVariantAnimation& animation() { return m_animation; }
+    // For an owner that draws the value in whole steps (`step` of a value): a change that crosses at most
+    // `most` steps wakes only at the moments the drawn step changes along the curve, not at every frame.
+    void setSteps(std::function<int(qreal)> step, int most);
     // Replaces the repaint of the whole owner at every step, for an owner that knows when a step changes
     // nothing it draws.
     void setRepaint(std::function<void(qreal before, qreal after)> repaint) { m_repaint = std::move(repaint); }
@@ -40,7 +45,14 @@ Q_SIGNALS:
     void finished();
 
 private:
+    struct Step {
+        int atMs;
+        qreal value;
+    };
+
     void changeTo(qreal value);
+    std::optional<QList<Step>> stepsTo(qreal target) const;
+    void nextStep();
 
     QWidget* m_owner;
     std::function<void(qreal, qreal)> m_repaint;
@@ -48,6 +60,10 @@ private:
     qreal m_value;
     qreal m_target;
     bool m_restarting = false;
+    std::function<int(qreal)> m_step;
+    int m_mostSteps = 0;
+    QTimer* m_stepTimer = nullptr;
+    QList<Step> m_steps;
 };
 
 } // namespace tolvane
