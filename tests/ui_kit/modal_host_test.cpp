@@ -3,6 +3,7 @@
 #include "ui/kit/drawer_chrome.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/modal_host.h"
+#include "ui/kit/motion_value.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/text_label.h"
 #include "ui_support/stage.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -121,13 +123,14 @@ TEST_F(ModalHostTest, AClickInsideTheDrawerDoesNotDismiss)
     EXPECT_TRUE(add->isPresented());
 }
 
-TEST_F(ModalHostTest, TheLastRequestWinsAndWithdrawingItShowsTheEarlierOne)
+TEST_F(ModalHostTest, TheLastRequestInTreeOrderWinsAndWithdrawingItShowsTheEarlierOne)
 {
     ModalPresentation* first = drawer(left, QStringLiteral("一"));
     ModalPresentation* second = drawer(right, QStringLiteral("二"));
     ModalPresentation* idle = drawer(right, QStringLiteral("三"));
-    first->setPresented(true);
+    // Asked for against the tree order: the most recent request is not the one shown.
     second->setPresented(true);
+    first->setPresented(true);
     idle->setPresented(false);
     test::settle(&stage);
     ASSERT_TRUE(lastDrawer);
@@ -143,6 +146,126 @@ TEST_F(ModalHostTest, TheLastRequestWinsAndWithdrawingItShowsTheEarlierOne)
     test::click(host, QPoint(100, 300));
     EXPECT_FALSE(first->isPresented());
     EXPECT_FALSE(host->isPresenting());
+}
+
+// Whichever was asked for last, the request shown is the last in view-tree order, also between requests of
+// one view (the later presentation) and of nested views (the outer view's own request).
+TEST_F(ModalHostTest, TheRequestShownIsTheLastInViewTreeOrder)
+{
+    auto* inner = new QWidget(left);
+    struct Case {
+        const char* name;
+        QWidget* earlierAnchor; // presented second, yet before the other in the tree
+        QWidget* laterAnchor;   // presented first
+    };
+    const Case cases[] = {
+        {"one view", left, left},
+        {"a view around another", inner, &stage},
+    };
+    const auto shownTitle = [this] {
+        auto* chrome = qobject_cast<DrawerChrome*>(host->currentContent());
+        return chrome ? chrome->findChild<QWidget*>(QStringLiteral("drawerTitle"))->accessibleName() : QString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Made in tree order, presented in the other.
+        ModalPresentation* earlier = drawer(c.earlierAnchor, QStringLiteral("前"));
+        ModalPresentation* later = drawer(c.laterAnchor, QStringLiteral("后"));
+        later->setPresented(true);
+        earlier->setPresented(true);
+        test::settle(&stage);
+        EXPECT_EQ(shownTitle(), QStringLiteral("后"));
+        later->setPresented(false);
+        test::settle(&stage);
+        EXPECT_EQ(shownTitle(), QStringLiteral("前"));
+        later->setPresented(true);
+        test::settle(&stage);
+        EXPECT_EQ(shownTitle(), QStringLiteral("后"));
+        delete later;
+        delete earlier;
+        test::settle(&stage);
+        EXPECT_FALSE(host->isPresenting());
+    }
+}
+
+// The window goes with two requests presented, the shown one first (it stands around the other, so its view
+// deletes it first): nothing is built for the other inside the dying window.
+TEST(ModalHostTeardown, DestroyingTheWindowBuildsNoOtherRequest)
+{
+    auto* window = new test::Stage(AppTheme::Light, QSize(800, 600));
+    auto* page = new QWidget(window);
+    new ModalHost(window);
+    int built = 0;
+    const auto build = [&built] {
+        ++built;
+        return new DrawerChrome(QStringLiteral("抽屉"));
+    };
+    ModalPresentation* around = drawerOverlay(page, build);
+    ModalPresentation* inside = drawerOverlay(new QWidget(page), build);
+    window->show();
+    inside->setPresented(true);
+    around->setPresented(true);
+    test::settle(window);
+    ASSERT_EQ(built, 2);
+    delete window;
+    EXPECT_EQ(built, 2);
+}
+
+// A screen that goes while the window stays, with two requests of its own over another screen's: none of its
+// builders runs while it is being destroyed, and the other screen's request shows afterwards.
+TEST_F(ModalHostTest, AScreenThatGoesBuildsNothingOfItsOwnAndTheOtherScreensRequestShowsAfterwards)
+{
+    auto* screen = new QWidget(right);
+    ModalPresentation* stays = drawer(left, QStringLiteral("一"));
+    ModalPresentation* around = drawer(screen, QStringLiteral("二"));
+    ModalPresentation* inside = drawer(new QWidget(screen), QStringLiteral("三"));
+    stays->setPresented(true);
+    inside->setPresented(true);
+    around->setPresented(true);
+    test::settle(&stage);
+    ASSERT_EQ(built, 3);
+    delete screen;
+    EXPECT_EQ(built, 3);
+    test::settle(&stage);
+    EXPECT_EQ(built, 4);
+    ASSERT_TRUE(host->isPresenting());
+    ASSERT_TRUE(lastDrawer);
+    EXPECT_EQ(host->currentContent(), lastDrawer.data());
+    EXPECT_EQ(lastDrawer->findChild<QWidget*>(QStringLiteral("drawerTitle"))->accessibleName(), QStringLiteral("一"));
+    EXPECT_EQ(host->scrimLevel(), 1);
+    stays->setPresented(false);
+    test::settle(&stage);
+    EXPECT_FALSE(host->isVisible());
+}
+
+// A dialog fades in, is drawn without an effect once shown, and fades out again when it closes.
+TEST_F(ModalHostTest, ADialogFadesInAndOut)
+{
+    ModalPresentation* exceptions = dialog(right);
+    exceptions->setPresented(true);
+    auto* surface = host->findChild<QWidget*>(QStringLiteral("modalDialog"));
+    ASSERT_NE(surface, nullptr);
+    auto* motion = surface->findChild<MotionValue*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(motion, nullptr);
+    const auto midway = [&] {
+        motion->animation().setCurrentTime(motion->animation().totalDuration() / 2);
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(surface->graphicsEffect());
+        EXPECT_NE(effect, nullptr);
+        if (effect) {
+            EXPECT_GT(effect->opacity(), 0.05);
+            EXPECT_LT(effect->opacity(), 0.95);
+            EXPECT_DOUBLE_EQ(effect->opacity(), motion->value());
+        }
+    };
+    midway();
+    test::settle(&stage);
+    EXPECT_EQ(surface->graphicsEffect(), nullptr);
+    const QPointer<QWidget> leaving = surface;
+    exceptions->setPresented(false);
+    ASSERT_TRUE(leaving);
+    midway();
+    test::settle(&stage);
+    EXPECT_FALSE(leaving);
 }
 
 TEST_F(ModalHostTest, ADialogIsCentredAtItsOwnSize)

@@ -5,14 +5,19 @@
 #include "support/manual_timers.h"
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
+#include "ui/blocklist/blocklist_row.h"
+#include "ui/blocklist/blocklist_view.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/motion_value.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/segmented_control.h"
+#include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toast_view.h"
 #include "ui/kit/view_header.h"
+#include "ui/settings/settings_view.h"
 #include "ui/shell/menu_commands.h"
 #include "ui/shell/sidebar.h"
 #include "ui/shell/status_bar.h"
@@ -28,6 +33,7 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace tolvane;
@@ -38,9 +44,8 @@ namespace {
 // The real window over a real store in a temporary home; time moves only when the test says so.
 class RootViewTest : public ::testing::Test {
 protected:
-    explicit RootViewTest(ViewID view = ViewID::Focus, AppTheme theme = AppTheme::Dark)
+    explicit RootViewTest(ViewID view = ViewID::Focus, AppTheme theme = AppTheme::Dark, AppState state = {})
     {
-        AppState state;
         state.view = view;
         state.theme = theme;
         store = std::make_unique<StateStore>(test::manualStoreOptions(timers, state));
@@ -83,6 +88,49 @@ protected:
     RootViewOnStats()
         : RootViewTest(ViewID::Stats, AppTheme::Light)
     {
+    }
+};
+
+class RootViewOnBlocklist : public RootViewTest {
+protected:
+    RootViewOnBlocklist()
+        : RootViewTest(ViewID::Blocklist, AppTheme::Dark, AppState::seeded())
+    {
+    }
+
+    BlocklistView* blocklist() const { return qobject_cast<BlocklistView*>(root().page(ViewID::Blocklist)); }
+    QLineEdit* searchField() const { return blocklist()->findChild<QLineEdit*>(QStringLiteral("searchField")); }
+    void chooseApps()
+    {
+        test::click(blocklist()->findChild<SegmentedControl*>(QStringLiteral("blocklistTabs"))->segments().at(1));
+        test::settle(window.get());
+    }
+    // The first shown control of the blocklist screen with that name.
+    QWidget* shownPart(const QString& name) const
+    {
+        for (QWidget* part : blocklist()->findChildren<QWidget*>(name)) {
+            if (part->isVisible())
+                return part;
+        }
+        ADD_FAILURE() << name.toStdString();
+        return nullptr;
+    }
+    QString shownModal() const
+    {
+        QWidget* content = root().modalHost()->currentContent();
+        return content ? content->objectName() : QString();
+    }
+    // Ctrl+3 goes to the statistics screen and Ctrl+2 back, as a switch in the middle of a drawer would.
+    void switchAwayAndBack()
+    {
+        press(Qt::Key_3, Qt::ControlModifier);
+        test::settle(window.get());
+        EXPECT_EQ(store->state().view, ViewID::Stats);
+        EXPECT_FALSE(root().modalHost()->isPresenting());
+        EXPECT_FALSE(root().modalHost()->isVisible()); // nothing stays over the statistics screen
+        press(Qt::Key_2, Qt::ControlModifier);
+        test::settle(window.get());
+        EXPECT_EQ(store->state().view, ViewID::Blocklist);
     }
 };
 
@@ -350,4 +398,132 @@ TEST_F(RootViewTest, TheToastAndTheWallFadeInAndOut)
     const auto* target = root().wallContent()->findChild<WallText*>(QStringLiteral("wallTarget"));
     ASSERT_NE(target, nullptr);
     EXPECT_TRUE(target->text().contains(QStringLiteral("b.example"))) << target->text().toStdString();
+}
+
+// A screen reader can press the blocklist's "一键添加" and then "添加" beneath the open drawer: the drawer
+// shown is the later of the two in the screen (the quick-add one), and closing the window afterwards builds
+// neither drawer again inside the dying window.
+TEST_F(RootViewTest, TheWindowGoesWithBothBlocklistDrawersRequested)
+{
+    store->navigate(ViewID::Blocklist);
+    test::settle(window.get());
+    QWidget* page = root().currentPage();
+    page->findChild<QAbstractButton*>(QStringLiteral("quickAddButton"))->click();
+    page->findChild<QAbstractButton*>(QStringLiteral("addButton"))->click();
+    test::settle(window.get());
+    ASSERT_NE(root().modalHost()->currentContent(), nullptr);
+    EXPECT_EQ(root().modalHost()->currentContent()->objectName(), QStringLiteral("quickAddDrawer"));
+    int builtWhileGoing = 0;
+    ModalHost* host = root().modalHost();
+    QObject::connect(host, &ModalHost::presentationChanged, [&] {
+        if (host->currentContent())
+            ++builtWhileGoing;
+    });
+    window.reset();
+    EXPECT_EQ(builtWhileGoing, 0);
+}
+
+TEST_F(RootViewOnBlocklist, ASwitchAwayAndBackReturnsToTheWebsitesWithoutASearch)
+{
+    BlocklistView* view = blocklist();
+    chooseApps();
+    searchField()->setFocus();
+    QTest::keyClicks(searchField(), QStringLiteral("zz"));
+    ASSERT_EQ(view->tab(), BlocklistTab::Apps);
+
+    // Hidden to the tray and shown again is no switch.
+    window->hide();
+    window->show();
+    test::settle(window.get());
+    EXPECT_EQ(view->tab(), BlocklistTab::Apps);
+    EXPECT_EQ(searchField()->text(), QStringLiteral("zz"));
+
+    switchAwayAndBack();
+    ASSERT_EQ(blocklist(), view);
+    EXPECT_EQ(view->tab(), BlocklistTab::Websites);
+    EXPECT_TRUE(searchField()->text().isEmpty());
+    EXPECT_EQ(searchField()->placeholderText(), QStringLiteral("搜索域名或关键字…"));
+    const auto* tabs = view->findChild<SegmentedControl*>(QStringLiteral("blocklistTabs"));
+    EXPECT_EQ(tabs->value().toInt(), int(BlocklistTab::Websites));
+    const auto rows = view->findChildren<BlocklistRow*>();
+    const auto shownRows = std::count_if(rows.begin(), rows.end(), [](BlocklistRow* row) { return row->isVisible(); });
+    ASSERT_FALSE(store->state().blocklist.websites.empty());
+    EXPECT_EQ(std::size_t(shownRows), store->state().blocklist.websites.size());
+}
+
+TEST_F(RootViewOnBlocklist, EveryDrawerAndDialogLeavesWithTheScreen)
+{
+    struct Case {
+        const char* opener;
+        const char* modal;
+    };
+    const Case cases[] = {
+        {"addButton", "addDrawer"},
+        {"quickAddButton", "quickAddDrawer"},
+        {"exceptionsButton", "exceptionsDialog"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(shownPart(QString::fromLatin1(c.opener)));
+        test::click(shownPart(QString::fromLatin1(c.opener)));
+        test::settle(window.get());
+        ASSERT_EQ(shownModal(), QString::fromLatin1(c.modal));
+
+        window->hide();
+        window->show();
+        test::settle(window.get());
+        EXPECT_EQ(shownModal(), QString::fromLatin1(c.modal)) << c.modal;
+
+        switchAwayAndBack();
+        EXPECT_FALSE(root().modalHost()->isPresenting()) << c.modal;
+        // The request itself is gone: the next opening shows the screen's own modal again.
+        test::click(shownPart(QString::fromLatin1(c.opener)));
+        test::settle(window.get());
+        EXPECT_EQ(shownModal(), QString::fromLatin1(c.modal));
+        root().escape();
+        test::settle(window.get());
+        EXPECT_FALSE(root().modalHost()->isPresenting()) << c.modal;
+    }
+}
+
+TEST_F(RootViewOnBlocklist, TwoRequestsAtOnceBothLeaveWithTheScreen)
+{
+    // A screen reader can still press the page's buttons under an open drawer.
+    blocklist()->findChild<TextButton*>(QStringLiteral("quickAddButton"))->click();
+    blocklist()->findChild<TextButton*>(QStringLiteral("addButton"))->click();
+    test::settle(window.get());
+    ASSERT_TRUE(root().modalHost()->isPresenting());
+    switchAwayAndBack();
+    EXPECT_FALSE(root().modalHost()->isPresenting());
+}
+
+// The settings screen keeps its tab and its privacy dialog while the window is only hidden to the tray;
+// a switch to another screen takes the dialog away with it and brings the screen back on its first tab.
+TEST_F(RootViewTest, TheSettingsScreenStartsAfreshAfterASwitchButNotAfterTheTray)
+{
+    store->navigate(ViewID::Settings);
+    test::settle(window.get());
+    auto* settings = qobject_cast<SettingsView*>(root().page(ViewID::Settings));
+    ASSERT_NE(settings, nullptr);
+    settings->setTab(SettingsTab::About);
+    settings->setPrivacyOpen(true);
+    test::settle(window.get());
+    ASSERT_TRUE(root().modalHost()->isPresenting());
+
+    window->hide();
+    window->show();
+    test::settle(window.get());
+    EXPECT_EQ(settings->tab(), SettingsTab::About);
+    EXPECT_TRUE(settings->isPrivacyOpen());
+    EXPECT_TRUE(root().modalHost()->isPresenting());
+
+    press(Qt::Key_3, Qt::ControlModifier);
+    test::settle(window.get());
+    EXPECT_FALSE(root().modalHost()->isPresenting());
+    EXPECT_FALSE(root().modalHost()->isVisible());
+    press(Qt::Key_4, Qt::ControlModifier);
+    test::settle(window.get());
+    ASSERT_EQ(store->state().view, ViewID::Settings);
+    EXPECT_EQ(settings->tab(), SettingsTab::General);
+    EXPECT_FALSE(settings->isPrivacyOpen());
+    EXPECT_FALSE(root().modalHost()->isPresenting());
 }

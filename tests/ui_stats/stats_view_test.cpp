@@ -220,3 +220,17 @@ TEST_F(StatsViewTest, FollowsTheStoreAndTheTheme)
     context->setTheme(AppTheme::Light);
     EXPECT_EQ(view->heatRow()->cells()[0]->fillColor(), Palette::light().surfaceWarm);
 }
+
+TEST_F(StatsViewTest, CellsAreNamedAfterTheDayTheSummaryWasComputedFor)
+{
+    open(Stats{}); // "today" is a Wednesday, the store's clock stands on a Monday
+    StatsLog log(100, QTimeZone::utc());
+    for (int i = 0; i < 3; ++i)
+        log.record(StatEvent::SiteBlocked, {.host = QStringLiteral("a.example"), .at = timers.now()});
+    store->applyStats(log);
+    ASSERT_EQ(timers.now().toTimeZone(QTimeZone::utc()).date().dayOfWeek(), 1);
+    EXPECT_EQ(heatDays(), split("二 三 四 五 六 日 一"));
+    EXPECT_EQ(view->heatRow()->cells().back()->toolTip(), QStringLiteral("周一 拦截 3 次"));
+    EXPECT_EQ(view->focusColumns().back()->dayText(), QStringLiteral("一"));
+    EXPECT_EQ(view->tile(0)->valueLabel()->sourceText(), QStringLiteral("3"));
+}

@@ -247,7 +247,10 @@ void AppEnvironment::start()
     m_engine->configure([this] { return m_snapshot.read().targets; }, [this] { return m_snapshot.read().active; });
     m_engine->start();
     m_bridge->start();
-    m_scheduleTimer->start(schedulePollInterval, true, [this] { pollSchedules(); });
+    m_scheduleTimer->start(schedulePollInterval, true, [this] {
+        followStatsDay();
+        pollSchedules();
+    });
     QPointer<AppEnvironment> self(this);
     m_platform.sessionWatch->start([self](SessionEvent event) {
         if (self)
@@ -376,6 +379,15 @@ void AppEnvironment::sessionEvent(SessionEvent event)
         return;
     m_tamperLog->record(*type, label(*type));
     tampered(*type, label(*type));
+}
+
+// The summary's days are calendar days: once the clock has passed midnight, or was set to another day,
+// "today" and the last seven days are computed again. A change of the time within the day moves no day.
+void AppEnvironment::followStatsDay()
+{
+    const std::optional<QDate>& day = m_store->statsDay();
+    if (day && *day != m_store->now().toTimeZone(m_stats->timeZone()).date())
+        m_store->applyStats(*m_stats);
 }
 
 void AppEnvironment::pollSchedules()

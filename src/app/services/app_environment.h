@@ -84,6 +84,7 @@ private:
     void unlockFailed(const QString& reason);
     void sessionEvent(SessionEvent event);
     void pollSchedules();
+    void followStatsDay();
     void restoreSessionEnd();
     void followScheduleEdit();
     void forgetEndedSession();

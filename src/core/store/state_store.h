@@ -170,6 +170,9 @@ public:
     void closeWall();
     static qint64 savedMinutes(qint64 blocked);
     void applyStats(const StatsLog& log);
+    // The calendar day (in the log's time zone) whose end the summary's last day stands for: the day of the
+    // last applyStats(); none while the summary is the stored or first-run one.
+    const std::optional<QDate>& statsDay() const { return m_statsDay; }
     // Refused as a whole, with the transfer error's toast, while a focus session runs. Imported strict
     // mode is switched off when its unlock asks for a password and none is set.
     std::variant<std::vector<TransferSection>, TransferError> importBundle(const ExportBundle& bundle);
@@ -178,6 +181,8 @@ public:
     // their outcome arrives through `done` on the main thread, never inside the call.
     using Done = std::function<void(bool)>;
     const UnlockFlow& beginUnlock();
+    // Counts the beginUnlock() calls: a change tells that a screen opened or took over the attempt since.
+    quint64 unlockOpenings() const { return m_unlockOpenings; }
     void cancelUnlock();
     void submitUnlock(const QString& password, const QString& text, Done done = {});
     void refreshUnlock();
@@ -256,9 +261,11 @@ private:
     bool m_unlockChecking = false;
     bool m_verifyChecking = false;
     quint64 m_unlockSerial = 0;
+    quint64 m_unlockOpenings = 0;
     PasswordManager* m_passwordManager = nullptr;
     AttemptTracker* m_attemptTracker = nullptr;
     StatsLog* m_statsLog = nullptr;
+    std::optional<QDate> m_statsDay;
     ExtensionInstaller* m_extensions = nullptr;
     HelperInstaller* m_helper = nullptr;
     std::unique_ptr<Timer> m_passwordTimer;

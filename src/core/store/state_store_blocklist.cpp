@@ -190,7 +190,9 @@ qint64 StateStore::savedMinutes(qint64 blocked)
 
 void StateStore::applyStats(const StatsLog& log)
 {
-    const std::vector<DailyBucket> daily = log.daily(7, now());
+    const QDateTime at = now();
+    const std::vector<DailyBucket> daily = log.daily(7, at);
+    m_statsDay = at.toTimeZone(log.timeZone()).date(); // before the change is published: the redraw reads it
     const StatsLog::TopBlocked top = log.topBlocked(5);
     const StatTotals& totals = log.allTotals();
     mutate([&](AppState& s) {

@@ -46,6 +46,7 @@ void StateStore::dropUnlock()
 
 const UnlockFlow& StateStore::beginUnlock()
 {
+    ++m_unlockOpenings;
     if (!m_unlock)
         publishUnlock(UnlockFlow{UnlockChallenge(m_state.settings.unlockPolicy, m_monotonic()), {}, {}});
     return *m_unlock;

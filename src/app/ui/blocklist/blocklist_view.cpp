@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -247,6 +248,18 @@ void BlocklistView::refresh()
         if (!exists)
             closeExceptions();
     }
+}
+
+void BlocklistView::startAfresh()
+{
+    m_tab = BlocklistTab::Websites;
+    m_editExId.reset();
+    // In the order they are attached: the one shown goes last, so no other is built only to leave at once.
+    for (ModalPresentation* modal : {m_addDrawer, m_quickDrawer, m_exceptionsDialog, m_unlockDialog})
+        modal->setPresented(false);
+    const QSignalBlocker quiet(m_search);
+    m_search->clear();
+    refresh();
 }
 
 void BlocklistView::reconcileRows(bool readOnly)

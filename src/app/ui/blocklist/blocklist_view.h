@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/enums.h"
+#include "ui/kit/fresh_view_state.h"
 
 #include <optional>
 #include <vector>
@@ -25,7 +26,7 @@ class TextLabel;
 // two add buttons and above the lock banners. Built once and refreshed in place from the store; it changes
 // no rule itself (the rows, drawers and dialogs call the store). The palette and the modal host come from
 // the window it is placed in.
-class BlocklistView : public QWidget {
+class BlocklistView : public QWidget, public FreshViewState {
     Q_OBJECT
 public:
     explicit BlocklistView(StateStore& store, QWidget* parent = nullptr);
@@ -37,6 +38,8 @@ public:
     bool readOnly() const { return focusing() || locked(); }
 
     void refresh();
+    // Back on the websites tab with an empty search, and no drawer or dialog requested.
+    void startAfresh() override;
 
 private:
     void setTab(BlocklistTab tab);

@@ -102,6 +102,13 @@ void FocusSettingsCard::commitTheme()
     refresh();
 }
 
+void FocusSettingsCard::startAfresh()
+{
+    m_addingTheme = false;
+    m_input->setText(QString());
+    refresh();
+}
+
 void FocusSettingsCard::refresh()
 {
     const QStringList& themes = m_store.state().themes;

@@ -24,6 +24,8 @@ public:
     void refresh();
     // Adds the typed theme: nothing for a blank text, otherwise the store decides and the row closes.
     void commitTheme();
+    // Closes the add-theme row and empties it.
+    void startAfresh();
 
     bool isAddingTheme() const { return m_addingTheme; }
     QList<Chip*> themeChips() const { return m_chips; }

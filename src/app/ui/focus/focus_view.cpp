@@ -88,7 +88,7 @@ FocusView::FocusView(StateStore& store, ModalHost& modals, QWidget* parent, Focu
 FocusView::~FocusView()
 {
     if (m_schDrawer)
-        m_modals.withdraw(m_drawerTicket);
+        m_modals.withdraw(m_drawerTicket, ModalHost::Withdrawal::GoingAway);
 }
 
 QWidget* FocusView::makeHeader()
@@ -270,6 +270,27 @@ void FocusView::ensureUnlockFlow(const FocusDerived& d)
         m_store.beginUnlock();
 }
 
+void FocusView::startAfresh()
+{
+    // A payment being settled ends the unlock attempt by its outcome; any other attempt goes with its dialog.
+    const bool dropAttempt = (m_showUnlock || m_pwOpen) && m_payState != PayState::Processing;
+    if (m_payState == PayState::Processing)
+        m_unseenPayment = m_paymentSerial;
+    m_confirmStop = false;
+    m_showUnlock = false;
+    m_unlockPass.clear();
+    m_unlockText.clear();
+    m_payMethod = PayMethod::Wechat;
+    m_payState = PayState::Idle;
+    m_pwOpen = false;
+    closeScheduleDrawer();
+    m_editSch.reset();
+    m_idle->startAfresh();
+    if (dropAttempt)
+        m_store.cancelUnlock(); // after the flags: an open dialog would start a new attempt
+    refresh();
+}
+
 void FocusView::startSession()
 {
     m_confirmStop = false;
@@ -298,7 +319,8 @@ void FocusView::openScheduleDrawer(const std::optional<FocusSchedule>& schedule)
                               connect(drawer, &DrawerChrome::closeRequested, this, &FocusView::closeScheduleDrawer);
                               return static_cast<QWidget*>(drawer);
                           },
-                          [this] { closeScheduleDrawer(); }});
+                          [this] { closeScheduleDrawer(); }},
+                         this);
 }
 
 void FocusView::closeScheduleDrawer()

@@ -4,6 +4,7 @@
 #include "ui/focus/focus_derived.h"
 #include "ui/focus/focus_seams.h"
 #include "ui/focus/pay_state.h"
+#include "ui/kit/fresh_view_state.h"
 
 #include <optional>
 
@@ -28,13 +29,16 @@ class TextLabel;
 // the long-lived widgets in place. The stop confirmation and the two unlock dialogs are panels in the
 // screen's column; the schedule drawer is presented through `modals`. The palette comes from the nearest
 // PaletteContext above the screen.
-class FocusView : public QWidget {
+class FocusView : public QWidget, public FreshViewState {
     Q_OBJECT
 public:
     FocusView(StateStore& store, ModalHost& modals, QWidget* parent = nullptr, FocusSeams seams = {});
     ~FocusView() override;
 
     void refresh();
+    // Closes every dialog, panel and the schedule drawer and forgets what was typed or chosen in them; a
+    // payment already being settled still settles, unseen.
+    void startAfresh() override;
 
     // The parts, for the window's tests and accessibility walks.
     TextButton* startButton() const { return m_start; }
@@ -107,6 +111,8 @@ private:
     bool m_submitting = false;
     quint64 m_sessionGeneration = 0;
     quint64 m_paymentSerial = 0;
+    // The payment that was being settled when its dialog went with the view state (0: none).
+    quint64 m_unseenPayment = 0;
     bool m_wasIdle = true;
 
     TextLabel* m_regret;

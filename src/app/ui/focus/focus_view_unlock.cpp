@@ -120,25 +120,37 @@ void FocusView::paySubmitted(bool accepted, Ticket at)
 // The outcome releases only the session the payment was made for, and only while it is still held as it
 // was at the press; anything else (the session ended, another was started, it was released elsewhere)
 // drops the outcome.
+// A payment whose dialog went with the view state settles the same way, unseen but for the toast.
 void FocusView::payOutcome(Ticket at)
 {
-    if (at.payment != m_paymentSerial || m_payState != PayState::Processing)
+    if (at.payment != m_paymentSerial)
+        return;
+    const bool shown = m_payState == PayState::Processing;
+    const bool unseen = m_unseenPayment == at.payment;
+    m_unseenPayment = 0;
+    if (!shown && !unseen)
         return;
     const FocusSession& session = m_store.state().focusSession;
     if (at.session != m_sessionGeneration || !session.isActive() || session.forced != at.forced) {
-        m_showUnlock = false;
-        m_payState = PayState::Idle;
-        clearPasswordWhenClosed();
+        if (shown) {
+            m_showUnlock = false;
+            m_payState = PayState::Idle;
+            clearPasswordWhenClosed();
+        }
         refresh();
         return;
     }
     if (paymentSucceeds(m_seams.draw())) {
         m_store.unlockSession();
         m_store.cancelUnlock();
-        m_payState = PayState::Success;
+        if (shown)
+            m_payState = PayState::Success;
         m_store.showToast(QStringLiteral("支付成功 · 严格模式已解除"));
-    } else {
+    } else if (shown) {
         m_payState = PayState::Fail;
+    } else if (!m_showUnlock && !m_pwOpen) {
+        // Nobody is shown the failure; an attempt that a dialog opened meanwhile is that dialog's.
+        m_store.cancelUnlock();
     }
     refresh();
 }

@@ -232,6 +232,14 @@ void IdlePanel::connectPresets(DurationOptionList* list, bool breaks)
     });
 }
 
+void IdlePanel::startAfresh()
+{
+    m_editIdx.reset();
+    m_decision.reset();
+    m_settings->startAfresh();
+    refresh();
+}
+
 void IdlePanel::refresh()
 {
     const FocusConfig& cfg = m_store.state().focusConfig;

@@ -29,6 +29,8 @@ public:
     IdlePanel(StateStore& store, const FocusSeams& seams, QWidget* parent = nullptr);
 
     void refresh();
+    // No preset is being edited and the add-theme row is closed.
+    void startAfresh();
 
     std::optional<qsizetype> editingIndex() const { return m_editIdx; }
     SegmentedControl* modePicker() const { return m_modes; }

@@ -5,6 +5,10 @@
 #include "ui/kit/motion_value.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/window_teardown.h"
+
+#include <limits>
+#include <vector>
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -14,6 +18,24 @@
 #include <QVBoxLayout>
 
 namespace tolvane {
+namespace {
+
+// Where `source` stands in the view tree, compared lexicographically: the child indices from the top down
+// to its view, then past everything inside that view, then its place among the view's other requests.
+std::vector<qsizetype> treePlace(const QObject* source)
+{
+    const QObject* view = source;
+    std::vector<qsizetype> place{std::numeric_limits<qsizetype>::max()};
+    if (!source->isWidgetType() && source->parent()) {
+        view = source->parent();
+        place.push_back(view->children().indexOf(source));
+    }
+    for (const QObject* node = view; node->parent(); node = node->parent())
+        place.insert(place.begin(), node->parent()->children().indexOf(node));
+    return place;
+}
+
+} // namespace
 
 // Holds one request's content while it is shown or leaving; clicks on it never reach the scrim. While it
 // is the one shown it holds the keyboard.
@@ -31,22 +53,17 @@ public:
         layout->setSpacing(0);
         if (content)
             layout->addWidget(content);
-        if (style == ModalStyle::Dialog) {
-            opacity = new QGraphicsOpacityEffect(this);
-            opacity->setOpacity(0);
-            setGraphicsEffect(opacity);
-        }
+        fade(0);
         connect(shown, &MotionValue::valueChanged, host, [this, host](qreal value) {
-            if (opacity)
-                opacity->setOpacity(value);
+            fade(value);
             host->placeSurfaces();
             host->update();
         });
         connect(shown, &MotionValue::finished, host, [this, host] {
             if (shown->value() <= 0)
                 host->surfaceLeft(this);
-            else if (opacity)
-                setGraphicsEffect(nullptr), opacity = nullptr;
+            else
+                fade(shown->value());
         });
     }
 
@@ -57,6 +74,25 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+
+private:
+    // A dialog fades in and out; fully shown it carries no effect, so it is drawn as crisply as any widget.
+    void fade(qreal value)
+    {
+        if (style != ModalStyle::Dialog)
+            return;
+        if (value >= 1) {
+            if (opacity)
+                setGraphicsEffect(nullptr); // deletes the effect
+            opacity = nullptr;
+            return;
+        }
+        if (!opacity) {
+            opacity = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(opacity);
+        }
+        opacity->setOpacity(value);
+    }
 };
 
 ModalHost::ModalHost(QWidget* root)
@@ -79,20 +115,34 @@ ModalHost::ModalHost(QWidget* root)
 
 ModalHost::~ModalHost() = default;
 
-int ModalHost::present(ModalRequest request)
+int ModalHost::present(ModalRequest request, const QObject* source)
 {
     const int ticket = m_nextTicket++;
-    m_entries.append({ticket, std::move(request)});
+    m_entries.append({ticket, std::move(request), source});
     showTop();
     return ticket;
 }
 
-void ModalHost::withdraw(int ticket)
+void ModalHost::withdraw(int ticket, Withdrawal how)
 {
     const qsizetype before = m_entries.size();
     m_entries.removeIf([ticket](const Entry& entry) { return entry.ticket == ticket; });
-    if (m_entries.size() != before)
+    if (m_entries.size() == before)
+        return;
+    if (how == Withdrawal::Now && !inTeardown(this)) {
         showTop();
+        return;
+    }
+    // Building the next request now would run a builder inside a tree that is being destroyed.
+    if (m_shownTicket == ticket) {
+        m_returnTo = takeDown(m_entries.isEmpty());
+        m_shownTicket.reset();
+        Q_EMIT presentationChanged();
+    }
+    if (m_entries.isEmpty())
+        m_scrim->setTarget(0);
+    else
+        QMetaObject::invokeMethod(this, &ModalHost::showTop, Qt::QueuedConnection);
 }
 
 bool ModalHost::isPresenting() const
@@ -145,29 +195,51 @@ ModalHost* ModalHost::of(const QWidget* widget)
     return nullptr;
 }
 
+// The request that is last in view-tree order. Places are looked up now, not when presenting: views move.
+const ModalHost::Entry* ModalHost::top() const
+{
+    const Entry* last = nullptr;
+    std::vector<qsizetype> lastPlace;
+    for (const Entry& entry : m_entries) {
+        // Entries are in the order they were presented, so on a tie the later one wins.
+        bool after = !last;
+        std::vector<qsizetype> place;
+        if (entry.source) {
+            place = treePlace(entry.source);
+            after = after || (last->source && place >= lastPlace);
+        } else {
+            after = true; // unplaced requests come after every placed one
+        }
+        if (after) {
+            last = &entry;
+            lastPlace = std::move(place);
+        }
+    }
+    return last;
+}
+
 void ModalHost::showTop()
 {
-    const std::optional<int> top = m_entries.isEmpty() ? std::nullopt : std::optional<int>(m_entries.last().ticket);
-    if (top == m_shownTicket)
+    const Entry* entry = top();
+    const std::optional<int> ticket = entry ? std::optional<int>(entry->ticket) : std::nullopt;
+    if (ticket == m_shownTicket) {
+        if (!ticket)
+            m_scrim->setTarget(0);
         return;
-    // The focus goes back to where it was before the first of the modals shown in a row.
-    QPointer<QWidget> returnTo;
-    if (m_current) {
-        returnTo = m_current->returnTarget();
-        m_current->release(!top);
-        m_leaving.append(m_current);
-        m_current->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_current->shown->setTarget(0);
-        m_current = nullptr;
     }
-    m_shownTicket = top;
-    if (top) {
+    // A copy: the focus moves and the builder may present or withdraw, which changes m_entries.
+    const std::optional<ModalRequest> request = entry ? std::optional<ModalRequest>(entry->request) : std::nullopt;
+    // The focus goes back to where it was before the first of the modals shown in a row.
+    QPointer<QWidget> returnTo = std::exchange(m_returnTo, nullptr);
+    if (m_current)
+        returnTo = takeDown(!ticket);
+    m_shownTicket = ticket;
+    if (request) {
         // Taken before the content shows: content may focus its own field as it appears.
         if (QWidget* focused = window()->focusWidget(); !returnTo && focused && !isAncestorOf(focused))
             returnTo = focused;
-        const ModalRequest& request = m_entries.last().request;
-        QWidget* content = request.content ? request.content() : nullptr;
-        m_current = new Surface(this, request.style, content);
+        QWidget* content = request->content ? request->content() : nullptr;
+        m_current = new Surface(this, request->style, content);
         show();
         raise();
         placeSurfaces();
@@ -180,6 +252,18 @@ void ModalHost::showTop()
         m_scrim->setTarget(0);
     }
     Q_EMIT presentationChanged();
+}
+
+// Starts the shown request's way out; returns where the focus was before it.
+QWidget* ModalHost::takeDown(bool last)
+{
+    QWidget* returnTo = m_current->returnTarget();
+    m_current->release(last);
+    m_leaving.append(m_current);
+    m_current->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_current->shown->setTarget(0);
+    m_current = nullptr;
+    return returnTo;
 }
 
 void ModalHost::surfaceLeft(Surface* surface)
@@ -278,7 +362,7 @@ ModalPresentation::ModalPresentation(QWidget* anchor, ModalStyle style, std::fun
 ModalPresentation::~ModalPresentation()
 {
     if (m_presented && m_host)
-        m_host->withdraw(m_ticket);
+        m_host->withdraw(m_ticket, ModalHost::Withdrawal::GoingAway);
 }
 
 void ModalPresentation::setPresented(bool presented)
@@ -291,12 +375,14 @@ void ModalPresentation::setPresented(bool presented)
         if (!m_host)
             qWarning("A drawer or dialog was asked for outside any window with a modal host; nothing is shown");
         if (m_host) {
-            m_ticket = m_host->present({m_style, m_build, [this] {
+            m_ticket = m_host->present({m_style, m_build,
+                                        [this] {
                                             if (!m_presented)
                                                 return;
                                             setPresented(false);
                                             Q_EMIT dismissed();
-                                        }});
+                                        }},
+                                       this);
         }
     } else if (m_host) {
         m_host->withdraw(m_ticket);

@@ -21,24 +21,32 @@ struct ModalRequest {
 };
 
 // The one modal layer of a window, owned by its root widget and kept over all of it. Screens do not talk to it
-// directly but through a ModalPresentation. Of all active requests the most recent one is shown; withdrawing it
-// shows the one before, if that is still active. While a request is shown the host covers the window with the
-// scrim (black at 40 %), fading in and out, and places the content: a drawer at the right edge over the full
-// height, sliding in and out; a dialog centred at its size hint, fading. A click on the scrim calls the
-// request's dismiss. Content is built when shown and deleted when it has left. With nothing shown the host is
-// hidden and clicks reach the window. The shown request holds the keyboard like a modal dialog (see
-// KeyboardLayer): the focus moves into its content (to the content's focus proxy, else its first control),
-// stays inside, and returns where it was when the last request goes.
+// directly but through a ModalPresentation. Of all active requests the last in view-tree order is shown (see
+// present()); withdrawing it shows the last of those that remain. While a request is shown the host
+// covers the window with the scrim (black at 40 %), fading in and out, and places the content: a drawer at the
+// right edge over the full height, sliding in and out; a dialog centred at its size hint, fading in and out. A
+// click on the scrim calls the request's dismiss. Content is built when shown and deleted when it has left.
+// With nothing shown the host is hidden and clicks reach the window. The shown request holds the keyboard like
+// a modal dialog (see KeyboardLayer): the focus moves into its content (to the content's focus proxy, else its
+// first control), stays inside, and returns where it was when the last request goes.
 class ModalHost : public QWidget {
     Q_OBJECT
 public:
     explicit ModalHost(QWidget* root);
     ~ModalHost() override;
 
-    // Adds a request and shows it; returns its ticket for withdraw().
-    int present(ModalRequest request);
+    // Adds a request, shown if it is the last in view-tree order; returns its ticket for withdraw(). `source`
+    // places it in the tree: a view stands where it is, after everything inside it; any other object (a
+    // ModalPresentation) stands with its parent view, after that view's content, among the view's other
+    // requests in the order they were made. Requests without a source come after all others, the most
+    // recent last.
+    int present(ModalRequest request, const QObject* source = nullptr);
+    // How a request is withdrawn. GoingAway: its presenter is being destroyed, perhaps with the window or
+    // with the screen whose request would come next, so no other request is built before control is back
+    // in the event loop (none at all, should the host go too).
+    enum class Withdrawal { Now, GoingAway };
     // Removes a request; nothing happens for an unknown ticket.
-    void withdraw(int ticket);
+    void withdraw(int ticket, Withdrawal how = Withdrawal::Now);
     bool isPresenting() const;
     std::optional<ModalStyle> currentStyle() const;
     // The content being shown (null while nothing is shown).
@@ -65,9 +73,12 @@ private:
     struct Entry {
         int ticket;
         ModalRequest request;
+        QPointer<const QObject> source;
     };
 
+    const Entry* top() const;
     void showTop();
+    QWidget* takeDown(bool last);
     void placeSurfaces();
     void surfaceLeft(Surface* surface);
 
@@ -75,6 +86,7 @@ private:
     int m_nextTicket = 1;
     std::optional<int> m_shownTicket;
     QPointer<Surface> m_current;
+    QPointer<QWidget> m_returnTo; // kept from a request taken down without showing the next
     QList<QPointer<Surface>> m_leaving;
     MotionValue* m_scrim;
 };

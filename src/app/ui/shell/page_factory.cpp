@@ -27,7 +27,9 @@ QWidget* createScreen(ViewID view, StateStore& store, QWidget* parent)
 
 QWidget* createWall(StateStore& store, const WallActions& actions, QWidget* parent)
 {
-    auto* wall = new BlockWall(store, parent);
+    BlockWallSeams seams;
+    seams.payments = actions.payments;
+    auto* wall = new BlockWall(store, parent, seams);
     wall->flow().onClose = actions.close;
     wall->flow().onTemporary = actions.temporaryRelease;
     return wall;

@@ -2,6 +2,7 @@
 
 #include "model/constants.h"
 #include "store/state_store.h"
+#include "ui/kit/fresh_view_state.h"
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/modal_host.h"
@@ -13,6 +14,7 @@
 #include "ui/shell/status_bar.h"
 #include "ui/shell/title_bar.h"
 #include "ui/shell/toast_clock.h"
+#include "ui/wall/wall_payments.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -91,6 +93,8 @@ RootView::RootView(StateStore& store, Options options, QWidget* parent)
     m_modal->raise();
     m_toastFade = new LayerFade(m_toast);
     m_wallFade = new LayerFade(m_wall);
+    // A payment confirmed on the wall settles even when the wall has been hidden and deleted meanwhile.
+    m_payments = new WallPayments(store, options.timers, std::move(options.draw), this);
 
     m_toastClock = std::make_unique<ToastClock>(store, options.timers ? *options.timers : QtTimerSource::instance());
     connect(&m_store, &StateStore::stateChanged, this, [this] { refresh(); });
@@ -125,6 +129,12 @@ void RootView::showPage(ViewID view)
         m_pageColumn->insertWidget(m_pageColumn->count() - 1, next);
         m_pages[view] = next;
     }
+    // The screen being left starts afresh while it still shows, so its modals leave with it and the
+    // keyboard focus they give back lands on a visible control.
+    if (view != m_shown) {
+        if (auto* left = dynamic_cast<FreshViewState*>(page(m_shown)))
+            left->startAfresh();
+    }
     for (const auto& [id, widget] : m_pages)
         widget->setVisible(id == view);
     if (view != m_shown)
@@ -150,7 +160,7 @@ void RootView::refreshWall()
     if (m_store.wall()) {
         if (!m_wallContent) {
             const WallActions actions{[this] { m_store.closeWall(); },
-                                      [this](const QString& label) { temporaryRelease(label); }};
+                                      [this](const QString& label) { temporaryRelease(label); }, m_payments};
             m_wallContent = m_wallFactory(m_store, actions, m_wall);
             m_wall->layout()->addWidget(m_wallContent);
         }
@@ -160,8 +170,15 @@ void RootView::refreshWall()
         return;
     }
     m_wall->release();
-    // Built fresh for every opening, like a drawer: the content goes once it has faded out.
-    m_wallFade->fadeOut([this] { delete m_wallContent; });
+    // Built fresh for every opening, like a drawer: the content goes once it has faded out. Not at once: in a
+    // hidden window the fade ends inside this call, which may come from the wall's own code.
+    m_wallFade->fadeOut([this] {
+        if (QWidget* gone = m_wallContent.data()) {
+            m_wallContent = nullptr;
+            gone->hide();
+            gone->deleteLater();
+        }
+    });
 }
 
 void RootView::escape()

@@ -3,6 +3,7 @@
 #include "model/enums.h"
 #include "ui/shell/page_factory.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -25,11 +26,13 @@ class TimerSource;
 class TitleBar;
 class ToastClock;
 class ToastView;
+class WallPayments;
 
 struct RootViewOptions {
-    TimerSource* timers = nullptr; // none: real Qt timers (the toast's 2.6 s)
+    TimerSource* timers = nullptr; // none: real Qt timers (the toast's 2.6 s, the wall payment's steps)
     ScreenFactory screens;         // none: createScreen
     WallFactory wall;              // none: createWall
+    std::function<double()> draw;  // none: uniform in [0, 1] (the outcome of the wall's simulated payment)
 };
 
 // The whole content of the main window: title bar, sidebar and the current screen in a scroll area,
@@ -94,6 +97,7 @@ private:
     KeyboardLayer* m_wall;
     LayerFade* m_wallFade;
     QPointer<QWidget> m_wallContent;
+    WallPayments* m_payments;
     ModalHost* m_modal;
 };
 

@@ -339,7 +339,7 @@ void RankRow::paintEvent(QPaintEvent*)
 StatsView::StatsView(StateStore& store, std::function<QDate()> today, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_today(today ? std::move(today) : [] { return QDate::currentDate(); })
+    , m_today(today ? std::move(today) : [&store] { return store.now().toTimeZone(store.zone()).date(); })
 {
     setObjectName(QStringLiteral("statsView"));
     auto* centring = new QHBoxLayout(this);
@@ -420,7 +420,8 @@ StatsView::StatsView(StateStore& store, std::function<QDate()> today, QWidget* p
 void StatsView::refresh()
 {
     const Stats& s = m_store.state().stats;
-    const QDate today = m_today();
+    // The cells are named after the days the summary was computed for, which after midnight is not today.
+    const QDate today = m_store.statsDay().value_or(m_today());
     const std::vector<qint64> focus = StatsMath::lastDays(s.focusMinutes);
     qint64 total = 0;
     for (const qint64 minutes : focus)

@@ -146,7 +146,8 @@ public:
         qint64 count = 0;
     };
 
-    // `today` names the day of the summary's last entry; none: the local date.
+    // The summary's last entry stands for the day the store computed it on; for a summary it did not
+    // compute (the stored or first-run one) `today` names that day, by default the store's own today.
     explicit StatsView(StateStore& store, std::function<QDate()> today = {}, QWidget* parent = nullptr);
 
     void refresh();

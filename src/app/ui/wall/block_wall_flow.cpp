@@ -2,9 +2,9 @@
 
 #include "model/constants.h"
 #include "store/state_store.h"
+#include "ui/wall/wall_payments.h"
 
 #include <QPointer>
-#include <QRandomGenerator>
 
 namespace tolvane {
 namespace {
@@ -13,10 +13,6 @@ BlockWallSeams withDefaults(BlockWallSeams seams)
 {
     if (!seams.monotonic)
         seams.monotonic = systemMonotonicClock;
-    if (!seams.timers)
-        seams.timers = &QtTimerSource::instance();
-    if (!seams.draw)
-        seams.draw = [] { return QRandomGenerator::global()->generateDouble(); };
     return seams;
 }
 
@@ -26,8 +22,7 @@ BlockWallFlow::BlockWallFlow(StateStore& store, BlockWallSeams seams, QObject* p
     : QObject(parent)
     , m_store(store)
     , m_seams(withDefaults(std::move(seams)))
-    , m_settleTimer(m_seams.timers->createTimer())
-    , m_closeTimer(m_seams.timers->createTimer())
+    , m_payments(m_seams.payments ? m_seams.payments : new WallPayments(store, m_seams.timers, m_seams.draw, this))
     , m_shown(store.wall())
 {
     if (m_shown)
@@ -166,57 +161,23 @@ void BlockWallFlow::confirmUnlock()
         self->m_checking = false;
         if (accepted && self->m_store.unlock()) {
             self->m_payState = PayState::Processing;
-            const Confirmed confirmed{self->m_store.unlock()->challenge, self->m_appearance, self->m_payload};
-            self->m_settleTimer->start(settleDelay, false, [self, confirmed] {
-                if (self)
-                    self->settle(confirmed);
-            });
+            if (self->m_payments)
+                self->m_payments->settle(*self);
         }
         Q_EMIT self->changed();
     });
 }
 
-// Only the session, and the attempt, that the payment was confirmed for may be released by it.
-bool BlockWallFlow::stillReleasable(const Confirmed& confirmed) const
+void BlockWallFlow::paymentFailed()
 {
-    const FocusSession& session = m_store.state().focusSession;
-    const std::optional<UnlockFlow>& flow = m_store.unlock();
-    return flow && flow->challenge == confirmed.challenge && session.isActive() && session.forced;
+    m_payState = PayState::Fail; // the store's attempt stays, with its verified parts, for a retry
+    Q_EMIT changed();
 }
 
-void BlockWallFlow::settle(const Confirmed& confirmed)
+void BlockWallFlow::paymentSucceeded()
 {
-    const bool here = confirmed.appearance == m_appearance && m_shown;
-    const bool success = m_seams.draw() > failAtOrBelow;
-    if (!success) {
-        if (here)
-            m_payState = PayState::Fail;
-        else if (m_store.unlock() && m_store.unlock()->challenge == confirmed.challenge)
-            m_store.cancelUnlock(); // nobody can retry it: the wall it was opened on is gone
-        Q_EMIT changed();
-        return;
-    }
-    if (!stillReleasable(confirmed)) {
-        if (here)
-            dismissUnlock();
-        return;
-    }
-    m_store.unlockSession();
-    m_store.cancelUnlock();
-    if (here)
-        m_payState = PayState::Success;
-    m_store.showToast(QStringLiteral("支付成功 · 已解除严格模式"));
+    m_payState = PayState::Success;
     Q_EMIT changed();
-    if (!here)
-        return;
-    QPointer<BlockWallFlow> self(this);
-    m_closeTimer->start(closeDelay, false, [self, confirmed] {
-        if (!self || confirmed.appearance != self->m_appearance)
-            return;
-        self->dismissUnlock();
-        if (confirmed.payload == self->m_payload)
-            self->close();
-    });
 }
 
 void BlockWallFlow::retry()

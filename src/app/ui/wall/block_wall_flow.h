@@ -3,40 +3,36 @@
 #include "base/timer_source.h"
 #include "model/app_state.h"
 #include "protection/clock_sources.h"
-#include "protection/unlock_challenge.h"
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace tolvane {
 
 class StateStore;
+class WallPayments;
 
-// Where the block wall reads time, schedules its delayed steps and draws the simulated payment's
-// outcome. Each left empty takes the real one.
+// Where the block wall reads time and settles its payments. Each left empty takes the real one.
 struct BlockWallSeams {
-    MonotonicSource monotonic;     // must be the store's clock: unlock waiting times are measured on it
-    TimerSource* timers = nullptr; // the 1.1 s and 0.9 s steps of the payment
-    std::function<double()> draw;  // uniform in [0, 1]
+    MonotonicSource monotonic;        // must be the store's clock: unlock waiting times are measured on it
+    WallPayments* payments = nullptr; // none: the flow's own, from `timers` and `draw`, which goes with it
+    TimerSource* timers = nullptr;    // the 1.1 s and 0.9 s steps of the payment
+    std::function<double()> draw;     // uniform in [0, 1]
 };
 
 // The block wall's own state below its telemetry: the action row, the reason entry for a temporary
-// release and the penalty unlock with its simulated payment. It starts afresh each time the store's
-// wall appears; a new block while the wall is shown keeps it.
+// release and the penalty unlock with its simulated payment, which WallPayments settles. It starts afresh
+// each time the store's wall appears; a new block while the wall is shown keeps it.
 class BlockWallFlow final : public QObject {
     Q_OBJECT
 
 public:
     enum class PayMethod { Wechat, Alipay };
     enum class PayState { Idle, Processing, Success, Fail };
-
-    static constexpr std::chrono::milliseconds settleDelay{1100};
-    static constexpr std::chrono::milliseconds closeDelay{900};
-    static constexpr double failAtOrBelow = 0.3;
 
     explicit BlockWallFlow(StateStore& store, BlockWallSeams seams = {}, QObject* parent = nullptr);
     ~BlockWallFlow() override;
@@ -78,23 +74,23 @@ Q_SIGNALS:
     void changed();
 
 private:
-    struct Confirmed {
-        UnlockChallenge challenge;
-        quint64 appearance;
-        quint64 payload;
-    };
+    friend class WallPayments;
+
+    // Counts the wall's appearances and its payloads, so a payment knows the wall it was confirmed on.
+    quint64 appearance() const { return m_appearance; }
+    quint64 payload() const { return m_payload; }
+    bool shows(quint64 appearance) const { return m_shown && m_appearance == appearance; }
+    void paymentFailed();
+    void paymentSucceeded();
 
     void wallChanged();
     void resetLocal();
-    void settle(const Confirmed& confirmed);
-    bool stillReleasable(const Confirmed& confirmed) const;
     void close();
     void temporary(const QString& label);
 
     StateStore& m_store;
     BlockWallSeams m_seams;
-    std::unique_ptr<Timer> m_settleTimer;
-    std::unique_ptr<Timer> m_closeTimer;
+    QPointer<WallPayments> m_payments;
     std::optional<WallPayload> m_shown;
     quint64 m_appearance = 0; // counts the wall's appearances
     quint64 m_payload = 0;    // counts every new payload
