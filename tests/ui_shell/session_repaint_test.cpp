@@ -187,9 +187,14 @@ TEST_F(SessionRepaintTest, ATickPaintsOnlyTheRingAndItsTime)
 {
     ASSERT_NO_FATAL_FAILURE(open());
     PaintSpy spy;
+    auto* arcMotion = ring->findChild<MotionValue*>();
     for (int second = 0; second < 3; ++second) {
         const QString before = ring->timeLabel()->sourceText();
-        tick();
+        timers.advance(1s);
+        // The arc moves by a step or two: its animation wakes for those, not at every frame.
+        EXPECT_TRUE(arcMotion->isRunning());
+        EXPECT_NE(arcMotion->animation().state(), QAbstractAnimation::Running);
+        paintsDone(ring);
         ASSERT_NE(ring->timeLabel()->sourceText(), before) << "the session did not move";
     }
     ASSERT_FALSE(spy.paints().empty()) << "nothing was painted";
