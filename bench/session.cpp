@@ -5,14 +5,20 @@
 // hosts file and helper daemon (the helper serves root and administrators only, so run this as one).
 // TOLVANE_BENCH_SECONDS sets the measured time (default 60); TOLVANE_BENCH_APP names another build's
 // tolvane to measure in place of this one's (an earlier version, for a before-and-after figure).
+// A second case measures what the window adds: the same session offscreen, with the focus screen shown
+// on an X server (Xvfb) and with the window closed to the tray, each real window on an X server of its own.
 #include "model/app_state.h"
 #include "model/state_file.h"
 #include "platform/child_process.h"
+
+#include "app_window/session_processes.h"
+#include "app_window/x_display.h"
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <benchmark/benchmark.h>
@@ -70,7 +76,8 @@ AppState runningSession(int appRules, int websiteRules)
 // One application in a session, in its own temporary home with its own helper daemon.
 class SessionApp {
 public:
-    SessionApp(const char* label, int appRules, int websiteRules)
+    // Without a display the window is drawn offscreen.
+    SessionApp(const char* label, int appRules, int websiteRules, const QString& display = {})
         : m_label(label)
     {
         for (const char* folder : {"home", "data/Tolvane", "config", "tmp"})
@@ -87,7 +94,12 @@ public:
         env.insert(QStringLiteral("TMPDIR"), path("tmp"));
         env.insert(QStringLiteral("TOLVANE_HOSTS_FILE"), path("hosts"));
         env.insert(QStringLiteral("TOLVANE_HELPER_SOCKET"), path("helper.sock"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (display.isEmpty()) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("DISPLAY"), display);
+        }
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         m_helper.setProcessEnvironment(env);
         m_helper.start(QStringLiteral(TOLVANE_HELPER_EXE), {});
@@ -117,6 +129,7 @@ public:
     }
 
     double cpuTicks() const { return sessionCpuTicks(QStringLiteral("/proc/%1/stat").arg(m_app.processId()), false); }
+    qint64 pid() const { return m_app.processId(); }
     const char* label() const { return m_label; }
     qint64 hostsBytes() const { return QFile(path("hosts")).size(); }
 
@@ -183,6 +196,84 @@ void sessionsBesidePsLoop(benchmark::State& bench)
     }
 }
 
+// Waits (bounded) until `done` holds.
+template <typename Predicate>
+bool eventually(Predicate done)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+void windowBesideOffscreen(benchmark::State& bench)
+{
+    for (auto _ : bench) {
+        test::XServer shownServer;
+        test::XServer hiddenServer;
+        if (!shownServer.start() || !hiddenServer.start()) {
+            bench.SkipWithError("Xvfb did not start");
+            return;
+        }
+        SessionApp offscreen("offscreen", 0, 0);
+        SessionApp shown("shown", 0, 0, shownServer.display());
+        SessionApp hidden("hidden", 0, 0, hiddenServer.display());
+        for (const SessionApp* app : {&offscreen, &shown, &hidden}) {
+            if (!app->waitForServices()) {
+                bench.SkipWithError("an application did not start its services");
+                return;
+            }
+        }
+        const QString title = QStringLiteral("澄·境");
+        test::XDisplay shownDisplay(shownServer.display());
+        test::XDisplay hiddenDisplay(hiddenServer.display());
+        std::optional<unsigned> shownWindow;
+        std::optional<unsigned> hiddenWindow;
+        if (!eventually([&] { return (shownWindow = shownDisplay.window(shown.pid(), title)).has_value(); }) ||
+            !eventually([&] { return (hiddenWindow = hiddenDisplay.window(hidden.pid(), title)).has_value(); }) ||
+            !eventually([&] { return shownDisplay.isMapped(*shownWindow) && hiddenDisplay.isMapped(*hiddenWindow); })) {
+            bench.SkipWithError("a window was never mapped");
+            return;
+        }
+        // Closing only hides the window; the session goes on behind the tray.
+        hiddenDisplay.requestClose(*hiddenWindow);
+        if (!eventually([&] { return !hiddenDisplay.isMapped(*hiddenWindow); })) {
+            bench.SkipWithError("closing did not hide the window");
+            return;
+        }
+        std::this_thread::sleep_for(warmUp);
+
+        const auto serverTicks = [](test::XServer& server) {
+            return sessionCpuTicks(QStringLiteral("/proc/%1/stat").arg(server.process().processId()), false);
+        };
+        const double offscreenBefore = offscreen.cpuTicks();
+        const double shownBefore = shown.cpuTicks();
+        const double hiddenBefore = hidden.cpuTicks();
+        const double shownServerBefore = serverTicks(shownServer);
+        const double hiddenServerBefore = serverTicks(hiddenServer);
+        const std::chrono::seconds measured = measuredTime();
+        std::this_thread::sleep_for(measured);
+        const double seconds = double(measured.count());
+        const double offscreenCpu = (offscreen.cpuTicks() - offscreenBefore) / seconds;
+        const double shownCpu = (shown.cpuTicks() - shownBefore) / seconds;
+        const double hiddenCpu = (hidden.cpuTicks() - hiddenBefore) / seconds;
+        const double shownServerCpu = (serverTicks(shownServer) - shownServerBefore) / seconds;
+        const double hiddenServerCpu = (serverTicks(hiddenServer) - hiddenServerBefore) / seconds;
+
+        bench.counters["offscreen_cpu_percent"] = offscreenCpu;
+        bench.counters["shown_cpu_percent"] = shownCpu;
+        bench.counters["hidden_cpu_percent"] = hiddenCpu;
+        bench.counters["shown_x_server_cpu_percent"] = shownServerCpu;
+        bench.counters["hidden_x_server_cpu_percent"] = hiddenServerCpu;
+        // The goal: what the shown window adds to the session, against the same session offscreen.
+        bench.counters["shown_added_cpu_percent"] = shownCpu - offscreenCpu;
+        bench.counters["hidden_added_cpu_percent"] = hiddenCpu - offscreenCpu;
+    }
+}
+
 } // namespace
 
 BENCHMARK(sessionsBesidePsLoop)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(windowBesideOffscreen)->Unit(benchmark::kSecond)->Iterations(1);

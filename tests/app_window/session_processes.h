@@ -34,6 +34,7 @@ public:
     QString display() const { return u':' + m_process.line(); }
     QString error() const { return m_process.error(); }
     void stop() { m_process.stop(); }
+    QProcess& process() { return m_process.process(); }
 
 private:
     ReadyProcess m_process;

@@ -218,7 +218,8 @@ TEST_F(AboutSectionsTest, ViewStateLastsWhileTheScreenIsShown)
     EXPECT_EQ(helper->statuses.size(), 1u); // read again on appearing
     helper->statuses.clear();
 
-    // Shown again later, the screen starts afresh.
+    // After the window switched away and back, the screen starts afresh.
+    screen.startAfresh();
     screen.hide();
     screen.show();
     test::settle(window.get());

@@ -17,6 +17,7 @@
 #include "ui/kit/text_label.h"
 #include "ui/kit/toast_view.h"
 #include "ui/kit/view_header.h"
+#include "ui/settings/settings_view.h"
 #include "ui/shell/menu_commands.h"
 #include "ui/shell/sidebar.h"
 #include "ui/shell/status_bar.h"
@@ -492,5 +493,37 @@ TEST_F(RootViewOnBlocklist, TwoRequestsAtOnceBothLeaveWithTheScreen)
     test::settle(window.get());
     ASSERT_TRUE(root().modalHost()->isPresenting());
     switchAwayAndBack();
+    EXPECT_FALSE(root().modalHost()->isPresenting());
+}
+
+// The settings screen keeps its tab and its privacy dialog while the window is only hidden to the tray;
+// a switch to another screen takes the dialog away with it and brings the screen back on its first tab.
+TEST_F(RootViewTest, TheSettingsScreenStartsAfreshAfterASwitchButNotAfterTheTray)
+{
+    store->navigate(ViewID::Settings);
+    test::settle(window.get());
+    auto* settings = qobject_cast<SettingsView*>(root().page(ViewID::Settings));
+    ASSERT_NE(settings, nullptr);
+    settings->setTab(SettingsTab::About);
+    settings->setPrivacyOpen(true);
+    test::settle(window.get());
+    ASSERT_TRUE(root().modalHost()->isPresenting());
+
+    window->hide();
+    window->show();
+    test::settle(window.get());
+    EXPECT_EQ(settings->tab(), SettingsTab::About);
+    EXPECT_TRUE(settings->isPrivacyOpen());
+    EXPECT_TRUE(root().modalHost()->isPresenting());
+
+    press(Qt::Key_3, Qt::ControlModifier);
+    test::settle(window.get());
+    EXPECT_FALSE(root().modalHost()->isPresenting());
+    EXPECT_FALSE(root().modalHost()->isVisible());
+    press(Qt::Key_4, Qt::ControlModifier);
+    test::settle(window.get());
+    ASSERT_EQ(store->state().view, ViewID::Settings);
+    EXPECT_EQ(settings->tab(), SettingsTab::General);
+    EXPECT_FALSE(settings->isPrivacyOpen());
     EXPECT_FALSE(root().modalHost()->isPresenting());
 }

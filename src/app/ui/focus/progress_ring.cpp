@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -21,6 +22,17 @@ const Motion& arcMotion()
     return easeOut;
 }
 
+// What the arc looks like at `share`: its span in the sixteenths of a degree Qt draws in, or -1 for no arc.
+// Two shares with the same span paint the same pixels.
+int arcSpan(qreal share)
+{
+    return share <= 0 ? -1 : int(std::lround(share * 360 * 16));
+}
+
+// Up to this many drawn steps the arc's animation wakes only at them; a larger change (a session's start, a
+// short session's second) plays at the frame rate.
+constexpr int arcWakeSteps = 8;
+
 } // namespace
 
 ProgressRing::ProgressRing(QWidget* parent)
@@ -31,6 +43,9 @@ ProgressRing::ProgressRing(QWidget* parent)
 {
     setObjectName(QStringLiteral("progressRing"));
     setFixedSize(Metrics::ringSize, Metrics::ringSize);
+    m_arc->setRepaint([this](qreal before, qreal after) { repaintArc(arcSpan(before), arcSpan(after)); });
+    // A second of a session moves the arc by a step or two: the ring wakes for those, not sixty times.
+    m_arc->setSteps(arcSpan, arcWakeSteps);
     m_time->setObjectName(QStringLiteral("ringTime"));
     m_time->setLetterSpacing(-0.36);
     m_caption->setObjectName(QStringLiteral("ringCaption"));
@@ -59,24 +74,74 @@ double ProgressRing::progress() const
     return m_arc->target();
 }
 
-void ProgressRing::paintEvent(QPaintEvent*)
+// A session's arc grows by a fraction of a pixel a second, so most steps of its animation draw the same span
+// and need no paint. A step that does change it repaints the whole band of the ring: the curve is flattened as
+// one piece, so a longer arc may move pixels anywhere along it, not just at its end.
+void ProgressRing::repaintArc(int before, int after)
 {
-    const Palette& palette = PaletteContext::of(this);
-    QPainter painter(this);
+    if (before == after)
+        return;
+    // Nothing of the strokes reaches the square inside the track's inner edge (antialiasing included), so
+    // the time there is not drawn again for the arc.
+    const qreal inner = Metrics::ringRadius - Metrics::ringStroke / 2.0 - 1;
+    const int half = int(inner / std::numbers::sqrt2);
+    const QPoint centre = rect().center();
+    update(QRegion(rect()) - QRegion(QRect(centre - QPoint(half, half), centre + QPoint(half, half))));
+}
+
+// The track and the arc are antialiased strokes of a whole circle, far dearer than the one-second change of
+// the time inside them. Each is drawn once into a transparent layer and laid over the backdrop from there:
+// a premultiplied layer drawn over the backdrop gives the same pixels as the stroke drawn on it. Only at a
+// whole device pixel ratio, where the ring's origin falls on a device pixel.
+const QImage& ProgressRing::layer(Layer& cache, const QColor& color, int span)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (cache.image.isNull() || cache.color != color || cache.span != span || cache.ratio != ratio) {
+        cache.color = color;
+        cache.span = span;
+        cache.ratio = ratio;
+        cache.image = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        cache.image.setDevicePixelRatio(ratio);
+        cache.image.fill(Qt::transparent);
+        QPainter painter(&cache.image);
+        strokeRing(painter, color, span);
+    }
+    return cache.image;
+}
+
+// With span -1 the whole circle (the track), else the arc of that many sixteenths of a degree from the top.
+void ProgressRing::strokeRing(QPainter& painter, const QColor& color, int span) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = QRectF(rect()).center();
     const qreal r = Metrics::ringRadius;
     const QRectF circle(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(palette.border, Metrics::ringStroke));
-    painter.drawEllipse(circle);
-    const qreal share = m_arc->value();
-    if (share <= 0)
+    if (span < 0) {
+        painter.setPen(QPen(color, Metrics::ringStroke));
+        painter.drawEllipse(circle);
         return;
-    QPen arc(palette.warn, Metrics::ringStroke, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-    painter.setPen(arc);
+    }
+    painter.setPen(QPen(color, Metrics::ringStroke, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     // Qt counts angles counter-clockwise from three o'clock in sixteenths of a degree.
-    painter.drawArc(circle, 90 * 16, -int(std::lround(share * 360 * 16)));
+    painter.drawArc(circle, 90 * 16, -span);
+}
+
+void ProgressRing::paintEvent(QPaintEvent*)
+{
+    const Palette& palette = PaletteContext::of(this);
+    QPainter painter(this);
+    const int span = arcSpan(m_arc->value());
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != std::round(ratio)) {
+        strokeRing(painter, palette.border, -1);
+        if (span >= 0)
+            strokeRing(painter, palette.warn, span);
+        return;
+    }
+    painter.drawImage(QPoint(0, 0), layer(m_trackLayer, palette.border, -1));
+    if (span >= 0)
+        painter.drawImage(QPoint(0, 0), layer(m_arcLayer, palette.warn, span));
 }
 
 } // namespace tolvane

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
+
+class QPainter;
 
 namespace tolvane {
 
@@ -25,9 +28,23 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A stroke drawn once, and what it was drawn for.
+    struct Layer {
+        QImage image;
+        QColor color;
+        int span = 0;
+        qreal ratio = 0;
+    };
+
+    void repaintArc(int before, int after);
+    const QImage& layer(Layer& cache, const QColor& color, int span);
+    void strokeRing(QPainter& painter, const QColor& color, int span) const;
+
     MotionValue* m_arc;
     TextLabel* m_time;
     TextLabel* m_caption;
+    Layer m_trackLayer;
+    Layer m_arcLayer;
 };
 
 } // namespace tolvane

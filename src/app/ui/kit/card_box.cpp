@@ -7,8 +7,11 @@
 #include "ui/kit/typo.h"
 
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
+
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace tolvane {
 
@@ -67,10 +70,20 @@ void CardBox::showHeader()
     m_hint->setVisible(m_hasHint);
 }
 
-void CardBox::paintEvent(QPaintEvent*)
+void CardBox::paintEvent(QPaintEvent* event)
 {
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
+    // A repaint of a part inside the card (a session's ring and time, once a second) is plain fill: away from
+    // the rounded edge and its outline an opaque fill covers whole pixels, so filling just that part gives
+    // the pixels the whole rounded shape would, without laying out the shape.
+    const int edge = int(std::ceil(Metrics::radiusSm)) + 2;
+    const QRect inside = rect().adjusted(edge, edge, -edge, -edge);
+    if (palette.surface.alpha() == 255 && inside.contains(event->region().boundingRect())) {
+        for (const QRect& part : event->region())
+            painter.fillRect(part, palette.surface);
+        return;
+    }
     Decorations::paintBox(painter, QRectF(rect()), palette.surface, palette.border, Metrics::radiusSm);
 }
 

@@ -20,6 +20,8 @@ IconButton::IconButton(IconID icon, qreal size, int buttonSize, QWidget* parent)
 
 void IconButton::setIcon(IconID icon)
 {
+    if (icon == m_icon)
+        return;
     m_icon = icon;
     update();
 }

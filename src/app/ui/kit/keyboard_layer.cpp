@@ -2,6 +2,7 @@
 
 #include "ui/kit/kit_accessibility.h"
 #include "ui/kit/reading_order.h"
+#include "ui/kit/window_teardown.h"
 
 #include <QApplication>
 
@@ -47,16 +48,6 @@ QList<KeyboardLayer*> layersOf(const QWidget* widget)
     QList<KeyboardLayer*> layers;
     collectLayers(widget->window(), layers);
     return layers;
-}
-
-// Whether an ancestor of `widget` is deleting its children: the window is going, nothing may be focused.
-bool inTeardown(const QWidget* widget)
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (w->children().contains(nullptr))
-            return true;
-    }
-    return false;
 }
 
 bool canTakeFocus(const QWidget* widget)

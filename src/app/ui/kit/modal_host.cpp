@@ -5,6 +5,7 @@
 #include "ui/kit/motion_value.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/window_teardown.h"
 
 #include <limits>
 #include <vector>
@@ -32,17 +33,6 @@ std::vector<qsizetype> treePlace(const QObject* source)
     for (const QObject* node = view; node->parent(); node = node->parent())
         place.insert(place.begin(), node->parent()->children().indexOf(node));
     return place;
-}
-
-// Whether an ancestor of `widget` is deleting its children (their places in its list are null by then):
-// the window is going.
-bool inTeardown(const QWidget* widget)
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (w->children().contains(nullptr))
-            return true;
-    }
-    return false;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/kit/motion_value.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace tolvane {
@@ -14,17 +15,76 @@ MotionValue::MotionValue(QWidget* owner, qreal initial, const Motion& motion)
     setObjectName(QStringLiteral("motion"));
     motion.applyTo(m_animation);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_value = v.toReal();
-        if (m_owner)
-            m_owner->update();
+        if (m_restarting)
+            return;
+        changeTo(v.toReal());
         Q_EMIT valueChanged(m_value);
     });
     connect(&m_animation, &QVariantAnimation::finished, this, [this] {
-        m_value = m_target;
-        if (m_owner)
-            m_owner->update();
+        changeTo(m_target);
         Q_EMIT finished();
     });
+}
+
+void MotionValue::setSteps(std::function<int(qreal)> step, int most)
+{
+    m_step = std::move(step);
+    m_mostSteps = most;
+    if (!m_stepTimer) {
+        m_stepTimer = new QTimer(this);
+        m_stepTimer->setSingleShot(true);
+        m_stepTimer->setTimerType(Qt::PreciseTimer);
+        connect(m_stepTimer, &QTimer::timeout, this, &MotionValue::nextStep);
+    }
+}
+
+// The moments, to the millisecond, at which the drawn step changes on the way from the current value to
+// `target`, with the value there; none when there are more than the owner wants woken for.
+std::optional<QList<MotionValue::Step>> MotionValue::stepsTo(qreal target) const
+{
+    QList<Step> steps;
+    const int duration = m_animation.duration();
+    const QEasingCurve curve = m_animation.easingCurve();
+    int drawn = m_step(m_value);
+    for (int ms = 1; ms <= duration; ++ms) {
+        const qreal value =
+            ms == duration ? target : m_value + (target - m_value) * curve.valueForProgress(qreal(ms) / duration);
+        const int step = m_step(value);
+        if (step == drawn)
+            continue;
+        drawn = step;
+        steps.append({ms, value});
+        if (steps.size() > m_mostSteps)
+            return std::nullopt;
+    }
+    return steps;
+}
+
+void MotionValue::nextStep()
+{
+    if (m_steps.isEmpty())
+        return;
+    const Step step = m_steps.takeFirst();
+    if (m_steps.isEmpty()) {
+        // The last step reaches the target itself.
+        changeTo(m_target);
+        Q_EMIT valueChanged(m_value);
+        Q_EMIT finished();
+        return;
+    }
+    changeTo(step.value);
+    Q_EMIT valueChanged(m_value);
+    m_stepTimer->start(m_steps.first().atMs - step.atMs);
+}
+
+void MotionValue::changeTo(qreal value)
+{
+    const qreal before = m_value;
+    m_value = value;
+    if (m_repaint)
+        m_repaint(before, m_value);
+    else if (m_owner)
+        m_owner->update();
 }
 
 void MotionValue::setTarget(qreal target, bool animated)
@@ -33,28 +93,53 @@ void MotionValue::setTarget(qreal target, bool animated)
         return;
     m_target = target;
     m_animation.stop();
-    if (!animated || m_value == target) {
-        m_value = target;
-        if (m_owner)
-            m_owner->update();
+    if (m_stepTimer)
+        m_stepTimer->stop();
+    m_steps.clear();
+    // Nobody sees an animation of a hidden widget (a window closed to the tray), so none runs there.
+    if (!animated || m_value == target || (m_owner && !m_owner->isVisible())) {
+        changeTo(target);
         Q_EMIT valueChanged(m_value);
         Q_EMIT finished();
         return;
     }
+    // A value drawn in a few steps wakes only at those, not at every frame of the curve; the last step is
+    // where the curve ends, so the value reaches the target when the animation would.
+    if (m_step) {
+        if (std::optional<QList<Step>> steps = stepsTo(target)) {
+            m_steps = std::move(*steps);
+            if (m_steps.isEmpty() || m_steps.last().atMs != m_animation.duration())
+                m_steps.append({m_animation.duration(), target});
+            m_stepTimer->start(m_steps.first().atMs);
+            return;
+        }
+    }
+    // A finished animation stands at its end, so new end values report that end as its value: a jump to the
+    // target and back that would repaint twice for nothing.
+    m_restarting = true;
     m_animation.setStartValue(m_value);
     m_animation.setEndValue(target);
+    m_restarting = false;
     m_animation.start();
 }
 
 bool MotionValue::isRunning() const
 {
-    return m_animation.state() == QAbstractAnimation::Running;
+    return m_animation.state() == QAbstractAnimation::Running || !m_steps.isEmpty();
 }
 
 void MotionValue::finish()
 {
     if (!isRunning())
         return;
+    if (!m_steps.isEmpty()) {
+        m_stepTimer->stop();
+        m_steps.clear();
+        changeTo(m_target);
+        Q_EMIT valueChanged(m_value);
+        Q_EMIT finished();
+        return;
+    }
     // Reaching the end stops the animation, whose finished handler settles the value.
     m_animation.setCurrentTime(m_animation.totalDuration());
     if (isRunning())

@@ -2,9 +2,13 @@
 
 #include "ui/kit/metrics.h"
 
+#include <functional>
+#include <optional>
+
 #include <QObject>
 #include <QVariantAnimation>
 
+class QTimer;
 class QWidget;
 
 namespace tolvane {
@@ -20,12 +24,18 @@ public:
 
     qreal value() const { return m_value; }
     qreal target() const { return m_target; }
-    // Animates toward `target`; with `animated` false jumps there.
+    // Animates toward `target`; with `animated` false, or while the owner is hidden, jumps there.
     void setTarget(qreal target, bool animated = true);
     bool isRunning() const;
     // Jumps to the target and stops.
     void finish();
     QVariantAnimation& animation() { return m_animation; }
+    // For an owner that draws the value in whole steps (`step` of a value): a change that crosses at most
+    // `most` steps wakes only at the moments the drawn step changes along the curve, not at every frame.
+    void setSteps(std::function<int(qreal)> step, int most);
+    // Replaces the repaint of the whole owner at every step, for an owner that knows when a step changes
+    // nothing it draws.
+    void setRepaint(std::function<void(qreal before, qreal after)> repaint) { m_repaint = std::move(repaint); }
 
     // Settles the animations of every kit widget below `root` (root included).
     static void finishAll(QObject* root);
@@ -35,10 +45,25 @@ Q_SIGNALS:
     void finished();
 
 private:
+    struct Step {
+        int atMs;
+        qreal value;
+    };
+
+    void changeTo(qreal value);
+    std::optional<QList<Step>> stepsTo(qreal target) const;
+    void nextStep();
+
     QWidget* m_owner;
+    std::function<void(qreal, qreal)> m_repaint;
     QVariantAnimation m_animation;
     qreal m_value;
     qreal m_target;
+    bool m_restarting = false;
+    std::function<int(qreal)> m_step;
+    int m_mostSteps = 0;
+    QTimer* m_stepTimer = nullptr;
+    QList<Step> m_steps;
 };
 
 } // namespace tolvane

@@ -15,7 +15,6 @@
 #include "ui/settings/shortcuts_tab.h"
 
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -23,7 +22,6 @@ namespace tolvane {
 SettingsView::SettingsView(StateStore& store, SettingsSeams seams, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
-    , m_storeAlive(&store)
     , m_seams(std::move(seams))
 {
     setObjectName(QStringLiteral("settingsView"));
@@ -117,15 +115,7 @@ void SettingsView::refresh()
     m_about->refresh();
 }
 
-void SettingsView::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    // A hide also comes while the window is torn down, possibly after the store has gone.
-    if (!event->spontaneous() && m_storeAlive)
-        reset();
-}
-
-void SettingsView::reset()
+void SettingsView::startAfresh()
 {
     setPrivacyOpen(false);
     setTab(SettingsTab::General);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ui/kit/fresh_view_state.h"
 #include "ui/settings/settings_seams.h"
 #include "ui/settings/settings_tab.h"
 
 #include <memory>
 
-#include <QPointer>
 #include <QWidget>
 
 namespace tolvane {
@@ -23,9 +23,9 @@ class StateStore;
 
 // The settings screen: its header, the five-way tab control and the card with the chosen tab. Built once;
 // refreshed from the store on every change. Its view state (the tab, the typed password, the refusal text,
-// the export choice and the statuses read) lives while the screen is shown and starts afresh each time it is
-// shown again. The colours come from the nearest PaletteContext, dialogs go to the window's ModalHost.
-class SettingsView : public QWidget {
+// the export choice and the statuses read) lives while the screen is shown and starts afresh when the window
+// switches away from it. The colours come from the nearest PaletteContext, dialogs go to the window's ModalHost.
+class SettingsView : public QWidget, public FreshViewState {
     Q_OBJECT
 public:
     SettingsView(StateStore& store, SettingsSeams seams, QWidget* parent = nullptr);
@@ -40,15 +40,11 @@ public:
     AboutTab* aboutTab() const { return m_about; }
 
     void refresh();
-
-protected:
-    void hideEvent(QHideEvent* event) override;
+    // The general tab, no typed password or refusal, every export section, the privacy dialog closed.
+    void startAfresh() override;
 
 private:
-    void reset();
-
     StateStore& m_store;
-    QPointer<StateStore> m_storeAlive;
     SettingsSeams m_seams;
     std::unique_ptr<ConfigurationFiles> m_files;
     SettingsTab m_tab = SettingsTab::General;
