@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -32,6 +33,11 @@ int arcSpan(qreal share)
 // Up to this many drawn steps the arc's animation wakes only at them; a larger change (a session's start, a
 // short session's second) plays at the frame rate.
 constexpr int arcWakeSteps = 8;
+
+// Qt hands a blend of more than about a hundred clip spans to a pool of threads and waits for them: for the
+// ring's band, two spans a row, that woke every pooled thread and blocked this one at each step of the arc.
+// Laid in strips of this many device rows a blend stays on this thread; the pixels are the same.
+constexpr int layerStripRows = 16;
 
 } // namespace
 
@@ -127,7 +133,7 @@ void ProgressRing::strokeRing(QPainter& painter, const QColor& color, int span) 
     painter.drawArc(circle, 90 * 16, -span);
 }
 
-void ProgressRing::paintEvent(QPaintEvent*)
+void ProgressRing::paintEvent(QPaintEvent* event)
 {
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
@@ -139,9 +145,18 @@ void ProgressRing::paintEvent(QPaintEvent*)
             strokeRing(painter, palette.warn, span);
         return;
     }
-    painter.drawImage(QPoint(0, 0), layer(m_trackLayer, palette.border, -1));
-    if (span >= 0)
-        painter.drawImage(QPoint(0, 0), layer(m_arcLayer, palette.warn, span));
+    const QImage& track = layer(m_trackLayer, palette.border, -1);
+    const QImage* arc = span >= 0 ? &layer(m_arcLayer, palette.warn, span) : nullptr;
+    const int rows = std::max(1, layerStripRows / int(ratio));
+    for (int y = 0; y < height(); y += rows) {
+        const QRect strip(0, y, width(), rows);
+        if (!event->region().intersects(strip))
+            continue;
+        painter.setClipRect(strip);
+        painter.drawImage(QPoint(0, 0), track);
+        if (arc)
+            painter.drawImage(QPoint(0, 0), *arc);
+    }
 }
 
 } // namespace tolvane
