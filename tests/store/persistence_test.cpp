@@ -52,6 +52,28 @@ TEST_F(PersistenceTest, BurstOfChangesIsOneWrite)
     EXPECT_EQ(StateStore::load(AppPaths::stateFile())->theme, AppTheme::Dark);
 }
 
+TEST_F(PersistenceTest, EachTickOfASessionIsSavedAsItHappens)
+{
+    auto store = makeStore();
+    store->startFocus(600, FocusMode::Oneoff, QStringLiteral("阅读"), ProtectionLevel::Regret);
+    for (int second = 1; second <= 3; ++second) {
+        timers.advance(std::chrono::seconds(1));
+        QFile file(AppPaths::stateFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "after " << second << " ticks";
+        EXPECT_EQ(file.readAll(), StateFile::encode(store->state())) << "after " << second << " ticks";
+        EXPECT_EQ(StateStore::load(AppPaths::stateFile())->focusSession.remainingSec, 600 - second);
+        // Only the countdown waits: no save is left to wake the program between two ticks.
+        EXPECT_EQ(timers.activeCount(), 1);
+    }
+    // An edit between two ticks still waits for its pause, and the next tick holds it too.
+    store->navigate(ViewID::Stats);
+    timers.advance(std::chrono::milliseconds(200));
+    EXPECT_NE(StateStore::load(AppPaths::stateFile())->view, ViewID::Stats);
+    timers.advance(std::chrono::milliseconds(800));
+    EXPECT_EQ(StateStore::load(AppPaths::stateFile())->view, ViewID::Stats);
+    EXPECT_EQ(StateStore::load(AppPaths::stateFile())->focusSession.remainingSec, 596);
+}
+
 TEST_F(PersistenceTest, SaveNowWritesWithoutWaiting)
 {
     auto store = makeStore();

@@ -302,6 +302,12 @@ void StateStore::tick()
         break;
     }
     refreshUnlock();
+    // The tick's change is written now rather than after the pause that gathers a burst of edits: that
+    // pause's timer would wake the program a second time in every second of a session.
+    if (m_saveTimer->isActive()) {
+        m_saveTimer->stop();
+        save();
+    }
 }
 
 QString StateStore::wallRemainingLabel() const
