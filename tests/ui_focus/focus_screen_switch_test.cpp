@@ -190,8 +190,10 @@ TEST_F(FocusScreenSwitchTest, APaymentBeingSettledStillSettlesAfterASwitch)
         const char* name;
         double draw;
         bool released;
+        bool takenOver = false; // a block wall opens its unlock before the outcome
     };
-    const Case cases[] = {{"success", 0.9, true}, {"failure", 0.1, false}};
+    const Case cases[] = {
+        {"success", 0.9, true}, {"failure", 0.1, false}, {"failure, the attempt taken over", 0.1, false, true}};
     for (const Case& c : cases) {
         open(lockedState());
         click(view->sessionPanel()->penaltyButton());
@@ -202,12 +204,15 @@ TEST_F(FocusScreenSwitchTest, APaymentBeingSettledStillSettlesAfterASwitch)
         EXPECT_FALSE(penalty()->isVisible()) << c.name;
         EXPECT_EQ(view->payState(), PayState::Idle) << c.name;
 
+        if (c.takenOver)
+            store->beginUnlock();
         draw = c.draw;
         runLater(1100);
         EXPECT_EQ(store->state().focusSession.forced, !c.released) << c.name;
         EXPECT_EQ(store->toast() == std::optional<QString>(QStringLiteral("支付成功 · 严格模式已解除")), c.released)
             << c.name;
-        EXPECT_FALSE(store->unlock().has_value()) << c.name; // no satisfied attempt is left behind
+        // No satisfied attempt is left behind, and one another screen holds is not taken from it.
+        EXPECT_EQ(store->unlock().has_value(), c.takenOver) << c.name;
         EXPECT_FALSE(penalty()->isVisible()) << c.name;
         window.reset();
     }

@@ -61,6 +61,7 @@ private:
         quint64 session = 0;
         bool forced = false;
         quint64 payment = 0;
+        quint64 openings = 0; // the store's unlockOpenings(): a later one means another screen took the attempt
     };
 
     QWidget* makeHeader();

@@ -15,7 +15,7 @@ constexpr std::chrono::milliseconds paymentDelay{1100};
 
 FocusView::Ticket FocusView::ticket() const
 {
-    return {m_sessionGeneration, m_store.state().focusSession.forced, m_paymentSerial};
+    return {m_sessionGeneration, m_store.state().focusSession.forced, m_paymentSerial, m_store.unlockOpenings()};
 }
 
 bool FocusView::unlockReady() const
@@ -148,8 +148,8 @@ void FocusView::payOutcome(Ticket at)
         m_store.showToast(QStringLiteral("支付成功 · 严格模式已解除"));
     } else if (shown) {
         m_payState = PayState::Fail;
-    } else if (!m_showUnlock && !m_pwOpen) {
-        // Nobody is shown the failure; an attempt that a dialog opened meanwhile is that dialog's.
+    } else if (m_store.unlockOpenings() == at.openings) {
+        // Nobody is shown the failure; an attempt that a dialog or a block wall opened meanwhile is theirs.
         m_store.cancelUnlock();
     }
     refresh();
