@@ -203,13 +203,18 @@ TEST_F(SessionRepaintTest, ATickPaintsOnlyTheRingAndItsTime)
     EXPECT_TRUE((spy.painted() - windowRect(ring)).isEmpty()) << "painted outside the ring:\n"
                                                               << spy.describe().toStdString();
     // The ring's animation runs over every second but moves the arc by a sixth of a pixel: only the steps that
-    // change the drawn arc repaint the ring's band.
+    // change the drawn arc repaint the ring, and only where its pixels changed, never the whole band.
+    const QRegion texts = QRegion(windowRect(ring->timeLabel())) + windowRect(ring->captionLabel());
+    const int ringArea = ring->width() * ring->height();
     std::optional<long> lastSpan;
     for (const PaintSpy::Paint& paint : spy.paints()) {
-        // A paint for the arc covers the ring's band; one for the time alone does not reach it.
-        const QPoint band = windowRect(ring).topLeft() + QPoint(ring->width() / 2, 4);
-        if (paint.widget != ring || !paint.region.contains(band))
+        // A paint for the arc reaches beyond the texts in the middle.
+        if (paint.widget != ring || (paint.region - texts).isEmpty())
             continue;
+        int area = 0;
+        for (const QRect& rect : paint.region)
+            area += rect.width() * rect.height();
+        EXPECT_LT(area, ringArea / 8) << spy.describe().toStdString();
         const long span = std::lround(paint.arc * 360 * 16);
         EXPECT_NE(std::optional<long>(span), lastSpan) << "the ring was painted again with the same arc:\n"
                                                        << spy.describe().toStdString();

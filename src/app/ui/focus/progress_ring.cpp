@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include <QPaintEvent>
@@ -38,6 +39,40 @@ constexpr int arcWakeSteps = 8;
 // ring's band, two spans a row, that woke every pooled thread and blocked this one at each step of the arc.
 // Laid in strips of this many device rows a blend stays on this thread; the pixels are the same.
 constexpr int layerStripRows = 16;
+
+// Where two layers of one size differ (a null layer is wholly transparent), in logical pixels at the whole
+// device pixel ratio `ratio`: a rectangle for each strip of rows, so that the repaint stays a few rectangles.
+QRegion changedArea(const QImage& before, const QImage& after, int ratio)
+{
+    const QImage& sized = before.isNull() ? after : before;
+    const int width = sized.width();
+    const int height = sized.height();
+    const QList<quint32> transparent(width, 0);
+    const auto row = [&](const QImage& image, int y) {
+        return image.isNull() ? transparent.constData() : reinterpret_cast<const quint32*>(image.constScanLine(y));
+    };
+    QRegion changed;
+    for (int top = 0; top < height; top += layerStripRows) {
+        QRect strip;
+        for (int y = top; y < std::min(top + layerStripRows, height); ++y) {
+            const quint32* was = row(before, y);
+            const quint32* is = row(after, y);
+            if (std::memcmp(was, is, std::size_t(width) * sizeof(quint32)) == 0)
+                continue;
+            int left = 0;
+            while (was[left] == is[left])
+                ++left;
+            int right = width - 1;
+            while (was[right] == is[right])
+                --right;
+            strip |= QRect(left, y, right - left + 1, 1);
+        }
+        if (!strip.isEmpty())
+            changed += QRect(QPoint(strip.left() / ratio, strip.top() / ratio),
+                             QPoint(strip.right() / ratio, strip.bottom() / ratio));
+    }
+    return changed;
+}
 
 } // namespace
 
@@ -81,18 +116,37 @@ double ProgressRing::progress() const
 }
 
 // A session's arc grows by a fraction of a pixel a second, so most steps of its animation draw the same span
-// and need no paint. A step that does change it repaints the whole band of the ring: the curve is flattened as
-// one piece, so a longer arc may move pixels anywhere along it, not just at its end.
+// and need no paint. A step that does change it repaints the pixels where the arc's layer changed: the curve
+// is flattened as one piece, so a longer arc may move pixels anywhere along it, not just at its end.
 void ProgressRing::repaintArc(int before, int after)
 {
     if (before == after)
         return;
-    // Nothing of the strokes reaches the square inside the track's inner edge (antialiasing included), so
-    // the time there is not drawn again for the arc.
+    const QColor& color = PaletteContext::of(this).warn;
+    const qreal ratio = devicePixelRatioF();
+    // Hidden, nothing is painted; drawn without layers, or with a layer of another arc, colour or screen,
+    // what was shown is not known to the pixel.
+    if (!isVisible() || ratio != std::round(ratio) || (before >= 0 && !holds(m_arcLayer, color, before))) {
+        update(bandRegion());
+        return;
+    }
+    const QImage shown = before >= 0 ? m_arcLayer.image : QImage();
+    const QImage next = after >= 0 ? layer(m_arcLayer, color, after) : QImage();
+    update(changedArea(shown, next, int(ratio)));
+}
+
+// Nothing of the strokes reaches the square inside the track's inner edge (antialiasing included).
+QRegion ProgressRing::bandRegion() const
+{
     const qreal inner = Metrics::ringRadius - Metrics::ringStroke / 2.0 - 1;
     const int half = int(inner / std::numbers::sqrt2);
     const QPoint centre = rect().center();
-    update(QRegion(rect()) - QRegion(QRect(centre - QPoint(half, half), centre + QPoint(half, half))));
+    return QRegion(rect()) - QRegion(QRect(centre - QPoint(half, half), centre + QPoint(half, half)));
+}
+
+bool ProgressRing::holds(const Layer& cache, const QColor& color, int span) const
+{
+    return !cache.image.isNull() && cache.color == color && cache.span == span && cache.ratio == devicePixelRatioF();
 }
 
 // The track and the arc are antialiased strokes of a whole circle, far dearer than the one-second change of
@@ -102,7 +156,7 @@ void ProgressRing::repaintArc(int before, int after)
 const QImage& ProgressRing::layer(Layer& cache, const QColor& color, int span)
 {
     const qreal ratio = devicePixelRatioF();
-    if (cache.image.isNull() || cache.color != color || cache.span != span || cache.ratio != ratio) {
+    if (!holds(cache, color, span)) {
         cache.color = color;
         cache.span = span;
         cache.ratio = ratio;
@@ -147,15 +201,15 @@ void ProgressRing::paintEvent(QPaintEvent* event)
     }
     const QImage& track = layer(m_trackLayer, palette.border, -1);
     const QImage* arc = span >= 0 ? &layer(m_arcLayer, palette.warn, span) : nullptr;
+    // One rectangle at a time: under a clip of several rectangles Qt blends the whole layer span by span.
     const int rows = std::max(1, layerStripRows / int(ratio));
-    for (int y = 0; y < height(); y += rows) {
-        const QRect strip(0, y, width(), rows);
-        if (!event->region().intersects(strip))
-            continue;
-        painter.setClipRect(strip);
-        painter.drawImage(QPoint(0, 0), track);
-        if (arc)
-            painter.drawImage(QPoint(0, 0), *arc);
+    for (const QRect& area : event->region()) {
+        for (int y = area.top() - area.top() % rows; y <= area.bottom(); y += rows) {
+            painter.setClipRect(area & QRect(0, y, width(), rows));
+            painter.drawImage(QPoint(0, 0), track);
+            if (arc)
+                painter.drawImage(QPoint(0, 0), *arc);
+        }
     }
 }
 

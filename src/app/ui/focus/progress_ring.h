@@ -37,6 +37,8 @@ private:
     };
 
     void repaintArc(int before, int after);
+    QRegion bandRegion() const;
+    bool holds(const Layer& cache, const QColor& color, int span) const;
     const QImage& layer(Layer& cache, const QColor& color, int span);
     void strokeRing(QPainter& painter, const QColor& color, int span) const;
 
