@@ -38,33 +38,16 @@ void MotionValue::setSteps(std::function<int(qreal)> step, int most)
     }
 }
 
-// The moments, to the millisecond, at which the drawn step changes on the way from the current value to
-// `target`, with the value there; none when there are more than the owner wants woken for.
-std::optional<QList<MotionValue::Step>> MotionValue::stepsTo(qreal target) const
+std::optional<QList<MotionStep>> MotionValue::stepsTo(qreal target) const
 {
-    QList<Step> steps;
-    const int duration = m_animation.duration();
-    const QEasingCurve curve = m_animation.easingCurve();
-    int drawn = m_step(m_value);
-    for (int ms = 1; ms <= duration; ++ms) {
-        const qreal value =
-            ms == duration ? target : m_value + (target - m_value) * curve.valueForProgress(qreal(ms) / duration);
-        const int step = m_step(value);
-        if (step == drawn)
-            continue;
-        drawn = step;
-        steps.append({ms, value});
-        if (steps.size() > m_mostSteps)
-            return std::nullopt;
-    }
-    return steps;
+    return motionSteps(m_animation.easingCurve(), m_animation.duration(), m_value, target, m_step, m_mostSteps);
 }
 
 void MotionValue::nextStep()
 {
     if (m_steps.isEmpty())
         return;
-    const Step step = m_steps.takeFirst();
+    const MotionStep step = m_steps.takeFirst();
     if (m_steps.isEmpty()) {
         // The last step reaches the target itself.
         changeTo(m_target);
@@ -106,7 +89,7 @@ void MotionValue::setTarget(qreal target, bool animated)
     // A value drawn in a few steps wakes only at those, not at every frame of the curve; the last step is
     // where the curve ends, so the value reaches the target when the animation would.
     if (m_step) {
-        if (std::optional<QList<Step>> steps = stepsTo(target)) {
+        if (std::optional<QList<MotionStep>> steps = stepsTo(target)) {
             m_steps = std::move(*steps);
             if (m_steps.isEmpty() || m_steps.last().atMs != m_animation.duration())
                 m_steps.append({m_animation.duration(), target});

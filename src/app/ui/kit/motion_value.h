@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/metrics.h"
+#include "ui/kit/motion_steps.h"
 
 #include <functional>
 #include <optional>
@@ -32,6 +33,7 @@ public:
     QVariantAnimation& animation() { return m_animation; }
     // For an owner that draws the value in whole steps (`step` of a value): a change that crosses at most
     // `most` steps wakes only at the moments the drawn step changes along the curve, not at every frame.
+    // `step` never falls as the value rises.
     void setSteps(std::function<int(qreal)> step, int most);
     // Replaces the repaint of the whole owner at every step, for an owner that knows when a step changes
     // nothing it draws.
@@ -45,13 +47,8 @@ Q_SIGNALS:
     void finished();
 
 private:
-    struct Step {
-        int atMs;
-        qreal value;
-    };
-
     void changeTo(qreal value);
-    std::optional<QList<Step>> stepsTo(qreal target) const;
+    std::optional<QList<MotionStep>> stepsTo(qreal target) const;
     void nextStep();
 
     QWidget* m_owner;
@@ -63,7 +60,7 @@ private:
     std::function<int(qreal)> m_step;
     int m_mostSteps = 0;
     QTimer* m_stepTimer = nullptr;
-    QList<Step> m_steps;
+    QList<MotionStep> m_steps;
 };
 
 } // namespace tolvane

@@ -12,8 +12,8 @@
 
 namespace tolvane {
 namespace {
-constexpr int padX = 12;
-constexpr int padY = 10;
+constexpr int previewPadX = 12;
+constexpr int previewPadY = 10;
 const QString caption = QStringLiteral("匹配预览：");
 
 // The text run of the box: the caption in the box font, the tail in the monospaced font.
@@ -94,8 +94,8 @@ int PreviewBox::heightForWidth(int width) const
     QTextLayout layout;
     qreal height = 0;
     layoutRun(layout, shownText(), m_tail ? std::optional<int>(int(caption.size())) : std::nullopt, QColor(),
-              width - 2 * padX, height);
-    return int(std::ceil(height)) + 2 * padY;
+              width - 2 * previewPadX, height);
+    return int(std::ceil(height)) + 2 * previewPadY;
 }
 
 QSize PreviewBox::sizeHint() const
@@ -105,7 +105,7 @@ QSize PreviewBox::sizeHint() const
 
 QSize PreviewBox::minimumSizeHint() const
 {
-    const int width = 2 * padX + 160;
+    const int width = 2 * previewPadX + 160;
     return {width, heightForWidth(width)};
 }
 
@@ -117,9 +117,9 @@ void PreviewBox::paintEvent(QPaintEvent*)
     QTextLayout layout;
     qreal height = 0;
     layoutRun(layout, shownText(), m_tail ? std::optional<int>(int(caption.size())) : std::nullopt, palette.fg,
-              width() - 2 * padX, height);
+              width() - 2 * previewPadX, height);
     painter.setPen(palette.muted);
-    layout.draw(&painter, QPointF(padX, padY));
+    layout.draw(&painter, QPointF(previewPadX, previewPadY));
 }
 
 } // namespace tolvane

@@ -16,8 +16,8 @@
 
 namespace tolvane {
 namespace {
-constexpr int padX = 16;
-constexpr int padY = 10;
+constexpr int toastPadX = 16;
+constexpr int toastPadY = 10;
 constexpr int shadowBlur = 36;
 constexpr int shadowOffsetY = 24;
 
@@ -96,8 +96,8 @@ QSize ToastView::sizeHint() const
 {
     const QSizeF text = textSize();
     const QMargins m = shadowMargins();
-    return {int(std::ceil(text.width())) + 2 * padX + m.left() + m.right(),
-            int(std::ceil(text.height())) + 2 * padY + m.top() + m.bottom()};
+    return {int(std::ceil(text.width())) + 2 * toastPadX + m.left() + m.right(),
+            int(std::ceil(text.height())) + 2 * toastPadY + m.top() + m.bottom()};
 }
 
 void ToastView::paintEvent(QPaintEvent*)
@@ -120,8 +120,8 @@ void ToastView::paintEvent(QPaintEvent*)
     Decorations::paintBox(painter, bubble, palette.surface, palette.border, Metrics::radiusSm);
     painter.setFont(toastFont());
     painter.setPen(palette.fg);
-    painter.drawText(bubble.adjusted(padX, padY, -padX, -padY), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter,
-                     m_message);
+    painter.drawText(bubble.adjusted(toastPadX, toastPadY, -toastPadX, -toastPadY),
+                     Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, m_message);
 }
 
 } // namespace tolvane
