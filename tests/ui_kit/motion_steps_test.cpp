@@ -42,7 +42,8 @@ TEST(MotionSteps, ASmallChangeWakesOnlyWhereTheDrawnStepChanges)
     EXPECT_EQ(owner.motion->value(), 3);
     EXPECT_FALSE(owner.motion->isRunning());
 
-    // One report per drawn step (1, 2, 3), rising along the curve, and the end of the curve at the target.
+    // One report per drawn step (1, 2, 3), rising along the curve; the last is the target itself, so nothing
+    // wakes afterwards for a value that draws the same.
     QList<int> drawn;
     qreal last = 0;
     for (const QList<QVariant>& report : values) {
@@ -51,18 +52,22 @@ TEST(MotionSteps, ASmallChangeWakesOnlyWhereTheDrawnStepChanges)
         last = value;
         drawn << whole(value);
     }
-    EXPECT_EQ(drawn, (QList<int>{1, 2, 3, 3}));
+    EXPECT_EQ(drawn, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(last, 3);
+    EXPECT_EQ(finished.size(), 1);
 }
 
-TEST(MotionSteps, AChangeOfNoDrawnStepStillEndsAtItsTarget)
+TEST(MotionSteps, AChangeOfNoDrawnStepEndsAtOnce)
 {
     Owner owner;
     owner.motion->setSteps(whole, 8);
+    QSignalSpy values(owner.motion, &MotionValue::valueChanged);
     QSignalSpy finished(owner.motion, &MotionValue::finished);
     owner.motion->setTarget(0.2);
-    EXPECT_TRUE(owner.motion->isRunning());
-    ASSERT_TRUE(finished.wait(2000));
+    EXPECT_FALSE(owner.motion->isRunning());
     EXPECT_EQ(owner.motion->value(), 0.2);
+    EXPECT_EQ(values.size(), 1);
+    EXPECT_EQ(finished.size(), 1);
 }
 
 TEST(MotionSteps, ALargeChangePlaysAtTheFrameRateAndFinishSettlesBoth)

@@ -86,13 +86,18 @@ void MotionValue::setTarget(qreal target, bool animated)
         Q_EMIT finished();
         return;
     }
-    // A value drawn in a few steps wakes only at those, not at every frame of the curve; the last step is
-    // where the curve ends, so the value reaches the target when the animation would.
+    // A value drawn in a few steps wakes only at those, not at every frame of the curve. The last of them
+    // takes the target itself, which draws the same: no wake is left for a change nobody can see, and a
+    // change of no drawn step ends at once.
     if (m_step) {
         if (std::optional<QList<MotionStep>> steps = stepsTo(target)) {
+            if (steps->isEmpty()) {
+                changeTo(target);
+                Q_EMIT valueChanged(m_value);
+                Q_EMIT finished();
+                return;
+            }
             m_steps = std::move(*steps);
-            if (m_steps.isEmpty() || m_steps.last().atMs != m_animation.duration())
-                m_steps.append({m_animation.duration(), target});
             m_stepTimer->start(m_steps.first().atMs);
             return;
         }
