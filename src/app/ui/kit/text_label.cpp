@@ -3,6 +3,7 @@
 #include "ui/kit/palette_context.h"
 
 #include <cmath>
+#include <optional>
 
 #include <QPainter>
 #include <QTextLayout>
@@ -98,10 +99,22 @@ void TextLabel::apply()
     update();
 }
 
+const TextLabel::Unwrapped& TextLabel::unwrapped() const
+{
+    Unwrapped& cached = m_unwrapped;
+    if (!cached.layout || cached.text != text() || cached.font != font() || cached.lineSpacing != m_lineSpacing) {
+        cached.text = text();
+        cached.font = font();
+        cached.lineSpacing = m_lineSpacing;
+        cached.layout = std::make_unique<QTextLayout>(cached.text, cached.font);
+        cached.size = layoutText(*cached.layout, -1, m_lineSpacing, false);
+    }
+    return cached;
+}
+
 QSize TextLabel::sizeHint() const
 {
-    QTextLayout layout(text(), font());
-    const QSizeF size = layoutText(layout, -1, m_lineSpacing, false);
+    const QSizeF size = unwrapped().size;
     const QMargins m = contentsMargins();
     return {int(std::ceil(size.width())) + m.left() + m.right(), int(std::ceil(size.height())) + m.top() + m.bottom()};
 }
@@ -130,8 +143,15 @@ void TextLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setPen(currentColor());
     const QRect area = contentsRect();
-    QTextLayout layout(text(), font());
-    const QSizeF size = layoutText(layout, area.width(), m_lineSpacing, wordWrap());
+    std::optional<QTextLayout> wrapped;
+    QSizeF size;
+    if (wordWrap()) {
+        wrapped.emplace(text(), font());
+        size = layoutText(*wrapped, area.width(), m_lineSpacing, true);
+    } else {
+        size = unwrapped().size;
+    }
+    const QTextLayout& layout = wrapped ? *wrapped : *unwrapped().layout;
     const qreal height = size.height();
     qreal top = area.top();
     if (alignment() & Qt::AlignVCenter)

@@ -2,7 +2,10 @@
 
 #include "ui/kit/palette_color.h"
 
+#include <memory>
+
 #include <QLabel>
+#include <QTextLayout>
 
 namespace tolvane {
 
@@ -32,12 +35,24 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The text laid out in one line per paragraph, with the size it takes: shaped once per text and font
+    // for both the size hint and the paint.
+    struct Unwrapped {
+        QString text;
+        QFont font;
+        qreal lineSpacing = 0;
+        std::unique_ptr<QTextLayout> layout;
+        QSizeF size;
+    };
+
     void apply();
+    const Unwrapped& unwrapped() const;
 
     QString m_source;
     PaletteColor m_color;
     bool m_upper = false;
     qreal m_lineSpacing = 0;
+    mutable Unwrapped m_unwrapped;
 };
 
 } // namespace tolvane
