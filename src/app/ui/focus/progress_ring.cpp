@@ -1,5 +1,6 @@
 #include "ui/focus/progress_ring.h"
 
+#include "ui/focus/ring_strokes.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/motion_value.h"
 #include "ui/kit/palette_context.h"
@@ -116,8 +117,7 @@ double ProgressRing::progress() const
 }
 
 // A session's arc grows by a fraction of a pixel a second, so most steps of its animation draw the same span
-// and need no paint. A step that does change it repaints the pixels where the arc's layer changed: the curve
-// is flattened as one piece, so a longer arc may move pixels anywhere along it, not just at its end.
+// and need no paint. A step that does change it repaints only the pixels where the arc's layer changed.
 void ProgressRing::repaintArc(int before, int after)
 {
     if (before == after)
@@ -131,7 +131,16 @@ void ProgressRing::repaintArc(int before, int after)
         return;
     }
     const QImage shown = before >= 0 ? m_arcLayer.image : QImage();
-    const QImage next = after >= 0 ? layer(m_arcLayer, color, after) : QImage();
+    QImage next;
+    if (before >= 0 && after >= 0) {
+        // Stroked again only where the arcs can differ; painting detaches it from what was shown.
+        next = shown;
+        RingStrokes::advance(next, width(), color, before, after);
+        m_arcLayer.image = next;
+        m_arcLayer.span = after;
+    } else if (after >= 0) {
+        next = layer(m_arcLayer, color, after);
+    }
     update(changedArea(shown, next, int(ratio)));
 }
 
@@ -160,31 +169,9 @@ const QImage& ProgressRing::layer(Layer& cache, const QColor& color, int span)
         cache.color = color;
         cache.span = span;
         cache.ratio = ratio;
-        cache.image = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        cache.image.setDevicePixelRatio(ratio);
-        cache.image.fill(Qt::transparent);
-        QPainter painter(&cache.image);
-        strokeRing(painter, color, span);
+        cache.image = RingStrokes::layer(width(), ratio, color, span);
     }
     return cache.image;
-}
-
-// With span -1 the whole circle (the track), else the arc of that many sixteenths of a degree from the top.
-void ProgressRing::strokeRing(QPainter& painter, const QColor& color, int span) const
-{
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
-    const qreal r = Metrics::ringRadius;
-    const QRectF circle(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
-    painter.setBrush(Qt::NoBrush);
-    if (span < 0) {
-        painter.setPen(QPen(color, Metrics::ringStroke));
-        painter.drawEllipse(circle);
-        return;
-    }
-    painter.setPen(QPen(color, Metrics::ringStroke, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    // Qt counts angles counter-clockwise from three o'clock in sixteenths of a degree.
-    painter.drawArc(circle, 90 * 16, -span);
 }
 
 void ProgressRing::paintEvent(QPaintEvent* event)
@@ -194,9 +181,9 @@ void ProgressRing::paintEvent(QPaintEvent* event)
     const int span = arcSpan(m_arc->value());
     const qreal ratio = devicePixelRatioF();
     if (ratio != std::round(ratio)) {
-        strokeRing(painter, palette.border, -1);
+        RingStrokes::stroke(painter, width(), palette.border, -1);
         if (span >= 0)
-            strokeRing(painter, palette.warn, span);
+            RingStrokes::stroke(painter, width(), palette.warn, span);
         return;
     }
     const QImage& track = layer(m_trackLayer, palette.border, -1);

@@ -3,8 +3,6 @@
 #include <QImage>
 #include <QWidget>
 
-class QPainter;
-
 namespace tolvane {
 
 class MotionValue;
@@ -40,7 +38,6 @@ private:
     QRegion bandRegion() const;
     bool holds(const Layer& cache, const QColor& color, int span) const;
     const QImage& layer(Layer& cache, const QColor& color, int span);
-    void strokeRing(QPainter& painter, const QColor& color, int span) const;
 
     MotionValue* m_arc;
     TextLabel* m_time;
