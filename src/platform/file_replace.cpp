@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace tolvane::FileReplace {
 namespace {
@@ -33,6 +34,48 @@ bool writeAll(int fd, const QByteArray& bytes)
         left -= written;
     }
     return true;
+}
+
+mode_t modeOf(QFileDevice::Permissions permissions)
+{
+    static constexpr std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+        {QFileDevice::ReadUser, S_IRUSR},  {QFileDevice::WriteUser, S_IWUSR},  {QFileDevice::ExeUser, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH},
+    };
+    mode_t mode = 0;
+    for (const auto& [permission, bit] : bits) {
+        if (permissions.testFlag(permission))
+            mode |= bit;
+    }
+    return mode;
+}
+
+// The file a chain of symbolic links ends at (`path` itself when it is none), or nothing for a loop.
+std::optional<QString> followLinks(const QString& path)
+{
+    QFileInfo file(path);
+    for (int depth = 0; depth < 128; ++depth) {
+        if (!file.isSymLink())
+            return file.filePath();
+        file.setFile(file.symLinkTarget());
+    }
+    return std::nullopt;
+}
+
+// A new file beside `target` that nobody else has, created with 0666 less the umask.
+int createBeside(const QString& target, QByteArray& name)
+{
+    const QFileInfo info(target);
+    const QByteArray prefix = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 } // namespace
@@ -85,6 +128,58 @@ std::optional<QString> replaceKeepingOwner(const QString& target, const QByteArr
     if (::fchmod(fd, exists ? mode_t(existing.st_mode & 07777) : mode_t(0644)) != 0)
         return fail(QStringLiteral("cannot set the mode for"));
     if (::fsync(fd) != 0)
+        return fail(QStringLiteral("cannot flush a temporary file beside"));
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return systemError(QStringLiteral("cannot write a temporary file beside"), target, error);
+    }
+    if (::rename(temporary.constData(), native.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return systemError(QStringLiteral("cannot replace"), target, error);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> replace(const QString& path, const QByteArray& bytes,
+                               std::optional<QFileDevice::Permissions> permissions)
+{
+    struct stat existing {};
+    QByteArray native = QFile::encodeName(path);
+    bool exists = ::lstat(native.constData(), &existing) == 0;
+    if (!exists && errno != ENOENT)
+        return systemError(QStringLiteral("cannot inspect"), path, errno);
+    QString target = path;
+    if (exists && S_ISLNK(existing.st_mode)) {
+        const std::optional<QString> followed = followLinks(path);
+        if (!followed)
+            return systemError(QStringLiteral("cannot follow"), path, ELOOP);
+        target = *followed;
+        native = QFile::encodeName(target);
+        exists = ::stat(native.constData(), &existing) == 0;
+        if (!exists && errno != ENOENT)
+            return systemError(QStringLiteral("cannot inspect"), target, errno);
+    }
+
+    QByteArray temporary;
+    const int fd = createBeside(target, temporary);
+    if (fd < 0)
+        return systemError(QStringLiteral("cannot create a temporary file beside"), target, errno);
+    auto fail = [&](const QString& what) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return systemError(what, target, error);
+    };
+    const std::optional<mode_t> mode = permissions ? std::optional(modeOf(*permissions))
+                                       : exists    ? std::optional(mode_t(existing.st_mode & 07777))
+                                                   : std::nullopt;
+    if (mode && ::fchmod(fd, *mode) != 0)
+        return fail(QStringLiteral("cannot set the mode for"));
+    if (!writeAll(fd, bytes))
+        return fail(QStringLiteral("cannot write a temporary file beside"));
+    if (::fdatasync(fd) != 0)
         return fail(QStringLiteral("cannot flush a temporary file beside"));
     if (::close(fd) != 0) {
         const int error = errno;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 namespace tolvane::FileReplace {
@@ -17,5 +18,11 @@ bool isWritable(const QString& path);
 // whose owner cannot be kept, is refused. A symbolic link itself would be replaced: pass its target.
 // Returns an English error text on failure.
 std::optional<QString> replaceKeepingOwner(const QString& target, const QByteArray& bytes);
+
+// Replaces the file the same way, its new content on the disk before the rename, for a file of this
+// process's own: it gets `permissions`, else an existing file keeps its mode and a new one gets 0666 less
+// the umask. A symbolic link is followed to the file it names. Returns an English error text on failure.
+std::optional<QString> replace(const QString& target, const QByteArray& bytes,
+                               std::optional<QFileDevice::Permissions> permissions);
 
 } // namespace tolvane::FileReplace
