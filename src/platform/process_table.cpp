@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 
@@ -196,6 +197,29 @@ struct Buffers {
     QByteArray stat, status, cmdline;
 };
 
+// "0.18 0.91 1.36 1/254 28712": after the load averages, the running and all tasks, then the last pid.
+std::optional<TaskCensus> taskCensus()
+{
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char buffer[256];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (count <= 0)
+        return std::nullopt;
+    const QByteArrayView text = QByteArrayView(buffer, count).trimmed();
+    const qsizetype slash = text.indexOf('/');
+    const qsizetype space = text.indexOf(' ', slash);
+    if (slash < 0 || space < 0)
+        return std::nullopt;
+    const std::optional<quint64> tasks = decimal(part(text, slash + 1, space - slash - 1));
+    const std::optional<quint64> lastPid = decimal(part(text, space + 1));
+    if (!tasks || !lastPid)
+        return std::nullopt;
+    return TaskCensus{*tasks, *lastPid};
+}
+
 // One process as read() reads it; none when the filter leaves it out or it ended meanwhile.
 std::optional<Row> readProcess(int proc, const char* name, qint64 pid, const Filter& filter, Buffers& buffers)
 {
@@ -330,26 +354,38 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
     const quint64 read = ++m_reads;
     std::vector<Row> rows;
     Buffers buffers;
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::optional<qint64> pid = pidOf(entry->d_name);
-        if (!pid)
-            continue;
-        Known& known = m_known[*pid];
-        const bool same = known.seen != 0 && known.inode == quint64(entry->d_ino);
-        known.inode = quint64(entry->d_ino);
-        if (!(same && stillCurrent(proc, entry->d_name, known)) && !learn(proc, entry->d_name, *pid, known))
-            continue;
+    const auto look = [&](const char* name, qint64 pid, Known& known, quint64 inode) {
+        const bool same = known.seen != 0 && known.inode == inode;
+        known.inode = inode;
+        if (!(same && stillCurrent(proc, name, known)) && !learn(proc, name, pid, known))
+            return;
         known.seen = read;
         if (!passes(filter, known))
-            continue;
-        if (std::optional<Row> row = readProcess(proc, entry->d_name, *pid, filter, buffers)) {
+            return;
+        if (std::optional<Row> row = readProcess(proc, name, pid, filter, buffers)) {
             if (row->command != known.command) {
                 known.command = row->command;
                 known.tested = 0;
             }
             rows.push_back(std::move(*row));
         }
+    };
+    // Taken before the listing: a process that starts during it changes what the next look finds.
+    const std::optional<TaskCensus> census = taskCensus();
+    if (census && m_census == census && !m_known.empty()) {
+        // No process started or ended since the last listing: the processes are those it found.
+        char name[24];
+        for (auto& [pid, known] : m_known) {
+            *std::to_chars(name, name + sizeof name - 1, pid).ptr = '\0';
+            look(name, pid, known, known.inode);
+        }
+    } else {
+        while (const dirent* entry = ::readdir(folder)) {
+            if (const std::optional<qint64> pid = pidOf(entry->d_name))
+                look(entry->d_name, *pid, m_known[*pid], quint64(entry->d_ino));
+        }
     }
+    m_census = census;
     ::closedir(folder);
     std::erase_if(m_known, [read](const auto& each) { return each.second.seen != read; });
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.pid < b.pid; });

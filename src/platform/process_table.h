@@ -49,6 +49,15 @@ std::optional<std::vector<Row>> read(const Filter& filter, QString* error = null
 // read whole as read() reads it. So the rows are those read(filter) gives, at a fraction of the cost.
 // What it cannot see: a process that execs the same executable again, or rewrites its command line in
 // place more than two seconds after it started, keeps the command line read before in the filter's eyes.
+// What the kernel says of its tasks: how many there are and the last process id it gave out. While both stay
+// the same no process started or ended: a new one takes a new id, and one that is gone lowers the count.
+struct TaskCensus {
+    quint64 tasks = 0;
+    quint64 lastPid = 0;
+
+    bool operator==(const TaskCensus&) const = default;
+};
+
 class Tracker {
 public:
     // Programs that set their own title (a browser's helpers, servers' workers) do so at once after they
@@ -62,7 +71,11 @@ public:
 
     std::optional<std::vector<Row>> read(const Filter& filter, QString* error = nullptr);
     // Forgets every process; the next read learns them again.
-    void clear() { m_known.clear(); }
+    void clear()
+    {
+        m_known.clear();
+        m_census.reset();
+    }
     std::size_t knownCount() const { return m_known.size(); }
 
 private:
@@ -89,6 +102,8 @@ private:
 
     const std::chrono::seconds m_settling;
     std::unordered_map<qint64, Known> m_known;
+    // As it was at the last look; while it holds, /proc need not be listed, the dearest part of a look.
+    std::optional<TaskCensus> m_census;
     quint64 m_reads = 0;
 };
 

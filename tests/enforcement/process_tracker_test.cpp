@@ -178,6 +178,36 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
     EXPECT_EQ(afterEnd.size(), 3u);
 }
 
+// One process ends and another starts between two looks, so as many tasks run as before: the new one is
+// seen and the ended one is gone, as a full read has them.
+TEST(ProcessTracker, SeesAProcessThatStartsAsAnotherEnds)
+{
+    TrackedChildren children;
+    ProcessTable::Tracker tracker(std::chrono::seconds(0));
+    const ProcessTable::Filter filter{.user = ownUserId(),
+                                      .command = [&](const QString& command) { return children.shows(command); }};
+    const auto full = [&] { return ProcessTable::read(filter).value_or(std::vector<Row>()); };
+    const auto tracked = [&] { return tracker.read(filter).value_or(std::vector<Row>()); };
+
+    QProcess& first = children.start(children.copy("a"), {QStringLiteral("60")});
+    ASSERT_TRUE(test::waitForProcess([&] { return trackedRow(full(), first.processId()).has_value(); }));
+    EXPECT_EQ(tracked(), full());
+    EXPECT_EQ(tracked(), full());
+
+    const qint64 ended = first.processId();
+    first.kill();
+    first.waitForFinished();
+    QProcess& second = children.start(children.copy("b"), {QStringLiteral("60")});
+    ASSERT_TRUE(test::waitForProcess([&] {
+        const std::optional<Row> row = trackedRow(full(), second.processId());
+        return row && row->command.endsWith(u" 60");
+    }));
+    const std::vector<Row> after = tracked();
+    EXPECT_EQ(after, full());
+    EXPECT_TRUE(trackedRow(after, second.processId()).has_value());
+    EXPECT_FALSE(trackedRow(after, ended).has_value());
+}
+
 // The point of the tracker: a settled process that neither execs nor ends is not read again, so a title it
 // sets in place is not seen; one still settling is read at every look and its title is seen at once.
 TEST(ProcessTracker, ReadsOnlyUnsettledProcessesAgain)
