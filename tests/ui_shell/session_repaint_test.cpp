@@ -254,6 +254,18 @@ TEST_F(SessionRepaintTest, WhileClosedToTheTrayNothingPaintsAndNoTimerRuns)
     EXPECT_EQ(onScreen(), paintedAfresh());
 }
 
+// A theme changed while the ring moves leaves no pixel of the other theme's arc behind.
+TEST_F(SessionRepaintTest, ATickAfterTheThemeChangedLooksTheSameAsPaintingAll)
+{
+    ASSERT_NO_FATAL_FAILURE(open(60, 50));
+    for (const AppTheme theme : {AppTheme::Dark, AppTheme::Light}) {
+        store->setTheme(theme);
+        tick();
+        tick();
+        EXPECT_EQ(onScreen(), paintedAfresh()) << "after switching to theme " << int(theme);
+    }
+}
+
 // A session's progress at a few places of the ring: at the top, on each side and diagonal, at the bottom,
 // almost full. A one-minute session moves the arc by 6 degrees a tick.
 struct ArcCase {

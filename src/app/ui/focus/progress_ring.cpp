@@ -130,18 +130,23 @@ void ProgressRing::repaintArc(int before, int after)
         update(bandRegion());
         return;
     }
-    const QImage shown = before >= 0 ? m_arcLayer.image : QImage();
-    QImage next;
+    Layer& arc = m_arcLayer;
     if (before >= 0 && after >= 0) {
-        // Stroked again only where the arcs can differ; painting detaches it from what was shown.
-        next = shown;
-        RingStrokes::advance(next, width(), color, before, after);
-        m_arcLayer.image = next;
-        m_arcLayer.span = after;
-    } else if (after >= 0) {
-        next = layer(m_arcLayer, color, after);
+        // The layer of the step before last is moved on, stroked again only where the arcs can differ: the
+        // one shown stays as it is to be compared with.
+        if (arc.spareSpan >= 0)
+            RingStrokes::advance(arc.spare, width(), color, arc.spareSpan, after);
+        else
+            arc.spare = RingStrokes::layer(width(), ratio, color, after);
+        const QRegion changed = changedArea(arc.image, arc.spare, int(ratio));
+        std::swap(arc.image, arc.spare);
+        arc.spareSpan = before;
+        arc.span = after;
+        update(changed);
+        return;
     }
-    update(changedArea(shown, next, int(ratio)));
+    const QImage shown = before >= 0 ? arc.image : QImage();
+    update(changedArea(shown, after >= 0 ? layer(arc, color, after) : QImage(), int(ratio)));
 }
 
 // Nothing of the strokes reaches the square inside the track's inner edge (antialiasing included).
@@ -170,6 +175,8 @@ const QImage& ProgressRing::layer(Layer& cache, const QColor& color, int span)
         cache.span = span;
         cache.ratio = ratio;
         cache.image = RingStrokes::layer(width(), ratio, color, span);
+        cache.spare = QImage();
+        cache.spareSpan = -1;
     }
     return cache.image;
 }

@@ -32,6 +32,10 @@ private:
         QColor color;
         int span = 0;
         qreal ratio = 0;
+        // The arc's layer before the last step, in the same colour and ratio, moved on at the next step in
+        // place of a copy of `image`; -1 when there is none.
+        QImage spare;
+        int spareSpan = -1;
     };
 
     void repaintArc(int before, int after);
