@@ -42,6 +42,15 @@ std::optional<Ownership> ownership(const QString& path)
     return Ownership{qint64(info.st_uid), unsigned(info.st_mode & 07777)};
 }
 
+std::optional<Stamp> stamp(const QString& path)
+{
+    struct stat info {};
+    if (::stat(path.toUtf8().constData(), &info) != 0)
+        return std::nullopt;
+    const auto ns = [](const timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; };
+    return Stamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), ns(info.st_mtim), ns(info.st_ctim)};
+}
+
 std::optional<QString> protectedFile(const QString& path, qint64 ownerUid)
 {
     const QByteArray given = path.toUtf8();

@@ -17,6 +17,22 @@ struct Ownership {
 // The item itself, a final symbolic link not followed; no value when it cannot be examined.
 std::optional<Ownership> ownership(const QString& path);
 
+// What changes whenever a file is written or replaced: the file it is, its size and the times of its last
+// change. Two equal stamps of a path taken apart mean nothing was written to it in between, unless the
+// writes fell within the clock tick of the first stamp's change time.
+struct Stamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    bool operator==(const Stamp&) const = default;
+};
+
+// The file a path names, symbolic links followed; no value when it cannot be examined.
+std::optional<Stamp> stamp(const QString& path);
+
 // The path with every symbolic link resolved, when that names a regular file that is not itself a link
 // and that nobody but root and `ownerUid` can change: the file and every folder above it belong to one of
 // them and are writable by no other user (a sticky folder of root's, such as /tmp, still lets nobody else

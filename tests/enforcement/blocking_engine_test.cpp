@@ -15,7 +15,9 @@
 #include <future>
 #include <mutex>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -301,6 +303,39 @@ TEST_F(BlockingEngineTest, RemovedLinesAreReportedAndWrittenAgain)
     setPolicy(TamperPolicy{});
     ASSERT_TRUE(waitUntil([&] { return tampersOf(TamperType::ClockChange) == 1; }));
     EXPECT_EQ(m_tampers.back().detail, QStringLiteral("系统时间被修改 300 秒"));
+}
+
+// A file that has long been whole is not read at each check, yet a change that keeps its size and its
+// modification time is still seen at the next one.
+TEST_F(BlockingEngineTest, AChangeToALongSettledFileIsSeenAtTheNextCheck)
+{
+    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n");
+    setPolicy({false, true, false, false, false});
+    setInputs(true, {QStringLiteral("a.com")});
+    makeEngine({.tamper = 0.02, .schedule = 3600, .forceAfter = 0.2, .hostsSettled = 0.05});
+    m_engine->start();
+    ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
+    // Checks go on long after the file settled.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    ASSERT_TRUE(waitUntil([&] { return std::chrono::steady_clock::now() > settled; }));
+    ASSERT_TRUE(m_tampers.empty());
+
+    struct stat before {};
+    const QByteArray native = QFile::encodeName(hostsPath());
+    ASSERT_EQ(::stat(native.constData(), &before), 0);
+    QByteArray bytes = fileBytes(hostsPath());
+    const qsizetype at = bytes.indexOf("www.a.com");
+    ASSERT_GE(at, 0);
+    bytes[at + 4] = 'b';
+    QFile file(hostsPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+
+    ASSERT_TRUE(waitUntil([&] { return !m_tampers.empty(); }));
+    EXPECT_EQ(m_tampers.front(), (Tamper{TamperType::HostsReverted, QStringLiteral("hosts 拦截条目被移除")}));
 }
 
 TEST_F(BlockingEngineTest, RemovalWhoseRewriteFailsIsReportedOnceAndNotRetriedByTheChecks)

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QObject>
 #include <QTimer>
 
@@ -314,7 +315,7 @@ void BlockingEngine::checkTamper()
     }
     if (applied.isEmpty() || !isActive())
         return;
-    if (HostsFile(m_shell.hostsPath()).entriesIntact(applied))
+    if (hostsFileIntact(applied))
         return;
     m_tamperLog.record(TamperType::HostsReverted, QStringLiteral("hosts 文件中的拦截条目被移除"));
     const Callbacks reports = callbacks();
@@ -323,6 +324,24 @@ void BlockingEngine::checkTamper()
         m_log->warn(QStringLiteral("hosts entries reverted, rewriting"));
     m_revertReported = true;
     performSync(true);
+}
+
+// Reading and parsing the file is most of a check with many entries, and the file rarely changes: it is
+// read again only when its stamp changed since it was last found whole. A stamp whose change time is
+// recent may still share its clock tick with a write that came after it, so it is not relied on.
+bool BlockingEngine::hostsFileIntact(const QStringList& applied)
+{
+    const QString path = m_shell.hostsPath();
+    const std::optional<FileStatus::Stamp> before = FileStatus::stamp(path);
+    if (before && m_intactHosts && m_intactHosts->stamp == *before && m_intactHosts->hosts == applied)
+        return true;
+    m_intactHosts.reset();
+    if (!HostsFile(path).entriesIntact(applied))
+        return false;
+    const auto settledNs = qint64(m_intervals.hostsSettled * 1e9);
+    if (before && before->changedNs < QDateTime::currentMSecsSinceEpoch() * 1'000'000 - settledNs)
+        m_intactHosts = IntactHosts{*before, applied};
+    return true;
 }
 
 void BlockingEngine::reportHostsError(const std::optional<QString>& message)

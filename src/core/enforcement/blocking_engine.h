@@ -3,6 +3,7 @@
 #include "enforcement/block_targets.h"
 #include "enforcement/process_entry.h"
 #include "model/tamper_policy.h"
+#include "platform/file_status.h"
 #include "protection/tamper_type.h"
 
 #include <atomic>
@@ -26,12 +27,14 @@ class ProcessMonitor;
 class TamperLog;
 class TimeGuard;
 
-// Seconds between tamper checks and between schedule ticks, and the grace between the terminate and the
-// kill signal; tests shorten them.
+// Seconds between tamper checks and between schedule ticks, the grace between the terminate and the kill
+// signal, and how long ago the hosts file must have changed for a check to trust that it has not changed
+// since (file times move in clock ticks); tests shorten them.
 struct BlockingEngineIntervals {
     double tamper = 5.0;
     double schedule = 30.0;
     double forceAfter = 1.0;
+    double hostsSettled = 2.0;
 };
 
 // Turns the blocking inputs into enforcement: the marked lines of the hosts file, the process monitor
@@ -104,6 +107,7 @@ private:
     void startTimers();
     void stopTimers();
     void checkTamper();
+    bool hostsFileIntact(const QStringList& applied);
     void reportHostsError(const std::optional<QString>& message);
     void onMain(std::function<void()> work) const;
     QString hostsErrorMessage(const std::optional<QString>& userMessage) const;
@@ -129,6 +133,13 @@ private:
     ActiveProvider m_isActive = [] { return false; };
     Callbacks m_callbacks;
     QStringList m_appliedHosts;
+    // The hosts file as it was when its entries were last found whole, and the entries they were: while
+    // both stay, the file need not be read again.
+    struct IntactHosts {
+        FileStatus::Stamp stamp;
+        QStringList hosts;
+    };
+    std::optional<IntactHosts> m_intactHosts;
     std::optional<QDateTime> m_lastAppliedAt;
     std::optional<QString> m_reportedHostsError;
     std::atomic<bool> m_monitoring = false;
