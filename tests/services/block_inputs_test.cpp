@@ -109,3 +109,32 @@ TEST(EngineSnapshot, StartsIdleAndHandsOverCopies)
     snapshot.updateExtension(extensionStateFrom(sample()));
     EXPECT_EQ(snapshot.extensionState().websites.size(), 3);
 }
+
+// Targets kept from one state to the next give what working them out afresh gives, after every kind of
+// change to the blocklist and after changes elsewhere.
+TEST(BlocklistTargets, KeptTargetsFollowEveryChangeOfTheBlocklist)
+{
+    const std::vector<std::pair<const char*, std::function<void(AppState&)>>> changes{
+        {"nothing", [](AppState&) {}},
+        {"session second", [](AppState& s) { s.focusSession.remainingSec -= 1; }},
+        {"site added", [](AppState& s) { s.blocklist.websites.push_back(site("5", "b.com", true)); }},
+        {"site switched off", [](AppState& s) { s.blocklist.websites[0].enabled = false; }},
+        {"site switched on", [](AppState& s) { s.blocklist.websites[2].enabled = true; }},
+        {"pattern edited", [](AppState& s) { s.blocklist.websites[1].pattern = QStringLiteral("c.com"); }},
+        {"exception added", [](AppState& s) { s.blocklist.websites[3].exceptions << QStringLiteral("z.a.com"); }},
+        {"sites reordered", [](AppState& s) { std::swap(s.blocklist.websites[0], s.blocklist.websites[1]); }},
+        {"app switched on", [](AppState& s) { s.blocklist.apps[1].enabled = true; }},
+        {"app renamed", [](AppState& s) { s.blocklist.apps[0].processName = QStringLiteral("QQ2.exe"); }},
+        {"hits counted", [](AppState& s) { s.blocklist.websites[0].hits += 1; }},
+        {"site removed", [](AppState& s) { s.blocklist.websites.erase(s.blocklist.websites.begin()); }},
+        {"all removed", [](AppState& s) { s.blocklist = Blocklist{}; }},
+    };
+    AppState state = sample();
+    BlocklistTargets kept;
+    for (const auto& [name, change] : changes) {
+        change(state);
+        kept.follow(state.blocklist);
+        EXPECT_TRUE(BlockInputs::from(state, kept) == BlockInputs::from(state)) << "after " << name;
+        EXPECT_TRUE(extensionStateFrom(state, kept) == extensionStateFrom(state)) << "after " << name;
+    }
+}

@@ -225,8 +225,9 @@ void AppEnvironment::stateChanged(const AppState& state)
 
 bool AppEnvironment::publish(const AppState& state)
 {
-    const BlockInputs inputs = BlockInputs::from(state);
-    m_snapshot.updateExtension(extensionStateFrom(state));
+    m_blocklistTargets.follow(state.blocklist);
+    const BlockInputs inputs = BlockInputs::from(state, m_blocklistTargets);
+    m_snapshot.updateExtension(extensionStateFrom(state, m_blocklistTargets));
     m_notifier->setPolicy(state.settings.effectiveNotifyPolicy());
     m_notifier->setTranslator(Translator(state.settings.locale));
     if (inputs == m_applied)

@@ -97,6 +97,7 @@ private:
     std::unique_ptr<TimeGuard> m_timeGuard;
     std::unique_ptr<TamperLog> m_tamperLog;
     EngineSnapshot m_snapshot;
+    BlocklistTargets m_blocklistTargets;
     BlockInputs m_applied;
     std::unique_ptr<StateStore> m_store;
     std::unique_ptr<Log> m_log;
