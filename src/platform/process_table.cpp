@@ -370,10 +370,13 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
             rows.push_back(std::move(*row));
         }
     };
-    // Taken before the listing: a process that starts during it changes what the next look finds.
+    // Taken before the listing: a process that starts during it changes what the next look finds. A
+    // process is given its pid a moment before it is counted and listed, so a census is trusted only once a
+    // second listing found it unchanged: one taken in that moment, with another process ending before the
+    // new one is counted, would otherwise stay the same and hide the new one.
     const std::optional<TaskCensus> census = taskCensus();
-    if (census && m_census == census && !m_known.empty()) {
-        // No process started or ended since the last listing: the processes are those it found.
+    if (census && m_census == census && m_censusListedTwice && !m_known.empty()) {
+        // No process started or ended since the last two listings: the processes are those they found.
         char name[24];
         for (auto& [pid, known] : m_known) {
             *std::to_chars(name, name + sizeof name - 1, pid).ptr = '\0';
@@ -384,8 +387,9 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
             if (const std::optional<qint64> pid = pidOf(entry->d_name))
                 look(entry->d_name, *pid, m_known[*pid], quint64(entry->d_ino));
         }
+        m_censusListedTwice = census && m_census == census;
+        m_census = census;
     }
-    m_census = census;
     ::closedir(folder);
     std::erase_if(m_known, [read](const auto& each) { return each.second.seen != read; });
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.pid < b.pid; });

@@ -43,12 +43,6 @@ struct Filter {
 std::optional<std::vector<Row>> read(QString* error = nullptr);
 std::optional<std::vector<Row>> read(const Filter& filter, QString* error = nullptr);
 
-// The table read again and again, as a poll does. What a process shows changes only when it starts,
-// execs or ends, so each read looks at what tells that (the listing, and the executable link) and reads a
-// process's files only when it is new or has changed; a process whose command line passes the filter is
-// read whole as read() reads it. So the rows are those read(filter) gives, at a fraction of the cost.
-// What it cannot see: a process that execs the same executable again, or rewrites its command line in
-// place more than two seconds after it started, keeps the command line read before in the filter's eyes.
 // What the kernel says of its tasks: how many there are and the last process id it gave out. While both stay
 // the same no process started or ended: a new one takes a new id, and one that is gone lowers the count.
 struct TaskCensus {
@@ -58,6 +52,13 @@ struct TaskCensus {
     bool operator==(const TaskCensus&) const = default;
 };
 
+// The table read again and again, as a poll does. What a process shows changes only when it starts,
+// execs or ends, so each read looks at what tells that (the census, the listing when the census moved,
+// and the executable links) and reads a process's files only when it is new or has changed; a process
+// whose command line passes the filter is read whole as read() reads it. So the rows are those
+// read(filter) gives, at a fraction of the cost. What it cannot see: a process that execs the same
+// executable again, or rewrites its command line in place more than two seconds after it started, keeps
+// the command line read before in the filter's eyes.
 class Tracker {
 public:
     // Programs that set their own title (a browser's helpers, servers' workers) do so at once after they
@@ -75,6 +76,7 @@ public:
     {
         m_known.clear();
         m_census.reset();
+        m_censusListedTwice = false;
     }
     std::size_t knownCount() const { return m_known.size(); }
 
@@ -102,8 +104,9 @@ private:
 
     const std::chrono::seconds m_settling;
     std::unordered_map<qint64, Known> m_known;
-    // As it was at the last look; while it holds, /proc need not be listed, the dearest part of a look.
+    // As it was at the last listing; while it holds, /proc need not be listed, the dearest part of a look.
     std::optional<TaskCensus> m_census;
+    bool m_censusListedTwice = false;
     quint64 m_reads = 0;
 };
 
