@@ -36,6 +36,23 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+// Puts the written temporary file in place of the target; on failure it is removed.
+std::optional<QString> closeAndRename(int fd, const QByteArray& temporary, const QByteArray& native,
+                                      const QString& target)
+{
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return systemError(QStringLiteral("cannot write a temporary file beside"), target, error);
+    }
+    if (::rename(temporary.constData(), native.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return systemError(QStringLiteral("cannot replace"), target, error);
+    }
+    return std::nullopt;
+}
+
 mode_t modeOf(QFileDevice::Permissions permissions)
 {
     static constexpr std::pair<QFileDevice::Permission, mode_t> bits[] = {
@@ -129,17 +146,7 @@ std::optional<QString> replaceKeepingOwner(const QString& target, const QByteArr
         return fail(QStringLiteral("cannot set the mode for"));
     if (::fsync(fd) != 0)
         return fail(QStringLiteral("cannot flush a temporary file beside"));
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return systemError(QStringLiteral("cannot write a temporary file beside"), target, error);
-    }
-    if (::rename(temporary.constData(), native.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return systemError(QStringLiteral("cannot replace"), target, error);
-    }
-    return std::nullopt;
+    return closeAndRename(fd, temporary, native, target);
 }
 
 std::optional<QString> replace(const QString& path, const QByteArray& bytes,
@@ -181,17 +188,7 @@ std::optional<QString> replace(const QString& path, const QByteArray& bytes,
         return fail(QStringLiteral("cannot write a temporary file beside"));
     if (::fdatasync(fd) != 0)
         return fail(QStringLiteral("cannot flush a temporary file beside"));
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return systemError(QStringLiteral("cannot write a temporary file beside"), target, error);
-    }
-    if (::rename(temporary.constData(), native.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return systemError(QStringLiteral("cannot replace"), target, error);
-    }
-    return std::nullopt;
+    return closeAndRename(fd, temporary, native, target);
 }
 
 } // namespace tolvane::FileReplace
