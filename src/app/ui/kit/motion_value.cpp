@@ -50,14 +50,19 @@ void MotionValue::nextStep()
     const MotionStep step = m_steps.takeFirst();
     if (m_steps.isEmpty()) {
         // The last step reaches the target itself.
-        changeTo(m_target);
-        Q_EMIT valueChanged(m_value);
-        Q_EMIT finished();
+        settle();
         return;
     }
     changeTo(step.value);
     Q_EMIT valueChanged(m_value);
     m_stepTimer->start(m_steps.first().atMs - step.atMs);
+}
+
+void MotionValue::settle()
+{
+    changeTo(m_target);
+    Q_EMIT valueChanged(m_value);
+    Q_EMIT finished();
 }
 
 void MotionValue::changeTo(qreal value)
@@ -81,9 +86,7 @@ void MotionValue::setTarget(qreal target, bool animated)
     m_steps.clear();
     // Nobody sees an animation of a hidden widget (a window closed to the tray), so none runs there.
     if (!animated || m_value == target || (m_owner && !m_owner->isVisible())) {
-        changeTo(target);
-        Q_EMIT valueChanged(m_value);
-        Q_EMIT finished();
+        settle();
         return;
     }
     // A value drawn in a few steps wakes only at those, not at every frame of the curve. The last of them
@@ -92,9 +95,7 @@ void MotionValue::setTarget(qreal target, bool animated)
     if (m_step) {
         if (std::optional<QList<MotionStep>> steps = stepsTo(target)) {
             if (steps->isEmpty()) {
-                changeTo(target);
-                Q_EMIT valueChanged(m_value);
-                Q_EMIT finished();
+                settle();
                 return;
             }
             m_steps = std::move(*steps);
@@ -123,9 +124,7 @@ void MotionValue::finish()
     if (!m_steps.isEmpty()) {
         m_stepTimer->stop();
         m_steps.clear();
-        changeTo(m_target);
-        Q_EMIT valueChanged(m_value);
-        Q_EMIT finished();
+        settle();
         return;
     }
     // Reaching the end stops the animation, whose finished handler settles the value.

@@ -48,6 +48,8 @@ Q_SIGNALS:
 
 private:
     void changeTo(qreal value);
+    // Puts the value at the target and says so.
+    void settle();
     std::optional<QList<MotionStep>> stepsTo(qreal target) const;
     void nextStep();
 
