@@ -106,6 +106,19 @@ public:
         return waitForExit();
     }
     QString standardError() { return QString::fromUtf8(m_process.readAllStandardError()); }
+    // For a failure: whether it still runs, how it ended, and what it wrote to its error output.
+    std::string describe()
+    {
+        QString state = m_process.state() == QProcess::NotRunning
+                            ? QStringLiteral("ended (%1, code %2)")
+                                  .arg(m_process.exitStatus() == QProcess::NormalExit ? QStringLiteral("exit")
+                                                                                      : QStringLiteral("crash"))
+                                  .arg(m_process.exitCode())
+                            : QStringLiteral("still running");
+        return (QStringLiteral("the application is ") + state + QStringLiteral("; its error output:\n") +
+                standardError())
+            .toStdString();
+    }
 
 private:
     QProcess m_process;
@@ -157,7 +170,7 @@ TEST_F(AppWindowTest, AScreenReaderSwitchesScreensAndASecondStartShowsTheWindow)
 
     std::optional<Accessible> root;
     ASSERT_TRUE(eventually([&] { return (root = atspi.application(app.pid())).has_value(); }))
-        << "the application never joined the accessibility bus";
+        << "the application never joined the accessibility bus; " << app.describe();
     const auto navItem = [&](const QString& name) -> std::optional<Accessible> {
         const auto found = atspi.find(*root, [&](const Accessible& node) {
             return atspi.name(node) == name && atspi.roleName(node) == QStringLiteral("push button");
@@ -339,7 +352,7 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     AtspiClient atspi(bus.address());
     ASSERT_TRUE(atspi.connected()) << atspi.error().toStdString();
     ASSERT_TRUE(atspi.watchEvents()) << atspi.error().toStdString();
-    ASSERT_TRUE(eventually([&] { return atspi.application(app.pid()).has_value(); }));
+    ASSERT_TRUE(eventually([&] { return atspi.application(app.pid()).has_value(); })) << app.describe();
     XDisplay display(x.display());
     ASSERT_TRUE(display.connected());
     std::optional<unsigned> window;

@@ -1,5 +1,7 @@
 #include "session_processes.h"
 
+#include "x_display.h"
+
 #include <QElapsedTimer>
 #include <QStandardPaths>
 
@@ -50,13 +52,22 @@ void ReadyProcess::stop()
     }
 }
 
+// Xvfb finds a free display by the sockets it can bind; a server that cannot be reached once started is
+// replaced by another.
 bool XServer::start()
 {
-    return m_process.start(QStringLiteral("Xvfb"),
-                           {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                            QStringLiteral("0"), QStringLiteral("1400x1000x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")},
-                           QProcessEnvironment::systemEnvironment());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!m_process.start(QStringLiteral("Xvfb"),
+                             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1400x1000x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")},
+                             QProcessEnvironment::systemEnvironment()))
+            return false;
+        if (XDisplay(display()).connected())
+            return true;
+        m_process.stop();
+    }
+    return false;
 }
 
 bool SessionBus::start(const QProcessEnvironment& environment)
