@@ -48,7 +48,8 @@ QRegion changedArea(const QImage& before, const QImage& after, int ratio)
     const QImage& sized = before.isNull() ? after : before;
     const int width = sized.width();
     const int height = sized.height();
-    const QList<quint32> transparent(width, 0);
+    // Only a null layer needs a row to stand for it.
+    const QList<quint32> transparent(before.isNull() || after.isNull() ? width : 0, 0);
     const auto row = [&](const QImage& image, int y) {
         return image.isNull() ? transparent.constData() : reinterpret_cast<const quint32*>(image.constScanLine(y));
     };

@@ -37,9 +37,10 @@ std::optional<QList<MotionStep>> motionSteps(const QEasingCurve& curve, int dura
     if (!neverTurnsBack(curve)) {
         for (int ms = 1; ms <= durationMs; ++ms) {
             const qreal value = valueAt(ms);
-            if (step(value) == drawn)
+            const int shown = step(value);
+            if (shown == drawn)
                 continue;
-            drawn = step(value);
+            drawn = shown;
             steps.append({ms, value});
             if (steps.size() > most)
                 return std::nullopt;
