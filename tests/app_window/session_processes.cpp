@@ -1,7 +1,5 @@
 #include "session_processes.h"
 
-#include "x_display.h"
-
 #include <QElapsedTimer>
 #include <QStandardPaths>
 
@@ -52,22 +50,15 @@ void ReadyProcess::stop()
     }
 }
 
-// Xvfb finds a free display by the sockets it can bind; a server that cannot be reached once started is
-// replaced by another.
+// Without -noreset the server resets whenever its last client leaves (the harness's own connections do),
+// and a client connecting during that reset is turned away: the application then fails to start.
 bool XServer::start()
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!m_process.start(QStringLiteral("Xvfb"),
-                             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1400x1000x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")},
-                             QProcessEnvironment::systemEnvironment()))
-            return false;
-        if (XDisplay(display()).connected())
-            return true;
-        m_process.stop();
-    }
-    return false;
+    return m_process.start(QStringLiteral("Xvfb"),
+                           {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                            QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1400x1000x24"),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                           QProcessEnvironment::systemEnvironment());
 }
 
 bool SessionBus::start(const QProcessEnvironment& environment)
