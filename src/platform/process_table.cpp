@@ -197,8 +197,9 @@ struct Buffers {
     QByteArray stat, status, cmdline;
 };
 
-// "0.18 0.91 1.36 1/254 28712": after the load averages, the running and all tasks, then the last pid.
-std::optional<TaskCensus> taskCensus()
+// The last process id the kernel handed out, from "0.18 0.91 1.36 1/254 28712" (load averages, running
+// and all tasks, last id). Ids are handed out in rising order until they wrap around.
+std::optional<quint64> lastPidHandedOut()
 {
     const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -213,11 +214,7 @@ std::optional<TaskCensus> taskCensus()
     const qsizetype space = text.indexOf(' ', slash);
     if (slash < 0 || space < 0)
         return std::nullopt;
-    const std::optional<quint64> tasks = decimal(part(text, slash + 1, space - slash - 1));
-    const std::optional<quint64> lastPid = decimal(part(text, space + 1));
-    if (!tasks || !lastPid)
-        return std::nullopt;
-    return TaskCensus{*tasks, *lastPid};
+    return decimal(part(text, space + 1));
 }
 
 // One process as read() reads it; none when the filter leaves it out or it ended meanwhile.
@@ -286,6 +283,20 @@ bool sameExecutableLink(int proc, const char* name, const QByteArray& known)
     if (size < 0)
         return known.startsWith('\0') && known.sliced(1) == QByteArrayView(target);
     return QByteArrayView(target, size) == known;
+}
+
+// Whether the id is a process's and not one of its threads': /proc has a folder for each thread's id too,
+// although it lists only the processes'.
+bool leadsItsGroup(int proc, const char* name, qint64 pid)
+{
+    QByteArray status;
+    if (!readFile(proc, name, "status", status, 16384))
+        return false;
+    const qsizetype at = status.indexOf("\nTgid:");
+    if (at < 0)
+        return false;
+    const QByteArrayView rest = trimmed(part(status, at + 6, status.indexOf('\n', at + 1) - at - 6));
+    return decimal(rest) == std::optional<quint64>(quint64(pid));
 }
 
 quint64 ticksPerSecond()
@@ -370,30 +381,45 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
             rows.push_back(std::move(*row));
         }
     };
-    // Taken before the listing: a process that starts during it changes what the next look finds. A
-    // process is given its pid a moment before it is counted and listed, so a census is trusted only once a
-    // second listing found it unchanged: one taken in that moment, with another process ending before the
-    // new one is counted, would otherwise stay the same and hide the new one.
-    const std::optional<TaskCensus> census = taskCensus();
-    if (census && m_census == census && m_censusListedTwice && !m_known.empty()) {
-        // No process started or ended since the last two listings: the processes are those they found.
+    // Taken before the lookups or the listing: a process that starts meanwhile has an id above it.
+    const std::optional<quint64> lastPid = lastPidHandedOut();
+    if (needsListing(lastPid)) {
+        while (const dirent* entry = ::readdir(folder)) {
+            if (const std::optional<qint64> pid = pidOf(entry->d_name))
+                look(entry->d_name, *pid, m_known[*pid], quint64(entry->d_ino));
+        }
+        m_readsSinceListing = 0;
+    } else {
+        // The processes known are still there, ended or changed, as their links tell; a new one has one of
+        // the ids handed out since.
         char name[24];
         for (auto& [pid, known] : m_known) {
             *std::to_chars(name, name + sizeof name - 1, pid).ptr = '\0';
             look(name, pid, known, known.inode);
         }
-    } else {
-        while (const dirent* entry = ::readdir(folder)) {
-            if (const std::optional<qint64> pid = pidOf(entry->d_name))
-                look(entry->d_name, *pid, m_known[*pid], quint64(entry->d_ino));
+        for (quint64 pid = *m_earlierLastPid + 1; pid <= *lastPid; ++pid) {
+            if (m_known.contains(qint64(pid)))
+                continue;
+            *std::to_chars(name, name + sizeof name - 1, pid).ptr = '\0';
+            struct stat folder {};
+            if (::fstatat(proc, name, &folder, 0) == 0 && leadsItsGroup(proc, name, qint64(pid)))
+                look(name, qint64(pid), m_known[qint64(pid)], quint64(folder.st_ino));
         }
-        m_censusListedTwice = census && m_census == census;
-        m_census = census;
+        ++m_readsSinceListing;
     }
+    m_earlierLastPid = m_previousLastPid;
+    m_previousLastPid = lastPid;
     ::closedir(folder);
     std::erase_if(m_known, [read](const auto& each) { return each.second.seen != read; });
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.pid < b.pid; });
     return rows;
+}
+
+bool Tracker::needsListing(std::optional<quint64> lastPid) const
+{
+    // Ids that went down have wrapped around and may name new processes by the ids of ended ones.
+    return !lastPid || !m_earlierLastPid || *lastPid < *m_earlierLastPid || *lastPid - *m_earlierLastPid > probeLimit ||
+           m_readsSinceListing + 1 >= listingEvery;
 }
 
 bool Tracker::stillCurrent(int proc, const char* name, const Known& known)

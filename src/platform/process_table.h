@@ -43,27 +43,24 @@ struct Filter {
 std::optional<std::vector<Row>> read(QString* error = nullptr);
 std::optional<std::vector<Row>> read(const Filter& filter, QString* error = nullptr);
 
-// What the kernel says of its tasks: how many there are and the last process id it gave out. While both stay
-// the same no process started or ended: a new one takes a new id, and one that is gone lowers the count.
-struct TaskCensus {
-    quint64 tasks = 0;
-    quint64 lastPid = 0;
-
-    bool operator==(const TaskCensus&) const = default;
-};
-
 // The table read again and again, as a poll does. What a process shows changes only when it starts,
-// execs or ends, so each read looks at what tells that (the census, the listing when the census moved,
-// and the executable links) and reads a process's files only when it is new or has changed; a process
-// whose command line passes the filter is read whole as read() reads it. So the rows are those
-// read(filter) gives, at a fraction of the cost. What it cannot see: a process that execs the same
-// executable again, or rewrites its command line in place more than two seconds after it started, keeps
-// the command line read before in the filter's eyes.
+// execs or ends, so each read looks at what tells that (the ids handed out since the last reads, the
+// executable links, and now and then the listing of /proc) and reads a process's files only when it is
+// new or has changed; a process whose command line passes the filter is read whole as read() reads it. So
+// the rows are those read(filter) gives, at a fraction of the cost. What it cannot see: a process that
+// execs the same executable again, or rewrites its command line in place more than two seconds after it
+// started, keeps the command line read before in the filter's eyes.
 class Tracker {
 public:
     // Programs that set their own title (a browser's helpers, servers' workers) do so at once after they
     // start: a process is read again at every look until it is this old.
     static constexpr std::chrono::seconds defaultSettling{2};
+    // Up to this many ids handed out since the look before last are looked up one by one; more, and /proc
+    // is listed, which costs as much as looking up a few dozen.
+    static constexpr quint64 probeLimit = 24;
+    // /proc is listed at least at every this many reads: a kernel thread that ended is forgotten only then,
+    // as nothing else about it is looked at.
+    static constexpr quint64 listingEvery = 64;
 
     explicit Tracker(std::chrono::seconds settling = defaultSettling)
         : m_settling(settling)
@@ -75,8 +72,9 @@ public:
     void clear()
     {
         m_known.clear();
-        m_census.reset();
-        m_censusListedTwice = false;
+        m_previousLastPid.reset();
+        m_earlierLastPid.reset();
+        m_readsSinceListing = 0;
     }
     std::size_t knownCount() const { return m_known.size(); }
 
@@ -98,15 +96,19 @@ private:
         bool unsettled = false;
     };
 
+    bool needsListing(std::optional<quint64> lastPid) const;
     bool stillCurrent(int proc, const char* name, const Known& known);
     static bool passes(const Filter& filter, Known& known);
     bool learn(int proc, const char* name, qint64 pid, Known& known);
 
     const std::chrono::seconds m_settling;
     std::unordered_map<qint64, Known> m_known;
-    // As it was at the last listing; while it holds, /proc need not be listed, the dearest part of a look.
-    std::optional<TaskCensus> m_census;
-    bool m_censusListedTwice = false;
+    // The last id handed out at the previous read and the one before. A read looks up the ids above the
+    // earlier one: each new id is looked for at two reads, as an id is handed out a moment before its
+    // process can be found.
+    std::optional<quint64> m_previousLastPid;
+    std::optional<quint64> m_earlierLastPid;
+    quint64 m_readsSinceListing = 0;
     quint64 m_reads = 0;
 };
 

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <future>
 #include <ostream>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -244,4 +246,62 @@ TEST(ProcessTracker, ReadsOnlyUnsettledProcessesAgain)
         EXPECT_EQ(trackedRow(tracker.read(filter).value_or(std::vector<Row>()), titled.processId()).has_value(),
                   c.titleSeen);
     }
+}
+
+// A process that starts after the tracker has learnt the table is seen whether a few ids were handed out
+// since (each is looked up) or many (more than are worth looking up one by one).
+TEST(ProcessTracker, SeesANewProcessAfterFewOrManyOthers)
+{
+    for (const int others : {0, 3, int(ProcessTable::Tracker::probeLimit) * 2}) {
+        SCOPED_TRACE(others);
+        TrackedChildren children;
+        ProcessTable::Tracker tracker(std::chrono::seconds(0));
+        const ProcessTable::Filter filter{.user = ownUserId(),
+                                          .command = [&](const QString& command) { return children.shows(command); }};
+        const auto full = [&] { return ProcessTable::read(filter).value_or(std::vector<Row>()); };
+        const auto tracked = [&] { return tracker.read(filter).value_or(std::vector<Row>()); };
+        QProcess& first = children.start(children.copy("a"), {QStringLiteral("60")});
+        ASSERT_TRUE(test::waitForProcess([&] { return trackedRow(full(), first.processId()).has_value(); }));
+        EXPECT_EQ(tracked(), full());
+        EXPECT_EQ(tracked(), full());
+
+        for (int i = 0; i < others; ++i) {
+            QProcess done;
+            done.start(QStringLiteral("/bin/true"), {});
+            ASSERT_TRUE(done.waitForFinished());
+        }
+        QProcess& late = children.start(children.copy("b"), {QStringLiteral("60")});
+        ASSERT_TRUE(test::waitForProcess([&] {
+            const std::optional<Row> row = trackedRow(full(), late.processId());
+            return row && row->command.endsWith(u" 60");
+        }));
+        const std::vector<Row> after = tracked();
+        EXPECT_EQ(after, full());
+        EXPECT_TRUE(trackedRow(after, late.processId()).has_value());
+    }
+}
+
+// /proc has a folder for every thread's id, though it lists only processes: a thread started after the
+// tracker learnt the table is not taken for a process.
+TEST(ProcessTracker, LeavesOutAThreadStartedSince)
+{
+    QFile own(QStringLiteral("/proc/self/cmdline"));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    const QString ownCommand = QString::fromUtf8(own.readAll().replace('\0', ' ').trimmed());
+    ProcessTable::Tracker tracker(std::chrono::seconds(0));
+    const ProcessTable::Filter filter{.user = ownUserId(),
+                                      .command = [&](const QString& command) { return command == ownCommand; }};
+    const auto full = [&] { return ProcessTable::read(filter).value_or(std::vector<Row>()); };
+    const auto tracked = [&] { return tracker.read(filter).value_or(std::vector<Row>()); };
+    ASSERT_EQ(full().size(), 1u);
+    EXPECT_EQ(tracked(), full());
+    EXPECT_EQ(tracked(), full());
+
+    std::promise<void> release;
+    std::thread thread([done = release.get_future()] { done.wait(); });
+    const std::vector<Row> withThread = tracked();
+    release.set_value();
+    thread.join();
+    EXPECT_EQ(withThread, full());
+    EXPECT_EQ(withThread.size(), 1u);
 }
