@@ -422,11 +422,33 @@ bool Tracker::needsListing(std::optional<quint64> lastPid) const
            m_readsSinceListing + 1 >= listingEvery;
 }
 
-bool Tracker::stillCurrent(int proc, const char* name, const Known& known)
+bool Tracker::stillCurrent(int proc, const char* name, Known& known)
 {
     if (known.kernelThread)
         return true;
-    return !known.unsettled && sameExecutableLink(proc, name, known.executable);
+    if (!sameExecutableLink(proc, name, known.executable))
+        return false;
+    return !known.unsettled || relearnCommand(proc, name, known);
+}
+
+bool Tracker::relearnCommand(int proc, const char* name, Known& known)
+{
+    // Without arguments its name and state show, and those are learnt from "stat" with the rest.
+    QByteArray cmdline;
+    if (!readFile(proc, name, "cmdline", cmdline, maxCommandBytes) || withoutArguments(cmdline))
+        return false;
+    QString command = commandOf(cmdline, {}, 0);
+    if (command != known.command) {
+        known.command = std::move(command);
+        known.tested = 0;
+    }
+    known.unsettled = stillSettling(known.startTime);
+    return true;
+}
+
+bool Tracker::stillSettling(quint64 startTime) const
+{
+    return ticksSinceBoot() < startTime + quint64(m_settling.count()) * ticksPerSecond();
 }
 
 bool Tracker::passes(const Filter& filter, Known& known)
@@ -452,10 +474,10 @@ bool Tracker::learn(int proc, const char* name, qint64 pid, Known& known)
         return false;
     known.command = commandOf(cmdline, fields->name, fields->state);
     known.tested = 0;
+    known.startTime = fields->startTime;
     known.kernelThread = (fields->flags & kernelThreadFlag) != 0;
-    known.unsettled =
-        !known.kernelThread && ((withoutArguments(cmdline) && fields->state != 'Z') ||
-                                ticksSinceBoot() < fields->startTime + quint64(m_settling.count()) * ticksPerSecond());
+    known.unsettled = !known.kernelThread &&
+                      ((withoutArguments(cmdline) && fields->state != 'Z') || stillSettling(fields->startTime));
     return true;
 }
 

@@ -85,6 +85,7 @@ private:
         // The executable link's target, or the error reading it gave.
         QByteArray executable;
         QString command;
+        quint64 startTime = 0;
         quint64 seen = 0;
         // The filter generation whose command test `passes` answers.
         quint64 tested = 0;
@@ -97,7 +98,11 @@ private:
     };
 
     bool needsListing(std::optional<quint64> lastPid) const;
-    bool stillCurrent(int proc, const char* name, const Known& known);
+    // Whether what is known of the process holds; one still settling has its command line read again.
+    bool stillCurrent(int proc, const char* name, Known& known);
+    // A settling process's title may change, not its start; false when it must be learnt whole again.
+    bool relearnCommand(int proc, const char* name, Known& known);
+    bool stillSettling(quint64 startTime) const;
     static bool passes(const Filter& filter, Known& known);
     bool learn(int proc, const char* name, qint64 pid, Known& known);
 

@@ -103,81 +103,86 @@ std::optional<Row> trackedRow(const std::vector<Row>& rows, qint64 pid)
 
 TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
 {
-    TrackedChildren children;
-    ASSERT_EQ(::mkfifo(QFile::encodeName(children.fifo("exec")).constData(), 0600), 0);
-    // Settled from the start, so only the executable link can tell the tracker of the exec.
-    ProcessTable::Tracker tracker(std::chrono::seconds(0));
-    const ProcessTable::Filter filter{.user = ownUserId(),
-                                      .command = [&](const QString& command) { return children.shows(command); }};
-    const auto full = [&] { return ProcessTable::read(filter).value_or(std::vector<Row>()); };
-    const auto tracked = [&] { return tracker.read(filter).value_or(std::vector<Row>()); };
+    // Settled from the start, only the executable link tells the tracker of the exec; still settling, each
+    // look reads the command lines again too.
+    for (const std::chrono::seconds settling : {std::chrono::seconds(0), std::chrono::seconds(600)}) {
+        SCOPED_TRACE(settling.count());
+        TrackedChildren children;
+        ASSERT_EQ(::mkfifo(QFile::encodeName(children.fifo("exec")).constData(), 0600), 0);
+        ProcessTable::Tracker tracker(settling);
+        const ProcessTable::Filter filter{.user = ownUserId(),
+                                          .command = [&](const QString& command) { return children.shows(command); }};
+        const auto full = [&] { return ProcessTable::read(filter).value_or(std::vector<Row>()); };
+        const auto tracked = [&] { return tracker.read(filter).value_or(std::vector<Row>()); };
 
-    // Until it execs, the shell's command line does not hold the tag: the filter leaves it out.
-    QProcess& execer = children.start(
-        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("read x < \"$FIFO\"; exec \"$TARGET\" 60")},
-        {QStringLiteral("FIFO=") + children.fifo("exec"), QStringLiteral("TARGET=") + children.copy("a")});
-    QProcess& plain = children.start(children.copy("b"), {QStringLiteral("60")});
-    // The child is left unreaped when its shell has become sleep: killed, it stays a zombie.
-    QProcess& parent = children.start(QStringLiteral("/bin/sh"),
-                                      {QStringLiteral("-c"), QStringLiteral("\"$CHILD\" 60 & exec sleep 60")},
-                                      {QStringLiteral("CHILD=") + children.copy("z")});
-    Q_UNUSED(parent);
-    ASSERT_TRUE(test::waitForProcess([&] {
-        const std::vector<Row> rows = full();
-        return rows.size() == 2 &&
-               std::all_of(rows.begin(), rows.end(), [](const Row& row) { return row.command.endsWith(u" 60"); });
-    }));
-    EXPECT_EQ(tracked(), full());
-    EXPECT_EQ(tracked(), full());
-    ASSERT_FALSE(trackedRow(tracked(), execer.processId()).has_value());
+        // Until it execs, the shell's command line does not hold the tag: the filter leaves it out.
+        QProcess& execer = children.start(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("read x < \"$FIFO\"; exec \"$TARGET\" 60")},
+            {QStringLiteral("FIFO=") + children.fifo("exec"), QStringLiteral("TARGET=") + children.copy("a")});
+        QProcess& plain = children.start(children.copy("b"), {QStringLiteral("60")});
+        // The child is left unreaped when its shell has become sleep: killed, it stays a zombie.
+        QProcess& parent = children.start(QStringLiteral("/bin/sh"),
+                                          {QStringLiteral("-c"), QStringLiteral("\"$CHILD\" 60 & exec sleep 60")},
+                                          {QStringLiteral("CHILD=") + children.copy("z")});
+        Q_UNUSED(parent);
+        ASSERT_TRUE(test::waitForProcess([&] {
+            const std::vector<Row> rows = full();
+            return rows.size() == 2 &&
+                   std::all_of(rows.begin(), rows.end(), [](const Row& row) { return row.command.endsWith(u" 60"); });
+        }));
+        EXPECT_EQ(tracked(), full());
+        EXPECT_EQ(tracked(), full());
+        ASSERT_FALSE(trackedRow(tracked(), execer.processId()).has_value());
 
-    // One that starts after the tracker has learnt the others.
-    QProcess& late = children.start(children.copy("b"), {QStringLiteral("61")});
-    ASSERT_TRUE(test::waitForProcess([&] {
-        const std::optional<Row> row = trackedRow(full(), late.processId());
-        return row && row->command.endsWith(u" 61");
-    }));
-    const std::vector<Row> afterStart = tracked();
-    EXPECT_EQ(afterStart, full());
-    EXPECT_TRUE(trackedRow(afterStart, late.processId()).has_value());
+        // One that starts after the tracker has learnt the others.
+        QProcess& late = children.start(children.copy("b"), {QStringLiteral("61")});
+        ASSERT_TRUE(test::waitForProcess([&] {
+            const std::optional<Row> row = trackedRow(full(), late.processId());
+            return row && row->command.endsWith(u" 61");
+        }));
+        const std::vector<Row> afterStart = tracked();
+        EXPECT_EQ(afterStart, full());
+        EXPECT_TRUE(trackedRow(afterStart, late.processId()).has_value());
 
-    releaseTrackedShell(children.fifo("exec"));
-    // Midway through the exec the process shows as "[name]" for a moment, to a full read too.
-    const QString execed = children.copy("a") + QStringLiteral(" 60");
-    ASSERT_TRUE(test::waitForProcess([&] {
-        const std::optional<Row> row = trackedRow(full(), execer.processId());
-        return row && row->command == execed;
-    }));
-    const std::vector<Row> afterExec = tracked();
-    EXPECT_EQ(afterExec, full());
-    ASSERT_TRUE(trackedRow(afterExec, execer.processId()).has_value());
-    EXPECT_EQ(trackedRow(afterExec, execer.processId())->command, execed);
+        releaseTrackedShell(children.fifo("exec"));
+        // Midway through the exec the process shows as "[name]" for a moment, to a full read too.
+        const QString execed = children.copy("a") + QStringLiteral(" 60");
+        ASSERT_TRUE(test::waitForProcess([&] {
+            const std::optional<Row> row = trackedRow(full(), execer.processId());
+            return row && row->command == execed;
+        }));
+        const std::vector<Row> afterExec = tracked();
+        EXPECT_EQ(afterExec, full());
+        ASSERT_TRUE(trackedRow(afterExec, execer.processId()).has_value());
+        EXPECT_EQ(trackedRow(afterExec, execer.processId())->command, execed);
 
-    qint64 zombie = 0;
-    for (const Row& each : full()) {
-        if (each.command.startsWith(children.copy("z")))
-            zombie = each.pid;
+        qint64 zombie = 0;
+        for (const Row& each : full()) {
+            if (each.command.startsWith(children.copy("z")))
+                zombie = each.pid;
+        }
+        ASSERT_GT(zombie, 0);
+        ASSERT_EQ(::kill(pid_t(zombie), SIGKILL), 0);
+        ASSERT_TRUE(test::waitForProcess([&] {
+            const std::optional<Row> row = trackedRow(full(), zombie);
+            return row && row->command.endsWith(QStringLiteral("<defunct>"));
+        }));
+        const std::vector<Row> afterZombie = tracked();
+        EXPECT_EQ(afterZombie, full());
+        ASSERT_TRUE(trackedRow(afterZombie, zombie).has_value());
+        EXPECT_EQ(trackedRow(afterZombie, zombie)->command,
+                  QLatin1Char('[') + QFileInfo(children.copy("z")).fileName() + QStringLiteral("] <defunct>"));
+
+        const qint64 ended = plain.processId();
+        plain.kill();
+        plain.waitForFinished();
+        ASSERT_FALSE(trackedRow(full(), ended).has_value());
+        const std::vector<Row> afterEnd = tracked();
+        EXPECT_EQ(afterEnd, full());
+        EXPECT_FALSE(trackedRow(afterEnd, ended).has_value());
+        EXPECT_EQ(afterEnd.size(), 3u);
     }
-    ASSERT_GT(zombie, 0);
-    ASSERT_EQ(::kill(pid_t(zombie), SIGKILL), 0);
-    ASSERT_TRUE(test::waitForProcess([&] {
-        const std::optional<Row> row = trackedRow(full(), zombie);
-        return row && row->command.endsWith(QStringLiteral("<defunct>"));
-    }));
-    const std::vector<Row> afterZombie = tracked();
-    EXPECT_EQ(afterZombie, full());
-    ASSERT_TRUE(trackedRow(afterZombie, zombie).has_value());
-    EXPECT_EQ(trackedRow(afterZombie, zombie)->command,
-              QLatin1Char('[') + QFileInfo(children.copy("z")).fileName() + QStringLiteral("] <defunct>"));
-
-    const qint64 ended = plain.processId();
-    plain.kill();
-    plain.waitForFinished();
-    ASSERT_FALSE(trackedRow(full(), ended).has_value());
-    const std::vector<Row> afterEnd = tracked();
-    EXPECT_EQ(afterEnd, full());
-    EXPECT_FALSE(trackedRow(afterEnd, ended).has_value());
-    EXPECT_EQ(afterEnd.size(), 3u);
 }
 
 // One process ends and another starts between two looks, so as many tasks run as before: the new one is
@@ -238,6 +243,8 @@ TEST(ProcessTracker, ReadsOnlyUnsettledProcessesAgain)
             QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(titled.processId()));
             return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith("/usr/bin/perl");
         }));
+        // Looked at twice: still settling at the second look, it stays so until it is old enough.
+        ASSERT_TRUE(tracker.read(filter).has_value());
         ASSERT_TRUE(tracker.read(filter).has_value());
         releaseTrackedShell(children.fifo("title"));
         ASSERT_TRUE(test::waitForProcess([&] {
