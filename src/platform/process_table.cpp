@@ -401,9 +401,9 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
             if (m_known.contains(qint64(pid)))
                 continue;
             *std::to_chars(name, name + sizeof name - 1, pid).ptr = '\0';
-            struct stat folder {};
-            if (::fstatat(proc, name, &folder, 0) == 0 && leadsItsGroup(proc, name, qint64(pid)))
-                look(name, qint64(pid), m_known[qint64(pid)], quint64(folder.st_ino));
+            struct stat found {};
+            if (::fstatat(proc, name, &found, 0) == 0 && leadsItsGroup(proc, name, qint64(pid)))
+                look(name, qint64(pid), m_known[qint64(pid)], quint64(found.st_ino));
         }
         ++m_readsSinceListing;
     }
