@@ -21,6 +21,9 @@
 #include <optional>
 #include <thread>
 
+#include <sys/resource.h>
+#include <time.h>
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -42,17 +45,24 @@ std::chrono::seconds measuredTime()
     return std::chrono::seconds(seconds > 0 ? seconds : 60);
 }
 
-// User and system CPU of a process in clock ticks (1/100 s); with children, those it has waited for.
-double sessionCpuTicks(const QString& statPath, bool children)
+// CPU time of a running process, all its threads including those that ended, from its CPU clock (in
+// nanoseconds: "/proc/<pid>/stat" counts in 10 ms ticks, too coarse for a session's fraction of a percent).
+double processCpuSeconds(qint64 pid)
 {
-    QFile stat(statPath);
-    if (!stat.open(QIODevice::ReadOnly))
+    clockid_t clock{};
+    timespec used{};
+    if (::clock_getcpuclockid(pid_t(pid), &clock) != 0 || ::clock_gettime(clock, &used) != 0)
         return 0;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    // Fields 14 to 17 of the line (utime, stime, cutime, cstime); the list starts at field 3.
-    const int first = children ? 13 : 11;
-    return fields.value(first).toDouble() + fields.value(first + 1).toDouble();
+    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
+}
+
+// CPU time of the children this process has waited for (the ps runs), in microseconds.
+double waitedChildrenCpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 AppState runningSession(int appRules, int websiteRules)
@@ -128,7 +138,7 @@ public:
         return false;
     }
 
-    double cpuTicks() const { return sessionCpuTicks(QStringLiteral("/proc/%1/stat").arg(m_app.processId()), false); }
+    double cpuSeconds() const { return processCpuSeconds(m_app.processId()); }
     qint64 pid() const { return m_app.processId(); }
     const char* label() const { return m_label; }
     qint64 hostsBytes() const { return QFile(path("hosts")).size(); }
@@ -158,10 +168,10 @@ void sessionsBesidePsLoop(benchmark::State& bench)
         std::this_thread::sleep_for(warmUp);
 
         std::atomic<bool> done = false;
-        double psTicks = 0;
+        double psSeconds = 0;
         int psRuns = 0;
         std::thread psLoop([&] {
-            const double before = sessionCpuTicks(QStringLiteral("/proc/self/stat"), true);
+            const double before = waitedChildrenCpuSeconds();
             auto next = std::chrono::steady_clock::now();
             while (!done) {
                 runChild(QStringLiteral("/bin/ps"), {QStringLiteral("-axo"), QStringLiteral("pid,command")},
@@ -170,27 +180,26 @@ void sessionsBesidePsLoop(benchmark::State& bench)
                 next += std::chrono::milliseconds(500);
                 std::this_thread::sleep_until(next);
             }
-            psTicks = sessionCpuTicks(QStringLiteral("/proc/self/stat"), true) - before;
+            psSeconds = waitedChildrenCpuSeconds() - before;
         });
         std::vector<double> before;
         for (const auto& app : apps)
-            before.push_back(app->cpuTicks());
+            before.push_back(app->cpuSeconds());
         const std::chrono::seconds measured = measuredTime();
         std::this_thread::sleep_for(measured);
         std::vector<double> used;
         for (std::size_t i = 0; i < apps.size(); ++i)
-            used.push_back(apps[i]->cpuTicks() - before[i]);
+            used.push_back(apps[i]->cpuSeconds() - before[i]);
         done = true;
         psLoop.join();
 
-        // Ticks are 1/100 s: over the measured seconds, ticks / seconds is the percentage of one core.
         const double seconds = double(measured.count());
         for (std::size_t i = 0; i < apps.size(); ++i)
-            bench.counters[std::string(apps[i]->label()) + "_cpu_percent"] = used[i] / seconds;
-        bench.counters["ps_loop_cpu_percent"] = psTicks / seconds;
+            bench.counters[std::string(apps[i]->label()) + "_cpu_percent"] = 100 * used[i] / seconds;
+        bench.counters["ps_loop_cpu_percent"] = 100 * psSeconds / seconds;
         bench.counters["ps_runs"] = psRuns;
         // The two goals: 20 application rules against the ps loop, 2,000 websites against no rules.
-        bench.counters["apps_20_per_ps_loop"] = psTicks > 0 ? used[1] / psTicks : 0;
+        bench.counters["apps_20_per_ps_loop"] = psSeconds > 0 ? used[1] / psSeconds : 0;
         bench.counters["websites_2000_per_no_rules"] = used[0] > 0 ? used[2] / used[0] : 0;
         bench.counters["websites_hosts_bytes"] = double(apps[2]->hostsBytes());
     }
@@ -245,22 +254,23 @@ void windowBesideOffscreen(benchmark::State& bench)
         }
         std::this_thread::sleep_for(warmUp);
 
-        const auto serverTicks = [](test::XServer& server) {
-            return sessionCpuTicks(QStringLiteral("/proc/%1/stat").arg(server.process().processId()), false);
+        const auto serverSeconds = [](test::XServer& server) {
+            return processCpuSeconds(server.process().processId());
         };
-        const double offscreenBefore = offscreen.cpuTicks();
-        const double shownBefore = shown.cpuTicks();
-        const double hiddenBefore = hidden.cpuTicks();
-        const double shownServerBefore = serverTicks(shownServer);
-        const double hiddenServerBefore = serverTicks(hiddenServer);
+        const double offscreenBefore = offscreen.cpuSeconds();
+        const double shownBefore = shown.cpuSeconds();
+        const double hiddenBefore = hidden.cpuSeconds();
+        const double shownServerBefore = serverSeconds(shownServer);
+        const double hiddenServerBefore = serverSeconds(hiddenServer);
         const std::chrono::seconds measured = measuredTime();
         std::this_thread::sleep_for(measured);
-        const double seconds = double(measured.count());
-        const double offscreenCpu = (offscreen.cpuTicks() - offscreenBefore) / seconds;
-        const double shownCpu = (shown.cpuTicks() - shownBefore) / seconds;
-        const double hiddenCpu = (hidden.cpuTicks() - hiddenBefore) / seconds;
-        const double shownServerCpu = (serverTicks(shownServer) - shownServerBefore) / seconds;
-        const double hiddenServerCpu = (serverTicks(hiddenServer) - hiddenServerBefore) / seconds;
+        // Percent of one core.
+        const double seconds = double(measured.count()) / 100;
+        const double offscreenCpu = (offscreen.cpuSeconds() - offscreenBefore) / seconds;
+        const double shownCpu = (shown.cpuSeconds() - shownBefore) / seconds;
+        const double hiddenCpu = (hidden.cpuSeconds() - hiddenBefore) / seconds;
+        const double shownServerCpu = (serverSeconds(shownServer) - shownServerBefore) / seconds;
+        const double hiddenServerCpu = (serverSeconds(hiddenServer) - hiddenServerBefore) / seconds;
 
         bench.counters["offscreen_cpu_percent"] = offscreenCpu;
         bench.counters["shown_cpu_percent"] = shownCpu;
