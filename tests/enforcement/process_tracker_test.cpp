@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <future>
 #include <ostream>
 #include <thread>
@@ -99,6 +100,24 @@ std::optional<Row> trackedRow(const std::vector<Row>& rows, qint64 pid)
     return std::nullopt;
 }
 
+// A tracker and the full read it must agree with, under one filter of this user's processes.
+class TrackerAndFullRead {
+public:
+    explicit TrackerAndFullRead(std::function<bool(const QString&)> keeps,
+                                std::chrono::seconds settling = std::chrono::seconds(0))
+        : m_tracker(settling)
+        , m_filter{.user = ownUserId(), .command = std::move(keeps)}
+    {
+    }
+
+    std::vector<Row> full() const { return ProcessTable::read(m_filter).value_or(std::vector<Row>()); }
+    std::vector<Row> tracked() { return m_tracker.read(m_filter).value_or(std::vector<Row>()); }
+
+private:
+    ProcessTable::Tracker m_tracker;
+    ProcessTable::Filter m_filter;
+};
+
 } // namespace
 
 TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
@@ -109,11 +128,7 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
         SCOPED_TRACE(settling.count());
         TrackedChildren children;
         ASSERT_EQ(::mkfifo(QFile::encodeName(children.fifo("exec")).constData(), 0600), 0);
-        ProcessTable::Tracker tracker(settling);
-        const ProcessTable::Filter filter{.user = ownUserId(),
-                                          .command = [&](const QString& command) { return children.shows(command); }};
-        const auto full = [&] { return ProcessTable::read(filter).value_or(std::vector<Row>()); };
-        const auto tracked = [&] { return tracker.read(filter).value_or(std::vector<Row>()); };
+        TrackerAndFullRead reads([&](const QString& command) { return children.shows(command); }, settling);
 
         // Until it execs, the shell's command line does not hold the tag: the filter leaves it out.
         QProcess& execer = children.start(
@@ -127,49 +142,49 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
                                           {QStringLiteral("CHILD=") + children.copy("z")});
         Q_UNUSED(parent);
         ASSERT_TRUE(test::waitForProcess([&] {
-            const std::vector<Row> rows = full();
+            const std::vector<Row> rows = reads.full();
             return rows.size() == 2 &&
                    std::all_of(rows.begin(), rows.end(), [](const Row& row) { return row.command.endsWith(u" 60"); });
         }));
-        EXPECT_EQ(tracked(), full());
-        EXPECT_EQ(tracked(), full());
-        ASSERT_FALSE(trackedRow(tracked(), execer.processId()).has_value());
+        EXPECT_EQ(reads.tracked(), reads.full());
+        EXPECT_EQ(reads.tracked(), reads.full());
+        ASSERT_FALSE(trackedRow(reads.tracked(), execer.processId()).has_value());
 
         // One that starts after the tracker has learnt the others.
         QProcess& late = children.start(children.copy("b"), {QStringLiteral("61")});
         ASSERT_TRUE(test::waitForProcess([&] {
-            const std::optional<Row> row = trackedRow(full(), late.processId());
+            const std::optional<Row> row = trackedRow(reads.full(), late.processId());
             return row && row->command.endsWith(u" 61");
         }));
-        const std::vector<Row> afterStart = tracked();
-        EXPECT_EQ(afterStart, full());
+        const std::vector<Row> afterStart = reads.tracked();
+        EXPECT_EQ(afterStart, reads.full());
         EXPECT_TRUE(trackedRow(afterStart, late.processId()).has_value());
 
         releaseTrackedShell(children.fifo("exec"));
         // Midway through the exec the process shows as "[name]" for a moment, to a full read too.
         const QString execed = children.copy("a") + QStringLiteral(" 60");
         ASSERT_TRUE(test::waitForProcess([&] {
-            const std::optional<Row> row = trackedRow(full(), execer.processId());
+            const std::optional<Row> row = trackedRow(reads.full(), execer.processId());
             return row && row->command == execed;
         }));
-        const std::vector<Row> afterExec = tracked();
-        EXPECT_EQ(afterExec, full());
+        const std::vector<Row> afterExec = reads.tracked();
+        EXPECT_EQ(afterExec, reads.full());
         ASSERT_TRUE(trackedRow(afterExec, execer.processId()).has_value());
         EXPECT_EQ(trackedRow(afterExec, execer.processId())->command, execed);
 
         qint64 zombie = 0;
-        for (const Row& each : full()) {
+        for (const Row& each : reads.full()) {
             if (each.command.startsWith(children.copy("z")))
                 zombie = each.pid;
         }
         ASSERT_GT(zombie, 0);
         ASSERT_EQ(::kill(pid_t(zombie), SIGKILL), 0);
         ASSERT_TRUE(test::waitForProcess([&] {
-            const std::optional<Row> row = trackedRow(full(), zombie);
+            const std::optional<Row> row = trackedRow(reads.full(), zombie);
             return row && row->command.endsWith(QStringLiteral("<defunct>"));
         }));
-        const std::vector<Row> afterZombie = tracked();
-        EXPECT_EQ(afterZombie, full());
+        const std::vector<Row> afterZombie = reads.tracked();
+        EXPECT_EQ(afterZombie, reads.full());
         ASSERT_TRUE(trackedRow(afterZombie, zombie).has_value());
         EXPECT_EQ(trackedRow(afterZombie, zombie)->command,
                   QLatin1Char('[') + QFileInfo(children.copy("z")).fileName() + QStringLiteral("] <defunct>"));
@@ -177,9 +192,9 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
         const qint64 ended = plain.processId();
         plain.kill();
         plain.waitForFinished();
-        ASSERT_FALSE(trackedRow(full(), ended).has_value());
-        const std::vector<Row> afterEnd = tracked();
-        EXPECT_EQ(afterEnd, full());
+        ASSERT_FALSE(trackedRow(reads.full(), ended).has_value());
+        const std::vector<Row> afterEnd = reads.tracked();
+        EXPECT_EQ(afterEnd, reads.full());
         EXPECT_FALSE(trackedRow(afterEnd, ended).has_value());
         EXPECT_EQ(afterEnd.size(), 3u);
     }
@@ -190,27 +205,23 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
 TEST(ProcessTracker, SeesAProcessThatStartsAsAnotherEnds)
 {
     TrackedChildren children;
-    ProcessTable::Tracker tracker(std::chrono::seconds(0));
-    const ProcessTable::Filter filter{.user = ownUserId(),
-                                      .command = [&](const QString& command) { return children.shows(command); }};
-    const auto full = [&] { return ProcessTable::read(filter).value_or(std::vector<Row>()); };
-    const auto tracked = [&] { return tracker.read(filter).value_or(std::vector<Row>()); };
+    TrackerAndFullRead reads([&](const QString& command) { return children.shows(command); });
 
     QProcess& first = children.start(children.copy("a"), {QStringLiteral("60")});
-    ASSERT_TRUE(test::waitForProcess([&] { return trackedRow(full(), first.processId()).has_value(); }));
-    EXPECT_EQ(tracked(), full());
-    EXPECT_EQ(tracked(), full());
+    ASSERT_TRUE(test::waitForProcess([&] { return trackedRow(reads.full(), first.processId()).has_value(); }));
+    EXPECT_EQ(reads.tracked(), reads.full());
+    EXPECT_EQ(reads.tracked(), reads.full());
 
     const qint64 ended = first.processId();
     first.kill();
     first.waitForFinished();
     QProcess& second = children.start(children.copy("b"), {QStringLiteral("60")});
     ASSERT_TRUE(test::waitForProcess([&] {
-        const std::optional<Row> row = trackedRow(full(), second.processId());
+        const std::optional<Row> row = trackedRow(reads.full(), second.processId());
         return row && row->command.endsWith(u" 60");
     }));
-    const std::vector<Row> after = tracked();
-    EXPECT_EQ(after, full());
+    const std::vector<Row> after = reads.tracked();
+    EXPECT_EQ(after, reads.full());
     EXPECT_TRUE(trackedRow(after, second.processId()).has_value());
     EXPECT_FALSE(trackedRow(after, ended).has_value());
 }
@@ -262,15 +273,11 @@ TEST(ProcessTracker, SeesANewProcessAfterFewOrManyOthers)
     for (const int others : {0, 3, int(ProcessTable::Tracker::probeLimit) * 2}) {
         SCOPED_TRACE(others);
         TrackedChildren children;
-        ProcessTable::Tracker tracker(std::chrono::seconds(0));
-        const ProcessTable::Filter filter{.user = ownUserId(),
-                                          .command = [&](const QString& command) { return children.shows(command); }};
-        const auto full = [&] { return ProcessTable::read(filter).value_or(std::vector<Row>()); };
-        const auto tracked = [&] { return tracker.read(filter).value_or(std::vector<Row>()); };
+        TrackerAndFullRead reads([&](const QString& command) { return children.shows(command); });
         QProcess& first = children.start(children.copy("a"), {QStringLiteral("60")});
-        ASSERT_TRUE(test::waitForProcess([&] { return trackedRow(full(), first.processId()).has_value(); }));
-        EXPECT_EQ(tracked(), full());
-        EXPECT_EQ(tracked(), full());
+        ASSERT_TRUE(test::waitForProcess([&] { return trackedRow(reads.full(), first.processId()).has_value(); }));
+        EXPECT_EQ(reads.tracked(), reads.full());
+        EXPECT_EQ(reads.tracked(), reads.full());
 
         for (int i = 0; i < others; ++i) {
             QProcess done;
@@ -279,11 +286,11 @@ TEST(ProcessTracker, SeesANewProcessAfterFewOrManyOthers)
         }
         QProcess& late = children.start(children.copy("b"), {QStringLiteral("60")});
         ASSERT_TRUE(test::waitForProcess([&] {
-            const std::optional<Row> row = trackedRow(full(), late.processId());
+            const std::optional<Row> row = trackedRow(reads.full(), late.processId());
             return row && row->command.endsWith(u" 60");
         }));
-        const std::vector<Row> after = tracked();
-        EXPECT_EQ(after, full());
+        const std::vector<Row> after = reads.tracked();
+        EXPECT_EQ(after, reads.full());
         EXPECT_TRUE(trackedRow(after, late.processId()).has_value());
     }
 }
@@ -295,20 +302,16 @@ TEST(ProcessTracker, LeavesOutAThreadStartedSince)
     QFile own(QStringLiteral("/proc/self/cmdline"));
     ASSERT_TRUE(own.open(QIODevice::ReadOnly));
     const QString ownCommand = QString::fromUtf8(own.readAll().replace('\0', ' ').trimmed());
-    ProcessTable::Tracker tracker(std::chrono::seconds(0));
-    const ProcessTable::Filter filter{.user = ownUserId(),
-                                      .command = [&](const QString& command) { return command == ownCommand; }};
-    const auto full = [&] { return ProcessTable::read(filter).value_or(std::vector<Row>()); };
-    const auto tracked = [&] { return tracker.read(filter).value_or(std::vector<Row>()); };
-    ASSERT_EQ(full().size(), 1u);
-    EXPECT_EQ(tracked(), full());
-    EXPECT_EQ(tracked(), full());
+    TrackerAndFullRead reads([&](const QString& command) { return command == ownCommand; });
+    ASSERT_EQ(reads.full().size(), 1u);
+    EXPECT_EQ(reads.tracked(), reads.full());
+    EXPECT_EQ(reads.tracked(), reads.full());
 
     std::promise<void> release;
     std::thread thread([done = release.get_future()] { done.wait(); });
-    const std::vector<Row> withThread = tracked();
+    const std::vector<Row> withThread = reads.tracked();
     release.set_value();
     thread.join();
-    EXPECT_EQ(withThread, full());
+    EXPECT_EQ(withThread, reads.full());
     EXPECT_EQ(withThread.size(), 1u);
 }
