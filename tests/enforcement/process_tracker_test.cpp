@@ -112,6 +112,14 @@ public:
 
     std::vector<Row> full() const { return ProcessTable::read(m_filter).value_or(std::vector<Row>()); }
     std::vector<Row> tracked() { return m_tracker.read(m_filter).value_or(std::vector<Row>()); }
+    // Waits until a full read has the process with its command line ending so: started and past its exec.
+    bool fullReadShows(qint64 pid, QStringView ending) const
+    {
+        return test::waitForProcess([&] {
+            const std::optional<Row> row = trackedRow(full(), pid);
+            return row && row->command.endsWith(ending);
+        });
+    }
 
 private:
     ProcessTable::Tracker m_tracker;
@@ -152,10 +160,7 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
 
         // One that starts after the tracker has learnt the others.
         QProcess& late = children.start(children.copy("b"), {QStringLiteral("61")});
-        ASSERT_TRUE(test::waitForProcess([&] {
-            const std::optional<Row> row = trackedRow(reads.full(), late.processId());
-            return row && row->command.endsWith(u" 61");
-        }));
+        ASSERT_TRUE(reads.fullReadShows(late.processId(), u" 61"));
         const std::vector<Row> afterStart = reads.tracked();
         EXPECT_EQ(afterStart, reads.full());
         EXPECT_TRUE(trackedRow(afterStart, late.processId()).has_value());
@@ -216,10 +221,7 @@ TEST(ProcessTracker, SeesAProcessThatStartsAsAnotherEnds)
     first.kill();
     first.waitForFinished();
     QProcess& second = children.start(children.copy("b"), {QStringLiteral("60")});
-    ASSERT_TRUE(test::waitForProcess([&] {
-        const std::optional<Row> row = trackedRow(reads.full(), second.processId());
-        return row && row->command.endsWith(u" 60");
-    }));
+    ASSERT_TRUE(reads.fullReadShows(second.processId(), u" 60"));
     const std::vector<Row> after = reads.tracked();
     EXPECT_EQ(after, reads.full());
     EXPECT_TRUE(trackedRow(after, second.processId()).has_value());
@@ -285,10 +287,7 @@ TEST(ProcessTracker, SeesANewProcessAfterFewOrManyOthers)
             ASSERT_TRUE(done.waitForFinished());
         }
         QProcess& late = children.start(children.copy("b"), {QStringLiteral("60")});
-        ASSERT_TRUE(test::waitForProcess([&] {
-            const std::optional<Row> row = trackedRow(reads.full(), late.processId());
-            return row && row->command.endsWith(u" 60");
-        }));
+        ASSERT_TRUE(reads.fullReadShows(late.processId(), u" 60"));
         const std::vector<Row> after = reads.tracked();
         EXPECT_EQ(after, reads.full());
         EXPECT_TRUE(trackedRow(after, late.processId()).has_value());
