@@ -29,10 +29,34 @@ TEST(Format, MinutesWrapIntoTheDay)
 TEST(Format, ParseMinutes)
 {
     const std::pair<const char*, qint64> cases[] = {
-        {"09:30", 570}, {"9", 540},    {"9:", 540},      {":45", 45},
-        {"", 0},        {"abc", 0},    {"25:99", 1599},  {"-1:30", -30},
-        {"+2:05", 125}, {" 9:30", 30}, {"9:30:59", 570}, {"99999999999999999999:10", 10},
-        {"9: 30", 540}, {"+:5", 5},
+        {"09:30", 570},
+        {"9", 540},
+        {"9:", 540},
+        {":45", 45},
+        {"", 0},
+        {"abc", 0},
+        {"25:99", 1599},
+        {"-1:30", -30},
+        {"+2:05", 125},
+        {" 9:30", 30},
+        {"9:30:59", 570},
+        {"99999999999999999999:10", 10},
+        {"9: 30", 540},
+        {"+:5", 5},
+        // Three or four digits alone are hours and minutes typed without the colon.
+        {"0900", 540},
+        {"930", 570},
+        {"2359", 1439},
+        {"0000", 0},
+        {"2599", 1599},
+        {"100", 60},
+        // Anything more or less stays hours: fewer digits, more digits, a sign, a blank.
+        {"7", 420},
+        {"12", 720},
+        {"09000", 540000},
+        {"+930", 55800},
+        {"-930", -55800},
+        {"930 ", 0},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(Format::parseMinutes(QString::fromLatin1(text)), expected) << text;
@@ -51,7 +75,19 @@ TEST(Format, ParseMinutes)
     };
     for (const auto& [text, expected] : huge)
         EXPECT_EQ(Format::parseMinutes(QString::fromLatin1(text)), expected) << text;
-    EXPECT_EQ(Format::minutes(Format::parseMinutes(QStringLiteral("25:99"))), QStringLiteral("02:39"));
+    EXPECT_EQ(Format::parseMinutes(QStringLiteral("٠٩٠٠")), 0); // only ASCII digits make a compact time
+}
+
+// What a time field shows again after a parse.
+TEST(Format, ParsedTimesShownAgain)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"25:99", "02:39"}, {"-1:00", "23:00"}, {"7", "07:00"},    {"9", "09:00"},
+        {"0900", "09:00"},  {"930", "09:30"},   {"2599", "02:39"}, {"1440", "14:40"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(Format::minutes(Format::parseMinutes(QString::fromLatin1(text))), QString::fromLatin1(expected))
+            << text;
 }
 
 TEST(Format, Range)

@@ -39,7 +39,7 @@ TEST_P(TimeNormalize, GivesTwoDigitHoursAndMinutes)
 INSTANTIATE_TEST_SUITE_P(
     Kit, TimeNormalize,
     ::testing::Values(NormalizeCase{"9:5", "09:05"}, NormalizeCase{"12:75", "13:15"}, NormalizeCase{"25:00", "01:00"},
-                      NormalizeCase{"-1:00", "23:00"}, NormalizeCase{"930", "18:00"}, NormalizeCase{"7:30pm", "07:00"},
+                      NormalizeCase{"-1:00", "23:00"}, NormalizeCase{"930", "09:30"}, NormalizeCase{"7:30pm", "07:00"},
                       NormalizeCase{" 9:30", "00:30"}, NormalizeCase{"9:30:45", "09:30"}, NormalizeCase{"", "00:00"},
                       NormalizeCase{"abc", "00:00"}, NormalizeCase{":", "00:00"}, NormalizeCase{"+2:+3", "02:03"},
                       NormalizeCase{"99999999999999999999:00", "00:00"},

@@ -1,5 +1,6 @@
 #include "model/format.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -36,6 +37,14 @@ std::optional<qint64> plainInteger(QStringView piece)
     return negative ? qint64(0 - magnitude) : qint64(magnitude);
 }
 
+// Three or four ASCII digits and nothing else: a time typed without its colon.
+bool isCompactTime(QStringView text)
+{
+    if (text.size() < 3 || text.size() > 4)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 } // namespace
 
 QString clock(qint64 seconds)
@@ -52,6 +61,11 @@ QString minutes(qint64 minute)
 
 qint64 parseMinutes(const QString& text)
 {
+    // "0900" is nine o'clock, not nine hundred hours; two digits or fewer stay hours ("9", "12").
+    if (isCompactTime(text)) {
+        const qsizetype split = text.size() - 2;
+        return QStringView(text).left(split).toLongLong() * 60 + QStringView(text).mid(split).toLongLong();
+    }
     const QList<QStringView> pieces = QStringView(text).split(u':');
     const qint64 hours = plainInteger(pieces.value(0)).value_or(0);
     const qint64 mins = pieces.size() > 1 ? plainInteger(pieces.at(1)).value_or(0) : 0;

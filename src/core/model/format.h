@@ -10,7 +10,8 @@ namespace tolvane::Format {
 QString clock(qint64 seconds);
 // "HH:MM" of any minute value wrapped into the day.
 QString minutes(qint64 minute);
-// Hours and minutes of a typed "H:MM"; pieces that are not plain integers count as 0.
+// Hours and minutes of a typed "H:MM", or of "HMM" / "HHMM" without the colon; pieces that are not plain
+// integers count as 0.
 qint64 parseMinutes(const QString& text);
 // "15:00 – 17:00", "22:00 – 次日 02:00", or the start alone when both are equal.
 QString range(qint64 startMin, qint64 endMin);
