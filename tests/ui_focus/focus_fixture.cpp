@@ -47,7 +47,7 @@ StateStore& FocusFixture::makeStore(AppState state, bool withPassword)
     options.timers = &timers;
     options.now = timers.clock();
     options.monotonic = timers.monotonic();
-    options.zone = QTimeZone::utc();
+    options.zone = zone;
     store = std::make_unique<StateStore>(std::move(options));
     store->setPasswordManager(passwords.get());
     store->setAttemptTracker(tracker.get());
@@ -77,7 +77,7 @@ FocusSeams FocusFixture::seams()
     FocusSeams s;
     s.now = timers.clock();
     s.monotonic = timers.monotonic();
-    s.zone = QTimeZone::utc();
+    s.zone = zone;
     s.draw = [this] { return draw; };
     s.later = [this](std::chrono::milliseconds delay, std::function<void()> work) {
         pending.push_back({laterClockMs + delay.count(), std::move(work)});

@@ -40,6 +40,7 @@ protected:
     std::unique_ptr<PasswordManager> passwords;
     std::unique_ptr<AttemptTracker> tracker;
     std::unique_ptr<StateStore> store;
+    QTimeZone zone = QTimeZone::utc(); // the store's and the screen's, fixed at makeStore
     double draw = 0.9;
     struct Pending {
         qint64 dueMs;

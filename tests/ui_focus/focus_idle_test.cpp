@@ -198,6 +198,48 @@ TEST_F(FocusIdleTest, NextScheduleBanner)
     EXPECT_FALSE(shown(find(QStringLiteral("nextScheduleBanner"))));
 }
 
+// Berlin's clock jumps from 02:00 to 03:00 on Sunday 29 March 2026; the banner is read the day before.
+TEST_F(FocusIdleTest, NextScheduleBannerOnTheDayTheClockSkipsAnHour)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<const char*, qint64, qint64>> schedules; // label, start, end; all on Sundays
+        const char* schedule;
+        const char* range;
+    };
+    const Case cases[] = {
+        {"a start in the skipped hour", {{"晨读", 150, 240}}, "「晨读」 周日 03:00", "02:30 – 04:00"},
+        {"a window the skip removes whole",
+         {{"夜读", 135, 165}, {"午读", 600, 660}},
+         "「午读」 周日 10:00",
+         "10:00 – 11:00"},
+        {"an all-day window", {{"全天", 150, 150}}, "「全天」 周日 02:30", "02:30"},
+        {"an ordinary start after the skip", {{"早读", 420, 480}}, "「早读」 周日 07:00", "07:00 – 08:00"},
+    };
+    zone = QTimeZone("Europe/Berlin");
+    ASSERT_TRUE(zone.isValid());
+    const QDateTime saturdayNoon(QDate(2026, 3, 28), QTime(12, 0), zone);
+    timers.jump(std::chrono::milliseconds(timers.now().msecsTo(saturdayNoon)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state;
+        for (const auto& [label, start, end] : c.schedules) {
+            FocusSchedule s;
+            s.id = QString::fromUtf8(label);
+            s.label = QString::fromUtf8(label);
+            s.days = {0};
+            s.startMin = start;
+            s.endMin = end;
+            state.focusSchedules.push_back(s);
+        }
+        root.reset(); // the screen goes before the store it was made for
+        makeView(state);
+        ASSERT_TRUE(shown(find(QStringLiteral("nextScheduleBanner"))));
+        EXPECT_EQ(find<TextLabel>(QStringLiteral("nextSchedule"))->sourceText(), QString::fromUtf8(c.schedule));
+        EXPECT_EQ(find<TextLabel>(QStringLiteral("nextScheduleRange"))->sourceText(), QString::fromUtf8(c.range));
+    }
+}
+
 TEST_F(FocusIdleTest, ThemesAndTheProtectionSwitch)
 {
     AppState state;

@@ -77,8 +77,11 @@ TEST(FocusTexts, NextScheduleNamesTheWeekdayOfItsStart)
     EXPECT_EQ(FocusTexts::weekday(monday, zone), 1);
     EXPECT_EQ(FocusTexts::weekday(lateSunday, zone), 1);
     EXPECT_EQ(FocusTexts::weekday(lateSunday, QTimeZone::utc()), 0);
-    EXPECT_EQ(FocusTexts::nextSchedule(schedule(540, 600), monday, zone), QStringLiteral("「晨读」 周一 09:00"));
-    EXPECT_EQ(FocusTexts::nextSchedule(schedule(540, 600), lateSunday, QTimeZone::utc()),
+    // The start itself is named: 08:00 UTC is 09:00 in Berlin.
+    const QDateTime mondayStart(QDate(2026, 3, 2), QTime(8, 0), QTimeZone::utc());
+    const QDateTime sundayStart(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
+    EXPECT_EQ(FocusTexts::nextSchedule(schedule(540, 600), mondayStart, zone), QStringLiteral("「晨读」 周一 09:00"));
+    EXPECT_EQ(FocusTexts::nextSchedule(schedule(540, 600), sundayStart, QTimeZone::utc()),
               QStringLiteral("「晨读」 周日 09:00"));
 }
 

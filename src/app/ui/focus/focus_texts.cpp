@@ -88,8 +88,12 @@ int weekday(const QDateTime& at, const QTimeZone& zone)
 
 QString nextSchedule(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone)
 {
+    // The clock time of the start itself: on the day the clock skips the start time, the start is the moment
+    // of the jump. An all-day window starts at midnight and is named by its stored start.
+    const QString time =
+        schedule.window().isAllDay() ? Format::minutes(schedule.startMin) : Format::timeOfDay(at, zone);
     return QStringLiteral("「") + schedule.label + QStringLiteral("」 周") +
-           Constants::dayNames().value(weekday(at, zone)) + u' ' + Format::minutes(schedule.startMin);
+           Constants::dayNames().value(weekday(at, zone)) + u' ' + time;
 }
 
 QString activeSchedule(const FocusSchedule& schedule)

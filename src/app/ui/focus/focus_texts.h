@@ -33,6 +33,7 @@ QString presetChip(qint64 minutes);
 QString oneoffLimit();
 // 0 = Sunday ... 6 = Saturday, of the date in that zone.
 int weekday(const QDateTime& at, const QTimeZone& zone);
+// The schedule, the weekday of its next start `at` and the local time it starts then.
 QString nextSchedule(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone);
 QString activeSchedule(const FocusSchedule& schedule);
 // Shortest decimal form that reads back as the same number, always with a fractional part: 1.0, 1.5.
