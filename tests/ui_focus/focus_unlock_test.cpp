@@ -246,6 +246,30 @@ TEST_F(FocusUnlockTest, OutcomeForAnEndedSessionNeverReleasesALaterOne)
     EXPECT_NE(store->toast(), std::optional<QString>(QStringLiteral("支付成功 · 严格模式已解除")));
 }
 
+// A block wall's "取消" gave up the attempt while the payment was processing; the open dialog begins a new
+// one at once. The payment belongs to the attempt it answered, so it releases nothing.
+TEST_F(FocusUnlockTest, OutcomeForAnAttemptGivenUpElsewhereReleasesNothing)
+{
+    lockedView();
+    click(view->sessionPanel()->penaltyButton());
+    type(penalty()->fields()->passwordInput(), QStringLiteral("right"));
+    pay();
+    ASSERT_EQ(view->payState(), PayState::Processing);
+    store->cancelUnlock();
+    test::settle(root.get());
+    ASSERT_TRUE(store->unlock().has_value());
+    const UnlockChallenge replacement = store->unlock()->challenge;
+    EXPECT_FALSE(replacement.passwordSatisfied);
+    draw = 0.99;
+    runLater(1100);
+    EXPECT_TRUE(store->state().focusSession.forced);
+    EXPECT_EQ(store->state().focusSession.protection, ProtectionLevel::Strict);
+    EXPECT_NE(store->toast(), std::optional<QString>(QStringLiteral("支付成功 · 严格模式已解除")));
+    EXPECT_FALSE(shown(penalty()));
+    ASSERT_TRUE(store->unlock().has_value());
+    EXPECT_TRUE(store->unlock()->challenge == replacement);
+}
+
 TEST_F(FocusUnlockTest, OutcomeAfterTheScreenIsGoneDoesNothing)
 {
     lockedView();

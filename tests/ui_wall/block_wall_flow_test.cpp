@@ -219,6 +219,31 @@ TEST_F(BlockWallFlowTest, APaymentForAnEndedOrReplacedSessionReleasesNothing)
     EXPECT_TRUE(store->wall().has_value());
 }
 
+// Another screen gave up the attempt and began its own while the payment was processing: the payment has
+// nothing left to release, offers no retry against an attempt it never answered and leaves that one alone.
+TEST_F(BlockWallFlowTest, APaymentWhoseAttemptWasReplacedReleasesNothingAndLeavesTheNewAttempt)
+{
+    for (const double draw : {0.9, 0.1}) {
+        SCOPED_TRACE(draw);
+        BlockWallFlow& f = forcedWall();
+        f.openUnlock();
+        f.setUnlockPass(QStringLiteral("right"));
+        confirm(f);
+        ASSERT_EQ(f.payState(), PayState::Processing);
+        store->cancelUnlock();
+        const UnlockFlow replacement = store->beginUnlock();
+        nextDraw = draw;
+        advance(1100ms);
+        EXPECT_TRUE(store->state().focusSession.forced);
+        EXPECT_FALSE(f.askUnlock());
+        EXPECT_EQ(f.payState(), PayState::Idle);
+        ASSERT_TRUE(store->unlock().has_value());
+        EXPECT_TRUE(store->unlock()->challenge == replacement.challenge);
+        EXPECT_NE(store->toast(), std::optional<QString>(QStringLiteral("支付成功 · 已解除严格模式")));
+        flow.reset();
+    }
+}
+
 TEST_F(BlockWallFlowTest, ADestroyedWallLeavesNoDelayedWork)
 {
     BlockWallFlow& f = forcedWall();

@@ -4,6 +4,7 @@
 #include "ui/focus/focus_derived.h"
 #include "ui/focus/focus_seams.h"
 #include "ui/focus/pay_state.h"
+#include "ui/focus/penalty_payment.h"
 #include "ui/kit/fresh_view_state.h"
 
 #include <optional>
@@ -59,9 +60,7 @@ private:
     // Who a pending outcome belongs to, captured at the press.
     struct Ticket {
         quint64 session = 0;
-        bool forced = false;
         quint64 payment = 0;
-        quint64 openings = 0; // the store's unlockOpenings(): a later one means another screen took the attempt
     };
 
     QWidget* makeHeader();
@@ -80,7 +79,7 @@ private:
     void submitTyped(void (FocusView::*then)(bool accepted, Ticket ticket));
     void handlePay();
     void paySubmitted(bool accepted, Ticket ticket);
-    void payOutcome(Ticket ticket);
+    void payOutcome(Ticket ticket, const PenaltyPayment& payment);
     void handlePasswordTerminate();
     void passwordSubmitted(bool accepted, Ticket ticket);
     void dismissUnlock();

@@ -7,15 +7,10 @@
 #include <QPointer>
 
 namespace tolvane {
-namespace {
-
-constexpr std::chrono::milliseconds paymentDelay{1100};
-
-} // namespace
 
 FocusView::Ticket FocusView::ticket() const
 {
-    return {m_sessionGeneration, m_store.state().focusSession.forced, m_paymentSerial, m_store.unlockOpenings()};
+    return {m_sessionGeneration, m_paymentSerial};
 }
 
 bool FocusView::unlockReady() const
@@ -103,25 +98,24 @@ void FocusView::handlePay()
 void FocusView::paySubmitted(bool accepted, Ticket at)
 {
     m_submitting = false;
-    if (!accepted || at.session != m_sessionGeneration || !m_showUnlock) {
+    const std::optional<PenaltyPayment> payment = PenaltyPayment::confirmed(m_store);
+    if (!accepted || !payment || at.session != m_sessionGeneration || !m_showUnlock) {
         refresh();
         return;
     }
     m_payState = PayState::Processing;
     at.payment = ++m_paymentSerial;
     QPointer<FocusView> self(this);
-    m_seams.later(paymentDelay, [self, at] {
+    m_seams.later(PenaltyPayment::settleDelay, [self, at, payment = *payment] {
         if (self)
-            self->payOutcome(at);
+            self->payOutcome(at, payment);
     });
     refresh();
 }
 
-// The outcome releases only the session the payment was made for, and only while it is still held as it
-// was at the press; anything else (the session ended, another was started, it was released elsewhere)
-// drops the outcome.
-// A payment whose dialog went with the view state settles the same way, unseen but for the toast.
-void FocusView::payOutcome(Ticket at)
+// A later payment replaces an earlier one's outcome. A payment whose dialog went with the view state
+// settles the same way, unseen but for the toast.
+void FocusView::payOutcome(Ticket at, const PenaltyPayment& payment)
 {
     if (at.payment != m_paymentSerial)
         return;
@@ -130,27 +124,22 @@ void FocusView::payOutcome(Ticket at)
     m_unseenPayment = 0;
     if (!shown && !unseen)
         return;
-    const FocusSession& session = m_store.state().focusSession;
-    if (at.session != m_sessionGeneration || !session.isActive() || session.forced != at.forced) {
-        if (shown) {
+    const PenaltyPayment::Outcome outcome =
+        payment.settle(m_store, m_seams.draw, QStringLiteral("支付成功 · 严格模式已解除"), shown);
+    if (shown) {
+        switch (outcome) {
+        case PenaltyPayment::Outcome::Released:
+            m_payState = PayState::Success;
+            break;
+        case PenaltyPayment::Outcome::Failed:
+            m_payState = PayState::Fail;
+            break;
+        case PenaltyPayment::Outcome::Dropped:
             m_showUnlock = false;
             m_payState = PayState::Idle;
             clearPasswordWhenClosed();
+            break;
         }
-        refresh();
-        return;
-    }
-    if (paymentSucceeds(m_seams.draw())) {
-        m_store.unlockSession();
-        m_store.cancelUnlock();
-        if (shown)
-            m_payState = PayState::Success;
-        m_store.showToast(QStringLiteral("支付成功 · 严格模式已解除"));
-    } else if (shown) {
-        m_payState = PayState::Fail;
-    } else if (m_store.unlockOpenings() == at.openings) {
-        // Nobody is shown the failure; an attempt that a dialog or a block wall opened meanwhile is theirs.
-        m_store.cancelUnlock();
     }
     refresh();
 }

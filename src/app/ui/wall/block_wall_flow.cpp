@@ -180,6 +180,15 @@ void BlockWallFlow::paymentSucceeded()
     Q_EMIT changed();
 }
 
+void BlockWallFlow::paymentDropped()
+{
+    m_askUnlock = false;
+    m_payState = PayState::Idle;
+    m_unlockPass.clear();
+    m_unlockText.clear();
+    Q_EMIT changed();
+}
+
 void BlockWallFlow::retry()
 {
     m_payState = PayState::Idle;

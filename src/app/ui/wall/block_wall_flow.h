@@ -82,6 +82,8 @@ private:
     bool shows(quint64 appearance) const { return m_shown && m_appearance == appearance; }
     void paymentFailed();
     void paymentSucceeded();
+    // Closes the flow of a payment that had nothing left to release; the store's attempt, if any, is another's.
+    void paymentDropped();
 
     void wallChanged();
     void resetLocal();

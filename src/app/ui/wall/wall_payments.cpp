@@ -1,7 +1,7 @@
 #include "ui/wall/wall_payments.h"
 
-#include "protection/unlock_challenge.h"
 #include "store/state_store.h"
+#include "ui/focus/penalty_payment.h"
 #include "ui/wall/block_wall_flow.h"
 
 #include <QPointer>
@@ -13,8 +13,7 @@ struct WallPayments::Payment {
     QPointer<BlockWallFlow> wall;
     quint64 appearance;
     quint64 payload;
-    UnlockChallenge challenge;
-    quint64 openings; // the store's unlockOpenings() at the confirmation
+    PenaltyPayment payment;
 
     // The wall it was confirmed on, while that still shows the same appearance.
     BlockWallFlow* shownWall() const { return wall && wall->shows(appearance) ? wall.data() : nullptr; }
@@ -32,49 +31,33 @@ WallPayments::~WallPayments() = default;
 
 void WallPayments::settle(BlockWallFlow& wall)
 {
-    const std::optional<UnlockFlow>& flow = m_store.unlock();
-    if (!flow)
+    const std::optional<PenaltyPayment> payment = PenaltyPayment::confirmed(m_store);
+    if (!payment)
         return;
-    const Payment payment{&wall, wall.appearance(), wall.payload(), flow->challenge, m_store.unlockOpenings()};
-    later(settleDelay, [this, payment] { settled(payment); });
-}
-
-// Only the session, and the attempt, that the payment was confirmed for may be released by it.
-bool WallPayments::releasable(const Payment& payment) const
-{
-    const FocusSession& session = m_store.state().focusSession;
-    const std::optional<UnlockFlow>& flow = m_store.unlock();
-    return flow && flow->challenge == payment.challenge && session.isActive() && session.forced;
+    const Payment confirmed{&wall, wall.appearance(), wall.payload(), *payment};
+    later(PenaltyPayment::settleDelay, [this, confirmed] { settled(confirmed); });
 }
 
 void WallPayments::settled(const Payment& payment)
 {
-    const bool success = m_draw() > failAtOrBelow;
-    if (!success) {
-        if (BlockWallFlow* wall = payment.shownWall()) {
-            wall->paymentFailed();
-            return;
-        }
-        // Nobody can retry it: the wall it was confirmed on is gone. An attempt that a screen opened
-        // since (the focus screen's unlock, a later wall) is that screen's now.
-        const std::optional<UnlockFlow>& flow = m_store.unlock();
-        if (flow && flow->challenge == payment.challenge && m_store.unlockOpenings() == payment.openings)
-            m_store.cancelUnlock();
+    const bool seen = payment.shownWall() != nullptr;
+    const PenaltyPayment::Outcome outcome =
+        payment.payment.settle(m_store, m_draw, QStringLiteral("支付成功 · 已解除严格模式"), seen);
+    BlockWallFlow* wall = payment.shownWall(); // asked again: the store's changes reach the wall at once
+    if (!wall)
         return;
-    }
-    if (!releasable(payment)) {
-        if (BlockWallFlow* wall = payment.shownWall())
-            wall->dismissUnlock();
-        return;
-    }
-    m_store.unlockSession();
-    m_store.cancelUnlock();
-    BlockWallFlow* wall = payment.shownWall();
-    if (wall)
+    switch (outcome) {
+    case PenaltyPayment::Outcome::Released:
         wall->paymentSucceeded();
-    m_store.showToast(QStringLiteral("支付成功 · 已解除严格模式"));
-    if (wall)
         later(closeDelay, [this, payment] { closing(payment); });
+        break;
+    case PenaltyPayment::Outcome::Failed:
+        wall->paymentFailed();
+        break;
+    case PenaltyPayment::Outcome::Dropped:
+        wall->paymentDropped();
+        break;
+    }
 }
 
 void WallPayments::closing(const Payment& payment)

@@ -16,23 +16,21 @@ class StateStore;
 
 // The simulated penalty payments confirmed on block walls. The window hides and deletes its wall whenever
 // the user leaves it, so the payments are settled here, by an owner that outlives the wall: 1.1 s after
-// its confirmation a payment draws its outcome whether the wall is still shown or not. It releases only the
-// session and the attempt it was confirmed for. Only the wall it was confirmed on, while it still shows that
-// appearance, hears the outcome, and only that wall's own payload is closed 0.9 s after a success.
+// its confirmation a payment is settled (PenaltyPayment) whether the wall is still shown or not. Only the
+// wall it was confirmed on, while it still shows that appearance, hears the outcome, and only that wall's
+// own payload is closed 0.9 s after a success.
 class WallPayments final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds settleDelay{1100};
     static constexpr std::chrono::milliseconds closeDelay{900};
-    static constexpr double failAtOrBelow = 0.3;
 
     // `timers` none: real Qt timers; `draw` none: uniform in [0, 1].
     explicit WallPayments(StateStore& store, TimerSource* timers = nullptr, std::function<double()> draw = {},
                           QObject* parent = nullptr);
     ~WallPayments() override;
 
-    // Settles, settleDelay from now, the payment that the store has just accepted for its attempt in
+    // Settles, PenaltyPayment::settleDelay from now, the payment that the store has just accepted for its attempt in
     // progress, confirmed on `wall`.
     void settle(BlockWallFlow& wall);
 
@@ -41,7 +39,6 @@ private:
 
     void settled(const Payment& payment);
     void closing(const Payment& payment);
-    bool releasable(const Payment& payment) const;
     void later(std::chrono::milliseconds delay, std::function<void()> step);
 
     StateStore& m_store;
