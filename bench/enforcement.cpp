@@ -12,6 +12,7 @@
 #include "platform/child_process.h"
 #include "platform/process_control.h"
 #include "platform/process_table.h"
+#include "platform/process_tracker.h"
 #include "protection/tamper_log.h"
 #include "protection/time_guard.h"
 
@@ -230,7 +231,7 @@ void readProcessTable(benchmark::State& bench)
         const ProcessList::Matcher matcher(names);
         int matched = 0;
         for (const ProcessTable::Row& row : table)
-            matched += matcher.firstMatch({row.pid, row.command, row.startTime}).has_value();
+            matched += matcher.firstMatch({row.pid, row.command, row.startTime, row.program, row.file}).has_value();
         benchmark::DoNotOptimize(matched);
         rows = table.size();
     }
@@ -242,9 +243,10 @@ void pollAsTheMonitorDoes(benchmark::State& bench)
 {
     const TableFiller filler(150);
     const ProcessList::Matcher matcher(watchedNames(20));
-    const ProcessTable::Filter filter{.user = ownUserId(), .command = [&matcher](const QString& command) {
-                                          return matcher.firstMatch({0, command, 0}).has_value();
-                                      }};
+    const ProcessTable::Filter filter{
+        .user = ownUserId(), .names = [&matcher](const ProcessTable::Names& names) {
+            return matcher.firstMatch({0, names.command, 0, names.program, names.file}).has_value();
+        }};
     for (auto _ : bench)
         benchmark::DoNotOptimize(ProcessTable::read(filter));
     bench.counters["processes"] = double(ProcessTable::read().value_or(std::vector<ProcessTable::Row>()).size());
@@ -255,12 +257,13 @@ void pollIncrementallyAsTheMonitorDoes(benchmark::State& bench)
 {
     const TableFiller filler(150);
     const ProcessList::Matcher matcher(watchedNames(20));
-    const ProcessTable::Filter filter{.user = ownUserId(),
-                                      .command =
-                                          [&matcher](const QString& command) {
-                                              return matcher.firstMatch({0, command, 0}).has_value();
-                                          },
-                                      .commandGeneration = 1};
+    const ProcessTable::Filter filter{
+        .user = ownUserId(),
+        .names =
+            [&matcher](const ProcessTable::Names& names) {
+                return matcher.firstMatch({0, names.command, 0, names.program, names.file}).has_value();
+            },
+        .namesGeneration = 1};
     ProcessTable::Tracker tracker;
     tracker.read(filter);
     for (auto _ : bench)

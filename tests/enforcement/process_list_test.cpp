@@ -104,6 +104,44 @@ TEST(ProcessList, MatchesNamesBundlesAndExtensionsButNeverArgumentsOrPlainFolder
     }
 }
 
+// From /proc the name a process was started by is told apart from its arguments, and the file it runs is
+// known too: either name matches, no folder but a bundle does, and a space is part of a path.
+TEST(ProcessList, MatchesTheNameItWasStartedByWholeOrTheFileItRuns)
+{
+    struct Case {
+        QString program;
+        QString file;
+        QString name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/home/u/.steam/steamapps/common/Hollow Knight/hollow_knight.x86_64"),
+         QStringLiteral("hollow_knight.x86_64"), QStringLiteral("hollow_knight.x86_64"), true},
+        {QStringLiteral("/home/u/Games/Hollow Knight/hollow_knight.x86_64"), QString(), QStringLiteral("hollow_knight"),
+         true},
+        {QStringLiteral("/home/u/Downloads/Telegram Desktop/tool"), QStringLiteral("tool"), QStringLiteral("telegram"),
+         false},
+        {QStringLiteral("procsvic dir/innocent"), QStringLiteral("innocent"), QStringLiteral("procsvic"), false},
+        {QStringLiteral("links/other"), QStringLiteral("procsvic"), QStringLiteral("procsvic"), true},
+        {QStringLiteral("innocent"), QStringLiteral("procsvic"), QStringLiteral("PROCSVIC"), true},
+        {QStringLiteral("innocent"), QStringLiteral("procsvic.bin"), QStringLiteral("procsvic"), true},
+        {QStringLiteral("innocent"), QStringLiteral("procsvic"), QStringLiteral("procsvic.exe"), true},
+        {QStringLiteral("procsvic"), QStringLiteral("bash"), QStringLiteral("procsvic"), true},
+        {QStringLiteral("/opt/My Apps/Mail.app/Contents/MacOS/Mail Helper"), QStringLiteral("Mail Helper"),
+         QStringLiteral("mail.app"), true},
+        {QStringLiteral("/opt/procsvic/run"), QStringLiteral("run"), QStringLiteral("procsvic"), false},
+        {QStringLiteral("innocent"), QString(), QStringLiteral("procsvic"), false},
+        {QString(), QStringLiteral("procsvic"), QStringLiteral("procsvic"), true},
+        {QString(), QString(), QStringLiteral("procsvic"), false},
+    };
+    for (const Case& c : cases) {
+        // The arguments hold the rule too: they never count.
+        const ProcessEntry entry{1, c.program + QStringLiteral(" --for procsvic"), 0, c.program, c.file};
+        EXPECT_EQ(ProcessList::matches(entry, c.name), c.matches)
+            << c.program.toStdString() << " / " << c.file.toStdString() << " / " << c.name.toStdString();
+    }
+}
+
 TEST(ProcessList, FirstMatchFollowsTheWatchListOrder)
 {
     const ProcessEntry entry{5, QStringLiteral("/opt/Slack/slack --type=renderer"), 0};
@@ -167,4 +205,18 @@ TEST(TamperWatchlist, IsToolNeedsTheWholeExecutableName)
     EXPECT_FALSE(TamperWatchlist::isTool(terminal, QString()));
     EXPECT_EQ(TamperWatchlist::tool(konsole, TamperWatchlist::taskManagers()), QStringLiteral("konsole"));
     EXPECT_EQ(TamperWatchlist::tool(editor, TamperWatchlist::taskManagers()), std::nullopt);
+
+    // From /proc: the name it was started by, whole, or the file it runs.
+    const ProcessEntry renamed{4, QStringLiteral("innocent -e top"), 0, QStringLiteral("innocent"),
+                               QStringLiteral("xterm")};
+    const ProcessEntry linked{5, QStringLiteral("/opt/My Tools/top -d 1"), 0, QStringLiteral("/opt/My Tools/top"),
+                              QStringLiteral("htop")};
+    const ProcessEntry inFolder{6, QStringLiteral("/opt/top dir/tool"), 0, QStringLiteral("/opt/top dir/tool"),
+                                QStringLiteral("tool")};
+    EXPECT_TRUE(TamperWatchlist::isTool(renamed, QStringLiteral("XTerm")));
+    EXPECT_FALSE(TamperWatchlist::isTool(renamed, QStringLiteral("top")));
+    EXPECT_TRUE(TamperWatchlist::isTool(linked, QStringLiteral("top")));
+    EXPECT_TRUE(TamperWatchlist::isTool(linked, QStringLiteral("htop")));
+    EXPECT_FALSE(TamperWatchlist::isTool(inFolder, QStringLiteral("top")));
+    EXPECT_EQ(TamperWatchlist::tool(renamed, TamperWatchlist::taskManagers()), QStringLiteral("xterm"));
 }

@@ -87,6 +87,86 @@ TEST(ProcessMonitor, TerminatesAMatchingProcessAndHandsItOverOnce)
     EXPECT_FALSE(monitor.isRunning());
 }
 
+// Real programs started from folders with spaces, from folders named like the rule, through a link of
+// another name and under another name: the monitor goes by the name each was started by, whole, and by
+// the file it runs, never by a folder.
+TEST(ProcessMonitor, GoesByTheNameItWasStartedByAndTheFileItRuns)
+{
+    if (!QFile::exists(QStringLiteral("/bin/bash")))
+        GTEST_SKIP() << "bash starts programs under another name; it is not installed";
+    struct Case {
+        const char* name;
+        // Run by bash in the case's folder with the tag in $T; it ends in an exec of the program with the
+        // argument in $N.
+        const char* script;
+        // The rule, with "T" for the tag.
+        const char* rule;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"a folder with a space", R"(mkdir "Hollow Knight"; cp /bin/sleep "Hollow Knight/$T.x86_64";
+            exec "$PWD/Hollow Knight/$T.x86_64" "$N")",
+         "T.x86_64", true},
+        {"a folder named like the rule with a space", R"(mkdir "$T Desktop"; cp /bin/sleep "$T Desktop/tool";
+            exec "$PWD/$T Desktop/tool" "$N")",
+         "T", false},
+        {"a relative folder named like the rule", R"(mkdir "$T dir"; cp /bin/sleep "$T dir/innocent";
+            exec "$T dir/innocent" "$N")",
+         "T", false},
+        {"a link of another name", R"(mkdir bin links; cp /bin/sleep "bin/$T"; ln -s "../bin/$T" links/other;
+            exec links/other "$N")",
+         "T", true},
+        {"another name given to exec", R"(mkdir bin; cp /bin/sleep "bin/$T"; exec -a innocent "bin/$T" "$N")", "T",
+         true},
+        {"a descriptor's path under another name", R"(mkdir bin; cp /bin/sleep "bin/$T"; exec 3< "bin/$T";
+            exec -a innocent /proc/self/fd/3 "$N")",
+         "T", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString tag = QStringLiteral("tvm") + newUuidText().left(8).toLower();
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("T"), tag);
+        env.insert(QStringLiteral("N"), QStringLiteral("100"));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(dir.path());
+        program.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), QLatin1StringView(c.script)});
+        ASSERT_TRUE(program.waitForStarted());
+        const qint64 pid = program.processId();
+        ASSERT_TRUE(test::waitUntil([&] {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().endsWith(QByteArray("\0"
+                                                                                              "100\0",
+                                                                                              5));
+        }));
+
+        ProcessMonitor monitor(fastInterval);
+        Seen seen;
+        std::atomic<int> ticks = 0;
+        const QString rule = QString::fromLatin1(c.rule).replace(u'T', tag);
+        monitor.start(
+            [&] {
+                ++ticks;
+                return QStringList{rule};
+            },
+            terminating(monitor, seen, {pid}));
+        if (c.stopped) {
+            EXPECT_TRUE(program.waitForFinished(10000));
+            EXPECT_EQ(seen.forPid(pid).size(), 1u);
+        } else {
+            // The first tick reads the table whole: a match would be handed over at once.
+            ASSERT_TRUE(test::waitUntil([&] { return ticks > 10; }));
+            EXPECT_TRUE(seen.forPid(pid).empty());
+            EXPECT_EQ(program.state(), QProcess::Running);
+        }
+        monitor.stop();
+        program.kill();
+        program.waitForFinished();
+    }
+}
+
 // The monitor reads a process it has seen before only when it has changed: an exec into a watched
 // program must still count as a change.
 TEST(ProcessMonitor, CatchesAProcessThatExecsIntoAWatchedProgram)
@@ -276,6 +356,11 @@ TEST(ProcessMonitor, SparesWhatEndingWouldEndTheSession)
         {{999999, QStringLiteral("/opt/build/bin/tolvane-helper"), 0}, true},
         {{999999, QStringLiteral("/usr/bin/tolvane-notes"), 0}, false},
         {{999999, QStringLiteral("/usr/bin/vim tolvane"), 0}, false},
+        // The file it runs tells, where it is known: a name taken with "exec -a" spares nothing.
+        {{999999, QStringLiteral("tolvane 60"), 0, QStringLiteral("tolvane"), QStringLiteral("procsvic")}, false},
+        {{999999, QStringLiteral("/tmp/links/other"), 0, QStringLiteral("/tmp/links/other"), QStringLiteral("tolvane")},
+         true},
+        {{999999, QStringLiteral("/opt/tolvane-helper"), 0, QStringLiteral("/opt/tolvane-helper"), QString()}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.command.toStdString());

@@ -25,14 +25,19 @@ QByteArray statLine(const QByteArray& name, char state, const QByteArray& startT
 }
 
 std::optional<Row> row(const QByteArray& name, char state, const QByteArray& cmdline,
-                       const QByteArray& startTime = "123456")
+                       const QByteArray& startTime = "123456", const QByteArray& executable = {})
 {
-    return ProcessTable::rowFrom(42, statLine(name, state, startTime), status, cmdline);
+    return ProcessTable::rowFrom(42, statLine(name, state, startTime), status, cmdline, executable);
 }
 
-Row expected(const QString& command)
+Row expected(const QString& command, std::optional<QString> program, const QString& file = {})
 {
-    return {42, 1000, 123456, command};
+    Row wanted;
+    static_cast<ProcessTable::Names&>(wanted) = {command, std::move(program), file};
+    wanted.pid = 42;
+    wanted.uid = 1000;
+    wanted.startTime = 123456;
+    return wanted;
 }
 
 std::optional<Row> find(const std::vector<Row>& rows, qint64 pid)
@@ -71,17 +76,31 @@ TEST(ProcessTable, RowsFromTheProcessFiles)
              QByteArray("/bin/sleep\0"
                         "60\0",
                         14)),
-         expected(QStringLiteral("/bin/sleep 60"))},
+         expected(QStringLiteral("/bin/sleep 60"), QStringLiteral("/bin/sleep"))},
         {"a name with spaces and brackets", row("a) (b", 'S', QByteArray("/opt/x\0", 7)),
-         expected(QStringLiteral("/opt/x"))},
-        {"a kernel thread", row("kworker/0:1-events", 'I', ""), expected(QStringLiteral("[kworker/0:1-events]"))},
-        {"a zombie", row("dead", 'Z', ""), expected(QStringLiteral("[dead] <defunct>"))},
+         expected(QStringLiteral("/opt/x"), QStringLiteral("/opt/x"))},
+        {"a path with a space",
+         row("tool", 'S', QByteArray("/home/u/Telegram Desktop/tool") + '\0' + "100" + '\0', "123456",
+             "/home/u/Telegram Desktop/tool"),
+         expected(QStringLiteral("/home/u/Telegram Desktop/tool 100"), QStringLiteral("/home/u/Telegram Desktop/tool"),
+                  QStringLiteral("tool"))},
+        {"started by another name", row("procsvic", 'S', QByteArray("innocent\0", 9), "123456", "/opt/bin/procsvic"),
+         expected(QStringLiteral("innocent"), QStringLiteral("innocent"), QStringLiteral("procsvic"))},
+        {"a file removed since", row("x", 'S', QByteArray("x\0", 2), "123456", "/tmp/a b/x.bin (deleted)"),
+         expected(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x.bin"))},
+        {"an empty first argument", row("x", 'S', QByteArray("\0-v\0", 4)), expected(QStringLiteral(" -v"), QString())},
+        {"a kernel thread", row("kworker/0:1-events", 'I', ""),
+         expected(QStringLiteral("[kworker/0:1-events]"), std::nullopt)},
+        {"a zombie", row("dead", 'Z', ""), expected(QStringLiteral("[dead] <defunct>"), std::nullopt)},
         {"control characters", row("x", 'S', QByteArray("/bin/echo\0a\nb\tc\x1b\0", 17)),
-         expected(QStringLiteral("/bin/echo a?b?c?"))},
+         expected(QStringLiteral("/bin/echo a?b?c?"), QStringLiteral("/bin/echo"))},
+        {"control characters in the first argument", row("x", 'S', QByteArray("/bin/e\ncho\0a\0", 13)),
+         expected(QStringLiteral("/bin/e?cho a"), QStringLiteral("/bin/e?cho"))},
         {"non-ASCII text", row("x", 'S', QByteArray("/opt/应用/编辑器") + '\0' + "笔记.txt" + '\0'),
-         expected(QStringLiteral("/opt/应用/编辑器 笔记.txt"))},
+         expected(QStringLiteral("/opt/应用/编辑器 笔记.txt"), QStringLiteral("/opt/应用/编辑器"))},
         {"a title set with spaces", row("chrome", 'S', "/opt/chrome/chrome --type=renderer   "),
-         expected(QStringLiteral("/opt/chrome/chrome --type=renderer   "))},
+         expected(QStringLiteral("/opt/chrome/chrome --type=renderer   "),
+                  QStringLiteral("/opt/chrome/chrome --type=renderer   "))},
         {"a start time that is no number", row("x", 'S', "/x", "12a"), std::nullopt},
         {"another pid", ProcessTable::rowFrom(43, statLine("x", 'S', "1"), status, "/x"), std::nullopt},
         {"a short stat", ProcessTable::rowFrom(42, "42 (x) S 1 2 3", status, "/x"), std::nullopt},
@@ -104,6 +123,8 @@ TEST(ProcessTable, TheSameRowsAsPs)
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->command, probe.path() + QStringLiteral(" 60"));
     EXPECT_EQ(found->command, psCommand(probe.pid()));
+    EXPECT_EQ(found->program, probe.path());
+    EXPECT_EQ(found->file, probe.name());
     const std::shared_ptr<ProcessHandle> handle = ProcessHandle::open(probe.pid());
     ASSERT_TRUE(handle);
     EXPECT_EQ((ProcessStamp{found->uid, found->startTime}), handle->stamp());
@@ -150,12 +171,12 @@ TEST(ProcessTable, AFilterKeepsOnlyWhatItAccepts)
             commands << each.command;
         return commands;
     };
-    const auto mentionsProbe = [&](const QString& command) { return command.contains(probe.name()); };
+    const auto mentionsProbe = [&](const ProcessTable::Names& names) { return names.command.contains(probe.name()); };
     const QStringList probeOnly{probe.path() + QStringLiteral(" 60")};
-    EXPECT_EQ(names(ProcessTable::read({.user = ownUserId(), .command = mentionsProbe})), probeOnly);
-    EXPECT_EQ(names(ProcessTable::read({.user = std::nullopt, .command = mentionsProbe})), probeOnly);
-    EXPECT_EQ(names(ProcessTable::read({.user = ownUserId() + 4242, .command = mentionsProbe})), QStringList());
-    const std::optional<std::vector<Row>> own = ProcessTable::read({.user = ownUserId(), .command = {}});
+    EXPECT_EQ(names(ProcessTable::read({.user = ownUserId(), .names = mentionsProbe})), probeOnly);
+    EXPECT_EQ(names(ProcessTable::read({.user = std::nullopt, .names = mentionsProbe})), probeOnly);
+    EXPECT_EQ(names(ProcessTable::read({.user = ownUserId() + 4242, .names = mentionsProbe})), QStringList());
+    const std::optional<std::vector<Row>> own = ProcessTable::read({.user = ownUserId(), .names = {}});
     ASSERT_TRUE(own.has_value());
     EXPECT_TRUE(find(*own, probe.pid()).has_value());
     EXPECT_TRUE(std::all_of(own->begin(), own->end(), [](const Row& each) { return each.uid == ownUserId(); }));

@@ -1,4 +1,4 @@
-#include "platform/process_table.h"
+#include "platform/process_tracker.h"
 
 #include "base/identifiers.h"
 #include "platform/process_control.h"
@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -28,7 +31,9 @@ namespace tolvane::ProcessTable {
 // Failures name the rows, not their bytes.
 [[maybe_unused]] static void PrintTo(const Row& row, std::ostream* out)
 {
-    *out << row.pid << " uid " << row.uid << " started " << row.startTime << " \"" << row.command.toStdString() << '"';
+    *out << row.pid << " uid " << row.uid << " started " << row.startTime << " \"" << row.command.toStdString()
+         << "\" program \"" << row.program.value_or(QStringLiteral("(none)")).toStdString() << "\" file \""
+         << row.file.toStdString() << '"';
 }
 
 } // namespace tolvane::ProcessTable
@@ -61,6 +66,11 @@ public:
     QString copy(const char* suffix) const { return m_dir.filePath(m_tag + QLatin1StringView(suffix)); }
     QString fifo(const char* name) const { return m_dir.filePath(QLatin1StringView(name)); }
     bool shows(const QString& command) const { return command.contains(m_tag); }
+    // A filter's test: the command line holds the tag.
+    std::function<bool(const ProcessTable::Names&)> inCommand() const
+    {
+        return [this](const ProcessTable::Names& names) { return shows(names.command); };
+    }
 
     QProcess& start(const QString& program, const QStringList& arguments, const QStringList& environment = {})
     {
@@ -103,10 +113,10 @@ std::optional<Row> trackedRow(const std::vector<Row>& rows, qint64 pid)
 // A tracker and the full read it must agree with, under one filter of this user's processes.
 class TrackerAndFullRead {
 public:
-    explicit TrackerAndFullRead(std::function<bool(const QString&)> keeps,
+    explicit TrackerAndFullRead(std::function<bool(const ProcessTable::Names&)> keeps,
                                 std::chrono::seconds settling = std::chrono::seconds(0))
         : m_tracker(settling)
-        , m_filter{.user = ownUserId(), .command = std::move(keeps)}
+        , m_filter{.user = ownUserId(), .names = std::move(keeps)}
     {
     }
 
@@ -136,7 +146,7 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
         SCOPED_TRACE(settling.count());
         TrackedChildren children;
         ASSERT_EQ(::mkfifo(QFile::encodeName(children.fifo("exec")).constData(), 0600), 0);
-        TrackerAndFullRead reads([&](const QString& command) { return children.shows(command); }, settling);
+        TrackerAndFullRead reads(children.inCommand(), settling);
 
         // Until it execs, the shell's command line does not hold the tag: the filter leaves it out.
         QProcess& execer = children.start(
@@ -210,7 +220,7 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
 TEST(ProcessTracker, SeesAProcessThatStartsAsAnotherEnds)
 {
     TrackedChildren children;
-    TrackerAndFullRead reads([&](const QString& command) { return children.shows(command); });
+    TrackerAndFullRead reads(children.inCommand());
 
     QProcess& first = children.start(children.copy("a"), {QStringLiteral("60")});
     ASSERT_TRUE(test::waitForProcess([&] { return trackedRow(reads.full(), first.processId()).has_value(); }));
@@ -245,8 +255,7 @@ TEST(ProcessTracker, ReadsOnlyUnsettledProcessesAgain)
         TrackedChildren children;
         ASSERT_EQ(::mkfifo(QFile::encodeName(children.fifo("title")).constData(), 0600), 0);
         ProcessTable::Tracker tracker(c.settling);
-        const ProcessTable::Filter filter{.user = ownUserId(),
-                                          .command = [&](const QString& command) { return children.shows(command); }};
+        const ProcessTable::Filter filter{.user = ownUserId(), .names = children.inCommand()};
         QProcess& titled = children.start(
             QStringLiteral("/usr/bin/perl"),
             {QStringLiteral("-e"), QStringLiteral("open(F, '<', $ENV{FIFO}); <F>; $0 = $ENV{TITLE}; sleep 60")},
@@ -275,7 +284,7 @@ TEST(ProcessTracker, SeesANewProcessAfterFewOrManyOthers)
     for (const int others : {0, 3, int(ProcessTable::Tracker::probeLimit) * 2}) {
         SCOPED_TRACE(others);
         TrackedChildren children;
-        TrackerAndFullRead reads([&](const QString& command) { return children.shows(command); });
+        TrackerAndFullRead reads(children.inCommand());
         QProcess& first = children.start(children.copy("a"), {QStringLiteral("60")});
         ASSERT_TRUE(test::waitForProcess([&] { return trackedRow(reads.full(), first.processId()).has_value(); }));
         EXPECT_EQ(reads.tracked(), reads.full());
@@ -301,7 +310,7 @@ TEST(ProcessTracker, LeavesOutAThreadStartedSince)
     QFile own(QStringLiteral("/proc/self/cmdline"));
     ASSERT_TRUE(own.open(QIODevice::ReadOnly));
     const QString ownCommand = QString::fromUtf8(own.readAll().replace('\0', ' ').trimmed());
-    TrackerAndFullRead reads([&](const QString& command) { return command == ownCommand; });
+    TrackerAndFullRead reads([&](const ProcessTable::Names& names) { return names.command == ownCommand; });
     ASSERT_EQ(reads.full().size(), 1u);
     EXPECT_EQ(reads.tracked(), reads.full());
     EXPECT_EQ(reads.tracked(), reads.full());
@@ -313,4 +322,162 @@ TEST(ProcessTracker, LeavesOutAThreadStartedSince)
     thread.join();
     EXPECT_EQ(withThread, reads.full());
     EXPECT_EQ(withThread.size(), 1u);
+}
+
+// Started under other names than the files they run, settled, then exec'd: the tracker learns the new
+// names as a full read gives them, and only the file's name holds the tag.
+TEST(ProcessTracker, SeesWhatAFullReadSeesOfProgramsStartedUnderOtherNames)
+{
+    if (!QFile::exists(QStringLiteral("/bin/bash")))
+        GTEST_SKIP() << "bash starts programs under another name; it is not installed";
+    TrackedChildren children;
+    const QString spaced = QFileInfo(children.copy("a")).dir().filePath(QStringLiteral("with space"));
+    ASSERT_TRUE(QDir().mkpath(spaced));
+    ASSERT_TRUE(QFile::link(children.copy("a"), QFileInfo(children.copy("a")).dir().filePath(QStringLiteral("other"))));
+    const QString tag = QFileInfo(children.copy("")).fileName();
+    TrackerAndFullRead reads([tag](const ProcessTable::Names& names) { return names.file.contains(tag); });
+    struct Way {
+        const char* name;
+        const char* script;
+    };
+    const Way ways[] = {
+        {"a link of another name", R"sh(exec "$DIR/other" 60)sh"},
+        {"another name given to exec", R"sh(exec -a innocent "$DIR/with space/../$(basename "$TARGET")" 60)sh"},
+        {"a descriptor's path", R"sh(exec 3< "$TARGET"; exec -a "with space/innocent" /proc/self/fd/3 60)sh"},
+    };
+    std::vector<std::pair<qint64, QString>> started;
+    for (const Way& way : ways) {
+        const QString fifo = children.fifo(way.name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QProcess& shell = children.start(
+            QStringLiteral("/bin/bash"),
+            {QStringLiteral("-c"), QStringLiteral("read x < \"$FIFO\"; ") + QLatin1StringView(way.script)},
+            {QStringLiteral("FIFO=") + fifo, QStringLiteral("TARGET=") + children.copy("a"),
+             QStringLiteral("DIR=") + QFileInfo(children.copy("a")).path()});
+        started.emplace_back(shell.processId(), fifo);
+    }
+    EXPECT_EQ(reads.tracked(), reads.full());
+    EXPECT_EQ(reads.tracked(), reads.full());
+    EXPECT_TRUE(reads.full().empty());
+
+    for (const auto& [pid, fifo] : started)
+        releaseTrackedShell(fifo);
+    for (const auto& [pid, fifo] : started)
+        ASSERT_TRUE(reads.fullReadShows(pid, u" 60"));
+    const std::vector<Row> after = reads.tracked();
+    EXPECT_EQ(after, reads.full());
+    ASSERT_EQ(after.size(), 3u);
+    for (const Row& row : after) {
+        EXPECT_EQ(row.file, tag + u'a');
+        EXPECT_FALSE(row.program.value_or(QString()).contains(tag));
+    }
+}
+
+// A settled process that execs the same file under another name keeps its link and its name in "stat":
+// only its command line tells, and the tracker reads that again within one listing period.
+TEST(ProcessTracker, SeesAnExecOfTheSameFileUnderAnotherNameWithinAListingPeriod)
+{
+    if (!QFile::exists(QStringLiteral("/bin/bash")))
+        GTEST_SKIP() << "bash starts programs under another name; it is not installed";
+    TrackedChildren children;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(children.fifo("exec")).constData(), 0600), 0);
+    TrackerAndFullRead reads(
+        [&](const ProcessTable::Names& names) { return names.program && children.shows(*names.program); });
+    // "; :" keeps bash from becoming sleep: the process goes on running bash.
+    QProcess& shell = children.start(
+        QStringLiteral("/bin/bash"),
+        {QStringLiteral("-c"), QStringLiteral("read x < \"$FIFO\"; exec -a \"$NAME\" /bin/bash -c 'sleep 60; :'")},
+        {QStringLiteral("FIFO=") + children.fifo("exec"), QStringLiteral("NAME=") + children.copy("s")});
+    EXPECT_EQ(reads.tracked(), reads.full());
+    EXPECT_EQ(reads.tracked(), reads.full());
+    EXPECT_TRUE(reads.full().empty());
+
+    releaseTrackedShell(children.fifo("exec"));
+    ASSERT_TRUE(reads.fullReadShows(shell.processId(), u"sleep 60; :"));
+    quint64 looks = 0;
+    std::vector<Row> tracked;
+    do {
+        tracked = reads.tracked();
+        ++looks;
+    } while (tracked != reads.full() && looks <= ProcessTable::Tracker::listingEvery);
+    EXPECT_LE(looks, ProcessTable::Tracker::listingEvery);
+    EXPECT_EQ(tracked, reads.full());
+    ASSERT_TRUE(trackedRow(tracked, shell.processId()).has_value());
+    EXPECT_EQ(trackedRow(tracked, shell.processId())->program, children.copy("s"));
+}
+
+namespace {
+
+// The first line of the test's own report that tells why it was skipped, if it was.
+QString skipReason(const QString& output)
+{
+    for (const QString& line : output.split(u'\n')) {
+        if (line.contains(QStringLiteral("Skipped")) || line.contains(QStringLiteral("SKIPPED")))
+            return line.trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+// Images the user cannot read (mode 0111) make their processes untraceable to the user: their executable
+// links cannot be read before or after an exec. The name in "stat" tells of it at the next look. Only an
+// ordinary user meets this: as root the test runs itself again as nobody.
+TEST(ProcessTracker, SeesAnExecWhereTheLinksCannotBeRead)
+{
+    const char* self = "ProcessTracker.SeesAnExecWhereTheLinksCannotBeRead";
+    if (::geteuid() == 0) {
+        if (!QFile::exists(QStringLiteral("/usr/bin/setpriv")))
+            GTEST_SKIP() << "runs as an ordinary user; as root it needs setpriv to become nobody, not installed";
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.setWorkingDirectory(QStringLiteral("/"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+        env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral("/usr/bin/setpriv"),
+                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                     QCoreApplication::applicationFilePath(),
+                     QStringLiteral("--gtest_filter=") + QLatin1StringView(self)});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString output = QString::fromUtf8(child.readAll());
+        ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+        if (output.contains(QStringLiteral("[  SKIPPED ]")))
+            GTEST_SKIP() << "as nobody: " << skipReason(output).toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+    if (!QFile::exists(QStringLiteral("/bin/bash")))
+        GTEST_SKIP() << "bash is the unreadable program that execs; it is not installed";
+    TrackedChildren children;
+    const QString shellCopy = QFileInfo(children.copy("a")).dir().filePath(QStringLiteral("bashx"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/bash"), shellCopy));
+    for (const QString& image : {shellCopy, children.copy("a")})
+        ASSERT_TRUE(QFile::setPermissions(image, QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(children.fifo("exec")).constData(), 0600), 0);
+    TrackerAndFullRead reads(children.inCommand());
+
+    QProcess& shell = children.start(
+        shellCopy, {QStringLiteral("-c"), QStringLiteral("read x < \"$FIFO\"; exec \"$TARGET\" 60")},
+        {QStringLiteral("FIFO=") + children.fifo("exec"), QStringLiteral("TARGET=") + children.copy("a")});
+    const QByteArray link = QFile::encodeName(QStringLiteral("/proc/%1/exe").arg(shell.processId()));
+    ASSERT_TRUE(test::waitUntil([&] {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(shell.processId()));
+        return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith(QFile::encodeName(shellCopy));
+    }));
+    char target[4096];
+    if (::readlink(link.constData(), target, sizeof target) >= 0)
+        GTEST_SKIP() << "this user can read the link of a program whose image it cannot read (a tracing capability?)";
+    EXPECT_EQ(reads.tracked(), reads.full());
+    EXPECT_EQ(reads.tracked(), reads.full());
+    EXPECT_TRUE(reads.full().empty());
+
+    releaseTrackedShell(children.fifo("exec"));
+    ASSERT_TRUE(reads.fullReadShows(shell.processId(), u" 60"));
+    ASSERT_LT(::readlink(link.constData(), target, sizeof target), 0);
+    const std::vector<Row> after = reads.tracked();
+    EXPECT_EQ(after, reads.full());
+    ASSERT_TRUE(trackedRow(after, shell.processId()).has_value());
+    EXPECT_EQ(trackedRow(after, shell.processId())->file, QString());
 }

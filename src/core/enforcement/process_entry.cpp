@@ -41,18 +41,18 @@ QString ProcessEntry::executablePath(const QString& command)
 
 QString ProcessEntry::executable() const
 {
-    return lastPathComponent(executablePath(command));
+    return lastPathComponent(program ? *program : executablePath(command));
 }
 
 QStringList ProcessEntry::executableFolders() const
 {
-    const QString text = trimSpacesAndTabs(command);
+    const QString text = program ? *program : trimSpacesAndTabs(command);
     const qsizetype bundle = text.indexOf(bundleExecutableFolder());
     if (bundle >= 0) {
         // The bundle's path may hold spaces; it ends where the executable's folder inside it ends.
         return text.left(bundle + bundleExecutableFolder().size()).split(u'/', Qt::SkipEmptyParts);
     }
-    QStringList components = executablePath(text).split(u'/', Qt::SkipEmptyParts);
+    QStringList components = (program ? text : executablePath(text)).split(u'/', Qt::SkipEmptyParts);
     if (!components.isEmpty())
         components.removeLast();
     components.removeIf([](const QString& folder) { return folder == u"." || folder == u".."; });

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include <QString>
 #include <QStringList>
 
@@ -7,12 +10,30 @@ namespace tolvane {
 
 // One line of the process table.
 struct ProcessEntry {
+    ProcessEntry() = default;
+    // A table line gives the first three; /proc also tells the program and the file.
+    ProcessEntry(qint64 pid, QString command, quint64 startTime, std::optional<QString> program = std::nullopt,
+                 QString file = {})
+        : pid(pid)
+        , command(std::move(command))
+        , startTime(startTime)
+        , program(std::move(program))
+        , file(std::move(file))
+    {
+    }
+
     qint64 pid = 0;
     // The full command line as the table shows it: the executable's path and the arguments.
     QString command;
     // When the process started (clock ticks after boot); 0 until the monitor has looked the process up.
     // With the pid it names one process even after the pid has been reused.
     quint64 startTime = 0;
+    // The name it was started by (its first argument) whole, where the table tells it from the arguments;
+    // none for a table line, and for a process without arguments, whose executable path is read off the
+    // command.
+    std::optional<QString> program;
+    // The last component of the file the process runs; empty when it is not known.
+    QString file;
 
     // The last path component of the executable's path.
     QString executable() const;

@@ -109,6 +109,8 @@ std::optional<qsizetype> Matcher::firstMatch(const ProcessEntry& entry) const
             consider(m_names, stripped);
     };
     check(entry.executable());
+    if (!entry.file.isEmpty())
+        check(entry.file);
     // Of the folders only application bundles count: a rule such as "lib" or "share" must not catch every
     // program that lives in a folder of that name.
     for (const QString& folder : entry.executableFolders()) {

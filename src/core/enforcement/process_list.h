@@ -14,11 +14,13 @@ namespace tolvane {
 // Reading the process table and matching watched names against it.
 //
 // A watched name matches a process when, compared without regard to case, it equals the executable's
-// name or the name of an application bundle (a folder ending in ".app") on the executable's path, either
-// of them also with its last extension removed, or when the name without its own extension equals one of
-// them. So "Mail.app" and "Mail" catch /Applications/Mail.app/Contents/MacOS/Mail and the helpers inside
-// that bundle, "firefox" catches /usr/lib/firefox/firefox, while "lib" catches no program in a lib folder,
-// and nothing matches by the arguments: a rule "mail" leaves an editor opened on "mail-notes.txt" alone.
+// name (the last component of the name it was started by), the name of the file it runs, or the name of
+// an application bundle (a folder ending in ".app") on the executable's path, any of them also with its
+// last extension removed, or when the name without its own extension equals one of them. So "Mail.app"
+// and "Mail" catch /Applications/Mail.app/Contents/MacOS/Mail and the helpers inside that bundle,
+// "firefox" catches /usr/lib/firefox/firefox and a link of another name to it, while "lib" catches no
+// program in a lib folder, and nothing matches by the arguments: a rule "mail" leaves an editor opened on
+// "mail-notes.txt" alone.
 namespace ProcessList {
 
 // One entry per line holding a decimal pid, a space and a command; the heading line, blank lines and

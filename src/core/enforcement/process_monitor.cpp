@@ -15,6 +15,11 @@
 namespace tolvane {
 namespace {
 
+ProcessEntry entryOf(const ProcessTable::Row& row)
+{
+    return {row.pid, row.command, row.startTime, row.program, row.file};
+}
+
 int millisecondsOrZero(double seconds)
 {
     if (!(seconds > 0))
@@ -104,7 +109,7 @@ std::vector<ProcessEntry> ProcessMonitor::snapshot() const
 {
     std::vector<ProcessEntry> entries;
     for (const ProcessTable::Row& row : readTable({}).value_or(std::vector<ProcessTable::Row>()))
-        entries.push_back({row.pid, row.command, row.startTime});
+        entries.push_back(entryOf(row));
     return entries;
 }
 
@@ -113,7 +118,8 @@ bool ProcessMonitor::isSpared(const ProcessEntry& entry)
     // The application's own programs, and what ending would end the user's session.
     static const QStringList ownPrograms{QStringLiteral("tolvane"), QStringLiteral("tolvane-native-host"),
                                          QStringLiteral("tolvane-helper")};
-    return isSparedPid(entry.pid) || ownPrograms.contains(entry.executable());
+    // The file it runs tells when it is known: a program started under one of these names is not spared.
+    return isSparedPid(entry.pid) || ownPrograms.contains(entry.file.isEmpty() ? entry.executable() : entry.file);
 }
 
 bool ProcessMonitor::isSparedPid(qint64 pid)
@@ -143,16 +149,17 @@ void ProcessMonitor::tick()
     // The handler of this tick; a stop from inside it must not pull it away mid-call.
     const MatchHandler handler = m_handler;
     // Only this user's matching processes are read whole; the rest cost a look at what shows a change.
-    const ProcessTable::Filter filter{.user = user,
-                                      .command =
-                                          [&matcher](const QString& command) {
-                                              return matcher.firstMatch({0, command, 0}).has_value();
-                                          },
-                                      .commandGeneration = m_watchedGeneration};
+    const ProcessTable::Filter filter{
+        .user = user,
+        .names =
+            [&matcher](const ProcessTable::Names& names) {
+                return matcher.firstMatch({0, names.command, 0, names.program, names.file}).has_value();
+            },
+        .namesGeneration = m_watchedGeneration};
     std::set<qint64> present;
     for (const ProcessTable::Row& row : pollTable(filter).value_or(std::vector<ProcessTable::Row>())) {
         present.insert(row.pid);
-        const ProcessEntry entry{row.pid, row.command, row.startTime};
+        const ProcessEntry entry = entryOf(row);
         if (isSpared(entry))
             continue;
         const std::optional<qsizetype> match = matcher.firstMatch(entry);

@@ -3,6 +3,7 @@
 #include "enforcement/process_entry.h"
 #include "enforcement/process_list.h"
 #include "platform/process_table.h"
+#include "platform/process_tracker.h"
 
 #include <atomic>
 #include <functional>
@@ -49,7 +50,7 @@ public:
     std::vector<ProcessEntry> snapshot() const;
 
     // Never handed over nor signalled, whatever the watch list says: pid 1, this process, the leader of
-    // its session and the application's own programs.
+    // its session and the application's own programs (by the file they run, where that is known).
     static bool isSpared(const ProcessEntry& entry);
 
     // Sends the terminate signal and, `forceAfter` seconds later, the kill signal if the process still

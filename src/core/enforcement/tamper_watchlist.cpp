@@ -51,7 +51,7 @@ QStringList watchlist(const TamperPolicy& policy)
 bool isTool(const ProcessEntry& entry, const QString& name)
 {
     const QString wanted = trimSpacesAndTabs(name).toLower();
-    return !wanted.isEmpty() && wanted == entry.executable().toLower();
+    return !wanted.isEmpty() && (wanted == entry.executable().toLower() || wanted == entry.file.toLower());
 }
 
 std::optional<QString> tool(const ProcessEntry& entry, const QStringList& names)

@@ -19,7 +19,8 @@ QStringList installers();
 
 // The switched-on groups, in the order task managers, time settings, installers.
 QStringList watchlist(const TamperPolicy& policy);
-// The strict test: the name, without regard to case, is the process's whole executable name.
+// The strict test: the name, without regard to case, is the process's whole executable name or the whole
+// name of the file it runs.
 bool isTool(const ProcessEntry& entry, const QString& name);
 // The first name for which isTool holds.
 std::optional<QString> tool(const ProcessEntry& entry, const QStringList& names);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/process_table.h"
+
+#include <optional>
+
+#include <sys/types.h>
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// The files /proc keeps for one process, read and taken apart: what the one-shot read and the tracker
+// share. Each function takes the /proc folder's descriptor and the process's folder name.
+namespace tolvane::ProcessTable::Files {
+
+// A command line is read up to this size; the executable and its first arguments come first.
+constexpr qsizetype maxCommandBytes = 256 * 1024;
+// The kernel's PF_KTHREAD flag of a task.
+constexpr quint64 kernelThreadFlag = 0x00200000;
+
+// The fields of a "stat" file that the table uses.
+struct StatFields {
+    QByteArrayView name;
+    char state = 0;
+    quint64 flags = 0;
+    quint64 startTime = 0;
+};
+
+struct Buffers {
+    QByteArray stat, status, cmdline;
+};
+
+// A part of the view, clamped to it.
+QByteArrayView part(QByteArrayView view, qsizetype from, qsizetype count = -1);
+QByteArrayView trimmed(QByteArrayView view);
+std::optional<quint64> decimal(QByteArrayView text);
+std::optional<qint64> pidOf(const char* name);
+
+bool readFile(int proc, const char* pid, const char* name, QByteArray& into, qsizetype limit);
+std::optional<StatFields> statFields(qint64 pid, QByteArrayView stat);
+// The first number of the "Uid:" line.
+std::optional<quint32> realUid(QByteArrayView status);
+bool withoutArguments(QByteArrayView cmdline);
+
+// The names from a "cmdline" file, the name and state in "stat" (shown only without arguments) and the
+// executable link's target (or nothing when it cannot be read).
+Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArrayView executable);
+// The target, or a NUL and the number of the error that reading it gave (a process of another user or
+// one that cannot be traced, a kernel thread, a zombie): two reads give the same text when nothing
+// changed. Costs no file to open.
+QByteArray executableLink(int proc, const char* name);
+// Whether the link reads as executableLink() read it before; allocates nothing.
+bool sameExecutableLink(int proc, const char* name, const QByteArray& known);
+// The target within what executableLink() gives; empty for an error.
+QByteArrayView linkTarget(const QByteArray& link);
+
+// One process as read() reads it; none when the filter leaves it out or it ended meanwhile.
+std::optional<Row> readProcess(int proc, const char* name, qint64 pid, const Filter& filter, Buffers& buffers);
+
+} // namespace tolvane::ProcessTable::Files

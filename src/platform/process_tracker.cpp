@@ -1,0 +1,242 @@
+#include "platform/process_tracker.h"
+
+#include "platform/process_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tolvane::ProcessTable {
+namespace {
+
+using namespace Files;
+
+// The last process id the kernel handed out, from "0.18 0.91 1.36 1/254 28712" (load averages, running
+// and all tasks, last id). Ids are handed out in rising order until they wrap around.
+std::optional<quint64> lastPidHandedOut()
+{
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char buffer[256];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (count <= 0)
+        return std::nullopt;
+    const QByteArrayView text = QByteArrayView(buffer, count).trimmed();
+    const qsizetype slash = text.indexOf('/');
+    const qsizetype space = text.indexOf(' ', slash);
+    if (slash < 0 || space < 0)
+        return std::nullopt;
+    return decimal(part(text, space + 1));
+}
+
+// Whether the id is a process's and not one of its threads': /proc has a folder for each thread's id too,
+// although it lists only the processes'.
+bool leadsItsGroup(int proc, const char* name, qint64 pid)
+{
+    QByteArray status;
+    if (!readFile(proc, name, "status", status, 16384))
+        return false;
+    const qsizetype at = status.indexOf("\nTgid:");
+    if (at < 0)
+        return false;
+    const QByteArrayView rest = trimmed(part(status, at + 6, status.indexOf('\n', at + 1) - at - 6));
+    return decimal(rest) == std::optional<quint64>(quint64(pid));
+}
+
+quint64 ticksPerSecond()
+{
+    static const quint64 perSecond = quint64(std::max(1L, ::sysconf(_SC_CLK_TCK)));
+    return perSecond;
+}
+
+// Start times in "stat" are clock ticks after the boot, on the clock that goes on through a suspend.
+quint64 ticksSinceBoot()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return quint64(now.tv_sec) * ticksPerSecond() + quint64(now.tv_nsec) * ticksPerSecond() / 1000000000u;
+}
+
+} // namespace
+
+void Tracker::clear()
+{
+    m_known.clear();
+    m_previousLastPid.reset();
+    m_earlierLastPid.reset();
+    m_readsSinceSweep = 0;
+}
+
+std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* error)
+{
+    DIR* folder = ::opendir("/proc");
+    if (!folder) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        clear();
+        return std::nullopt;
+    }
+    const int proc = ::dirfd(folder);
+    const quint64 read = ++m_reads;
+    std::vector<Row> rows;
+    Buffers buffers;
+    // Taken before the lookups or the listing: a process that starts meanwhile has an id above it.
+    const std::optional<quint64> lastPid = lastPidHandedOut();
+    const Look look{.proc = proc, .filter = &filter, .sweep = needsSweep()};
+    const auto lookAt = [&](const char* name, qint64 pid, Known& known, quint64 inode) {
+        const bool same = known.seen != 0 && known.inode == inode;
+        known.inode = inode;
+        if (!(same && stillCurrent(look, name, known)) && !learn(proc, name, pid, known))
+            return;
+        known.seen = read;
+        if (!passes(filter, known))
+            return;
+        if (std::optional<Row> row = readProcess(proc, name, pid, filter, buffers)) {
+            if (static_cast<const Names&>(*row) != known.names) {
+                known.names = *row;
+                known.tested = 0;
+            }
+            rows.push_back(std::move(*row));
+        }
+    };
+    if (needsListing(lastPid)) {
+        while (const dirent* entry = ::readdir(folder)) {
+            if (const std::optional<qint64> pid = pidOf(entry->d_name))
+                lookAt(entry->d_name, *pid, m_known[*pid], quint64(entry->d_ino));
+        }
+    } else {
+        // The processes known are still there, ended or changed, as their links tell; a new one has one of
+        // the ids handed out since.
+        char name[24];
+        for (auto& [pid, known] : m_known) {
+            *std::to_chars(name, name + sizeof name - 1, pid).ptr = '\0';
+            lookAt(name, pid, known, known.inode);
+        }
+        for (quint64 pid = *m_earlierLastPid + 1; pid <= *lastPid; ++pid) {
+            if (m_known.contains(qint64(pid)))
+                continue;
+            *std::to_chars(name, name + sizeof name - 1, pid).ptr = '\0';
+            struct stat found {};
+            if (::fstatat(proc, name, &found, 0) == 0 && leadsItsGroup(proc, name, qint64(pid)))
+                lookAt(name, qint64(pid), m_known[qint64(pid)], quint64(found.st_ino));
+        }
+    }
+    m_readsSinceSweep = look.sweep ? 0 : m_readsSinceSweep + 1;
+    m_earlierLastPid = m_previousLastPid;
+    m_previousLastPid = lastPid;
+    ::closedir(folder);
+    std::erase_if(m_known, [read](const auto& each) { return each.second.seen != read; });
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.pid < b.pid; });
+    return rows;
+}
+
+bool Tracker::needsListing(std::optional<quint64> lastPid) const
+{
+    // Ids that went down have wrapped around and may name new processes by the ids of ended ones.
+    return !lastPid || !m_earlierLastPid || *lastPid < *m_earlierLastPid || *lastPid - *m_earlierLastPid > probeLimit ||
+           needsSweep();
+}
+
+bool Tracker::needsSweep() const
+{
+    return m_readsSinceSweep + 1 >= listingEvery;
+}
+
+bool Tracker::stillCurrent(const Look& look, const char* name, Known& known)
+{
+    if (known.kernelThread)
+        return true;
+    if (!sameExecutable(look, name, known))
+        return false;
+    // A process that execs its own executable again keeps its link and, often, its name: only its command
+    // line tells, and the sweep reads that now and then.
+    const bool swept = look.sweep && watched(look, known);
+    return !(known.unsettled || swept) || relearnCommand(look.proc, name, known);
+}
+
+bool Tracker::sameExecutable(const Look& look, const char* name, const Known& known)
+{
+    if (!sameExecutableLink(look.proc, name, known.executable))
+        return false;
+    // A link that cannot be read (a program whose file this user cannot read, or that is set-id, cannot be
+    // traced) reads the same before and after an exec; the name, which every exec sets, is read instead.
+    // Only where the process may be acted on, and not for a zombie, which has no arguments and execs no
+    // more.
+    if (!linkTarget(known.executable).isEmpty() || !known.names.program || !watched(look, known))
+        return true;
+    QByteArray comm;
+    if (!readFile(look.proc, name, "comm", comm, 64))
+        return false;
+    return QByteArrayView(comm).chopped(comm.endsWith('\n') ? 1 : 0) == known.name;
+}
+
+bool Tracker::watched(const Look& look, const Known& known)
+{
+    return !look.filter->user || known.owner == *look.filter->user;
+}
+
+bool Tracker::relearnCommand(int proc, const char* name, Known& known)
+{
+    // Without arguments its name and state show, and those are learnt from "stat" with the rest.
+    QByteArray cmdline;
+    if (!readFile(proc, name, "cmdline", cmdline, maxCommandBytes) || withoutArguments(cmdline))
+        return false;
+    Names names = namesOf(cmdline, {}, 0, linkTarget(known.executable));
+    if (names != known.names) {
+        known.names = std::move(names);
+        known.tested = 0;
+    }
+    known.unsettled = stillSettling(known.startTime);
+    return true;
+}
+
+bool Tracker::stillSettling(quint64 startTime) const
+{
+    return ticksSinceBoot() < startTime + quint64(m_settling.count()) * ticksPerSecond();
+}
+
+bool Tracker::passes(const Filter& filter, Known& known)
+{
+    if (!filter.names)
+        return true;
+    if (filter.namesGeneration == 0 || known.tested != filter.namesGeneration) {
+        known.passes = filter.names(known.names);
+        known.tested = filter.namesGeneration;
+    }
+    return known.passes;
+}
+
+bool Tracker::learn(int proc, const char* name, qint64 pid, Known& known)
+{
+    // The link first: an exec after it shows as a change at the next look, never as stale names.
+    known.executable = executableLink(proc, name);
+    struct stat folder {};
+    QByteArray stat, cmdline;
+    if (::fstatat(proc, name, &folder, 0) != 0 || !readFile(proc, name, "stat", stat, 4096) ||
+        !readFile(proc, name, "cmdline", cmdline, maxCommandBytes))
+        return false;
+    const std::optional<StatFields> fields = statFields(pid, stat);
+    if (!fields)
+        return false;
+    const QByteArrayView target = linkTarget(known.executable);
+    known.names = namesOf(cmdline, fields->name, fields->state, target);
+    known.name = target.isEmpty() ? fields->name.toByteArray() : QByteArray();
+    known.owner = quint32(folder.st_uid);
+    known.tested = 0;
+    known.startTime = fields->startTime;
+    known.kernelThread = (fields->flags & kernelThreadFlag) != 0;
+    known.unsettled = !known.kernelThread &&
+                      ((withoutArguments(cmdline) && fields->state != 'Z') || stillSettling(fields->startTime));
+    return true;
+}
+
+} // namespace tolvane::ProcessTable

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/process_table.h"
+
+#include <chrono>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+namespace tolvane::ProcessTable {
+
+// The table read again and again, as a poll does. What a process shows changes only when it starts,
+// execs or ends, so each read looks at what tells that (the ids handed out since the last reads, the
+// executable links or, where a link cannot be read, the names every exec sets, and now and then the
+// listing of /proc) and reads a process's files only when it is new or has changed; a process whose names
+// pass the filter is read whole as read() reads it. So the rows are those read(filter) gives, at a
+// fraction of the cost. What it sees late: a process of the filter's user that execs the same executable
+// again, or rewrites its command line in place more than two seconds after it started, keeps the names
+// read before in the filter's eyes until the next sweep, at most `listingEvery` reads later.
+class Tracker {
+public:
+    // Programs that set their own title (a browser's helpers, servers' workers) do so at once after they
+    // start: a process is read again at every look until it is this old.
+    static constexpr std::chrono::seconds defaultSettling{2};
+    // Up to this many ids handed out since the look before last are looked up one by one; more, and /proc
+    // is listed, which costs as much as looking up a few dozen.
+    static constexpr quint64 probeLimit = 24;
+    // /proc is listed at least at every this many reads: a kernel thread that ended is forgotten only then,
+    // as nothing else about it is looked at. The filter user's settled processes have their command lines
+    // read again at this listing (the sweep).
+    static constexpr quint64 listingEvery = 64;
+
+    explicit Tracker(std::chrono::seconds settling = defaultSettling)
+        : m_settling(settling)
+    {
+    }
+
+    std::optional<std::vector<Row>> read(const Filter& filter, QString* error = nullptr);
+    // Forgets every process; the next read learns them again.
+    void clear();
+    std::size_t knownCount() const { return m_known.size(); }
+
+private:
+    struct Known {
+        // The listing's inode number of the process folder: a pid given to a new process gets a new one.
+        quint64 inode = 0;
+        // The executable link's target, or the error reading it gave.
+        QByteArray executable;
+        // The name in "stat", which every exec sets: where the link cannot be read, it tells of an exec.
+        QByteArray name;
+        Names names;
+        quint64 startTime = 0;
+        // The owner of the process folder when it was learnt.
+        quint32 owner = 0;
+        quint64 seen = 0;
+        // The filter generation whose test `passes` answers.
+        quint64 tested = 0;
+        bool passes = false;
+        // Nothing it shows can change.
+        bool kernelThread = false;
+        // Read again at every look: no command line yet (an exec half done, an ending process) or so
+        // young that it may still set its title.
+        bool unsettled = false;
+    };
+
+    // How one read looks at the processes it knows.
+    struct Look {
+        int proc = -1;
+        const Filter* filter = nullptr;
+        // The filter user's settled processes have their command lines read again.
+        bool sweep = false;
+    };
+
+    bool needsListing(std::optional<quint64> lastPid) const;
+    bool needsSweep() const;
+    // Whether what is known of the process holds; one still settling, or swept, has its command line
+    // read again.
+    bool stillCurrent(const Look& look, const char* name, Known& known);
+    // Whether no exec shows: the link is the same or, where it cannot be read, the name.
+    static bool sameExecutable(const Look& look, const char* name, const Known& known);
+    static bool watched(const Look& look, const Known& known);
+    // A settling process's title may change, not its start; false when it must be learnt whole again.
+    bool relearnCommand(int proc, const char* name, Known& known);
+    bool stillSettling(quint64 startTime) const;
+    static bool passes(const Filter& filter, Known& known);
+    bool learn(int proc, const char* name, qint64 pid, Known& known);
+
+    const std::chrono::seconds m_settling;
+    std::unordered_map<qint64, Known> m_known;
+    // The last id handed out at the previous read and the one before. A read looks up the ids above the
+    // earlier one: each new id is looked for at two reads, as an id is handed out a moment before its
+    // process can be found.
+    std::optional<quint64> m_previousLastPid;
+    std::optional<quint64> m_earlierLastPid;
+    quint64 m_readsSinceListing = 0;
+    quint64 m_readsSinceSweep = 0;
+    quint64 m_reads = 0;
+};
+
+} // namespace tolvane::ProcessTable
