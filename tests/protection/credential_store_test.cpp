@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -204,6 +208,45 @@ TEST_F(CredentialStoreTest, UnreadableFileIsAReadFailure)
 {
     QDir().mkpath(path);
     EXPECT_EQ(makeStore()->load().failure->error, CredentialStoreError::ReadFailed);
+}
+
+// Only a regular file of its own, of the size a credentials file has, is read; anything else is a read
+// failure (the password stays set) and stays where it is.
+TEST_F(CredentialStoreTest, WhatIsNoSmallRegularFileIsAReadFailureAndStays)
+{
+    const QByteArray plain = R"({"encrypted": false, "hash": "h", "salt": "s", "version": 1})";
+    const QString other = home.file(QStringLiteral("elsewhere.json"));
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a plain envelope",
+         [&] {
+             writeAll(other, plain);
+             QFile::link(other, path);
+         },
+         "not a regular file"},
+        {"a pipe", [&] { ::mkfifo(QFile::encodeName(path).constData(), 0600); }, "not a regular file"},
+        {"a plain envelope padded past 64 KiB", [&] { writeAll(path, plain + QByteArray(64 * 1024, ' ')); },
+         "larger than"},
+    };
+    for (const Case& c : cases) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        c.make();
+        const QFileInfo before(path);
+        const CredentialStore::LoadResult result = makeStore()->load();
+        ASSERT_TRUE(result.failure) << c.name;
+        EXPECT_EQ(result.failure->error, CredentialStoreError::ReadFailed) << c.name;
+        EXPECT_TRUE(result.failure->detail.contains(QString::fromLatin1(c.reason))) << c.name;
+        EXPECT_FALSE(result.credentials) << c.name;
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink()) << c.name;
+        EXPECT_EQ(after.size(), before.size()) << c.name;
+    }
+    EXPECT_EQ(readAll(other), plain);
 }
 
 TEST_F(CredentialStoreTest, FailedWriteIsReportedAndLeavesNothingBehind)

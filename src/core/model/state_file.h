@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/app_state.h"
+#include "platform/data_file.h"
 
 #include <optional>
 
@@ -16,6 +17,9 @@ namespace StateFile {
 
 // A state file larger than this is not read: no real state comes near it.
 inline constexpr qint64 maxBytes = 16 * 1024 * 1024;
+
+// The file's bytes, when it is a regular file of at most maxBytes and not a symbolic link.
+DataFile::Contents readBytes(const QString& path);
 
 // The state held by the file's text; no value when it is not JSON or not an object.
 std::optional<AppState> decode(const QByteArray& bytes);
