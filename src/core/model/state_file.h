@@ -57,9 +57,9 @@ private:
 };
 
 // The stored state, or the first-run state when there is none. A file that exists but cannot be read
-// or decoded is moved aside first (and a warning names the copy), so the next save cannot lose it; a
-// file read with losses (a member it held replaced by its fallback) is copied aside the same way.
-// `now` names the copy.
+// or decoded (also a link, a pipe or a device in its place, or one larger than maxBytes) is moved aside
+// first (and a warning names the copy), so the next save cannot lose it; a file read with losses (a
+// member it held replaced by its fallback) is copied aside the same way. `now` names the copy.
 AppState load(const QString& path, Log& log, const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 // Writes the whole file atomically, readable by its owner only; returns the error text, leaving the previous file in
