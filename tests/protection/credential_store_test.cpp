@@ -3,13 +3,13 @@
 #include "fake_keychain_store.h"
 #include "protection/aes_gcm.h"
 #include "protection/keychain_credential_store.h"
+#include "support/bounded_fifo.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include <sys/stat.h>
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -216,6 +216,7 @@ TEST_F(CredentialStoreTest, WhatIsNoSmallRegularFileIsAReadFailureAndStays)
 {
     const QByteArray plain = R"({"encrypted": false, "hash": "h", "salt": "s", "version": 1})";
     const QString other = home.file(QStringLiteral("elsewhere.json"));
+    std::unique_ptr<test::BoundedFifo> fifo;
     struct Case {
         const char* name;
         std::function<void()> make;
@@ -228,7 +229,7 @@ TEST_F(CredentialStoreTest, WhatIsNoSmallRegularFileIsAReadFailureAndStays)
              QFile::link(other, path);
          },
          "not a regular file"},
-        {"a pipe", [&] { ::mkfifo(QFile::encodeName(path).constData(), 0600); }, "not a regular file"},
+        {"a pipe", [&] { fifo = std::make_unique<test::BoundedFifo>(path); }, "not a regular file"},
         {"a plain envelope padded past 64 KiB", [&] { writeAll(path, plain + QByteArray(64 * 1024, ' ')); },
          "larger than"},
     };
@@ -238,6 +239,7 @@ TEST_F(CredentialStoreTest, WhatIsNoSmallRegularFileIsAReadFailureAndStays)
         c.make();
         const QFileInfo before(path);
         const CredentialStore::LoadResult result = makeStore()->load();
+        EXPECT_FALSE(fifo && fifo->hung()) << c.name;
         ASSERT_TRUE(result.failure) << c.name;
         EXPECT_EQ(result.failure->error, CredentialStoreError::ReadFailed) << c.name;
         EXPECT_TRUE(result.failure->detail.contains(QString::fromLatin1(c.reason))) << c.name;

@@ -2,14 +2,14 @@
 #include "log/log.h"
 #include "platform/app_paths.h"
 #include "stats/stats_log.h"
+#include "support/bounded_fifo.h"
 #include "support/iso_times.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include <sys/stat.h>
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -335,6 +335,7 @@ TEST(StatsLogFile, UnreadablePathIsMovedAsideToo)
 TEST(StatsLogFile, OnlyARegularFileWithinTheCapIsRead)
 {
     const QByteArray sound = R"({"version":1,"events":[{"at":"2026-01-01T00:00:00Z","id":"e1","type":"tamper"}]})";
+    std::unique_ptr<test::BoundedFifo> fifo;
     struct Case {
         const char* name;
         std::function<void(const QString& path, const QString& other)> make;
@@ -347,7 +348,7 @@ TEST(StatsLogFile, OnlyARegularFileWithinTheCapIsRead)
              QFile::link(other, path);
          },
          "not a regular file"},
-        {"a pipe", [](const QString& path, const QString&) { ::mkfifo(QFile::encodeName(path).constData(), 0600); },
+        {"a pipe", [&](const QString& path, const QString&) { fifo = std::make_unique<test::BoundedFifo>(path); },
          "not a regular file"},
         {"a sound file padded past 16 MiB",
          [&](const QString& path, const QString&) { writeFile(path, sound + QByteArray(16 * 1024 * 1024, ' ')); },
@@ -361,6 +362,8 @@ TEST(StatsLogFile, OnlyARegularFileWithinTheCapIsRead)
         const QByteArray before = readFile(other);
         Log log(std::nullopt);
         StatsLog stats = StatsLog::load(path, QTimeZone::utc(), &log);
+        EXPECT_FALSE(fifo && fifo->hung()) << c.name;
+        fifo.reset();
         EXPECT_EQ(stats.recordedCount(), 0) << c.name;
         EXPECT_EQ(QDir(home.path()).entryList({"stats.json.broken-*"}, QDir::AllEntries | QDir::System).size(), 1)
             << c.name;
