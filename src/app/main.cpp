@@ -1,6 +1,8 @@
 // The application: one per user, its window and tray menu around the one environment.
+#include "log/log.h"
 #include "model/app_info.h"
 #include "platform/app_paths.h"
+#include "platform/leftover_files.h"
 #include "platform/termination_signals.h"
 #include "services/app_environment.h"
 #include "ui/shell/single_instance.h"
@@ -9,8 +11,23 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QFileInfo>
 
 using namespace tolvane;
+
+namespace {
+
+// A kill in the middle of a replacement leaves its temporary file behind; only this instance writes them.
+void removeLeftoverTemporaries()
+{
+    const QStringList names{QFileInfo(AppPaths::stateFile()).fileName(), QFileInfo(AppPaths::statsFile()).fileName(),
+                            QFileInfo(AppPaths::credentialsFile()).fileName(),
+                            QFileInfo(AppPaths::scheduleOccurrencesFile()).fileName()};
+    for (const QString& path : LeftoverFiles::removeTemporaries(AppPaths::supportDirectory(), names))
+        Log::shared().info(QStringLiteral("removed a temporary file left by an interrupted save"), path);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -32,6 +49,7 @@ int main(int argc, char** argv)
         break;
     }
 
+    removeLeftoverTemporaries();
     AppEnvironment::Platform platform;
     platform.beep = [] { QApplication::beep(); };
     AppEnvironment environment(std::move(platform));

@@ -75,6 +75,11 @@ QString statsFile()
     return inSupportDirectory("stats.json");
 }
 
+QString scheduleOccurrencesFile()
+{
+    return inSupportDirectory("schedule-occurrences.json");
+}
+
 QString logFile()
 {
     return inSupportDirectory("tolvane.log");

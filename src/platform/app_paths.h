@@ -15,6 +15,7 @@ QString supportDirectory();
 QString stateFile();
 QString credentialsFile();
 QString statsFile();
+QString scheduleOccurrencesFile();
 QString logFile();
 // TMPDIR when set and not empty, else $XDG_RUNTIME_DIR, else the system temporary folder.
 QString socketPath();

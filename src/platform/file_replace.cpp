@@ -50,7 +50,7 @@ std::optional<QString> closeAndRename(int fd, const QByteArray& temporary, const
         ::unlink(temporary.constData());
         return systemError(QStringLiteral("cannot replace"), target, error);
     }
-    return std::nullopt;
+    return syncFolderOf(target);
 }
 
 mode_t modeOf(QFileDevice::Permissions permissions)
@@ -96,6 +96,20 @@ int createBeside(const QString& target, QByteArray& name)
 }
 
 } // namespace
+
+std::optional<QString> syncFolderOf(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return systemError(QStringLiteral("cannot open the folder of"), path, errno);
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0 && error != EINVAL)
+        return systemError(QStringLiteral("cannot flush the folder of"), path, error);
+    return std::nullopt;
+}
 
 bool isWritable(const QString& path)
 {

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/file_replace.h"
+
 namespace tolvane::PrivateFile {
 namespace {
 
@@ -61,7 +63,7 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes)
         ::unlink(temporary.constData());
         return error;
     }
-    return std::nullopt;
+    return FileReplace::syncFolderOf(target.absoluteFilePath());
 }
 
 } // namespace tolvane::PrivateFile

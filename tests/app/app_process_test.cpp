@@ -8,11 +8,14 @@
 #include <csignal>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -80,6 +83,7 @@ public:
     QString stateFile() const { return m_dir.filePath(QStringLiteral("data/Tolvane/state.json")); }
     QString statsFile() const { return m_dir.filePath(QStringLiteral("data/Tolvane/stats.json")); }
     QString socketPath() const { return m_dir.filePath(QStringLiteral("tmp/tolvane-blocker.sock")); }
+    QString dataFolder() const { return m_dir.filePath(QStringLiteral("data/Tolvane")); }
 
 private:
     QTemporaryDir m_dir;
@@ -154,6 +158,43 @@ TEST(AppProcess, AnswersTheExtensionAndBlocksDuringASession)
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->focusSession.isActive()); // a running session is saved as running
     EXPECT_TRUE(QJsonDocument::fromJson(readBytes(app.statsFile())).isObject());
+}
+
+// A kill in the middle of a save leaves its temporary file; the next start removes those of its own files
+// and nothing else.
+TEST(AppProcess, TemporaryFilesOfAKilledSaveAreRemovedAtTheStart)
+{
+    AppRun app(AppState{});
+    const QStringList left{".state.json.k3j2h1", ".stats.json.AbC123", ".credentials.json.x",
+                           ".schedule-occurrences.json.1z141z3"};
+    const QStringList kept{".notes.json.abc123", ".state.json.abc123.keep", "state.json.k3j2h1"};
+    for (const QString& name : left + kept)
+        test::writeBytes(app.dataFolder() + u'/' + name, QByteArray(512 * 1024, '{'));
+    app.start();
+    for (const QString& name : left)
+        EXPECT_FALSE(QFile::exists(app.dataFolder() + u'/' + name)) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(app.dataFolder() + u'/' + name)) << name.toStdString();
+    EXPECT_EQ(app.terminate(), 0);
+}
+
+// Pipes in place of the data files neither hold up the start nor are read: each is kept aside, and the
+// application writes files of its own in their places.
+TEST(AppProcess, PipesInPlaceOfItsFilesDoNotHoldUpTheStart)
+{
+    AppRun app(std::nullopt);
+    const QStringList names{"state.json", "stats.json", "schedule-occurrences.json"};
+    for (const QString& name : names)
+        ASSERT_EQ(::mkfifo(QFile::encodeName(app.dataFolder() + u'/' + name).constData(), 0600), 0);
+    app.start();
+    EXPECT_EQ(app.terminate(), 0);
+    for (const QString& name : names) {
+        const QStringList broken =
+            QDir(app.dataFolder()).entryList({name + QStringLiteral(".broken-*")}, QDir::System | QDir::Files);
+        EXPECT_EQ(broken.size(), 1) << name.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(app.stateFile()).isFile());
+    EXPECT_TRUE(QFileInfo(app.statsFile()).isFile());
 }
 
 TEST(AppProcess, StaleLinesAreRemovedWhenNoSessionRuns)

@@ -17,6 +17,7 @@ TEST(AppPaths, FilesLieInTheSupportFolder)
     EXPECT_EQ(AppPaths::stateFile(), support + QStringLiteral("/state.json"));
     EXPECT_EQ(AppPaths::credentialsFile(), support + QStringLiteral("/credentials.json"));
     EXPECT_EQ(AppPaths::statsFile(), support + QStringLiteral("/stats.json"));
+    EXPECT_EQ(AppPaths::scheduleOccurrencesFile(), support + QStringLiteral("/schedule-occurrences.json"));
     EXPECT_EQ(AppPaths::logFile(), support + QStringLiteral("/tolvane.log"));
 }
 

@@ -1,8 +1,10 @@
 #include "log/log.h"
 #include "model/state_file.h"
 #include "platform/app_paths.h"
+#include "support/bounded_fifo.h"
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +35,8 @@ protected:
     QStringList keptCopies() const
     {
         return QDir(QFileInfo(m_path).absolutePath())
-            .entryList({QStringLiteral("state.json.broken-*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+            .entryList({QStringLiteral("state.json.broken-*")},
+                       QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
     }
 
     QByteArray readKept() const
@@ -118,6 +121,55 @@ TEST_F(StateFileTest, HugeFileIsNotReadButKept)
     EXPECT_TRUE(StateFile::load(m_path, m_log) == AppState::seeded());
     ASSERT_EQ(keptCopies().size(), 1);
     EXPECT_GT(QFileInfo(QFileInfo(m_path).absolutePath() + u'/' + keptCopies().value(0)).size(), StateFile::maxBytes);
+}
+
+// What is no regular file of its own is never read nor written through: it is moved aside whole, and the
+// first save puts a fresh file in its place.
+TEST_F(StateFileTest, WhatIsNoRegularFileIsKeptAsideUnread)
+{
+    const QByteArray notes = "my notes, not a state";
+    const QByteArray goodState = StateFile::encode(AppState());
+    const std::pair<const char*, std::function<void(const QString&, const QString&)>> cases[] = {
+        {"a link to /dev/zero", [](const QString& path, const QString&) { QFile::link("/dev/zero", path); }},
+        {"a link to a text file",
+         [&](const QString& path, const QString& other) {
+             test::writeBytes(other, notes);
+             QFile::link(other, path);
+         }},
+        {"a link to a state file",
+         [&](const QString& path, const QString& other) {
+             test::writeBytes(other, goodState);
+             QFile::link(other, path);
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        test::TempHome home;
+        m_path = AppPaths::stateFile();
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        const QString other = home.file(QStringLiteral("elsewhere.txt"));
+        make(m_path, other);
+        const QByteArray before = test::readBytes(other);
+        Log log(std::nullopt);
+        EXPECT_TRUE(StateFile::load(m_path, log) == AppState::seeded()) << name;
+        ASSERT_EQ(keptCopies().size(), 1) << name;
+        EXPECT_TRUE(QFileInfo(QFileInfo(m_path).absolutePath() + u'/' + keptCopies().value(0)).isSymLink()) << name;
+        ASSERT_FALSE(log.recent().empty()) << name;
+        EXPECT_TRUE(log.recent().front().detail->contains(QStringLiteral("not a regular file"))) << name;
+        ASSERT_EQ(StateFile::save(m_path, AppState::seeded(), log), std::nullopt) << name;
+        EXPECT_FALSE(QFileInfo(m_path).isSymLink()) << name;
+        EXPECT_EQ(test::readBytes(other), before) << name;
+    }
+}
+
+TEST_F(StateFileTest, APipeIsKeptAsideWithoutWaitingForIt)
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    test::BoundedFifo fifo(m_path);
+    ASSERT_TRUE(fifo.made());
+    EXPECT_TRUE(StateFile::load(m_path, m_log) == AppState::seeded());
+    EXPECT_FALSE(fifo.hung());
+    ASSERT_EQ(keptCopies().size(), 1);
+    EXPECT_FALSE(QFile::exists(m_path));
 }
 
 TEST_F(StateFileTest, TwoBrokenFilesInTheSameSecondAreBothKept)

@@ -3,9 +3,13 @@
 #include "fake_keychain_store.h"
 #include "protection/aes_gcm.h"
 #include "protection/keychain_credential_store.h"
+#include "support/bounded_fifo.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -204,6 +208,47 @@ TEST_F(CredentialStoreTest, UnreadableFileIsAReadFailure)
 {
     QDir().mkpath(path);
     EXPECT_EQ(makeStore()->load().failure->error, CredentialStoreError::ReadFailed);
+}
+
+// Only a regular file of its own, of the size a credentials file has, is read; anything else is a read
+// failure (the password stays set) and stays where it is.
+TEST_F(CredentialStoreTest, WhatIsNoSmallRegularFileIsAReadFailureAndStays)
+{
+    const QByteArray plain = R"({"encrypted": false, "hash": "h", "salt": "s", "version": 1})";
+    const QString other = home.file(QStringLiteral("elsewhere.json"));
+    std::unique_ptr<test::BoundedFifo> fifo;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a plain envelope",
+         [&] {
+             writeAll(other, plain);
+             QFile::link(other, path);
+         },
+         "not a regular file"},
+        {"a pipe", [&] { fifo = std::make_unique<test::BoundedFifo>(path); }, "not a regular file"},
+        {"a plain envelope padded past 64 KiB", [&] { writeAll(path, plain + QByteArray(64 * 1024, ' ')); },
+         "larger than"},
+    };
+    for (const Case& c : cases) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        c.make();
+        const QFileInfo before(path);
+        const CredentialStore::LoadResult result = makeStore()->load();
+        EXPECT_FALSE(fifo && fifo->hung()) << c.name;
+        ASSERT_TRUE(result.failure) << c.name;
+        EXPECT_EQ(result.failure->error, CredentialStoreError::ReadFailed) << c.name;
+        EXPECT_TRUE(result.failure->detail.contains(QString::fromLatin1(c.reason))) << c.name;
+        EXPECT_FALSE(result.credentials) << c.name;
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink()) << c.name;
+        EXPECT_EQ(after.size(), before.size()) << c.name;
+    }
+    EXPECT_EQ(readAll(other), plain);
 }
 
 TEST_F(CredentialStoreTest, FailedWriteIsReportedAndLeavesNothingBehind)

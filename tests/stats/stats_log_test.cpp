@@ -2,10 +2,14 @@
 #include "log/log.h"
 #include "platform/app_paths.h"
 #include "stats/stats_log.h"
+#include "support/bounded_fifo.h"
 #include "support/iso_times.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -324,6 +328,52 @@ TEST(StatsLogFile, UnreadablePathIsMovedAsideToo)
     EXPECT_EQ(QDir(home.path()).entryList({"stats.json.broken-*"}, QDir::Dirs).size(), 1);
     EXPECT_FALSE(stats.save(path));
     EXPECT_TRUE(QFileInfo(path).isFile());
+}
+
+// Only a regular file of at most 16 MiB is read: a sound file behind a link or beyond the cap is kept
+// aside unread, with the reason in the log, and the link's file is never written through.
+TEST(StatsLogFile, OnlyARegularFileWithinTheCapIsRead)
+{
+    const QByteArray sound = R"({"version":1,"events":[{"at":"2026-01-01T00:00:00Z","id":"e1","type":"tamper"}]})";
+    std::unique_ptr<test::BoundedFifo> fifo;
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path, const QString& other)> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"a link to a sound file",
+         [&](const QString& path, const QString& other) {
+             writeFile(other, sound);
+             QFile::link(other, path);
+         },
+         "not a regular file"},
+        {"a pipe", [&](const QString& path, const QString&) { fifo = std::make_unique<test::BoundedFifo>(path); },
+         "not a regular file"},
+        {"a sound file padded past 16 MiB",
+         [&](const QString& path, const QString&) { writeFile(path, sound + QByteArray(16 * 1024 * 1024, ' ')); },
+         "larger than"},
+    };
+    for (const Case& c : cases) {
+        test::TempHome home;
+        const QString path = home.file("stats.json");
+        const QString other = home.file("elsewhere.json");
+        c.make(path, other);
+        const QByteArray before = readFile(other);
+        Log log(std::nullopt);
+        StatsLog stats = StatsLog::load(path, QTimeZone::utc(), &log);
+        EXPECT_FALSE(fifo && fifo->hung()) << c.name;
+        fifo.reset();
+        EXPECT_EQ(stats.recordedCount(), 0) << c.name;
+        EXPECT_EQ(QDir(home.path()).entryList({"stats.json.broken-*"}, QDir::AllEntries | QDir::System).size(), 1)
+            << c.name;
+        ASSERT_FALSE(log.recent().empty()) << c.name;
+        EXPECT_TRUE(log.recent().front().detail->contains(QString::fromLatin1(c.reason))) << c.name;
+        stats.record(StatEvent::Tamper);
+        EXPECT_FALSE(stats.save(path)) << c.name;
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << c.name;
+        EXPECT_EQ(readFile(other), before) << c.name;
+    }
 }
 
 // A snapshot that decodes but lost its event list keeps its counters; the file is usable, not broken.

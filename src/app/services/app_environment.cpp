@@ -129,8 +129,7 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     connect(m_store.get(), &StateStore::stateChanged, this,
             [this](const AppState&) { later([this] { stateChanged(m_store->state()); }); });
     later([this] { stateChanged(m_store->state()); });
-    m_occurrences = std::make_unique<ScheduleOccurrences>(
-        AppPaths::supportDirectory() + QStringLiteral("/schedule-occurrences.json"), m_log.get());
+    m_occurrences = std::make_unique<ScheduleOccurrences>(AppPaths::scheduleOccurrencesFile(), m_log.get());
     restoreSessionEnd();
     TimerSource& timers = m_platform.timers ? *m_platform.timers : QtTimerSource::instance();
     m_scheduleTimer = timers.createTimer();

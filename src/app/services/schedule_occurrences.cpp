@@ -1,16 +1,18 @@
 #include "services/schedule_occurrences.h"
 
 #include "base/atomic_file.h"
+#include "base/broken_file.h"
 #include "base/json_writer.h"
 #include "log/log.h"
 #include "model/focus_schedule.h"
+#include "platform/data_file.h"
 
 #include <algorithm>
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 
 namespace tolvane {
 namespace {
@@ -70,12 +72,44 @@ ScheduleOccurrences::ScheduleOccurrences(QString path, Log* log)
     read();
 }
 
+std::optional<QByteArray> ScheduleOccurrences::readBytes() const
+{
+    const DataFile::Contents contents = DataFile::read(m_path, occurrencesMaxBytes, DataFile::Links::Refuse);
+    if (contents.error == DataFile::ReadError::Missing)
+        return std::nullopt;
+    if (contents.error) {
+        keepAside(contents.detail);
+        return std::nullopt;
+    }
+    return contents.bytes;
+}
+
+// A file that cannot be read as occurrences is moved aside, so the next write cannot destroy what it held.
+void ScheduleOccurrences::keepAside(const QString& reason) const
+{
+    const std::optional<QString> kept = moveBrokenFileAside(m_path);
+    if (!m_log)
+        return;
+    if (kept)
+        m_log->warn(QStringLiteral("the finished schedule occurrences could not be read; starting with none"),
+                    QStringLiteral("the unreadable file (%1) was kept as %2").arg(reason, *kept));
+    else
+        m_log->error(QStringLiteral("the finished schedule occurrences could not be read and could not be moved aside"),
+                     QStringLiteral("%1: %2").arg(m_path, reason));
+}
+
 void ScheduleOccurrences::read()
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > occurrencesMaxBytes)
+    const std::optional<QByteArray> bytes = readBytes();
+    if (!bytes)
         return;
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        keepAside(QStringLiteral("not a JSON object"));
+        return;
+    }
+    const QJsonObject root = document.object();
     // The older file: the last date on which each schedule started a session, whatever its window.
     const QJsonObject dated = root.value(QStringLiteral("occurrences")).toObject();
     for (auto it = dated.begin(); it != dated.end(); ++it) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -43,8 +44,9 @@ public:
     // Occurrences older than this many days before today are forgotten: nothing reaches them any more.
     static constexpr qint64 keptDays = 8;
 
-    // Reads the file (also the older form that held one date per schedule); a missing or unreadable
-    // one holds nothing.
+    // Reads the file (also the older form that held one date per schedule); a missing one holds nothing.
+    // One that cannot be read (not a regular file, a link, too large, not JSON) holds nothing either and
+    // is kept as "<name>.broken-<time>" with a warning in the log.
     ScheduleOccurrences(QString path, Log* log);
 
     bool isClaimed(const QString& scheduleId, const Key& occurrence) const;
@@ -66,6 +68,8 @@ private:
     };
 
     void read();
+    std::optional<QByteArray> readBytes() const;
+    void keepAside(const QString& reason) const;
     void write() const;
 
     QString m_path;

@@ -5,9 +5,8 @@
 #include "base/json_writer.h"
 #include "base/keyed_reader.h"
 #include "log/log.h"
+#include "platform/data_file.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -15,31 +14,15 @@
 namespace tolvane::StateFile {
 namespace {
 
-enum class ReadResult { Missing, Unusable, Read };
-
-ReadResult readAll(const QString& path, QByteArray& bytes)
-{
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return ReadResult::Missing;
-    if (info.size() > maxBytes)
-        return ReadResult::Unusable;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return ReadResult::Unusable;
-    bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError)
-        return ReadResult::Unusable;
-    return ReadResult::Read;
-}
-
-void keepAside(const QString& path, Log& log, const QDateTime& now)
+// `reason` says why it could not be used, for the log.
+void keepAside(const QString& path, const QString& reason, Log& log, const QDateTime& now)
 {
     if (const auto kept = moveBrokenFileAside(path, now))
         log.warn(QStringLiteral("the app state could not be read; starting from the first-run state"),
-                 QStringLiteral("the unreadable file was kept as %1").arg(*kept));
+                 QStringLiteral("the unreadable file (%1) was kept as %2").arg(reason, *kept));
     else
-        log.error(QStringLiteral("the app state could not be read and could not be moved aside"), path);
+        log.error(QStringLiteral("the app state could not be read and could not be moved aside"),
+                  QStringLiteral("%1: %2").arg(path, reason));
 }
 
 void keepCopy(const QString& path, Log& log, const QDateTime& now)
@@ -112,25 +95,27 @@ QByteArray Encoder::encode(const AppState& state)
         stateFileStyle);
 }
 
+DataFile::Contents readBytes(const QString& path)
+{
+    return DataFile::read(path, maxBytes, DataFile::Links::Refuse);
+}
+
 AppState load(const QString& path, Log& log, const QDateTime& now)
 {
-    QByteArray bytes;
-    switch (readAll(path, bytes)) {
-    case ReadResult::Missing:
+    const DataFile::Contents contents = readBytes(path);
+    if (contents.error == DataFile::ReadError::Missing)
         return AppState::seeded();
-    case ReadResult::Unusable:
-        keepAside(path, log, now);
+    if (contents.error) {
+        keepAside(path, contents.detail, log, now);
         return AppState::seeded();
-    case ReadResult::Read:
-        break;
     }
     const FallbackWatch fallbacks;
-    if (std::optional<AppState> state = decode(bytes)) {
+    if (std::optional<AppState> state = decode(contents.bytes)) {
         if (fallbacks.count() > 0)
             keepCopy(path, log, now);
         return std::move(*state);
     }
-    keepAside(path, log, now);
+    keepAside(path, QStringLiteral("not a JSON object"), log, now);
     return AppState::seeded();
 }
 

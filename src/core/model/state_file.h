@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/app_state.h"
+#include "platform/data_file.h"
 
 #include <optional>
 
@@ -16,6 +17,9 @@ namespace StateFile {
 
 // A state file larger than this is not read: no real state comes near it.
 inline constexpr qint64 maxBytes = 16 * 1024 * 1024;
+
+// The file's bytes, when it is a regular file of at most maxBytes and not a symbolic link.
+DataFile::Contents readBytes(const QString& path);
 
 // The state held by the file's text; no value when it is not JSON or not an object.
 std::optional<AppState> decode(const QByteArray& bytes);
@@ -53,9 +57,9 @@ private:
 };
 
 // The stored state, or the first-run state when there is none. A file that exists but cannot be read
-// or decoded is moved aside first (and a warning names the copy), so the next save cannot lose it; a
-// file read with losses (a member it held replaced by its fallback) is copied aside the same way.
-// `now` names the copy.
+// or decoded (also a link, a pipe or a device in its place, or one larger than maxBytes) is moved aside
+// first (and a warning names the copy), so the next save cannot lose it; a file read with losses (a
+// member it held replaced by its fallback) is copied aside the same way. `now` names the copy.
 AppState load(const QString& path, Log& log, const QDateTime& now = QDateTime::currentDateTimeUtc());
 
 // Writes the whole file atomically, readable by its owner only; returns the error text, leaving the previous file in

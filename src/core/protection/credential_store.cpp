@@ -4,6 +4,7 @@
 #include "base/json_writer.h"
 #include "base/keyed_reader.h"
 #include "platform/app_paths.h"
+#include "platform/data_file.h"
 #include "platform/private_file.h"
 #include "platform/user_account.h"
 #include "protection/keychain_credential_store.h"
@@ -16,6 +17,9 @@
 
 namespace tolvane {
 namespace {
+
+// A real file holds a few hundred bytes.
+constexpr qint64 maxFileBytes = 64 * 1024;
 
 struct Envelope {
     qint64 version = PasswordConstants::credentialsVersion;
@@ -128,17 +132,14 @@ CredentialStore::~CredentialStore() = default;
 
 CredentialStore::LoadResult CredentialStore::load() const
 {
-    const QFileInfo info(m_filePath);
-    if (!info.exists() && !info.isSymLink())
+    // A file that cannot be read stays where it is: the password stays set and a retry may read it.
+    const DataFile::Contents contents = DataFile::read(m_filePath, maxFileBytes, DataFile::Links::Refuse);
+    if (contents.error == DataFile::ReadError::Missing)
         return {};
-    QFile file(m_filePath);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        return {std::nullopt, failure(CredentialStoreError::ReadFailed, file.errorString())};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {std::nullopt, failure(CredentialStoreError::ReadFailed, file.errorString())};
+    if (contents.error)
+        return {std::nullopt, failure(CredentialStoreError::ReadFailed, contents.detail)};
 
-    const std::optional<QJsonValue> json = parseJson(bytes);
+    const std::optional<QJsonValue> json = parseJson(contents.bytes);
     const std::optional<Envelope> envelope = json ? Envelope::fromJson(*json) : std::nullopt;
     if (!envelope)
         return {std::nullopt, failure(CredentialStoreError::DecodingFailed)};

@@ -14,7 +14,8 @@ class KeychainCredentialStore;
 enum class CredentialStoreError {
     // The file is sealed and no key can be had, or its payload is missing or not Base64.
     EncryptedButNoKeychain,
-    // The file exists but cannot be read.
+    // The file exists but cannot be read, or is not a regular file (a link, a pipe, a device), or is far
+    // larger than any credentials file.
     ReadFailed,
     // The file, or its opened payload, is not a credentials envelope (empty, truncated, not JSON ...).
     DecodingFailed,

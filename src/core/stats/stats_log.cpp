@@ -9,14 +9,13 @@
 #include "base/text.h"
 #include "log/log.h"
 #include "platform/app_paths.h"
+#include "platform/data_file.h"
 
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -89,30 +88,18 @@ std::vector<RankedCount> ranking(const QHash<QString, qint64>& tally, qint64 lim
     return result;
 }
 
-enum class ReadResult { Missing, Unusable, Read };
-
-ReadResult readAll(const QString& path, QByteArray& bytes)
-{
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return ReadResult::Missing;
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        return ReadResult::Unusable;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError ? ReadResult::Read : ReadResult::Unusable;
-}
-
-void keepAside(const QString& path, Log* log)
+// `reason` says why it could not be used, for the log.
+void keepAside(const QString& path, const QString& reason, Log* log)
 {
     const std::optional<QString> kept = moveBrokenFileAside(path);
     if (!log)
         return;
     if (kept)
         log->warn(QStringLiteral("the statistics file could not be read; starting with empty statistics"),
-                  QStringLiteral("the unreadable file was kept as %1").arg(*kept));
+                  QStringLiteral("the unreadable file (%1) was kept as %2").arg(reason, *kept));
     else
-        log->error(QStringLiteral("the statistics file could not be read and could not be moved aside"), path);
+        log->error(QStringLiteral("the statistics file could not be read and could not be moved aside"),
+                   QStringLiteral("%1: %2").arg(path, reason));
 }
 
 void keepCopy(const QString& path, Log* log)
@@ -365,23 +352,20 @@ std::optional<QString> StatsLog::save() const
 
 StatsLog StatsLog::load(const QString& path, const QTimeZone& zone, Log* log)
 {
-    QByteArray bytes;
-    switch (readAll(path, bytes)) {
-    case ReadResult::Missing:
+    const DataFile::Contents contents = DataFile::read(path, StatsConstants::maxFileBytes, DataFile::Links::Refuse);
+    if (contents.error == DataFile::ReadError::Missing)
         return StatsLog(StatsConstants::maxEvents, zone);
-    case ReadResult::Unusable:
-        keepAside(path, log);
+    if (contents.error) {
+        keepAside(path, contents.detail, log);
         return StatsLog(StatsConstants::maxEvents, zone);
-    case ReadResult::Read:
-        break;
     }
     const FallbackWatch fallbacks;
-    if (const std::optional<StatsSnapshot> snapshot = decodeSnapshot(bytes)) {
+    if (const std::optional<StatsSnapshot> snapshot = decodeSnapshot(contents.bytes)) {
         if (fallbacks.count() > 0)
             keepCopy(path, log);
         return from(*snapshot, StatsConstants::maxEvents, zone);
     }
-    keepAside(path, log);
+    keepAside(path, QStringLiteral("not a statistics file"), log);
     return StatsLog(StatsConstants::maxEvents, zone);
 }
 

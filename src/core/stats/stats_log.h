@@ -99,7 +99,8 @@ public:
     std::optional<QString> save() const;
 
     // Never fails: a missing file gives an empty log. A file that exists but cannot be read or decoded
-    // is moved aside first (a warning on `log` names the copy), so the next save cannot destroy it; one
+    // (also a link, a pipe or a device in its place, or one larger than StatsConstants::maxFileBytes) is
+    // moved aside first (a warning on `log` names the copy), so the next save cannot destroy it; one
     // read with losses (an undecodable event empties the list) is copied aside the same way.
     static StatsLog load(const QString& path, const QTimeZone& zone = QTimeZone::systemTimeZone(), Log* log = nullptr);
     static StatsLog load();

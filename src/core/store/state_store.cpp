@@ -5,7 +5,6 @@
 #include "platform/app_paths.h"
 #include "platform/user_account.h"
 
-#include <QFile>
 #include <QThreadPool>
 
 namespace tolvane {
@@ -42,10 +41,10 @@ StateStore::~StateStore() = default;
 
 std::optional<AppState> StateStore::load(const QString& fileUrl)
 {
-    QFile file(fileUrl);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > StateFile::maxBytes)
+    const DataFile::Contents contents = StateFile::readBytes(fileUrl);
+    if (contents.error)
         return std::nullopt;
-    return StateFile::decode(file.readAll());
+    return StateFile::decode(contents.bytes);
 }
 
 std::optional<QString> StateStore::save()

@@ -6,6 +6,7 @@
 #include "model/constants.h"
 #include "model/rule_detection.h"
 #include "model/schedule_constants.h"
+#include "platform/data_file.h"
 #include "stats/stats_log.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@
 #include <set>
 #include <unordered_set>
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -263,17 +262,12 @@ DecodeResult decode(const QByteArray& bytes)
 
 DecodeResult decode(const QString& path)
 {
-    // Only a regular file of sensible size is read, so a device or a pipe cannot hang or flood the app.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > maxFileBytes)
+    // Only a regular file of sensible size is read, so a device or a pipe cannot hang or flood the app; a
+    // picked link leads to the file the user meant.
+    const DataFile::Contents contents = DataFile::read(path, maxFileBytes, DataFile::Links::Follow);
+    if (contents.error)
         return TransferError::unreadable();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return TransferError::unreadable();
-    const QByteArray bytes = file.read(maxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > maxFileBytes)
-        return TransferError::unreadable();
-    return decode(bytes);
+    return decode(contents.bytes);
 }
 
 std::optional<TransferError> refusal(const AppState& state)
