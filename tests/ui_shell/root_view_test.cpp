@@ -120,10 +120,17 @@ protected:
         QWidget* content = root().modalHost()->currentContent();
         return content ? content->objectName() : QString();
     }
-    // Ctrl+3 goes to the statistics screen and Ctrl+2 back, as a switch in the middle of a drawer would.
+    // Under the layer Ctrl+3 does nothing; the tray's way (a navigation from outside the window) goes to
+    // the statistics screen in the middle of a drawer, and Ctrl+2 comes back.
     void switchAwayAndBack()
     {
-        press(Qt::Key_3, Qt::ControlModifier);
+        if (root().modalHost()->isPresenting()) {
+            press(Qt::Key_3, Qt::ControlModifier);
+            test::settle(window.get());
+            EXPECT_EQ(store->state().view, ViewID::Blocklist);
+            EXPECT_TRUE(root().modalHost()->isPresenting());
+        }
+        store->navigate(ViewID::Stats);
         test::settle(window.get());
         EXPECT_EQ(store->state().view, ViewID::Stats);
         EXPECT_FALSE(root().modalHost()->isPresenting());
@@ -516,7 +523,11 @@ TEST_F(RootViewTest, TheSettingsScreenStartsAfreshAfterASwitchButNotAfterTheTray
     EXPECT_TRUE(settings->isPrivacyOpen());
     EXPECT_TRUE(root().modalHost()->isPresenting());
 
-    press(Qt::Key_3, Qt::ControlModifier);
+    press(Qt::Key_3, Qt::ControlModifier); // the dialog holds the keyboard: nothing happens
+    test::settle(window.get());
+    EXPECT_EQ(store->state().view, ViewID::Settings);
+    EXPECT_TRUE(settings->isPrivacyOpen());
+    store->navigate(ViewID::Stats); // as the tray does
     test::settle(window.get());
     EXPECT_FALSE(root().modalHost()->isPresenting());
     EXPECT_FALSE(root().modalHost()->isVisible());
