@@ -474,6 +474,185 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     EXPECT_EQ(state->view, ViewID::Blocklist);
 }
 
+// The window of a keyboard user, ready for keys: the application started over `state`, its window shown
+// and given the keyboard, and the first focus in it.
+class KeyboardWindow {
+public:
+    KeyboardWindow(const UserFolders& user, const AppState& state, const QProcessEnvironment& environment,
+                   const QString& display, const QString& busAddress)
+        : m_atspi(busAddress)
+        , m_display(display)
+        , keys(m_atspi, m_display)
+    {
+        writeBytes(user.stateFile(), StateFile::encode(state));
+        m_app = std::make_unique<App>(environment);
+    }
+
+    // Empty when all is well, else what failed.
+    std::string start()
+    {
+        if (!m_atspi.connected() || !m_atspi.watchEvents())
+            return m_atspi.error().toStdString();
+        if (!eventually([&] { return m_atspi.application(m_app->pid()).has_value(); }))
+            return "the application never joined the accessibility bus; " + m_app->describe();
+        if (!m_display.connected())
+            return "no X display";
+        std::optional<unsigned> window;
+        if (!eventually([&] {
+                window = m_display.window(m_app->pid(), QStringLiteral("澄·境"));
+                return window && m_display.isMapped(*window);
+            }))
+            return "the window was never shown";
+        m_display.focus(*window);
+        if (!eventually([&] { return m_atspi.focusMoves() > 0; }, 2000) && !keys.press(XDisplay::keyTab))
+            return "the window never took the keyboard";
+        return {};
+    }
+
+    // The names of the focused object and its ancestors, nearest first.
+    QStringList focusPath() const
+    {
+        QStringList names;
+        std::optional<Accessible> node = m_atspi.focused();
+        for (int depth = 0; node && depth < 40; ++depth) {
+            names << m_atspi.name(*node);
+            node = m_atspi.parent(*node);
+        }
+        return names;
+    }
+
+    // Whether a notification whose name starts with `text` became shown since `from` objects were shown.
+    bool noticeShown(const QString& text, std::size_t from) const
+    {
+        const std::vector<Accessible> shown = m_atspi.shown();
+        for (std::size_t i = from; i < shown.size(); ++i) {
+            if (m_atspi.roleName(shown[i]) == QStringLiteral("notification") && m_atspi.name(shown[i]).startsWith(text))
+                return true;
+        }
+        return false;
+    }
+
+    AtspiClient& atspi() { return m_atspi; }
+    XDisplay& display() { return m_display; }
+    App& app() { return *m_app; }
+
+private:
+    AtspiClient m_atspi;
+    XDisplay m_display;
+    std::unique_ptr<App> m_app;
+
+public:
+    KeyboardSession keys;
+};
+
+WebsiteRule siteRule(const char* id, const char* pattern)
+{
+    return {QString::fromLatin1(id), QString::fromLatin1(pattern), RuleType::Domain, {}, true, 0, {}};
+}
+
+TEST_F(AppWindowTest, WhenTheFocusedControlGoesTheFocusMovesToItsNearestNeighbour)
+{
+    AppState state;
+    state.focusConfig.protection = ProtectionLevel::None;
+    state.blocklist.websites = {siteRule("a", "a.example"), siteRule("b", "b.example"), siteRule("c", "c.example")};
+    KeyboardWindow window(user, state, appEnvironment(), x.display(), bus.address());
+    const std::string failure = window.start();
+    ASSERT_TRUE(failure.empty()) << failure;
+    KeyboardSession& keys = window.keys;
+    XDisplay& display = window.display();
+
+    // A screen switch by its shortcut goes into the new screen, which is named on the way.
+    ASSERT_TRUE(display.controlKey('2'));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("一键添加")));
+    EXPECT_TRUE(window.focusPath().contains(QStringLiteral("黑名单"))) << window.focusPath().join(u'/').toStdString();
+
+    // Deleting with Space: the next row's delete, then the one before it, then the list's 添加.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("删除 b.example")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("删除 c.example")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("删除 a.example")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("添加")));
+
+    // The stop confirmation: asked aloud, entered on 取消, left back to 终止 or, once the session has
+    // ended, to the first control of the screen that shows instead.
+    ASSERT_TRUE(display.controlKey('1'));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("开始专注")));
+    EXPECT_TRUE(window.focusPath().contains(QStringLiteral("专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("终止")));
+    const std::size_t shownBefore = window.atspi().shown().size();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("取消")));
+    EXPECT_TRUE(eventually([&] { return window.noticeShown(QStringLiteral("确认终止本次专注？"), shownBefore); }))
+        << "the question was not announced";
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("终止")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("取消")));
+    ASSERT_TRUE(keys.press(XDisplay::keyTab, true));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("确认终止")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("番茄")));
+
+    EXPECT_EQ(window.app().terminate(), 0);
+    const auto saved = StateFile::decode(readBytes(user.stateFile()));
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->blocklist.websites.empty());
+    EXPECT_FALSE(saved->focusSession.isActive());
+}
+
+TEST_F(AppWindowTest, UnderADrawerOrTheWallTheScreenShortcutsDoNothingAndCtrlQStillQuits)
+{
+    AppState state;
+    state.focusConfig.protection = ProtectionLevel::None;
+    state.blocklist.websites = {siteRule("w", "weibo.com")};
+    KeyboardWindow window(user, state, appEnvironment(), x.display(), bus.address());
+    const std::string failure = window.start();
+    ASSERT_TRUE(failure.empty()) << failure;
+    KeyboardSession& keys = window.keys;
+    XDisplay& display = window.display();
+    const auto pause = [](int ms) { eventually([] { return false; }, ms); };
+    const auto layerName = [&] {
+        const std::optional<Accessible> layer = keys.focusedWithin(QStringLiteral("dialog"));
+        return layer ? window.atspi().name(*layer) : QString();
+    };
+
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(display.controlKey('2'));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("一键添加")));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("网址 / 域名 / 关键字")));
+    ASSERT_TRUE(display.type(QStringLiteral("lost.example")));
+    for (const char key : {'3', ',', '1'}) {
+        ASSERT_TRUE(display.controlKey(key));
+        pause(600);
+        EXPECT_EQ(keys.focusedName(), QStringLiteral("网址 / 域名 / 关键字")) << "Ctrl+" << key;
+        EXPECT_EQ(layerName(), QStringLiteral("添加黑名单规则")) << "Ctrl+" << key;
+    }
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("添加")));
+
+    TestSocket socket(user.socketPath());
+    ASSERT_TRUE(socket.connected());
+    ASSERT_TRUE(socket.send(QJsonObject{{"type", "blocked"}, {"host", "weibo.com"}, {"url", "https://weibo.com/"}}));
+    ASSERT_TRUE(eventually([&] { return layerName() == QStringLiteral("澄·境 · 拦截"); })) << "no wall";
+    const QString onTheWall = keys.focusedName();
+    for (const char key : {'3', ','}) {
+        ASSERT_TRUE(display.controlKey(key));
+        pause(600);
+        EXPECT_EQ(layerName(), QStringLiteral("澄·境 · 拦截")) << "Ctrl+" << key;
+        EXPECT_EQ(keys.focusedName(), onTheWall) << "Ctrl+" << key;
+    }
+
+    ASSERT_TRUE(display.controlKey('q'));
+    EXPECT_EQ(window.app().waitForExit(), 0) << window.app().describe();
+    EXPECT_EQ(savedView(user), ViewID::Blocklist);
+}
+
 TEST(AppSingleInstance, WithoutASessionBusASecondInstanceFindsTheSocketAndLeaves)
 {
     UserFolders user;
