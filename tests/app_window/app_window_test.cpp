@@ -67,6 +67,8 @@ public:
         return env;
     }
 
+    QString homeDir() const { return m_dir.filePath(QStringLiteral("home")); }
+    QString configDir() const { return m_dir.filePath(QStringLiteral("config")); }
     QString stateFile() const { return m_dir.filePath(QStringLiteral("data/Tolvane/state.json")); }
     QString statsFile() const { return m_dir.filePath(QStringLiteral("data/Tolvane/stats.json")); }
     QString socketPath() const { return m_dir.filePath(QStringLiteral("tmp/tolvane-blocker.sock")); }
@@ -474,6 +476,185 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     EXPECT_EQ(state->view, ViewID::Blocklist);
 }
 
+// The window of a keyboard user, ready for keys: the application started over `state`, its window shown
+// and given the keyboard, and the first focus in it.
+class KeyboardWindow {
+public:
+    KeyboardWindow(const UserFolders& user, const AppState& state, const QProcessEnvironment& environment,
+                   const QString& display, const QString& busAddress)
+        : m_atspi(busAddress)
+        , m_display(display)
+        , keys(m_atspi, m_display)
+    {
+        writeBytes(user.stateFile(), StateFile::encode(state));
+        m_app = std::make_unique<App>(environment);
+    }
+
+    // Empty when all is well, else what failed.
+    std::string start()
+    {
+        if (!m_atspi.connected() || !m_atspi.watchEvents())
+            return m_atspi.error().toStdString();
+        if (!eventually([&] { return m_atspi.application(m_app->pid()).has_value(); }))
+            return "the application never joined the accessibility bus; " + m_app->describe();
+        if (!m_display.connected())
+            return "no X display";
+        std::optional<unsigned> window;
+        if (!eventually([&] {
+                window = m_display.window(m_app->pid(), QStringLiteral("澄·境"));
+                return window && m_display.isMapped(*window);
+            }))
+            return "the window was never shown";
+        m_display.focus(*window);
+        if (!eventually([&] { return m_atspi.focusMoves() > 0; }, 2000) && !keys.press(XDisplay::keyTab))
+            return "the window never took the keyboard";
+        return {};
+    }
+
+    // The names of the focused object and its ancestors, nearest first.
+    QStringList focusPath() const
+    {
+        QStringList names;
+        std::optional<Accessible> node = m_atspi.focused();
+        for (int depth = 0; node && depth < 40; ++depth) {
+            names << m_atspi.name(*node);
+            node = m_atspi.parent(*node);
+        }
+        return names;
+    }
+
+    // Whether a notification whose name starts with `text` became shown since `from` objects were shown.
+    bool noticeShown(const QString& text, std::size_t from) const
+    {
+        const std::vector<Accessible> shown = m_atspi.shown();
+        for (std::size_t i = from; i < shown.size(); ++i) {
+            if (m_atspi.roleName(shown[i]) == QStringLiteral("notification") && m_atspi.name(shown[i]).startsWith(text))
+                return true;
+        }
+        return false;
+    }
+
+    AtspiClient& atspi() { return m_atspi; }
+    XDisplay& display() { return m_display; }
+    App& app() { return *m_app; }
+
+private:
+    AtspiClient m_atspi;
+    XDisplay m_display;
+    std::unique_ptr<App> m_app;
+
+public:
+    KeyboardSession keys;
+};
+
+WebsiteRule siteRule(const char* id, const char* pattern)
+{
+    return {QString::fromLatin1(id), QString::fromLatin1(pattern), RuleType::Domain, {}, true, 0, {}};
+}
+
+TEST_F(AppWindowTest, WhenTheFocusedControlGoesTheFocusMovesToItsNearestNeighbour)
+{
+    AppState state;
+    state.focusConfig.protection = ProtectionLevel::None;
+    state.blocklist.websites = {siteRule("a", "a.example"), siteRule("b", "b.example"), siteRule("c", "c.example")};
+    KeyboardWindow window(user, state, appEnvironment(), x.display(), bus.address());
+    const std::string failure = window.start();
+    ASSERT_TRUE(failure.empty()) << failure;
+    KeyboardSession& keys = window.keys;
+    XDisplay& display = window.display();
+
+    // A screen switch by its shortcut goes into the new screen, which is named on the way.
+    ASSERT_TRUE(display.controlKey('2'));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("一键添加")));
+    EXPECT_TRUE(window.focusPath().contains(QStringLiteral("黑名单"))) << window.focusPath().join(u'/').toStdString();
+
+    // Deleting with Space: the next row's delete, then the one before it, then the list's 添加.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("删除 b.example")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("删除 c.example")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("删除 a.example")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("添加")));
+
+    // The stop confirmation: asked aloud, entered on 取消, left back to 终止 or, once the session has
+    // ended, to the first control of the screen that shows instead.
+    ASSERT_TRUE(display.controlKey('1'));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("开始专注")));
+    EXPECT_TRUE(window.focusPath().contains(QStringLiteral("专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("终止")));
+    const std::size_t shownBefore = window.atspi().shown().size();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("取消")));
+    EXPECT_TRUE(eventually([&] { return window.noticeShown(QStringLiteral("确认终止本次专注？"), shownBefore); }))
+        << "the question was not announced";
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("终止")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("取消")));
+    ASSERT_TRUE(keys.press(XDisplay::keyTab, true));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("确认终止")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("番茄")));
+
+    EXPECT_EQ(window.app().terminate(), 0);
+    const auto saved = StateFile::decode(readBytes(user.stateFile()));
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->blocklist.websites.empty());
+    EXPECT_FALSE(saved->focusSession.isActive());
+}
+
+TEST_F(AppWindowTest, UnderADrawerOrTheWallTheScreenShortcutsDoNothingAndCtrlQStillQuits)
+{
+    AppState state;
+    state.focusConfig.protection = ProtectionLevel::None;
+    state.blocklist.websites = {siteRule("w", "weibo.com")};
+    KeyboardWindow window(user, state, appEnvironment(), x.display(), bus.address());
+    const std::string failure = window.start();
+    ASSERT_TRUE(failure.empty()) << failure;
+    KeyboardSession& keys = window.keys;
+    XDisplay& display = window.display();
+    const auto pause = [](int ms) { eventually([] { return false; }, ms); };
+    const auto layerName = [&] {
+        const std::optional<Accessible> layer = keys.focusedWithin(QStringLiteral("dialog"));
+        return layer ? window.atspi().name(*layer) : QString();
+    };
+
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(display.controlKey('2'));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("一键添加")));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("网址 / 域名 / 关键字")));
+    ASSERT_TRUE(display.type(QStringLiteral("lost.example")));
+    for (const char key : {'3', ',', '1'}) {
+        ASSERT_TRUE(display.controlKey(key));
+        pause(600);
+        EXPECT_EQ(keys.focusedName(), QStringLiteral("网址 / 域名 / 关键字")) << "Ctrl+" << key;
+        EXPECT_EQ(layerName(), QStringLiteral("添加黑名单规则")) << "Ctrl+" << key;
+    }
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("添加")));
+
+    TestSocket socket(user.socketPath());
+    ASSERT_TRUE(socket.connected());
+    ASSERT_TRUE(socket.send(QJsonObject{{"type", "blocked"}, {"host", "weibo.com"}, {"url", "https://weibo.com/"}}));
+    ASSERT_TRUE(eventually([&] { return layerName() == QStringLiteral("澄·境 · 拦截"); })) << "no wall";
+    const QString onTheWall = keys.focusedName();
+    for (const char key : {'3', ','}) {
+        ASSERT_TRUE(display.controlKey(key));
+        pause(600);
+        EXPECT_EQ(layerName(), QStringLiteral("澄·境 · 拦截")) << "Ctrl+" << key;
+        EXPECT_EQ(keys.focusedName(), onTheWall) << "Ctrl+" << key;
+    }
+
+    ASSERT_TRUE(display.controlKey('q'));
+    EXPECT_EQ(window.app().waitForExit(), 0) << window.app().describe();
+    EXPECT_EQ(savedView(user), ViewID::Blocklist);
+}
+
 TEST(AppSingleInstance, WithoutASessionBusASecondInstanceFindsTheSocketAndLeaves)
 {
     UserFolders user;
@@ -562,12 +743,60 @@ private:
     QProcess m_process;
 };
 
+// Copies a folder tree (files and folders only).
+bool copyTree(const QString& from, const QString& to)
+{
+    const QDir source(from);
+    if (!source.exists() || !QDir().mkpath(to))
+        return false;
+    for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = to + u'/' + entry.fileName();
+        const bool copied = entry.isDir() ? copyTree(entry.filePath(), target) : QFile::copy(entry.filePath(), target);
+        if (!copied)
+            return false;
+    }
+    return true;
+}
+
+// Orca speaks through speech-dispatcher, which on a machine without a sound server waits for one for ever,
+// and Orca with it. The user's own configuration of it, in the test's home, plays into libao's null driver
+// instead: the system configuration with only the audio output changed. Empty when done, else why not.
+std::string silenceSpeech(const UserFolders& user)
+{
+    const QString folder = user.configDir() + QStringLiteral("/speech-dispatcher");
+    if (!copyTree(QStringLiteral("/etc/speech-dispatcher"), folder))
+        return "speech-dispatcher's configuration /etc/speech-dispatcher could not be copied";
+    const QString conf = folder + QStringLiteral("/speechd.conf");
+    QStringList lines = QString::fromUtf8(readBytes(conf)).split(u'\n');
+    lines.removeIf([](const QString& line) { return line.trimmed().startsWith(QStringLiteral("AudioOutputMethod")); });
+    lines << QStringLiteral("AudioOutputMethod \"libao\"") << QString();
+    QFile::remove(conf);
+    writeBytes(conf, lines.join(u'\n').toUtf8());
+    writeBytes(user.homeDir() + QStringLiteral("/.libao"), "default_driver=null\n");
+    return {};
+}
+
 // Disabled in the suite: scripts/listen-with-orca runs it (it needs Orca and takes about two and a half minutes).
 TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
         GTEST_SKIP() << "Orca is not installed (apt-get install orca)";
-    writeBytes(user.stateFile(), StateFile::encode(AppState()));
+    // A session that can be stopped at once, and a schedule on a weekend day other than today at the hours a
+    // new schedule starts with (so a weekday chosen there overlaps it, and it starts no session today).
+    AppState start;
+    start.focusConfig.protection = ProtectionLevel::None;
+    const int weekend = todayIndex() == 6 ? 0 : 6;
+    start.focusSchedules.push_back({QStringLiteral("s1"),
+                                    {weekend},
+                                    900,
+                                    1020,
+                                    QStringLiteral("周末"),
+                                    ProtectionLevel::None,
+                                    true,
+                                    std::nullopt});
+    writeBytes(user.stateFile(), StateFile::encode(start));
+    const std::string silenced = silenceSpeech(user);
+    ASSERT_TRUE(silenced.empty()) << silenced;
     AtspiClient atspi(bus.address());
     ASSERT_TRUE(atspi.connected()) << atspi.error().toStdString();
     QTemporaryDir logs;
@@ -613,6 +842,14 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
         for (const QString& text : texts)
             expected.push_back({from, until, text, true});
     };
+    // A chosen chip or day is heard chosen: a line with its name and a chosen state (not "not …").
+    struct Chosen {
+        QTime from;
+        QTime until;
+        QString name;
+    };
+    std::vector<Chosen> chosen;
+    const auto expectChosen = [&](const QString& name) { chosen.push_back({from, now(), name}); };
 
     // The settings' unlock password, before a session locks it: its label when first reached, and typing
     // into it says nothing of the characters typed.
@@ -636,7 +873,15 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     ASSERT_TRUE(keys.press(XDisplay::keyDown)); // wraps to 专注
     pause(4000);
 
-    // The schedule drawer: its title and its field's label; a refusal's toast.
+    // The chosen length is heard as chosen.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("番茄")));
+    from = now();
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("25 分钟")));
+    pause(2000);
+    expectChosen(QStringLiteral("25 分钟"));
+
+    // The schedule drawer: its title and its field's label; a refusal's toast; the overlap error a day
+    // brings, and the day's new state.
     ASSERT_TRUE(keys.tabTo(QStringLiteral("番茄")));
     ASSERT_TRUE(keys.press(XDisplay::keyLeft));
     ASSERT_TRUE(keys.tabTo(QStringLiteral("添加规则")));
@@ -649,6 +894,13 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
     pause(2000);
     expectHeard({QStringLiteral("请填写标题并选择生效星期")});
+    static const char* const dayNames[] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
+    ASSERT_TRUE(keys.tabTo(QString::fromUtf8(dayNames[weekend])));
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
+    pause(3000);
+    expectHeard({QStringLiteral("与已有定时规则在相同星期的时间重叠，无法保存。")});
+    expectChosen(QString::fromUtf8(dayNames[weekend]));
     ASSERT_TRUE(keys.press(XDisplay::keyEscape));
 
     // The blocklist's drawers and dialog, the fields' labels, the toast of an added rule.
@@ -684,15 +936,45 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     expectHeard({QStringLiteral("例外管理 · weibo.com"), QStringLiteral("例外")});
     ASSERT_TRUE(keys.press(XDisplay::keyEscape));
 
-    // A session, and the wall the browser's report brings.
-    ASSERT_TRUE(keys.tabTo(QStringLiteral("黑名单")));
-    ASSERT_TRUE(keys.press(XDisplay::keyUp));
+    // A second rule, deleted with Space: the focus is heard on the next row's delete button.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(2000);
+    ASSERT_TRUE(display.type(QStringLiteral("lost.example")));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加规则")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(3000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("删除 lost.example")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(3000);
+    expectHeard({QStringLiteral("删除 weibo.com")});
+
+    // A screen switch by its shortcut: the new screen's title and its first control.
+    from = now();
+    ASSERT_TRUE(display.controlKey('1'));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("定时"))); // the mode left chosen: no start button
     pause(4000);
+    expectHeard({QStringLiteral("专注"), QStringLiteral("定时")});
+
+    // A session, its stop question (heard, with the focus on 取消) and back to 终止; then the wall the
+    // browser's report brings.
     ASSERT_TRUE(keys.tabTo(QStringLiteral("定时")));
     ASSERT_TRUE(keys.press(XDisplay::keyRight)); // wraps to 番茄
     ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
     pause(4000); // the session's panels come and go: Orca catches up
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("终止")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(3000);
+    expectHeard({QStringLiteral("确认终止本次专注？"), QStringLiteral("取消")});
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(2000);
+    expectHeard({QStringLiteral("终止")});
     TestSocket socket(user.socketPath());
     ASSERT_TRUE(socket.connected());
     from = now();
@@ -717,6 +999,18 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
                                  << e.from.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << " and "
                                  << e.until.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << ": "
                                  << e.text.toStdString();
+    }
+    static const QRegularExpression chosenState(QStringLiteral("(?<!not )\\b(selected|checked|pressed)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    for (const Chosen& c : chosen) {
+        const QStringList lines = orca.spokenBetween(c.from, c.until);
+        const bool said = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return line.contains(c.name) && chosenState.match(line).hasMatch();
+        });
+        EXPECT_TRUE(said) << "not heard chosen between "
+                          << c.from.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << " and "
+                          << c.until.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << ": "
+                          << c.name.toStdString();
     }
     std::cout << "Typing \"q7\" into the unlock password spoke: "
               << orca.spokenBetween(typedFrom, typedUntil).join(QStringLiteral(" | ")).toStdString() << '\n';

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -137,6 +138,19 @@ bool XDisplay::key(unsigned keysym, bool shift) const
     fake(XCB_KEY_RELEASE, code);
     if (shift)
         fake(XCB_KEY_RELEASE, shiftCode);
+    xcb_flush(m_connection);
+    return true;
+}
+
+bool XDisplay::controlKey(unsigned keysym) const
+{
+    const unsigned code = keycode(keysym);
+    const unsigned controlCode = keycode(0xffe3); // Control_L
+    if (!code || !controlCode)
+        return false;
+    for (const auto& [type, which] : {std::pair{XCB_KEY_PRESS, controlCode}, std::pair{XCB_KEY_PRESS, code},
+                                      std::pair{XCB_KEY_RELEASE, code}, std::pair{XCB_KEY_RELEASE, controlCode}})
+        xcb_test_fake_input(m_connection, uint8_t(type), uint8_t(which), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(m_connection);
     return true;
 }

@@ -28,6 +28,8 @@ public:
     // Presses and releases the key of `keysym` (with Shift held when asked) through the XTEST extension,
     // as a real keyboard does; false when the keyboard map has no such key.
     bool key(unsigned keysym, bool shift = false) const;
+    // Presses and releases the key of `keysym` with Control held, as a shortcut is typed.
+    bool controlKey(unsigned keysym) const;
     // Types text of characters that have keys of their own (ASCII letters in lower case, digits, '.').
     bool type(const QString& text) const;
 
@@ -40,6 +42,7 @@ public:
     static constexpr unsigned keyUp = 0xff52;
     static constexpr unsigned keyRight = 0xff53;
     static constexpr unsigned keyDown = 0xff54;
+    static constexpr unsigned keyComma = 0x2c;
 
 private:
     unsigned atom(const char* name) const;

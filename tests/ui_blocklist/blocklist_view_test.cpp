@@ -10,7 +10,9 @@
 #include "ui/kit/toggle_switch.h"
 #include "ui_support/accessibility_walk.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 using namespace tolvane;
 
@@ -199,6 +201,38 @@ TEST_F(BlocklistViewTest, SwitchAndDeleteGoToTheStoreAndRowsAreKeptById)
     test::settle(root.get());
     ASSERT_EQ(store->state().blocklist.apps.size(), 1u);
     EXPECT_FALSE(store->state().blocklist.apps[0].enabled);
+}
+
+// The focus on a control of a row that goes moves to the same control of the next row, else of the row
+// before, else to 添加: never to the window's first control or to nothing.
+TEST_F(BlocklistViewTest, TheFocusOfADeletedRowGoesToTheNearestRow)
+{
+    open(withRules());
+    const auto deleteByKey = [&](const QString& id) {
+        IconButton* button = row(id)->deleteButton();
+        button->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(button->hasFocus()) << id.toStdString();
+        QTest::keyClick(button, Qt::Key_Space);
+        test::settle(root.get());
+    };
+    deleteByKey(QStringLiteral("w2"));
+    EXPECT_EQ(QApplication::focusWidget(), row(QStringLiteral("w3"))->deleteButton());
+    deleteByKey(QStringLiteral("w3")); // the last row: the one before it
+    EXPECT_EQ(QApplication::focusWidget(), row(QStringLiteral("w1"))->deleteButton());
+    ASSERT_EQ(store->state().blocklist.websites.size(), 1u);
+
+    // Removed from elsewhere while its 例外 has the focus: the same button of the next row.
+    store->addBlocklistItem(BlocklistItem::website(
+        {QStringLiteral("w9"), QStringLiteral("new.example"), RuleType::Domain, {}, true, 0, {}}));
+    test::settle(root.get());
+    ASSERT_EQ(shownRows(), (QStringList{"new.example", "weibo.com"}));
+    row(QStringLiteral("w9"))->exceptionsButton()->setFocus(Qt::TabFocusReason);
+    store->removeBlocklistItem(BlocklistTab::Websites, QStringLiteral("w9"));
+    test::settle(root.get());
+    EXPECT_EQ(QApplication::focusWidget(), row(QStringLiteral("w1"))->exceptionsButton());
+
+    deleteByKey(QStringLiteral("w1")); // the list is empty now
+    EXPECT_EQ(QApplication::focusWidget(), find(QStringLiteral("addButton")));
 }
 
 TEST_F(BlocklistViewTest, ReadOnlyRowsChangeNothing)

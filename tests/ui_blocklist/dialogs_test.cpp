@@ -6,7 +6,9 @@
 #include "ui/kit/icon_button.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
+#include "ui_support/announcements.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 
@@ -201,6 +203,32 @@ TEST_F(UnlockDialogTest, RightWrongAndThrottledPasswords)
     EXPECT_FALSE(find(QStringLiteral("passwordBanner"))->isVisible());
     EXPECT_TRUE(find(QStringLiteral("addButton"))->isEnabled());
     EXPECT_TRUE(find<BlocklistRow>(QStringLiteral("rule-w1"))->deleteButton()->isEnabled());
+}
+
+// From the keyboard: each refusal is announced once, and the right password leaves the focus on the screen
+// although the 解锁编辑 that opened the dialog has gone with the lock.
+TEST_F(UnlockDialogTest, RefusalsAreAnnouncedAndTheRightPasswordLeavesTheFocusOnTheScreen)
+{
+    open(withRules());
+    lockWithPassword(QStringLiteral("right"));
+    QWidget* opener = find(QStringLiteral("unlockEditButton"));
+    opener->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(opener, Qt::Key_Space);
+    BlacklistUnlockDialog* dialog = modal<BlacklistUnlockDialog>();
+    ASSERT_NE(dialog, nullptr);
+    test::Announcements announcements;
+    submit(dialog, QStringLiteral("wrong"));
+    EXPECT_EQ(announcements.heard(), QStringList{QStringLiteral("解锁密码错误")});
+    submit(dialog, QStringLiteral("wrong"));
+    EXPECT_EQ(announcements.heard(), (QStringList{QStringLiteral("解锁密码错误"), QStringLiteral("解锁密码错误")}));
+
+    submit(dialog, QStringLiteral("right"));
+    ASSERT_FALSE(store->blacklistLocked());
+    EXPECT_FALSE(opener->isVisible());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << "nothing has the focus";
+    QWidget* tabs = find(QStringLiteral("blocklistTabs"));
+    EXPECT_TRUE(focused == tabs || tabs->isAncestorOf(focused)) << focused->objectName().toStdString();
 }
 
 // Credentials that cannot be read (a keyring not answering) judge no password: the dialog says so, as the

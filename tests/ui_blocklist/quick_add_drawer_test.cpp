@@ -5,6 +5,10 @@
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+
 using namespace tolvane;
 
 namespace {
@@ -80,6 +84,40 @@ TEST_F(QuickAddDrawerTest, CountsAndThreeStateBoxes)
     test::settle(root.get());
     EXPECT_EQ(find<TextLabel>(QStringLiteral("groupCount"))->text(), QStringLiteral("0/8"));
     EXPECT_FALSE(siteSwitch(social.sites.at(0))->isOn());
+}
+
+// From the keyboard: opening a group takes the focus into it, to a panel named by the group; 返回 brings it
+// back onto the group it left. The footer's buttons never take it on the way.
+TEST_F(QuickAddDrawerTest, OpeningAndLeavingAGroupKeepTheFocusInThePage)
+{
+    BlocklistWindowTest::open();
+    openDrawer();
+    QWidget* opener = category("video")->findChild<QWidget*>(QStringLiteral("openCategory"));
+    opener->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(opener->hasFocus());
+    QStringList passedThrough;
+    const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QApplication::focusChanged, root.get(), [&](QWidget*, QWidget* now) {
+            passedThrough << (now ? now->objectName() : QStringLiteral("(nothing)"));
+        });
+    QTest::keyClick(opener, Qt::Key_Space);
+    test::settle(root.get());
+    QWidget* group = find(QStringLiteral("groupList"));
+    ASSERT_NE(group, nullptr);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused, find(QStringLiteral("selectAllSwitch")));
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(group);
+    EXPECT_EQ(panel->role(), QAccessible::Pane);
+    EXPECT_EQ(panel->text(QAccessible::Name), QStringLiteral("视频娱乐"));
+
+    QWidget* back = find(QStringLiteral("backButton"));
+    back->setFocus(Qt::BacktabFocusReason);
+    QTest::keyClick(back, Qt::Key_Space);
+    test::settle(root.get());
+    EXPECT_EQ(QApplication::focusWidget(), category("video")->findChild<QWidget*>(QStringLiteral("openCategory")));
+    QObject::disconnect(watch);
+    EXPECT_EQ(passedThrough, (QStringList{"selectAllSwitch", "backButton", "openCategory"}));
 }
 
 TEST_F(QuickAddDrawerTest, AddsTheChosenSitesInTextOrderAcrossGroups)

@@ -12,6 +12,7 @@
 #include "ui/kit/text_label.h"
 #include "ui/kit/time_field.h"
 #include "ui/kit/toggle_switch.h"
+#include "ui_support/announcements.h"
 #include "ui_support/widget_probe.h"
 
 #include <QKeyEvent>
@@ -165,6 +166,25 @@ TEST_F(FocusScheduleTest, OverlapWarnsAndRefusesUnlessSwitchedOff)
     EXPECT_FALSE(shown(d->overlapWarning()));
     click(d->saveButton());
     EXPECT_EQ(store->state().focusSchedules.size(), 2u);
+}
+
+TEST_F(FocusScheduleTest, TheOverlapIsAnnouncedOnceWhenItAppears)
+{
+    scheduleView({schedule(QStringLiteral("a"), {0}, 300, 420)}); // Sunday 05:00–07:00
+    ScheduleDrawer* d = openNew();                                // Monday to Friday
+    retype(d->startInput()->lineEdit(), QStringLiteral("06:00"));
+    retype(d->endInput()->lineEdit(), QStringLiteral("08:00"));
+    ASSERT_FALSE(shown(d->overlapWarning()));
+    test::Announcements announcements;
+    click(d->dayChips().at(0)); // Sunday too: 06:00–08:00 meets 05:00–07:00
+    ASSERT_TRUE(shown(d->overlapWarning()));
+    click(d->dayChips().at(6));                                // Saturday as well: still overlapping
+    retype(d->labelInput()->lineEdit(), QStringLiteral("早")); // and a title: not told again
+    EXPECT_EQ(announcements.heard(), QStringList{QStringLiteral("与已有定时规则在相同星期的时间重叠，无法保存。")});
+    click(d->dayChips().at(0));
+    ASSERT_FALSE(shown(d->overlapWarning()));
+    click(d->dayChips().at(0));
+    EXPECT_EQ(announcements.heard().size(), 2); // gone and back: told again
 }
 
 TEST_F(FocusScheduleTest, EditingKeepsIdUserAndStrictUntilTouched)

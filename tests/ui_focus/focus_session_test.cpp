@@ -9,7 +9,11 @@
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui_support/accessibility_walk.h"
+#include "ui_support/announcements.h"
 #include "ui_support/widget_probe.h"
+
+#include <QApplication>
+#include <QTest>
 
 using namespace tolvane;
 
@@ -151,6 +155,36 @@ TEST_F(FocusSessionTest, StopConfirmationShowsTheFocusedTimeAndEnds)
     EXPECT_FALSE(store->state().focusSession.isActive());
     EXPECT_FALSE(shown(view->confirmBox()));
     EXPECT_TRUE(shown(view->idlePanel()));
+}
+
+// From the keyboard: the question is announced once and takes the focus onto its safe answer, 取消; its
+// closing gives the focus back to 终止, or to the idle panel once the session has ended.
+TEST_F(FocusSessionTest, TheStopConfirmationIsAnnouncedAndHoldsAndGivesBackTheFocus)
+{
+    makeView(runningState(ProtectionLevel::None, false, 754));
+    TextButton* stop = view->sessionPanel()->stopButton();
+    stop->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(stop->hasFocus());
+    test::Announcements announcements;
+    QTest::keyClick(stop, Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), view->confirmBox()->cancelButton());
+    EXPECT_EQ(announcements.heard(),
+              QStringList{QStringLiteral("确认终止本次专注？已专注 00:12:34，本次进度将丢失。")});
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(shown(view->confirmBox()));
+    EXPECT_EQ(QApplication::focusWidget(), stop);
+
+    QTest::keyClick(stop, Qt::Key_Space);
+    EXPECT_EQ(announcements.heard().size(), 2); // asked again, told again
+    TextButton* confirm = view->confirmBox()->confirmButton();
+    confirm->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(confirm, Qt::Key_Space);
+    ASSERT_FALSE(store->state().focusSession.isActive());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(view->idlePanel()->isAncestorOf(focused)) << focused->objectName().toStdString();
+    EXPECT_TRUE(shown(focused));
 }
 
 TEST_F(FocusSessionTest, ARefusedStopShowsTheStoreToastAndClosesTheConfirmation)

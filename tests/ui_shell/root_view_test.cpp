@@ -12,6 +12,7 @@
 #include "ui/kit/modal_host.h"
 #include "ui/kit/motion_value.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/reading_order.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
@@ -120,10 +121,17 @@ protected:
         QWidget* content = root().modalHost()->currentContent();
         return content ? content->objectName() : QString();
     }
-    // Ctrl+3 goes to the statistics screen and Ctrl+2 back, as a switch in the middle of a drawer would.
+    // Under the layer Ctrl+3 does nothing; the tray's way (a navigation from outside the window) goes to
+    // the statistics screen in the middle of a drawer, and Ctrl+2 comes back.
     void switchAwayAndBack()
     {
-        press(Qt::Key_3, Qt::ControlModifier);
+        if (root().modalHost()->isPresenting()) {
+            press(Qt::Key_3, Qt::ControlModifier);
+            test::settle(window.get());
+            EXPECT_EQ(store->state().view, ViewID::Blocklist);
+            EXPECT_TRUE(root().modalHost()->isPresenting());
+        }
+        store->navigate(ViewID::Stats);
         test::settle(window.get());
         EXPECT_EQ(store->state().view, ViewID::Stats);
         EXPECT_FALSE(root().modalHost()->isPresenting());
@@ -199,6 +207,44 @@ TEST_F(RootViewTest, ControlShortcutsSwitchScreens)
     EXPECT_EQ(store->state().view, ViewID::Focus);
     EXPECT_EQ(window->commands().viewAction(ViewID::Stats)->text(), QStringLiteral("统计"));
     EXPECT_EQ(window->commands().settingsAction()->text(), QStringLiteral("设置…"));
+}
+
+// A switch takes the focus into the new screen, a panel named by its title, whether the focus was in the
+// screen left or on the title bar; one from the sidebar's keys, or to a screen without a control, leaves it
+// in the sidebar, on the new screen's entry.
+TEST_F(RootViewTest, AScreenSwitchTakesTheFocusIntoTheNewScreen)
+{
+    const auto firstOf = [&](ViewID view) { return ReadingOrder::next(root().page(view), nullptr, true); };
+    QWidget* start = firstOf(ViewID::Focus);
+    ASSERT_NE(start, nullptr);
+    start->setFocus(Qt::TabFocusReason);
+    test::click(root().sidebar()->item(ViewID::Settings)); // a click takes no focus of its own
+    test::settle(window.get());
+    ASSERT_EQ(store->state().view, ViewID::Settings);
+    ASSERT_NE(firstOf(ViewID::Settings), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), firstOf(ViewID::Settings));
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(root().page(ViewID::Settings));
+    EXPECT_EQ(page->role(), QAccessible::Pane);
+    EXPECT_EQ(page->text(QAccessible::Name), QStringLiteral("设置"));
+
+    root().titleBar()->findChild<QWidget*>(QStringLiteral("themeToggle"))->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_2, Qt::ControlModifier);
+    test::settle(window.get());
+    ASSERT_NE(firstOf(ViewID::Blocklist), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), firstOf(ViewID::Blocklist));
+
+    press(Qt::Key_3, Qt::ControlModifier); // the statistics have no control
+    test::settle(window.get());
+    EXPECT_EQ(firstOf(ViewID::Stats), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), root().sidebar()->item(ViewID::Stats));
+    press(Qt::Key_2, Qt::ControlModifier);
+    test::settle(window.get());
+
+    root().sidebar()->item(ViewID::Blocklist)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(root().sidebar()->item(ViewID::Blocklist), Qt::Key_Up);
+    test::settle(window.get());
+    ASSERT_EQ(store->state().view, ViewID::Focus);
+    EXPECT_EQ(QApplication::focusWidget(), root().sidebar()->item(ViewID::Focus));
 }
 
 TEST_F(RootViewTest, EscapeClosesAnOpenDrawerFirstThenTheWall)
@@ -516,7 +562,11 @@ TEST_F(RootViewTest, TheSettingsScreenStartsAfreshAfterASwitchButNotAfterTheTray
     EXPECT_TRUE(settings->isPrivacyOpen());
     EXPECT_TRUE(root().modalHost()->isPresenting());
 
-    press(Qt::Key_3, Qt::ControlModifier);
+    press(Qt::Key_3, Qt::ControlModifier); // the dialog holds the keyboard: nothing happens
+    test::settle(window.get());
+    EXPECT_EQ(store->state().view, ViewID::Settings);
+    EXPECT_TRUE(settings->isPrivacyOpen());
+    store->navigate(ViewID::Stats); // as the tray does
     test::settle(window.get());
     EXPECT_FALSE(root().modalHost()->isPresenting());
     EXPECT_FALSE(root().modalHost()->isVisible());

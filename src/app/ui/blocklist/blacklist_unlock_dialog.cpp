@@ -1,6 +1,7 @@
 #include "ui/blocklist/blacklist_unlock_dialog.h"
 
 #include "store/state_store.h"
+#include "ui/kit/announcement.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/text_button.h"
@@ -45,6 +46,7 @@ BlacklistUnlockDialog::BlacklistUnlockDialog(StateStore& store, std::function<vo
     m_error->setLetterSpacing(0.42);
     m_error->setWordWrap(true);
     m_error->setContentsMargins(0, 8, 0, 0);
+    Announcement::mark(m_error);
     m_error->hide();
     column->addWidget(m_error);
 
@@ -103,7 +105,10 @@ void BlacklistUnlockDialog::showRefusal(BlacklistUnlockResult result, const std:
     else if (result == BlacklistUnlockResult::CoolingDown)
         text = cooling ? *cooling : m_store.unlockCooldownText().value_or(text);
     m_error->setSourceText(text);
-    m_error->show();
+    if (m_error->isVisible())
+        Announcement::repeat(m_error); // a refusal again, told again
+    else
+        m_error->show();
     // Only a password that was judged wrong is cleared; one that could not be checked stays for the next try.
     if (result == BlacklistUnlockResult::WrongPassword)
         m_password->setText(QString());

@@ -14,6 +14,7 @@
 #include "ui/kit/metrics.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/row_focus.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
@@ -267,8 +268,6 @@ void BlocklistView::reconcileRows(bool readOnly)
     const std::vector<BlocklistItem> items =
         BlocklistFilter::filtered(m_store.state().blocklist, m_tab, m_search->text());
     m_count->setSourceText(BlocklistFilter::countText(items.size()));
-    m_emptyBox->setVisible(items.empty());
-    m_list->setVisible(!items.empty());
 
     // Rows are kept by the rule id (and its occurrence, should an imported list repeat one) and kind.
     auto keyOf = [](const BlocklistItem& item, int occurrence) {
@@ -310,6 +309,10 @@ void BlocklistView::reconcileRows(bool readOnly)
         row->display(item, i + 1 == items.size(), readOnly);
         rows.push_back(row);
     }
+    RowFocus::handOver(QList<QWidget*>(m_rowWidgets.begin(), m_rowWidgets.end()),
+                       QList<QWidget*>(rows.begin(), rows.end()), m_add);
+    m_emptyBox->setVisible(items.empty());
+    m_list->setVisible(!items.empty());
     for (auto& [key, row] : old) {
         m_rows->removeWidget(row);
         row->hide();

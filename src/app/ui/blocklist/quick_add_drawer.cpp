@@ -4,9 +4,11 @@
 #include "ui/kit/checkbox.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/reading_order.h"
 #include "ui/kit/settings_row.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
@@ -229,6 +231,9 @@ void QuickAddDrawer::buildGroup(const QuickGroup& group)
 {
     m_group = new QWidget;
     m_group->setObjectName(QStringLiteral("groupList"));
+    // A named panel: the focus coming into the group says which group it is.
+    setAccessibleRole(m_group, QAccessible::Pane);
+    m_group->setAccessibleName(group.label);
     auto* list = new QVBoxLayout(m_group);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
@@ -260,16 +265,35 @@ void QuickAddDrawer::buildGroup(const QuickGroup& group)
 
 void QuickAddDrawer::openGroup(const std::optional<QString>& id)
 {
+    // A focus on what goes (the category opened, the group left, its back button) moves to the page that
+    // comes before anything hides: into the opened group, or back onto the category that was open.
+    QWidget* focused = window()->focusWidget();
+    const bool focusLeaves =
+        focused && (m_categories->isAncestorOf(focused) || (m_group && m_group->isAncestorOf(focused)) ||
+                    focused == m_head->m_backButton);
+    const std::optional<QString> left = m_selection.openGroup();
     m_selection.setOpenGroup(id);
-    if (m_group) {
-        m_group->hide();
-        m_group->deleteLater();
-        m_group = nullptr;
-        m_selectAll = nullptr;
-        m_siteRows.clear();
-    }
-    if (const std::optional<QuickGroup> group = m_selection.current())
+    QWidget* gone = std::exchange(m_group, nullptr);
+    m_selectAll = nullptr;
+    m_siteRows.clear();
+    QWidget* target = nullptr;
+    if (const std::optional<QuickGroup> group = m_selection.current()) {
         buildGroup(*group);
+        m_group->show();
+        target = ReadingOrder::next(m_group, nullptr, true);
+    } else {
+        m_categories->show();
+        if (QWidget* row = left ? m_categories->findChild<QWidget*>(QStringLiteral("category-") + *left) : nullptr)
+            target = row->findChild<QWidget*>(QStringLiteral("openCategory"));
+        if (!target)
+            target = ReadingOrder::next(m_categories, nullptr, true);
+    }
+    if (focusLeaves && target)
+        ReadingOrder::focus(target, Qt::OtherFocusReason);
+    if (gone) {
+        gone->hide();
+        gone->deleteLater();
+    }
     refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "ui/focus/focus_texts.h"
 #include "ui/focus/framed_box.h"
 #include "ui/focus/unlock_challenge_fields.h"
+#include "ui/kit/announcement.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
@@ -78,6 +79,7 @@ ConfirmBox::ConfirmBox(QWidget* parent)
     setObjectName(QStringLiteral("confirmBox"));
     m_text->setObjectName(QStringLiteral("confirmText"));
     m_text->setWordWrap(true);
+    Announcement::mark(m_text);
     QBoxLayout* column = dialogFrame(this, 12);
     column->addWidget(m_text);
     column->addWidget(buttonRow({m_confirm, m_cancel}, 8));

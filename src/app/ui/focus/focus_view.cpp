@@ -16,6 +16,7 @@
 #include "ui/kit/icon.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/modal_host.h"
+#include "ui/kit/reading_order.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
@@ -171,6 +172,9 @@ void FocusView::connectParts()
     connect(m_session, &SessionPanel::stopRequested, this, [this] {
         m_confirmStop = true;
         refresh();
+        // Into the question, on its safe answer: a second Space does not end the session.
+        if (m_confirm->isVisible())
+            ReadingOrder::focus(m_confirm->cancelButton(), Qt::OtherFocusReason);
     });
     connect(m_session, &SessionPanel::passwordRequested, this, &FocusView::openPasswordDialog);
     connect(m_session, &SessionPanel::penaltyRequested, this, &FocusView::openPenaltyDialog);
@@ -238,11 +242,32 @@ void FocusView::refresh()
     m_idle->setVisible(d.idle);
     if (d.idle)
         m_idle->refresh();
+    handFocusFromConfirm();
     m_confirm->setVisible(m_confirmStop);
     m_confirm->display(d.fs.elapsedSec);
     // Hidden last: a start button that had the keyboard focus hands it on to the session's controls,
     // which are shown by now, not to the idle panel going away.
     m_start->setVisible(trailing == HeaderTrailing::StartButton);
+}
+
+// The stop confirmation that closes with the focus in it gives the focus back to the 终止 that opened it or,
+// once the session has ended, to the first control of the idle panel shown in its place. Called before
+// the confirmation hides, so the focus never passes through another control.
+void FocusView::handFocusFromConfirm()
+{
+    QWidget* focused = window()->focusWidget();
+    if (m_confirmStop || !focused || !m_confirm->isAncestorOf(focused))
+        return;
+    QWidget* stop = m_session->stopButton();
+    QWidget* target = nullptr;
+    if (stop->isVisible() && stop->isEnabled())
+        target = stop;
+    else if (m_idle->isVisible())
+        target = ReadingOrder::next(m_idle, nullptr, true);
+    if (!target)
+        target = ReadingOrder::nearest(this, m_confirm);
+    if (target)
+        ReadingOrder::focus(target, Qt::OtherFocusReason);
 }
 
 // A session that returns to idle takes its dialogs with it, so none of them acts on a later session.

@@ -70,6 +70,7 @@ private:
     QWidget* makeBreakPanel();
     void connectParts();
     void followSession(const FocusDerived& d);
+    void handFocusFromConfirm();
     void ensureUnlockFlow(const FocusDerived& d);
 
     void startSession();

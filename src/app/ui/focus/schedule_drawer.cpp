@@ -3,6 +3,7 @@
 #include "model/constants.h"
 #include "store/state_store.h"
 #include "ui/focus/framed_box.h"
+#include "ui/kit/announcement.h"
 #include "ui/kit/color.h"
 #include "ui/kit/decorations.h"
 #include "ui/kit/field_box.h"
@@ -128,9 +129,10 @@ ScheduleDrawer::ScheduleDrawer(StateStore& store, const std::optional<FocusSched
     m_preview = new PreviewBox;
     m_preview->setObjectName(QStringLiteral("schedulePreview"));
     content->addWidget(padded(m_preview, QMargins(0, 12, 0, 0)));
-    m_overlap =
-        padded(hint(QStringLiteral("与已有定时规则在相同星期的时间重叠，无法保存。"), PaletteColor(&Palette::danger)),
-               QMargins(0, 10, 0, 0));
+    TextLabel* overlap =
+        hint(QStringLiteral("与已有定时规则在相同星期的时间重叠，无法保存。"), PaletteColor(&Palette::danger));
+    Announcement::mark(overlap);
+    m_overlap = padded(overlap, QMargins(0, 10, 0, 0));
     m_overlap->setObjectName(QStringLiteral("scheduleOverlap"));
     content->addWidget(m_overlap);
 

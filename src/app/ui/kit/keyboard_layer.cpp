@@ -126,8 +126,11 @@ void KeyboardLayer::release(bool restoreFocus)
         top->focusFirst(nullptr);
         return;
     }
-    if (target && canTakeFocus(target))
-        ReadingOrder::focus(target, Qt::OtherFocusReason);
+    // The control that opened the layer may have gone meanwhile (a dialog that unlocked what it was opened
+    // from): the focus goes to its nearest neighbour then, never to nothing.
+    QWidget* place = target && !canTakeFocus(target) ? ReadingOrder::nearest(window(), target) : target;
+    if (place && canTakeFocus(place))
+        ReadingOrder::focus(place, Qt::OtherFocusReason);
     else if (focused)
         focused->clearFocus();
 }

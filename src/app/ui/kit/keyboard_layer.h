@@ -23,7 +23,8 @@ public:
     // `returnTo` when one is given. A layer that holds already keeps its focus.
     void hold(QWidget* first = nullptr, QWidget* returnTo = nullptr);
     // Lets go. With `restoreFocus`, focus inside the layer returns to where it was (or into the holding
-    // layer now on top, should that cover it); without, it stays where it is. A layer above that would
+    // layer now on top, should that cover it; or, should that control be hidden or disabled by now, to the
+    // nearest control after it, else before it); without, it stays where it is. A layer above that would
     // return into this one returns to this one's place instead.
     void release(bool restoreFocus = true);
     bool isHolding() const { return m_holding; }

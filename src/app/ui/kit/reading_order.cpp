@@ -112,6 +112,23 @@ QWidget* next(const QWidget* root, const QWidget* current, bool forward)
     return nullptr;
 }
 
+QWidget* nearest(const QWidget* root, const QWidget* place)
+{
+    const QList<Place> order = walk(root);
+    const qsizetype at = place ? positionOf(order, place) : -1;
+    if (at < 0)
+        return nullptr;
+    for (qsizetype i = at; i < order.size(); ++i) {
+        if (isStop(order.at(i)))
+            return order.at(i).widget;
+    }
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        if (isStop(order.at(i)))
+            return order.at(i).widget;
+    }
+    return nullptr;
+}
+
 void focus(QWidget* widget, Qt::FocusReason reason)
 {
     widget->setFocus(reason);

@@ -20,6 +20,10 @@ QList<QWidget*> tabStops(const QWidget* root);
 // The stop after (`forward`) or before `current` below `root`, wrapping around; the first (or last) stop
 // when `current` is not below `root`; null when `root` has no stop.
 QWidget* next(const QWidget* root, const QWidget* current, bool forward);
+// Where the focus goes when `place` (hidden, disabled or about to go) can no longer hold it: `place` itself
+// while it is a stop, else the first stop after it, else the last stop before it, without wrapping; null
+// when `place` is not below `root` or `root` has no stop.
+QWidget* nearest(const QWidget* root, const QWidget* place);
 // Focuses `widget` and scrolls every scroll area around it so that it is in view.
 void focus(QWidget* widget, Qt::FocusReason reason);
 

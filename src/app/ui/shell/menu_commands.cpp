@@ -2,6 +2,7 @@
 
 #include "base/enum_cases.h"
 #include "store/state_store.h"
+#include "ui/kit/keyboard_layer.h"
 
 #include <QAction>
 #include <QWidget>
@@ -19,6 +20,15 @@ QAction* addCommand(QWidget& window, const QString& name, const QString& text, c
     return action;
 }
 
+// A screen switch under a drawer, a dialog or the wall would take the layer away with the screen that
+// opened it (and what was typed in it), or leave the wall over another screen: the layer answers first.
+void navigateUncovered(QWidget& window, StateStore& store, ViewID view)
+{
+    if (KeyboardLayer::topLayer(&window))
+        return;
+    store.navigate(view);
+}
+
 } // namespace
 
 MenuCommands::MenuCommands(QWidget& window, StateStore& store, std::function<void()> escape)
@@ -26,13 +36,14 @@ MenuCommands::MenuCommands(QWidget& window, StateStore& store, std::function<voi
 {
     m_settings = addCommand(window, QStringLiteral("commandSettings"), QStringLiteral("设置…"),
                             QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    connect(m_settings, &QAction::triggered, this, [&store] { store.navigate(ViewID::Settings); });
+    connect(m_settings, &QAction::triggered, this,
+            [&window, &store] { navigateUncovered(window, store, ViewID::Settings); });
 
     for (const ViewID view : allCases<ViewID>()) {
         const QString digit = shortcutDigit(view);
         QAction* action = addCommand(window, QStringLiteral("commandView") + digit, label(view),
                                      QKeySequence(QStringLiteral("Ctrl+") + digit));
-        connect(action, &QAction::triggered, this, [&store, view] { store.navigate(view); });
+        connect(action, &QAction::triggered, this, [&window, &store, view] { navigateUncovered(window, store, view); });
         m_views[view] = action;
     }
 

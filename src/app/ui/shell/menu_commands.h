@@ -15,7 +15,8 @@ namespace tolvane {
 class StateStore;
 
 // The window's commands: Ctrl+, opens the settings, Ctrl+1 … Ctrl+4 the four screens, and Escape runs
-// one dispatcher (an open drawer first, else the wall), since two shortcuts on one key never fire.
+// one dispatcher (an open drawer first, else the wall), since two shortcuts on one key never fire. While a
+// drawer, a dialog or the wall holds the keyboard, the screen shortcuts do nothing.
 // No menu bar is shown; the actions live on the window.
 class MenuCommands final : public QObject {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "store/state_store.h"
 #include "ui/kit/fresh_view_state.h"
 #include "ui/kit/keyboard_layer.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/palette_context.h"
@@ -126,6 +127,9 @@ void RootView::showPage(ViewID view)
     if (!next) {
         next = m_screens(view, m_store, m_pageColumn->parentWidget());
         next->setObjectName(next->objectName().isEmpty() ? QStringLiteral("page") : next->objectName());
+        // A named panel around the screen's controls: a screen reader says which screen the focus came to.
+        setAccessibleRole(next, QAccessible::Pane);
+        next->setAccessibleName(label(view));
         m_pageColumn->insertWidget(m_pageColumn->count() - 1, next);
         m_pages[view] = next;
     }
@@ -135,11 +139,29 @@ void RootView::showPage(ViewID view)
         if (auto* left = dynamic_cast<FreshViewState*>(page(m_shown)))
             left->startAfresh();
     }
-    for (const auto& [id, widget] : m_pages)
-        widget->setVisible(id == view);
+    // The new screen shows before the old one hides, so the focus moves straight to the new one's first
+    // control, never through the window's first control on the way.
+    QWidget* focused = window()->focusWidget();
+    const bool switching = view != m_shown && isVisible();
+    next->setVisible(true);
     if (view != m_shown)
         m_scroll->verticalScrollBar()->setValue(0);
+    if (switching && !KeyboardLayer::topLayer(this))
+        handFocusTo(view, focused);
+    for (const auto& [id, widget] : m_pages)
+        widget->setVisible(id == view);
     m_shown = view;
+}
+
+void RootView::handFocusTo(ViewID view, QWidget* focused)
+{
+    // From the sidebar's keys the focus stays in the sidebar, on the entry of the screen now shown; so
+    // does it for a screen without a control (the statistics), whose entry names it.
+    QWidget* first = ReadingOrder::next(page(view), nullptr, true);
+    if (!first || (focused && m_sidebar->isAncestorOf(focused)))
+        m_sidebar->item(view)->setFocus(Qt::OtherFocusReason);
+    else
+        ReadingOrder::focus(first, Qt::OtherFocusReason);
 }
 
 void RootView::refreshToast()
