@@ -39,6 +39,8 @@ public:
         platform.sessionWatch =
             std::make_unique<SessionWatch>(std::make_unique<FakeSessionEventSource>(), defaultSessionSignals());
         platform.wallClock = timers.clock();
+        platform.monotonic = timers.monotonic();
+        platform.bootId = bootId;
         platform.timers = &timers;
         platform.zone = QTimeZone("Europe/Berlin");
         platform.engineIntervals.tamper = 1e6;
@@ -48,6 +50,8 @@ public:
 
     TempHome home;
     ManualTimers timers;
+    // Changed by a test to start the next run of the application in another boot.
+    QString bootId = QStringLiteral("boot-1");
 };
 
 } // namespace tolvane::test

@@ -14,6 +14,7 @@
 #include "model/l10n.h"
 #include "notify/notifier.h"
 #include "platform/app_paths.h"
+#include "platform/boot_id.h"
 #include "platform/login_item.h"
 #include "platform/logind_session_event_source.h"
 #include "platform/notification_poster.h"
@@ -45,6 +46,11 @@ WallClock wallClockOf(const AppEnvironment::Platform& platform)
     return platform.wallClock ? platform.wallClock : WallClock(systemWallClock);
 }
 
+MonotonicSource monotonicOf(const AppEnvironment::Platform& platform)
+{
+    return platform.monotonic ? platform.monotonic : MonotonicSource(systemMonotonicClock);
+}
+
 // Whether `session` is the scheduled session the occurrence file holds.
 bool holdsSession(const ScheduleOccurrences::Session& held, const FocusSession& session)
 {
@@ -74,8 +80,8 @@ AppEnvironment::AppEnvironment()
 AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     : QObject(parent)
     , m_platform(std::move(platform))
-    , m_attempts(std::make_unique<AttemptTracker>(systemMonotonicClock, wallClockOf(m_platform)))
-    , m_timeGuard(std::make_unique<TimeGuard>(wallClockOf(m_platform)))
+    , m_attempts(std::make_unique<AttemptTracker>(monotonicOf(m_platform), wallClockOf(m_platform)))
+    , m_timeGuard(std::make_unique<TimeGuard>(wallClockOf(m_platform), monotonicOf(m_platform)))
     , m_tamperLog(std::make_unique<TamperLog>(wallClockOf(m_platform)))
 {
     if (!m_platform.notifications)
@@ -85,10 +91,13 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
             std::make_unique<SessionWatch>(std::make_unique<LogindSessionEventSource>(), defaultSessionSignals());
     if (!m_platform.loginItem)
         m_platform.loginItem = std::make_unique<LoginItem>();
+    if (m_platform.bootId.isEmpty())
+        m_platform.bootId = BootId::current();
 
     StateStoreOptions storeOptions;
     storeOptions.timers = m_platform.timers;
     storeOptions.now = m_platform.wallClock;
+    storeOptions.monotonic = m_platform.monotonic;
     if (m_platform.zone)
         storeOptions.zone = *m_platform.zone;
     m_store = std::make_unique<StateStore>(std::move(storeOptions));
@@ -407,8 +416,8 @@ void AppEnvironment::pollSchedules()
             continue;
         const QDateTime end = StateStore::scheduledEnd(schedule, now, zone);
         // Marked before the start, so no later poll can take the same occurrence again.
-        m_occurrences->holdSession({schedule.id, key, now, end}, now.toTimeZone(zone).date(),
-                                   m_store->state().focusSchedules);
+        m_occurrences->holdSession({schedule.id, key, now, end, m_platform.bootId, bootClockAt(end)},
+                                   now.toTimeZone(zone).date(), m_store->state().focusSchedules);
         m_followedSchedule.reset();
         if (m_store->startScheduledSession(schedule, end))
             m_store->showToast(QStringLiteral("定时专注「") + schedule.label + QStringLiteral("」已自动开始"));
@@ -429,7 +438,10 @@ void AppEnvironment::restoreSessionEnd()
         m_occurrences->dropSession();
         return;
     }
-    m_store->resumeSessionUntil(held->end);
+    // The boot clock saved beside the end tells the time passed while the application was closed, unless
+    // the machine was started again since: then only the wall clock can.
+    const bool sameBoot = held->bootEnd && !held->bootId.isEmpty() && held->bootId == m_platform.bootId;
+    m_store->resumeSessionUntil(held->end, sameBoot ? held->bootEnd : std::nullopt);
 }
 
 // A schedule edited while its own session runs moves the session's end to the window as it is now. An
@@ -459,9 +471,16 @@ void AppEnvironment::followScheduleEdit()
         ScheduleOccurrences::Session moved = held;
         moved.occurrence = ScheduleOccurrences::Key::of(*schedule, held.occurrence.date);
         moved.end = end;
+        moved.bootId = m_platform.bootId;
+        moved.bootEnd = bootClockAt(end);
         m_occurrences->holdSession(moved, now.toTimeZone(m_store->zone()).date(), schedules);
     }
     m_store->setSessionEnd(end);
+}
+
+double AppEnvironment::bootClockAt(const QDateTime& moment) const
+{
+    return m_store->monotonicNow() + double(m_store->now().msecsTo(moment)) / 1000.0;
 }
 
 void AppEnvironment::forgetEndedSession()

@@ -49,6 +49,8 @@ public:
         std::unique_ptr<SessionWatch> sessionWatch;        // none: logind on the system bus
         std::unique_ptr<LoginItem> loginItem;              // none: the XDG autostart entry
         WallClock wallClock;                               // none: the system clock (tests move it)
+        MonotonicSource monotonic;                         // none: the boot clock
+        QString bootId;                                    // empty: this boot's, as the kernel names it
         BlockingEngineIntervals engineIntervals;
         TimerSource* timers = nullptr; // none: real timers; the store's and the schedule poll's
         std::optional<QTimeZone> zone; // none: the system's; the schedules are read in it
@@ -88,6 +90,8 @@ private:
     void restoreSessionEnd();
     void followScheduleEdit();
     void forgetEndedSession();
+    // The boot clock's reading when the wall clock reaches `moment`, as the clocks stand now.
+    double bootClockAt(const QDateTime& moment) const;
     void chime();
     // Runs `work` on the main thread after the current call returns, unless the environment is gone.
     void later(std::function<void()> work);

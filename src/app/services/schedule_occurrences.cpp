@@ -37,6 +37,16 @@ QDateTime momentOf(const QJsonValue& value)
     return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
 }
 
+// Seconds of a boot clock: never negative, and far below where a number stops being whole to the
+// millisecond.
+std::optional<double> bootReadingOf(const QJsonValue& value)
+{
+    constexpr double latest = 1e12;
+    if (!value.isDouble() || !(value.toDouble() >= 0 && value.toDouble() <= latest))
+        return std::nullopt;
+    return value.toDouble();
+}
+
 // The window of an occurrence, when both of its numbers are there.
 std::optional<ScheduleOccurrences::Key> keyOf(const QJsonObject& object)
 {
@@ -94,8 +104,10 @@ void ScheduleOccurrences::read()
     }
     const QJsonObject held = root.value(QStringLiteral("session")).toObject();
     const std::optional<Key> key = keyOf(held);
-    Session session{held.value(QStringLiteral("schedule")).toString(), key.value_or(Key()),
-                    momentOf(held.value(QStringLiteral("startedAt"))), momentOf(held.value(QStringLiteral("end")))};
+    Session session{
+        held.value(QStringLiteral("schedule")).toString(), key.value_or(Key()),
+        momentOf(held.value(QStringLiteral("startedAt"))), momentOf(held.value(QStringLiteral("end"))),
+        held.value(QStringLiteral("bootId")).toString(),   bootReadingOf(held.value(QStringLiteral("bootEnd")))};
     if (key && !session.scheduleId.isEmpty() && session.startedAt.isValid() && session.end.isValid())
         m_session = session;
 }
@@ -148,6 +160,10 @@ void ScheduleOccurrences::write() const
         held.insert(QStringLiteral("schedule"), m_session->scheduleId);
         held.insert(QStringLiteral("startedAt"), momentText(m_session->startedAt));
         held.insert(QStringLiteral("end"), momentText(m_session->end));
+        if (m_session->bootEnd) {
+            held.insert(QStringLiteral("bootId"), m_session->bootId);
+            held.insert(QStringLiteral("bootEnd"), *m_session->bootEnd);
+        }
         root.insert(QStringLiteral("session"), held);
     }
     const QByteArray bytes = writeJson(root, JsonStyle{.pretty = true});

@@ -30,12 +30,15 @@ public:
         bool operator==(const Key&) const = default;
     };
 
-    // The running scheduled session: the occurrence it runs in, when it started and when it ends.
+    // The running scheduled session: the occurrence it runs in, when it started and when it ends, also
+    // on the boot clock of the boot named, which a relaunch in that boot counts on.
     struct Session {
         QString scheduleId;
         Key occurrence;
         QDateTime startedAt;
         QDateTime end;
+        QString bootId;
+        std::optional<double> bootEnd;
 
         bool operator==(const Session&) const = default;
     };
