@@ -42,7 +42,7 @@ public:
         platform.monotonic = timers.monotonic();
         platform.bootId = bootId;
         platform.timers = &timers;
-        platform.zone = QTimeZone("Europe/Berlin");
+        platform.zone = zone;
         platform.engineIntervals.tamper = 1e6;
         platform.engineIntervals.schedule = 1e6;
         return std::make_unique<AppEnvironment>(std::move(platform));
@@ -52,6 +52,8 @@ public:
     ManualTimers timers;
     // Changed by a test to start the next run of the application in another boot.
     QString bootId = QStringLiteral("boot-1");
+    // The time zone of the next run.
+    QTimeZone zone = QTimeZone("Europe/Berlin");
 };
 
 } // namespace tolvane::test

@@ -323,8 +323,8 @@ TEST_F(SchedulePollTest, ARunningSessionLeavesTheNextOccurrence)
     }
 }
 
-// Occurrences are told apart by their window too: an edit that moves it starts the new window the same
-// day; one that leaves it as it was starts nothing new.
+// Occurrences are told apart by their start: an edit that moves it starts the new window the same day;
+// one that leaves the start as it was, the end moved included, starts nothing new.
 TEST_F(SchedulePollTest, AnEditedWindowIsAnotherOccurrence)
 {
     struct Case {
@@ -341,7 +341,8 @@ TEST_F(SchedulePollTest, AnEditedWindowIsAnotherOccurrence)
     const Case cases[] = {
         {"moved to the afternoon", false, schedule("m", weekdays, 840, 900), local(3, 4, 9, 30), local(3, 4, 15, 0),
          local(3, 4, 14, 0)},
-        {"its end moved past now", false, schedule("m", weekdays, 540, 600), local(3, 4, 9, 30), local(3, 4, 10, 0)},
+        {"its end moved past now", false, schedule("m", weekdays, 540, 600), local(3, 4, 9, 30), std::nullopt},
+        {"its end moved after a stop", true, schedule("m", weekdays, 540, 600), local(3, 4, 9, 3), std::nullopt},
         {"its start moved after a stop", true, schedule("m", weekdays, 542, 560), local(3, 4, 9, 3),
          local(3, 4, 9, 20)},
         {"renamed after a stop", true, renamed, local(3, 4, 9, 3), std::nullopt},
@@ -400,6 +401,75 @@ TEST_F(SchedulePollTest, OccurrencesReachedAgainAreRemembered)
     startAndStop(local(3, 11, 10, 0));
     staysIdle(local(3, 4, 10, 10)); // a week back
     staysIdle(local(3, 11, 10, 10));
+    startAndStop(local(3, 20, 10, 0)); // more than the days kept ahead, and back
+    staysIdle(local(3, 4, 10, 15));
+    staysIdle(local(3, 11, 10, 15));
+}
+
+// Relaunched in another time zone, the running session keeps its end instant; the new zone's windows
+// are other occurrences and start as usual after it.
+TEST_F(SchedulePollTest, ATimeZoneChangeKeepsTheRunningSessionsEnd)
+{
+    AppState state;
+    state.focusSchedules = {schedule("w", {1, 2, 3, 4, 5}, 540, 1020)};
+    startAt(local(3, 4, 10, 0), state);
+    poll();
+    expectStartedFor(local(3, 4, 17, 0));
+    const QTimeZone newYork("America/New_York");
+    world->zone = newYork;
+    relaunchAt(world->timers.now());
+    ASSERT_TRUE(session().isActive());
+    EXPECT_EQ(session().remainingSec, secondsUntil(local(3, 4, 17, 0)));
+    advance(std::chrono::seconds(session().remainingSec) + 4s);
+    expectStartedFor(QDateTime(QDate(2026, 3, 4), QTime(17, 0), newYork), 5);
+}
+
+// The held session outlives a state file that lost it (the application ended between the two writes):
+// it goes on to its end, and once stopped stays stopped. A file's session never runs past a minute after
+// its occurrence, whatever start and end it names.
+TEST_F(SchedulePollTest, TheOccurrenceFilesSessionIsRestored)
+{
+    const FocusSchedule rule = schedule("p", {1, 2, 3, 4, 5}, 540, 1020);
+    AppState state;
+    state.focusSchedules = {rule};
+    startAt(local(3, 4, 10, 0), state);
+    poll();
+    ASSERT_TRUE(session().isActive());
+    environment.reset();
+    StateFile::write(AppPaths::stateFile(), state);
+    world->timers.suspend(60s);
+    launch();
+    ASSERT_TRUE(session().isActive());
+    EXPECT_EQ(session().scheduleId, std::optional<QString>(rule.id));
+    EXPECT_EQ(session().remainingSec, secondsUntil(local(3, 4, 17, 0)));
+    ASSERT_TRUE(store().terminateFocus());
+    relaunchAt(local(3, 4, 10, 5));
+    poll();
+    EXPECT_FALSE(session().isActive());
+
+    for (const bool inStateFile : {true, false}) {
+        SCOPED_TRACE(inStateFile ? "in the state file too" : "only in the occurrence file");
+        AppState saved = state;
+        if (inStateFile) {
+            saved.focusSession.state = FocusState::Running;
+            saved.focusSession.mode = FocusMode::Schedule;
+            saved.focusSession.source = FocusSource::Schedule;
+            saved.focusSession.scheduleId = rule.id;
+            saved.focusSession.protection = ProtectionLevel::None;
+            saved.focusSession.totalSec = saved.focusSession.remainingSec = 4'000'000'000;
+        }
+        startAt(local(3, 4, 10, 0), saved, [] {
+            QFile file(AppPaths::supportDirectory() + QStringLiteral("/schedule-occurrences.json"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(R"({"claimed": [{"schedule": "p", "start": "2026-03-04T08:00:00.000Z"}],
+                "session": {"schedule": "p", "start": "2026-03-04T08:00:00.000Z",
+                            "occurrenceEnd": "2026-03-04T16:00:00.000Z", "startedAt": "2099-01-01T00:00:00.000Z",
+                            "end": "2099-01-01T08:00:00.000Z"}})");
+        });
+        ASSERT_TRUE(session().isActive());
+        EXPECT_EQ(session().remainingSec, secondsUntil(local(3, 4, 17, 1)));
+        TearDown();
+    }
 }
 
 // A scheduled session ends with its occurrence, counted on the boot clock: after a suspend or a relaunch
