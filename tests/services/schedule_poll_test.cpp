@@ -198,7 +198,7 @@ TEST_F(SchedulePollTest, OneSessionPerOccurrence)
 }
 
 // A scheduled session restored after a relaunch holds its occurrence; so does one stopped before a
-// relaunch. Neither is started again in the same occurrence.
+// relaunch. Neither is started again in the same occurrence, which is not shown as in effect then.
 TEST_F(SchedulePollTest, RestoredAndRelaunchedSessionsHoldTheirOccurrence)
 {
     const FocusSchedule rule = schedule("p", {1, 2, 3, 4, 5}, 900, 1020);
@@ -221,6 +221,8 @@ TEST_F(SchedulePollTest, RestoredAndRelaunchedSessionsHoldTheirOccurrence)
         poll();
         poll();
         EXPECT_FALSE(session().isActive());
+        // Nor is the schedule shown as in effect: its occurrence had its session.
+        EXPECT_FALSE(store().scheduleInEffect(rule, world->timers.now(), world->zone));
         TearDown();
     }
 }

@@ -273,6 +273,36 @@ TEST_F(SessionTest, AClockChangeMarksTheSessionAsThePolicySays)
     }
 }
 
+// A schedule is in effect while its session runs, or while its window holds and the occurrence has not had
+// its session yet; never another user's.
+TEST_F(SessionTest, AScheduleIsInEffectWhileItsSessionRunsOrWillStart)
+{
+    auto store = makeStore(); // Monday 10:00 in Berlin
+    const QTimeZone berlin("Europe/Berlin");
+    const FocusSchedule now{QStringLiteral("now"), {1},  540, 660, QStringLiteral("晨读"),
+                            ProtectionLevel::None, true, {}};
+    FocusSchedule bob = now;
+    bob.id = QStringLiteral("bob");
+    bob.user = QStringLiteral("bob");
+    FocusSchedule later = now;
+    later.id = QStringLiteral("later");
+    later.startMin = 900;
+    later.endMin = 960;
+    QStringList used;
+    store->occurrenceUsed = [&](const FocusSchedule& schedule, const QDateTime&) { return used.contains(schedule.id); };
+    const auto inEffect = [&](const FocusSchedule& schedule) {
+        return store->scheduleInEffect(schedule, timers.now(), berlin);
+    };
+    EXPECT_TRUE(inEffect(now));
+    EXPECT_FALSE(inEffect(bob));
+    EXPECT_FALSE(inEffect(later));
+    used = {now.id, later.id};
+    EXPECT_FALSE(inEffect(now));
+    ASSERT_TRUE(store->startScheduledSession(later, timers.now().addSecs(600)));
+    EXPECT_TRUE(inEffect(later));
+    EXPECT_FALSE(inEffect(now));
+}
+
 TEST_F(SessionTest, StopAllowedFollowsTheProtection)
 {
     struct Case {

@@ -251,6 +251,11 @@ void AppEnvironment::wireCallbacks()
         later([this, elapsed, tampered, theme] { sessionEnded(elapsed, tampered, theme); });
     };
     m_store->onUnlockFailed = [this](const QString& reason) { later([this, reason] { unlockFailed(reason); }); };
+    m_store->occurrenceUsed = [this](const FocusSchedule& schedule, const QDateTime& at) {
+        const std::optional<WindowOccurrence> occurrence = StateStore::occurrence(schedule, at, m_store->zone());
+        return m_occurrences && occurrence &&
+               m_occurrences->isClaimed(schedule.id, occurrence->start, occurrence->date);
+    };
 }
 
 void AppEnvironment::stateChanged(const AppState& state)

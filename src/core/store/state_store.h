@@ -86,6 +86,9 @@ public:
     std::function<void(const FocusSession&)> onSessionChanged;
     std::function<void(double elapsedSeconds, bool tampered)> onSessionEnded;
     std::function<void(const QString& reason)> onUnlockFailed;
+    // Whether the schedule has had its session in the occurrence of its window that holds `at`; none: no
+    // occurrence has.
+    std::function<bool(const FocusSchedule&, const QDateTime& at)> occurrenceUsed;
 
     // Persistence and feedback.
     std::optional<QString> save();
@@ -140,6 +143,9 @@ public:
     void removeSchedule(const QString& id);
     void toggleSchedule(const QString& id);
     std::optional<FocusSchedule> activeSchedule() const;
+    // In effect at `at` (read in `zone`): its session runs, or it is the current user's, its window holds
+    // then and that occurrence has not had its session yet, so the schedule poll starts it.
+    bool scheduleInEffect(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone) const;
     // Every schedule of the current user in its window now, in list order.
     std::vector<FocusSchedule> activeSchedules() const;
     struct NextSchedule {
