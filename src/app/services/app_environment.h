@@ -7,10 +7,9 @@
 #include "platform/notification_poster.h"
 #include "protection/clock_sources.h"
 #include "protection/session_watch.h"
-#include "schedule/local_calendar.h"
 #include "services/block_inputs.h"
 #include "services/engine_snapshot.h"
-#include "services/schedule_occurrences.h"
+#include "services/scheduled_sessions.h"
 
 #include <functional>
 #include <memory>
@@ -86,18 +85,7 @@ private:
     void sessionEnded(double elapsed, bool tampered, const QString& theme);
     void unlockFailed(const QString& reason);
     void sessionEvent(SessionEvent event);
-    void pollSchedules();
     void followStatsDay();
-    void restoreSessionEnd();
-    void followScheduleEdit();
-    // Claims the held session's occurrence and starts the session.
-    void startHeld(const FocusSchedule& schedule, const HeldSession& held);
-    // The held session ends at `end` now, in `occurrence` when given.
-    void moveHeldEnd(const HeldSession& held, const std::optional<WindowOccurrence>& occurrence, const QDateTime& end);
-    ScheduleOccurrences::Clocks clocks() const;
-    void forgetEndedSession();
-    // The boot clock's reading when the wall clock reaches `moment`, as the clocks stand now.
-    double bootClockAt(const QDateTime& moment) const;
     void chime();
     // Runs `work` on the main thread after the current call returns, unless the environment is gone.
     void later(std::function<void()> work);
@@ -122,15 +110,7 @@ private:
     bool m_started = false;
     bool m_shutDown = false;
     bool m_sessionWasActive = false;
-    std::unique_ptr<ScheduleOccurrences> m_occurrences;
-    // The schedule of the running session as last followed, and the earlier end an edit gave it that waits
-    // until the session may be stopped.
-    struct DeferredEnd {
-        std::optional<WindowOccurrence> occurrence;
-        QDateTime end;
-    };
-    std::optional<FocusSchedule> m_followedSchedule;
-    std::optional<DeferredEnd> m_deferredEnd;
+    std::unique_ptr<ScheduledSessions> m_scheduled;
 };
 
 } // namespace tolvane
