@@ -39,8 +39,10 @@ public:
         platform.sessionWatch =
             std::make_unique<SessionWatch>(std::make_unique<FakeSessionEventSource>(), defaultSessionSignals());
         platform.wallClock = timers.clock();
+        platform.monotonic = timers.monotonic();
+        platform.bootId = bootId;
         platform.timers = &timers;
-        platform.zone = QTimeZone("Europe/Berlin");
+        platform.zone = zone;
         platform.engineIntervals.tamper = 1e6;
         platform.engineIntervals.schedule = 1e6;
         return std::make_unique<AppEnvironment>(std::move(platform));
@@ -48,6 +50,10 @@ public:
 
     TempHome home;
     ManualTimers timers;
+    // Changed by a test to start the next run of the application in another boot.
+    QString bootId = QStringLiteral("boot-1");
+    // The time zone of the next run.
+    QTimeZone zone = QTimeZone("Europe/Berlin");
 };
 
 } // namespace tolvane::test

@@ -45,12 +45,28 @@ protected:
         launch();
     }
 
-    // The application quits now and is started again at `moment`.
+    // The application quits now and is started again at `moment`: that much time passed meanwhile, or,
+    // for a moment before now, the clock was set back.
     void relaunchAt(const QDateTime& moment)
     {
         environment->shutdown();
         environment.reset();
-        jumpTo(moment);
+        const qint64 ms = world->timers.now().msecsTo(moment);
+        if (ms > 0)
+            world->timers.suspend(std::chrono::milliseconds(ms));
+        else
+            jumpTo(moment);
+        launch();
+    }
+
+    // The machine is started again and the application with it, `after` the quit.
+    void rebootAndRelaunch(std::chrono::seconds after)
+    {
+        environment->shutdown();
+        environment.reset();
+        world->timers.suspend(after);
+        world->timers.restartBootClock();
+        world->bootId = QStringLiteral("boot-2");
         launch();
     }
 
@@ -182,7 +198,7 @@ TEST_F(SchedulePollTest, OneSessionPerOccurrence)
 }
 
 // A scheduled session restored after a relaunch holds its occurrence; so does one stopped before a
-// relaunch. Neither is started again in the same occurrence.
+// relaunch. Neither is started again in the same occurrence, which is not shown as in effect then.
 TEST_F(SchedulePollTest, RestoredAndRelaunchedSessionsHoldTheirOccurrence)
 {
     const FocusSchedule rule = schedule("p", {1, 2, 3, 4, 5}, 900, 1020);
@@ -205,6 +221,8 @@ TEST_F(SchedulePollTest, RestoredAndRelaunchedSessionsHoldTheirOccurrence)
         poll();
         poll();
         EXPECT_FALSE(session().isActive());
+        // Nor is the schedule shown as in effect: its occurrence had its session.
+        EXPECT_FALSE(store().scheduleInEffect(rule, world->timers.now(), world->zone));
         TearDown();
     }
 }
@@ -276,8 +294,12 @@ TEST_F(SchedulePollTest, ARunningSessionLeavesTheNextOccurrence)
         {"the clock moved into the next day's window", schedule("p", everyDay, 540, 1020), local(3, 3, 12, 0),
          std::nullopt,
          [&] {
+             // The session goes on to its own end on the boot clock, and the next day's starts after it.
              jumpTo(local(3, 4, 10, 0));
              advance(30s);
+             ASSERT_TRUE(session().isActive());
+             EXPECT_TRUE(session().tampered);
+             advance(std::chrono::seconds(session().remainingSec) + 4s);
          },
          local(3, 4, 17, 0)},
     };
@@ -303,8 +325,8 @@ TEST_F(SchedulePollTest, ARunningSessionLeavesTheNextOccurrence)
     }
 }
 
-// Occurrences are told apart by their window too: an edit that moves it starts the new window the same
-// day; one that leaves it as it was starts nothing new.
+// Occurrences are told apart by their start: an edit that moves it starts the new window the same day;
+// one that leaves the start as it was, the end moved included, starts nothing new.
 TEST_F(SchedulePollTest, AnEditedWindowIsAnotherOccurrence)
 {
     struct Case {
@@ -321,7 +343,8 @@ TEST_F(SchedulePollTest, AnEditedWindowIsAnotherOccurrence)
     const Case cases[] = {
         {"moved to the afternoon", false, schedule("m", weekdays, 840, 900), local(3, 4, 9, 30), local(3, 4, 15, 0),
          local(3, 4, 14, 0)},
-        {"its end moved past now", false, schedule("m", weekdays, 540, 600), local(3, 4, 9, 30), local(3, 4, 10, 0)},
+        {"its end moved past now", false, schedule("m", weekdays, 540, 600), local(3, 4, 9, 30), std::nullopt},
+        {"its end moved after a stop", true, schedule("m", weekdays, 540, 600), local(3, 4, 9, 3), std::nullopt},
         {"its start moved after a stop", true, schedule("m", weekdays, 542, 560), local(3, 4, 9, 3),
          local(3, 4, 9, 20)},
         {"renamed after a stop", true, renamed, local(3, 4, 9, 3), std::nullopt},
@@ -380,36 +403,113 @@ TEST_F(SchedulePollTest, OccurrencesReachedAgainAreRemembered)
     startAndStop(local(3, 11, 10, 0));
     staysIdle(local(3, 4, 10, 10)); // a week back
     staysIdle(local(3, 11, 10, 10));
+    startAndStop(local(3, 20, 10, 0)); // more than the days kept ahead, and back
+    staysIdle(local(3, 4, 10, 15));
+    staysIdle(local(3, 11, 10, 15));
 }
 
-// A scheduled session ends with its occurrence on the wall clock, whatever its ticks counted: after a
-// suspend, a relaunch or the clock set ahead. A clock set back does not lengthen it, and a manual
-// session keeps counting its ticks.
-TEST_F(SchedulePollTest, AScheduledSessionEndsWithItsOccurrenceOnTheWallClock)
+// Relaunched in another time zone, the running session keeps its end instant; the new zone's windows
+// are other occurrences and start as usual after it.
+TEST_F(SchedulePollTest, ATimeZoneChangeKeepsTheRunningSessionsEnd)
 {
+    AppState state;
+    state.focusSchedules = {schedule("w", {1, 2, 3, 4, 5}, 540, 1020)};
+    startAt(local(3, 4, 10, 0), state);
+    poll();
+    expectStartedFor(local(3, 4, 17, 0));
+    const QTimeZone newYork("America/New_York");
+    world->zone = newYork;
+    relaunchAt(world->timers.now());
+    ASSERT_TRUE(session().isActive());
+    EXPECT_EQ(session().remainingSec, secondsUntil(local(3, 4, 17, 0)));
+    advance(std::chrono::seconds(session().remainingSec) + 4s);
+    expectStartedFor(QDateTime(QDate(2026, 3, 4), QTime(17, 0), newYork), 5);
+}
+
+// The held session outlives a state file that lost it (the application ended between the two writes):
+// it goes on to its end, and once stopped stays stopped. A file's session never runs past a minute after
+// its occurrence, whatever start and end it names.
+TEST_F(SchedulePollTest, TheOccurrenceFilesSessionIsRestored)
+{
+    const FocusSchedule rule = schedule("p", {1, 2, 3, 4, 5}, 540, 1020);
+    AppState state;
+    state.focusSchedules = {rule};
+    startAt(local(3, 4, 10, 0), state);
+    poll();
+    ASSERT_TRUE(session().isActive());
+    environment.reset();
+    StateFile::write(AppPaths::stateFile(), state);
+    world->timers.suspend(60s);
+    launch();
+    ASSERT_TRUE(session().isActive());
+    EXPECT_EQ(session().scheduleId, std::optional<QString>(rule.id));
+    EXPECT_EQ(session().remainingSec, secondsUntil(local(3, 4, 17, 0)));
+    ASSERT_TRUE(store().terminateFocus());
+    relaunchAt(local(3, 4, 10, 5));
+    poll();
+    EXPECT_FALSE(session().isActive());
+
+    for (const bool inStateFile : {true, false}) {
+        SCOPED_TRACE(inStateFile ? "in the state file too" : "only in the occurrence file");
+        AppState saved = state;
+        if (inStateFile) {
+            saved.focusSession.state = FocusState::Running;
+            saved.focusSession.mode = FocusMode::Schedule;
+            saved.focusSession.source = FocusSource::Schedule;
+            saved.focusSession.scheduleId = rule.id;
+            saved.focusSession.protection = ProtectionLevel::None;
+            saved.focusSession.totalSec = saved.focusSession.remainingSec = 4'000'000'000;
+        }
+        startAt(local(3, 4, 10, 0), saved, [] {
+            QFile file(AppPaths::supportDirectory() + QStringLiteral("/schedule-occurrences.json"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(R"({"claimed": [{"schedule": "p", "start": "2026-03-04T08:00:00.000Z"}],
+                "session": {"schedule": "p", "start": "2026-03-04T08:00:00.000Z",
+                            "occurrenceEnd": "2026-03-04T16:00:00.000Z", "startedAt": "2099-01-01T00:00:00.000Z",
+                            "end": "2099-01-01T08:00:00.000Z"}})");
+        });
+        ASSERT_TRUE(session().isActive());
+        EXPECT_EQ(session().remainingSec, secondsUntil(local(3, 4, 17, 1)));
+        TearDown();
+    }
+}
+
+// A scheduled session ends with its occurrence, counted on the boot clock: after a suspend or a relaunch
+// past it, it ends at once. The clock set ahead or back moves nothing and marks the session tampered, and
+// a strict one still cannot be stopped. After a reboot only the wall clock can tell what is left.
+TEST_F(SchedulePollTest, AScheduledSessionEndsWithItsOccurrenceOnTheBootClock)
+{
+    enum class Then { Suspended, ClockSet, Relaunched, Rebooted };
     struct Case {
         const char* name;
         FocusSchedule rule;
         QDateTime start;
         std::chrono::seconds runs;
+        Then then;
         QDateTime resumeAt;
-        bool relaunched;              // else suspended, or the clock moved, without the application noticing
         std::optional<QDateTime> end; // none: it ended at once
         bool countsDown = false;      // what it has left is its countdown, not the clock's
+        bool tampered = false;
     };
+    FocusSchedule strict = schedule("s", everyDay, 540, 1020);
+    strict.protection = ProtectionLevel::Strict;
     const Case cases[] = {
-        {"a night's suspend", schedule("n", everyDay, 1320, 360), local(3, 3, 22, 0), 60s, local(3, 4, 6, 30), false,
-         std::nullopt},
-        {"closed for 1 h 40", schedule("e", everyDay, 1200, 1320), local(3, 3, 20, 0), 60s, local(3, 3, 22, 0), true,
-         std::nullopt},
-        {"closed for 10 min", schedule("e", everyDay, 1200, 1230), local(3, 3, 20, 0), 300s, local(3, 3, 20, 20), true,
-         local(3, 3, 20, 30)},
-        {"the clock set 4 h ahead", schedule("p", everyDay, 540, 870), local(3, 3, 10, 0), 60s, local(3, 3, 14, 20),
-         false, local(3, 3, 14, 30)},
-        {"the clock set 10 min back", schedule("p", everyDay, 540, 630), local(3, 3, 10, 25), 60s, local(3, 3, 10, 15),
-         false, local(3, 3, 10, 30), true},
+        {"a night's suspend", schedule("n", everyDay, 1320, 360), local(3, 3, 22, 0), 60s, Then::Suspended,
+         local(3, 4, 6, 30), std::nullopt},
+        {"closed for 1 h 40", schedule("e", everyDay, 1200, 1320), local(3, 3, 20, 0), 60s, Then::Relaunched,
+         local(3, 3, 22, 0), std::nullopt},
+        {"closed for 10 min", schedule("e", everyDay, 1200, 1230), local(3, 3, 20, 0), 300s, Then::Relaunched,
+         local(3, 3, 20, 20), local(3, 3, 20, 30)},
+        {"strict, the clock set 7 h ahead", strict, local(3, 3, 10, 0), 60s, Then::ClockSet, local(3, 3, 17, 1),
+         std::nullopt, true, true},
+        {"the clock set 10 min back", schedule("p", everyDay, 540, 630), local(3, 3, 10, 25), 60s, Then::ClockSet,
+         local(3, 3, 10, 15), std::nullopt, true, true},
         {"relaunched with the clock a day back", schedule("e", everyDay, 1200, 1230), local(3, 3, 20, 0), 300s,
-         local(3, 2, 20, 10), true, local(3, 3, 20, 30), true},
+         Then::Relaunched, local(3, 2, 20, 10), std::nullopt, true},
+        {"rebooted for 10 min", schedule("e", everyDay, 1200, 1230), local(3, 3, 20, 0), 300s, Then::Rebooted,
+         local(3, 3, 20, 15), local(3, 3, 20, 30)},
+        {"rebooted past the end", schedule("e", everyDay, 1200, 1230), local(3, 3, 20, 0), 300s, Then::Rebooted,
+         local(3, 3, 20, 31), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -420,17 +520,31 @@ TEST_F(SchedulePollTest, AScheduledSessionEndsWithItsOccurrenceOnTheWallClock)
         ASSERT_TRUE(session().isActive());
         advance(c.runs);
         const qint64 left = session().remainingSec;
-        if (c.relaunched) {
-            relaunchAt(c.resumeAt);
-        } else {
+        switch (c.then) {
+        case Then::Suspended:
+            world->timers.suspend(std::chrono::seconds(secondsUntil(c.resumeAt)));
+            advance(1s);
+            break;
+        case Then::ClockSet:
             jumpTo(c.resumeAt);
             advance(1s);
+            break;
+        case Then::Relaunched:
+            relaunchAt(c.resumeAt);
+            break;
+        case Then::Rebooted:
+            rebootAndRelaunch(std::chrono::seconds(secondsUntil(c.resumeAt)));
+            break;
         }
-        if (c.end) {
+        if (c.end || c.countsDown) {
             ASSERT_TRUE(session().isActive());
-            const qint64 counted = c.relaunched ? left : left - 1;
+            const qint64 counted = c.then == Then::Relaunched ? left : left - 1;
             EXPECT_EQ(session().remainingSec, c.countsDown ? counted : secondsUntil(*c.end));
             EXPECT_EQ(session().totalSec, session().elapsedSec + session().remainingSec);
+            EXPECT_EQ(session().tampered, c.tampered);
+            if (c.rule.protection == ProtectionLevel::Strict) {
+                EXPECT_FALSE(store().terminateFocus());
+            }
             advance(std::chrono::seconds(session().remainingSec - 1));
             ASSERT_TRUE(session().isActive());
             advance(1s);
@@ -441,8 +555,10 @@ TEST_F(SchedulePollTest, AScheduledSessionEndsWithItsOccurrenceOnTheWallClock)
         }
         // Its end is recorded and the statistics file written, as for any end.
         QCoreApplication::processEvents();
-        EXPECT_EQ(endsRecorded(), 1u);
-        EXPECT_EQ(StatsLog::load(AppPaths::statsFile()).recent(StatEvent::SessionEnd, 100).size(), 1u);
+        const std::vector<StatEventRecord> recorded =
+            StatsLog::load(AppPaths::statsFile()).recent(StatEvent::SessionEnd, 100);
+        ASSERT_EQ(recorded.size(), 1u);
+        EXPECT_EQ(recorded[0].reason, c.tampered ? std::optional<QString>(QStringLiteral("tampered")) : std::nullopt);
         TearDown();
     }
 

@@ -191,9 +191,10 @@ TEST_F(SessionTest, ScheduledSession)
     EXPECT_TRUE(s.locked);
 }
 
-// A scheduled session ends on the wall clock: a jump of the clock ahead shortens what is left, the ticks
-// it missed do not count; an end moved into the past ends it at once, reported like any end.
-TEST_F(SessionTest, AScheduledSessionEndsOnTheWallClock)
+// A scheduled session ends on the boot clock: a suspend counts, the ticks it missed do not; the wall
+// clock set ahead or back neither shortens nor lengthens it and marks it tampered. An end moved into the
+// past ends it at once, reported like any end.
+TEST_F(SessionTest, AScheduledSessionEndsOnTheBootClock)
 {
     auto store = makeStore();
     const FocusSchedule schedule{QStringLiteral("s1"),  {1},  540, 600, QStringLiteral("晨读"),
@@ -203,33 +204,42 @@ TEST_F(SessionTest, AScheduledSessionEndsOnTheWallClock)
     EXPECT_EQ(store->sessionEnd(), std::optional<QDateTime>(start.addSecs(3600)));
     tick(*store, 10);
     EXPECT_EQ(store->state().focusSession.remainingSec, 3590);
-    timers.jump(std::chrono::minutes(20));
+    timers.suspend(std::chrono::minutes(20));
     tick(*store);
     const FocusSession& s = store->state().focusSession;
     EXPECT_EQ(s.remainingSec, 2389);
-    EXPECT_EQ(s.elapsedSec, 11);
-    EXPECT_EQ(s.totalSec, 2400);
+    EXPECT_EQ(s.elapsedSec, 12);
+    EXPECT_EQ(s.totalSec, 2401);
+    EXPECT_FALSE(s.tampered);
 
-    // Set back, the clock gives it no more than its countdown.
-    timers.jump(-std::chrono::minutes(30));
+    timers.jump(std::chrono::hours(2));
     tick(*store);
-    EXPECT_EQ(store->state().focusSession.remainingSec, 2388);
+    EXPECT_EQ(s.remainingSec, 2388);
+    EXPECT_TRUE(s.tampered);
+    timers.jump(-std::chrono::hours(3));
+    tick(*store);
+    EXPECT_EQ(s.remainingSec, 2387);
+
+    // Restored, it keeps at most what it had left: by the boot clock when that is known, else the wall clock.
     store->resumeSessionUntil(timers.now().addSecs(5000));
-    EXPECT_EQ(store->state().focusSession.remainingSec, 2388);
+    EXPECT_EQ(s.remainingSec, 2387);
     store->resumeSessionUntil(timers.now().addSecs(2000));
-    EXPECT_EQ(store->state().focusSession.remainingSec, 2000);
+    EXPECT_EQ(s.remainingSec, 2000);
+    store->resumeSessionUntil(timers.now().addSecs(1900), timers.monotonic()() + 1500);
+    EXPECT_EQ(s.remainingSec, 1500);
     // An explicit new end may lengthen it.
     store->setSessionEnd(timers.now().addSecs(3000));
-    EXPECT_EQ(store->state().focusSession.remainingSec, 3000);
+    EXPECT_EQ(s.remainingSec, 3000);
     store->setSessionEnd(timers.now().addSecs(100));
-    EXPECT_EQ(store->state().focusSession.remainingSec, 100);
+    EXPECT_EQ(s.remainingSec, 100);
     EXPECT_TRUE(ends.empty());
     store->setSessionEnd(timers.now().addSecs(-1));
     EXPECT_FALSE(store->state().focusSession.isActive());
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("本次专注完成")));
     ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0].first, 12);
+    EXPECT_EQ(ends[0], (std::pair<double, bool>{14, true}));
     EXPECT_FALSE(store->sessionEnd());
+    EXPECT_FALSE(store->sessionBootEnd());
     EXPECT_FALSE(store->isTicking());
 
     // A manual session counts its ticks down and has no end on the clock.
@@ -238,6 +248,59 @@ TEST_F(SessionTest, AScheduledSessionEndsOnTheWallClock)
     timers.jump(std::chrono::hours(1));
     tick(*store);
     EXPECT_EQ(store->state().focusSession.remainingSec, 599);
+}
+
+// The clock change marks a session only while the tamper policy watches for clock changes, and only a
+// change beyond the time guard's tolerance.
+TEST_F(SessionTest, AClockChangeMarksTheSessionAsThePolicySays)
+{
+    const std::tuple<bool, std::chrono::milliseconds, bool> cases[] = {
+        {true, std::chrono::milliseconds(2000), false},
+        {true, std::chrono::milliseconds(2100), true},
+        {true, -std::chrono::milliseconds(2100), true},
+        {false, std::chrono::hours(7), false},
+    };
+    for (const auto& [detect, jump, marked] : cases) {
+        AppState state;
+        state.settings.tamperPolicy.detectClockChanges = detect;
+        auto store = makeStore(state);
+        ASSERT_TRUE(store->startScheduledSession(FocusSchedule{}, timers.now().addSecs(600)));
+        tick(*store, 3);
+        timers.jump(jump);
+        tick(*store);
+        EXPECT_EQ(store->state().focusSession.tampered, marked) << detect << ' ' << jump.count();
+        EXPECT_EQ(store->state().focusSession.remainingSec, 596);
+    }
+}
+
+// A schedule is in effect while its session runs, or while its window holds and the occurrence has not had
+// its session yet; never another user's.
+TEST_F(SessionTest, AScheduleIsInEffectWhileItsSessionRunsOrWillStart)
+{
+    auto store = makeStore(); // Monday 10:00 in Berlin
+    const QTimeZone berlin("Europe/Berlin");
+    const FocusSchedule now{QStringLiteral("now"), {1},  540, 660, QStringLiteral("晨读"),
+                            ProtectionLevel::None, true, {}};
+    FocusSchedule bob = now;
+    bob.id = QStringLiteral("bob");
+    bob.user = QStringLiteral("bob");
+    FocusSchedule later = now;
+    later.id = QStringLiteral("later");
+    later.startMin = 900;
+    later.endMin = 960;
+    QStringList used;
+    store->occurrenceUsed = [&](const FocusSchedule& schedule, const QDateTime&) { return used.contains(schedule.id); };
+    const auto inEffect = [&](const FocusSchedule& schedule) {
+        return store->scheduleInEffect(schedule, timers.now(), berlin);
+    };
+    EXPECT_TRUE(inEffect(now));
+    EXPECT_FALSE(inEffect(bob));
+    EXPECT_FALSE(inEffect(later));
+    used = {now.id, later.id};
+    EXPECT_FALSE(inEffect(now));
+    ASSERT_TRUE(store->startScheduledSession(later, timers.now().addSecs(600)));
+    EXPECT_TRUE(inEffect(later));
+    EXPECT_FALSE(inEffect(now));
 }
 
 TEST_F(SessionTest, StopAllowedFollowsTheProtection)

@@ -80,6 +80,14 @@ void ManualTimers::advance(std::chrono::milliseconds by)
     m_elapsedMs = target;
 }
 
+void ManualTimers::suspend(std::chrono::milliseconds by)
+{
+    m_now = m_now.addMSecs(by.count());
+    m_elapsedMs += by.count();
+    for (Entry* entry : m_timers)
+        entry->dueMs = std::max(entry->dueMs, m_elapsedMs);
+}
+
 int ManualTimers::activeCount() const
 {
     return int(std::count_if(m_timers.begin(), m_timers.end(), [](const Entry* e) { return e->active; }));

@@ -250,3 +250,28 @@ TEST_F(FocusScheduleTest, RemovingEveryDayRefusesTheSave)
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("请填写标题并选择生效星期")));
     EXPECT_TRUE(store->state().focusSchedules.empty());
 }
+
+// In effect means its session will still start (or runs): not once the occurrence had its session, and
+// not after the window, which the card notices at the window's end with nothing else changing.
+TEST_F(FocusScheduleTest, InEffectOnlyWhileItsSessionWillStartOrRuns)
+{
+    scheduleView({schedule(QStringLiteral("早间"), {1}, 480, 600)}); // Monday 08:00–10:00, now 09:00
+    ASSERT_TRUE(card()->rows()[0]->isActive());
+    ASSERT_TRUE(shown(card()->bannerLabel()));
+
+    store->occurrenceUsed = [](const FocusSchedule&, const QDateTime&) { return true; };
+    store->setFocusConfig([](FocusConfig&) {});
+    EXPECT_FALSE(card()->rows()[0]->isActive());
+    EXPECT_FALSE(shown(card()->bannerLabel()));
+
+    store->occurrenceUsed = {};
+    store->setFocusConfig([](FocusConfig&) {});
+    ASSERT_TRUE(card()->rows()[0]->isActive());
+    timers.jump(std::chrono::hours(1));
+    runLater(3600 * 1000 - 1);
+    EXPECT_TRUE(card()->rows()[0]->isActive());
+    runLater(1);
+    EXPECT_FALSE(card()->rows()[0]->isActive());
+    EXPECT_FALSE(shown(card()->bannerLabel()));
+    EXPECT_FALSE(shown(card()->rows()[0]->findChild<QWidget*>(QStringLiteral("scheduleActive"))));
+}

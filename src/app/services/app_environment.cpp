@@ -14,6 +14,7 @@
 #include "model/l10n.h"
 #include "notify/notifier.h"
 #include "platform/app_paths.h"
+#include "platform/boot_id.h"
 #include "platform/login_item.h"
 #include "platform/logind_session_event_source.h"
 #include "platform/notification_poster.h"
@@ -45,23 +46,9 @@ WallClock wallClockOf(const AppEnvironment::Platform& platform)
     return platform.wallClock ? platform.wallClock : WallClock(systemWallClock);
 }
 
-// Whether `session` is the scheduled session the occurrence file holds.
-bool holdsSession(const ScheduleOccurrences::Session& held, const FocusSession& session)
+MonotonicSource monotonicOf(const AppEnvironment::Platform& platform)
 {
-    return session.isActive() && session.source == FocusSource::Schedule && session.scheduleId == held.scheduleId;
-}
-
-// When the held session ends by its schedule's window as it is now: with that window's occurrence of
-// the session's own date, and not within a minute of its start; now, when that occurrence is gone or over.
-QDateTime endAfterEdit(const FocusSchedule& schedule, const ScheduleOccurrences::Session& held, const QDateTime& now,
-                       const QTimeZone& zone)
-{
-    for (const QDateTime& probe : {now, held.startedAt}) {
-        const std::optional<WindowOccurrence> occurrence = StateStore::occurrence(schedule, probe, zone);
-        if (occurrence && occurrence->date == held.occurrence.date)
-            return std::max(occurrence->end, held.startedAt.addSecs(StateStore::minimumScheduledSeconds));
-    }
-    return now;
+    return platform.monotonic ? platform.monotonic : MonotonicSource(systemMonotonicClock);
 }
 
 } // namespace
@@ -74,8 +61,8 @@ AppEnvironment::AppEnvironment()
 AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     : QObject(parent)
     , m_platform(std::move(platform))
-    , m_attempts(std::make_unique<AttemptTracker>(systemMonotonicClock, wallClockOf(m_platform)))
-    , m_timeGuard(std::make_unique<TimeGuard>(wallClockOf(m_platform)))
+    , m_attempts(std::make_unique<AttemptTracker>(monotonicOf(m_platform), wallClockOf(m_platform)))
+    , m_timeGuard(std::make_unique<TimeGuard>(wallClockOf(m_platform), monotonicOf(m_platform)))
     , m_tamperLog(std::make_unique<TamperLog>(wallClockOf(m_platform)))
 {
     if (!m_platform.notifications)
@@ -85,10 +72,13 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
             std::make_unique<SessionWatch>(std::make_unique<LogindSessionEventSource>(), defaultSessionSignals());
     if (!m_platform.loginItem)
         m_platform.loginItem = std::make_unique<LoginItem>();
+    if (m_platform.bootId.isEmpty())
+        m_platform.bootId = BootId::current();
 
     StateStoreOptions storeOptions;
     storeOptions.timers = m_platform.timers;
     storeOptions.now = m_platform.wallClock;
+    storeOptions.monotonic = m_platform.monotonic;
     if (m_platform.zone)
         storeOptions.zone = *m_platform.zone;
     m_store = std::make_unique<StateStore>(std::move(storeOptions));
@@ -129,8 +119,8 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     connect(m_store.get(), &StateStore::stateChanged, this,
             [this](const AppState&) { later([this] { stateChanged(m_store->state()); }); });
     later([this] { stateChanged(m_store->state()); });
-    m_occurrences = std::make_unique<ScheduleOccurrences>(AppPaths::scheduleOccurrencesFile(), m_log.get());
-    restoreSessionEnd();
+    m_scheduled = std::make_unique<ScheduledSessions>(*m_store, AppPaths::scheduleOccurrencesFile(), m_platform.bootId,
+                                                      m_log.get());
     TimerSource& timers = m_platform.timers ? *m_platform.timers : QtTimerSource::instance();
     m_scheduleTimer = timers.createTimer();
 }
@@ -212,6 +202,9 @@ void AppEnvironment::wireCallbacks()
         later([this, elapsed, tampered, theme] { sessionEnded(elapsed, tampered, theme); });
     };
     m_store->onUnlockFailed = [this](const QString& reason) { later([this, reason] { unlockFailed(reason); }); };
+    m_store->occurrenceUsed = [this](const FocusSchedule& schedule, const QDateTime& at) {
+        return m_scheduled && m_scheduled->occurrenceUsed(schedule, at);
+    };
 }
 
 void AppEnvironment::stateChanged(const AppState& state)
@@ -219,7 +212,7 @@ void AppEnvironment::stateChanged(const AppState& state)
     // Before the start the engine is not running: its first synchronisation reads the snapshot.
     if (publish(state) && m_started)
         m_engine->sync(false);
-    followScheduleEdit();
+    m_scheduled->followScheduleEdit();
 }
 
 bool AppEnvironment::publish(const AppState& state)
@@ -249,7 +242,7 @@ void AppEnvironment::start()
     m_bridge->start();
     m_scheduleTimer->start(schedulePollInterval, true, [this] {
         followStatsDay();
-        pollSchedules();
+        m_scheduled->poll();
     });
     QPointer<AppEnvironment> self(this);
     m_platform.sessionWatch->start([self](SessionEvent event) {
@@ -351,7 +344,7 @@ void AppEnvironment::sessionChanged(const FocusSession& session)
                             {QStringLiteral("theme"), session.theme}});
     }
     m_sessionWasActive = active;
-    forgetEndedSession();
+    m_scheduled->forgetEndedSession();
 }
 
 void AppEnvironment::sessionEnded(double elapsed, bool tampered, const QString& theme)
@@ -388,88 +381,6 @@ void AppEnvironment::followStatsDay()
     const std::optional<QDate>& day = m_store->statsDay();
     if (day && *day != m_store->now().toTimeZone(m_stats->timeZone()).date())
         m_store->applyStats(*m_stats);
-}
-
-void AppEnvironment::pollSchedules()
-{
-    if (m_store->state().focusSession.isActive())
-        return;
-    const QDateTime now = m_store->now();
-    const QTimeZone& zone = m_store->zone();
-    // Every schedule due now is looked at: one whose occurrence is over does not hold back another.
-    for (const FocusSchedule& schedule : m_store->activeSchedules()) {
-        const std::optional<WindowOccurrence> occurrence = StateStore::occurrence(schedule, now, zone);
-        if (!occurrence)
-            continue;
-        const ScheduleOccurrences::Key key = ScheduleOccurrences::Key::of(schedule, occurrence->date);
-        if (m_occurrences->isClaimed(schedule.id, key))
-            continue;
-        const QDateTime end = StateStore::scheduledEnd(schedule, now, zone);
-        // Marked before the start, so no later poll can take the same occurrence again.
-        m_occurrences->holdSession({schedule.id, key, now, end}, now.toTimeZone(zone).date(),
-                                   m_store->state().focusSchedules);
-        m_followedSchedule.reset();
-        if (m_store->startScheduledSession(schedule, end))
-            m_store->showToast(QStringLiteral("定时专注「") + schedule.label + QStringLiteral("」已自动开始"));
-        return;
-    }
-}
-
-// A scheduled session restored from the state file ends with the occurrence it started in, at once when
-// that ended while the application was closed (or sooner, when a clock set back makes it wait longer
-// than it had left). One saved by an older version, whose occurrence is not
-// known, counts down as before.
-void AppEnvironment::restoreSessionEnd()
-{
-    const std::optional<ScheduleOccurrences::Session> held = m_occurrences->session();
-    if (!held)
-        return;
-    if (!holdsSession(*held, m_store->state().focusSession)) {
-        m_occurrences->dropSession();
-        return;
-    }
-    m_store->resumeSessionUntil(held->end);
-}
-
-// A schedule edited while its own session runs moves the session's end to the window as it is now. An
-// end brought forward only as far as the session's protection would let it be stopped: a session that
-// cannot be stopped now keeps its end until it can.
-void AppEnvironment::followScheduleEdit()
-{
-    if (!m_occurrences->session() || !holdsSession(*m_occurrences->session(), m_store->state().focusSession))
-        return;
-    const ScheduleOccurrences::Session held = *m_occurrences->session();
-    const std::vector<FocusSchedule>& schedules = m_store->state().focusSchedules;
-    const auto schedule = std::find_if(schedules.begin(), schedules.end(),
-                                       [&](const FocusSchedule& s) { return s.id == held.scheduleId; });
-    // A schedule removed meanwhile leaves its session to the end it had.
-    if (schedule == schedules.end())
-        return;
-    const bool stopAllowed = m_store->stopAllowed();
-    if (m_followedSchedule == *schedule && m_followedStop == stopAllowed)
-        return;
-    m_followedSchedule = *schedule;
-    m_followedStop = stopAllowed;
-    const QDateTime now = m_store->now();
-    const QDateTime end = endAfterEdit(*schedule, held, now, m_store->zone());
-    if (end == held.end || (end < held.end && !stopAllowed))
-        return;
-    if (end > now) {
-        ScheduleOccurrences::Session moved = held;
-        moved.occurrence = ScheduleOccurrences::Key::of(*schedule, held.occurrence.date);
-        moved.end = end;
-        m_occurrences->holdSession(moved, now.toTimeZone(m_store->zone()).date(), schedules);
-    }
-    m_store->setSessionEnd(end);
-}
-
-void AppEnvironment::forgetEndedSession()
-{
-    const std::optional<ScheduleOccurrences::Session>& held = m_occurrences->session();
-    if (held && !holdsSession(*held, m_store->state().focusSession)) {
-        m_occurrences->dropSession();
-        m_followedSchedule.reset();
-    }
 }
 
 } // namespace tolvane

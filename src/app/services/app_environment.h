@@ -9,7 +9,7 @@
 #include "protection/session_watch.h"
 #include "services/block_inputs.h"
 #include "services/engine_snapshot.h"
-#include "services/schedule_occurrences.h"
+#include "services/scheduled_sessions.h"
 
 #include <functional>
 #include <memory>
@@ -49,6 +49,8 @@ public:
         std::unique_ptr<SessionWatch> sessionWatch;        // none: logind on the system bus
         std::unique_ptr<LoginItem> loginItem;              // none: the XDG autostart entry
         WallClock wallClock;                               // none: the system clock (tests move it)
+        MonotonicSource monotonic;                         // none: the boot clock
+        QString bootId;                                    // empty: this boot's, as the kernel names it
         BlockingEngineIntervals engineIntervals;
         TimerSource* timers = nullptr; // none: real timers; the store's and the schedule poll's
         std::optional<QTimeZone> zone; // none: the system's; the schedules are read in it
@@ -83,11 +85,7 @@ private:
     void sessionEnded(double elapsed, bool tampered, const QString& theme);
     void unlockFailed(const QString& reason);
     void sessionEvent(SessionEvent event);
-    void pollSchedules();
     void followStatsDay();
-    void restoreSessionEnd();
-    void followScheduleEdit();
-    void forgetEndedSession();
     void chime();
     // Runs `work` on the main thread after the current call returns, unless the environment is gone.
     void later(std::function<void()> work);
@@ -112,10 +110,7 @@ private:
     bool m_started = false;
     bool m_shutDown = false;
     bool m_sessionWasActive = false;
-    std::unique_ptr<ScheduleOccurrences> m_occurrences;
-    // The schedule of the running session as last followed, and whether the session could be stopped then.
-    std::optional<FocusSchedule> m_followedSchedule;
-    bool m_followedStop = false;
+    std::unique_ptr<ScheduledSessions> m_scheduled;
 };
 
 } // namespace tolvane

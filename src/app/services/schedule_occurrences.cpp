@@ -2,79 +2,40 @@
 
 #include "base/atomic_file.h"
 #include "base/broken_file.h"
-#include "base/json_writer.h"
 #include "log/log.h"
 #include "model/focus_schedule.h"
 #include "platform/data_file.h"
 
 #include <algorithm>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
-
 namespace tolvane {
 namespace {
 
-constexpr qint64 occurrencesMaxBytes = 1024 * 1024;
+constexpr double secondsPerDay = 24 * 3600;
 
-QString dateText(const QDate& date)
+bool tooOld(const OccurrenceClaim& claim, const ScheduleOccurrences::Clocks& clocks)
 {
-    return date.toString(Qt::ISODate);
-}
-
-QString momentText(const QDateTime& moment)
-{
-    return moment.toUTC().toString(Qt::ISODateWithMs);
-}
-
-QDate dateOf(const QJsonValue& value)
-{
-    return QDate::fromString(value.toString(), Qt::ISODate);
-}
-
-QDateTime momentOf(const QJsonValue& value)
-{
-    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-}
-
-// The window of an occurrence, when both of its numbers are there.
-std::optional<ScheduleOccurrences::Key> keyOf(const QJsonObject& object)
-{
-    const QJsonValue start = object.value(QStringLiteral("startMin"));
-    const QJsonValue length = object.value(QStringLiteral("minutes"));
-    const QDate date = dateOf(object.value(QStringLiteral("date")));
-    if (!date.isValid() || !start.isDouble() || !length.isDouble())
-        return std::nullopt;
-    return ScheduleOccurrences::Key{date, qint64(start.toDouble()), qint64(length.toDouble())};
-}
-
-QJsonObject objectOf(const ScheduleOccurrences::Key& key)
-{
-    return {{QStringLiteral("date"), dateText(key.date)},
-            {QStringLiteral("startMin"), key.startMinute},
-            {QStringLiteral("minutes"), key.lengthMinutes}};
+    constexpr qint64 kept = ScheduleOccurrences::keptDays;
+    if (claim.claimedAt && !claim.bootId.isEmpty() && claim.bootId == clocks.bootId)
+        return clocks.boot - *claim.claimedAt > double(kept) * secondsPerDay;
+    // Claimed in another boot: only the wall clock can tell.
+    const QDate today = clocks.wall.toUTC().date();
+    const QDate began = claim.wholeDay ? *claim.wholeDay : claim.start.toUTC().date();
+    return began < today.addDays(-kept);
 }
 
 } // namespace
 
-ScheduleOccurrences::Key ScheduleOccurrences::Key::of(const FocusSchedule& schedule, const QDate& date)
-{
-    const TimeWindow window = schedule.window();
-    return Key{date, window.isAllDay() ? 0 : window.startMin, window.durationMinutes()};
-}
-
-ScheduleOccurrences::ScheduleOccurrences(QString path, Log* log)
+ScheduleOccurrences::ScheduleOccurrences(QString path, const QTimeZone& zone, Log* log)
     : m_path(std::move(path))
     , m_log(log)
 {
-    read();
+    read(zone);
 }
 
 std::optional<QByteArray> ScheduleOccurrences::readBytes() const
 {
-    const DataFile::Contents contents = DataFile::read(m_path, occurrencesMaxBytes, DataFile::Links::Refuse);
+    const DataFile::Contents contents = DataFile::read(m_path, OccurrenceFile::maxBytes, DataFile::Links::Refuse);
     if (contents.error == DataFile::ReadError::Missing)
         return std::nullopt;
     if (contents.error) {
@@ -98,95 +59,56 @@ void ScheduleOccurrences::keepAside(const QString& reason) const
                      QStringLiteral("%1: %2").arg(m_path, reason));
 }
 
-void ScheduleOccurrences::read()
+void ScheduleOccurrences::read(const QTimeZone& zone)
 {
     const std::optional<QByteArray> bytes = readBytes();
     if (!bytes)
         return;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        keepAside(QStringLiteral("not a JSON object"));
+    std::optional<OccurrenceFile> file = OccurrenceFile::decode(*bytes, zone);
+    if (!file) {
+        keepAside(QStringLiteral("not a schedule occurrences file"));
         return;
     }
-    const QJsonObject root = document.object();
-    // The older file: the last date on which each schedule started a session, whatever its window.
-    const QJsonObject dated = root.value(QStringLiteral("occurrences")).toObject();
-    for (auto it = dated.begin(); it != dated.end(); ++it) {
-        const QDate date = dateOf(it.value());
-        if (date.isValid())
-            m_claims.push_back(Claim{it.key(), Key{date, 0, 0}, true});
-    }
-    for (const QJsonValue& value : root.value(QStringLiteral("claimed")).toArray()) {
-        const QJsonObject object = value.toObject();
-        const QString id = object.value(QStringLiteral("schedule")).toString();
-        const QDate date = dateOf(object.value(QStringLiteral("date")));
-        if (id.isEmpty() || !date.isValid())
-            continue;
-        const std::optional<Key> key = keyOf(object);
-        m_claims.push_back(key ? Claim{id, *key, false} : Claim{id, Key{date, 0, 0}, true});
-    }
-    const QJsonObject held = root.value(QStringLiteral("session")).toObject();
-    const std::optional<Key> key = keyOf(held);
-    Session session{held.value(QStringLiteral("schedule")).toString(), key.value_or(Key()),
-                    momentOf(held.value(QStringLiteral("startedAt"))), momentOf(held.value(QStringLiteral("end")))};
-    if (key && !session.scheduleId.isEmpty() && session.startedAt.isValid() && session.end.isValid())
-        m_session = session;
+    m_file = std::move(*file);
 }
 
-bool ScheduleOccurrences::isClaimed(const QString& scheduleId, const Key& occurrence) const
+bool ScheduleOccurrences::isClaimed(const QString& scheduleId, const QDateTime& start, const QDate& date) const
 {
-    return std::any_of(m_claims.begin(), m_claims.end(), [&](const Claim& claim) {
-        return claim.scheduleId == scheduleId &&
-               (claim.anyWindow ? claim.occurrence.date == occurrence.date : claim.occurrence == occurrence);
+    return std::any_of(m_file.claims.begin(), m_file.claims.end(), [&](const OccurrenceClaim& claim) {
+        return claim.scheduleId == scheduleId && (claim.wholeDay ? *claim.wholeDay == date : claim.start == start);
     });
 }
 
-void ScheduleOccurrences::holdSession(const Session& session, const QDate& today,
+void ScheduleOccurrences::holdSession(const HeldSession& session, const Clocks& clocks,
                                       const std::vector<FocusSchedule>& schedules)
 {
-    m_session = session;
-    const Claim claim{session.scheduleId, session.occurrence, false};
-    if (std::find(m_claims.begin(), m_claims.end(), claim) == m_claims.end())
-        m_claims.push_back(claim);
-    // Kept are the occurrences a clock set back can still reach, also those that now lie ahead of it.
-    const QDate oldest = today.addDays(-keptDays);
-    std::erase_if(m_claims, [&](const Claim& c) {
+    m_file.session = session;
+    const bool known = std::any_of(m_file.claims.begin(), m_file.claims.end(), [&](const OccurrenceClaim& c) {
+        return !c.wholeDay && c.scheduleId == session.scheduleId && c.start == session.occurrenceStart;
+    });
+    if (!known)
+        m_file.claims.push_back(
+            {session.scheduleId, session.occurrenceStart, std::nullopt, clocks.bootId, clocks.boot});
+    std::erase_if(m_file.claims, [&](const OccurrenceClaim& c) {
         const bool scheduleGone = std::none_of(schedules.begin(), schedules.end(),
                                                [&](const FocusSchedule& s) { return s.id == c.scheduleId; });
-        return scheduleGone || c.occurrence.date < oldest;
+        return scheduleGone || tooOld(c, clocks);
     });
     write();
 }
 
 void ScheduleOccurrences::dropSession()
 {
-    if (!m_session)
+    if (!m_file.session)
         return;
-    m_session.reset();
+    m_file.session.reset();
     write();
 }
 
 void ScheduleOccurrences::write() const
 {
-    QJsonArray claimed;
-    for (const Claim& claim : m_claims) {
-        QJsonObject object = claim.anyWindow ? QJsonObject{{QStringLiteral("date"), dateText(claim.occurrence.date)}}
-                                             : objectOf(claim.occurrence);
-        object.insert(QStringLiteral("schedule"), claim.scheduleId);
-        claimed.append(object);
-    }
-    QJsonObject root{{QStringLiteral("claimed"), claimed}};
-    if (m_session) {
-        QJsonObject held = objectOf(m_session->occurrence);
-        held.insert(QStringLiteral("schedule"), m_session->scheduleId);
-        held.insert(QStringLiteral("startedAt"), momentText(m_session->startedAt));
-        held.insert(QStringLiteral("end"), momentText(m_session->end));
-        root.insert(QStringLiteral("session"), held);
-    }
-    const QByteArray bytes = writeJson(root, JsonStyle{.pretty = true});
     const std::optional<QString> error =
-        writeFileAtomically(m_path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        writeFileAtomically(m_path, m_file.encode(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (error && m_log)
         m_log->warn(QStringLiteral("could not save the finished schedule occurrences"), *error);
 }

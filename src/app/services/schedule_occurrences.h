@@ -1,12 +1,14 @@
 #pragma once
 
+#include "schedule/occurrence_file.h"
+
 #include <optional>
 #include <vector>
 
 #include <QByteArray>
-#include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 namespace tolvane {
 
@@ -15,67 +17,46 @@ struct FocusSchedule;
 
 // The window occurrences in which a schedule has already started a session, and the scheduled session
 // running now. A session the user stopped early, or one that ran to the end of its window, is not
-// started again in the same occurrence, also after a relaunch or with the clock set back; a restored
-// session ends with its own occurrence. Kept in a small file of its own beside the state file.
+// started again in the same occurrence, also after a relaunch or with the clock set either way; a
+// restored session ends with its own occurrence. Kept in a small file of its own beside the state file.
 class ScheduleOccurrences {
 public:
-    // One occurrence as the schedule poll tells them apart: the local date on which it began and the
-    // window it had, so a window changed by an edit is another occurrence.
-    struct Key {
-        QDate date;
-        qint64 startMinute = 0;
-        qint64 lengthMinutes = 0;
-
-        static Key of(const FocusSchedule& schedule, const QDate& date);
-
-        bool operator==(const Key&) const = default;
+    // The clocks as they read at one moment: the wall clock, and the boot clock of the boot named.
+    struct Clocks {
+        QDateTime wall;
+        QString bootId;
+        double boot = 0;
     };
 
-    // The running scheduled session: the occurrence it runs in, when it started and when it ends.
-    struct Session {
-        QString scheduleId;
-        Key occurrence;
-        QDateTime startedAt;
-        QDateTime end;
-
-        bool operator==(const Session&) const = default;
-    };
-
-    // Occurrences older than this many days before today are forgotten: nothing reaches them any more.
+    // Claims older than this are forgotten: nothing reaches them any more. Their age is taken on the
+    // boot clock when they were made in this boot, so a clock set far ahead forgets nothing.
     static constexpr qint64 keptDays = 8;
 
-    // Reads the file (also the older form that held one date per schedule); a missing one holds nothing.
-    // One that cannot be read (not a regular file, a link, too large, not JSON) holds nothing either and
-    // is kept as "<name>.broken-<time>" with a warning in the log.
-    ScheduleOccurrences(QString path, Log* log);
+    // Reads the file (also its older forms, whose windows are placed in `zone`); a missing one holds
+    // nothing. One that cannot be read (not a regular file, a link, too large, not such a file) holds
+    // nothing either and is kept as "<name>.broken-<time>" with a warning in the log.
+    ScheduleOccurrences(QString path, const QTimeZone& zone, Log* log);
 
-    bool isClaimed(const QString& scheduleId, const Key& occurrence) const;
-    const std::optional<Session>& session() const { return m_session; }
+    // Whether the schedule has had its session in the occurrence that began at `start` on `date`.
+    bool isClaimed(const QString& scheduleId, const QDateTime& start, const QDate& date) const;
+    const std::optional<HeldSession>& session() const { return m_file.session; }
 
     // Notes that the session runs in its occurrence (at its start, or after an edit moved it) and writes
-    // the file at once. Schedules no longer in `schedules` and old occurrences are forgotten.
-    void holdSession(const Session& session, const QDate& today, const std::vector<FocusSchedule>& schedules);
+    // the file at once. Schedules no longer in `schedules` and old claims are forgotten.
+    void holdSession(const HeldSession& session, const Clocks& clocks, const std::vector<FocusSchedule>& schedules);
     // The session ended; its occurrence stays claimed.
     void dropSession();
 
 private:
-    struct Claim {
-        QString scheduleId;
-        Key occurrence;
-        bool anyWindow = false; // from the older file: every window of that date
-
-        bool operator==(const Claim&) const = default;
-    };
-
-    void read();
+    // The file's bytes as they are on disk; none when there is no file to read.
     std::optional<QByteArray> readBytes() const;
     void keepAside(const QString& reason) const;
+    void read(const QTimeZone& zone);
     void write() const;
 
     QString m_path;
     Log* m_log;
-    std::vector<Claim> m_claims;
-    std::optional<Session> m_session;
+    OccurrenceFile m_file;
 };
 
 } // namespace tolvane

@@ -77,9 +77,12 @@ std::optional<WindowOccurrence> weeklyOccurrenceAt(const std::vector<qint64>& da
         if (window.isOvernight())
             endDate = today.addDays(1);
     }
+    const std::vector<QDateTime> starts =
+        localTimeInstants(occurrence.date, window.isAllDay() ? 0 : window.startMin, zone);
     const std::vector<QDateTime> ends = localTimeInstants(endDate, endMinute, zone);
-    if (ends.empty())
+    if (starts.empty() || ends.empty())
         return std::nullopt;
+    occurrence.start = starts.front();
     occurrence.end = ends.back();
     for (const QDateTime& end : ends) {
         if (end > moment) {

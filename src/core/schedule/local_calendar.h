@@ -27,9 +27,11 @@ struct LocalMoment {
 // window, on into the minutes after midnight of the following day.
 bool weeklyWindowActive(const std::vector<qint64>& days, const TimeWindow& window, LocalMoment moment);
 
-// One occurrence of a weekly window: the local date on which it began and the moment it ends.
+// One occurrence of a weekly window: the local date on which it began, the moment it began (when the
+// local clock first read its start time, or jumped over it) and the moment it ends.
 struct WindowOccurrence {
     QDate date;
+    QDateTime start;
     QDateTime end;
 
     bool operator==(const WindowOccurrence&) const = default;

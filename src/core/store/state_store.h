@@ -4,6 +4,7 @@
 #include "model/app_state.h"
 #include "model/state_file.h"
 #include "protection/clock_sources.h"
+#include "protection/time_guard.h"
 #include "schedule/local_calendar.h"
 #include "store/blacklist_unlock_result.h"
 #include "store/blocklist_item.h"
@@ -85,6 +86,9 @@ public:
     std::function<void(const FocusSession&)> onSessionChanged;
     std::function<void(double elapsedSeconds, bool tampered)> onSessionEnded;
     std::function<void(const QString& reason)> onUnlockFailed;
+    // Whether the schedule has had its session in the occurrence of its window that holds `at`; none: no
+    // occurrence has.
+    std::function<bool(const FocusSchedule&, const QDateTime& at)> occurrenceUsed;
 
     // Persistence and feedback.
     std::optional<QString> save();
@@ -96,19 +100,25 @@ public:
     // Focus-session life cycle.
     bool canStart() const;
     bool startFocus(qint64 seconds, FocusMode mode, const QString& theme, ProtectionLevel protection);
-    // A scheduled session ends at a moment of the wall clock, or when its countdown runs out if that
-    // comes first: a suspend, a clock set ahead or a relaunch past that moment ends it at the next tick,
-    // a clock set back does not lengthen it.
+    // A scheduled session ends at a moment, counted on the boot clock, or when its countdown runs out if
+    // that comes first: a suspend past that moment ends it at the next tick, while the wall clock set
+    // ahead or back neither shortens nor lengthens it (a change beyond the time guard's tolerance marks
+    // the session tampered).
     bool startScheduledSession(const FocusSchedule& schedule, qint64 durationMinutes);
     bool startScheduledSession(const FocusSchedule& schedule, std::chrono::seconds length);
     bool startScheduledSession(const FocusSchedule& schedule, const QDateTime& end);
-    // When the running session ends by the wall clock; none for one that counts its ticks down.
+    // When the running session ends, on the wall clock as it read when the end was set; none for one
+    // that counts its ticks down.
     const std::optional<QDateTime>& sessionEnd() const { return m_sessionEnd; }
+    // The same end on the boot clock (seconds of the store's monotonic source).
+    const std::optional<double>& sessionBootEnd() const { return m_sessionBootEnd; }
+    double monotonicNow() const { return m_monotonic(); }
     // The running session ends at `end` of the wall clock from now on, sooner or later than before; a
     // moment already past ends it now, as a completed session.
     void setSessionEnd(const QDateTime& end);
-    // The same for a session restored from the state file, which keeps at most what it had left.
-    void resumeSessionUntil(const QDateTime& end);
+    // The same for a session restored from the state file, which keeps at most what it had left: its end
+    // on the boot clock when that was saved in this boot, else on the wall clock.
+    void resumeSessionUntil(const QDateTime& end, std::optional<double> bootEnd = std::nullopt);
     // Whether the running session's protection lets it be stopped now (true when idle).
     bool stopAllowed() const;
     bool terminateFocus();
@@ -133,6 +143,9 @@ public:
     void removeSchedule(const QString& id);
     void toggleSchedule(const QString& id);
     std::optional<FocusSchedule> activeSchedule() const;
+    // In effect at `at` (read in `zone`): its session runs, or it is the current user's, its window holds
+    // then and that occurrence has not had its session yet, so the schedule poll starts it.
+    bool scheduleInEffect(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone) const;
     // Every schedule of the current user in its window now, in list order.
     std::vector<FocusSchedule> activeSchedules() const;
     struct NextSchedule {
@@ -229,7 +242,7 @@ private:
     bool refuseWhileHardLocked();
     void endActiveBeforeStart();
     void beginSession(const FocusSession& session, std::optional<QDateTime> end);
-    void applySessionEnd(const QDateTime& end, bool mayLengthen);
+    void applySessionEnd(qint64 left, bool mayLengthen);
     qint64 reportedElapsed(const FocusSession& session) const;
     void publishUnlock(const UnlockFlow& flow);
     void dropUnlock();
@@ -253,10 +266,13 @@ private:
     std::unique_ptr<Timer> m_saveTimer;
     std::unique_ptr<Timer> m_ticker;
     std::optional<QDateTime> m_sessionEnd;
+    std::optional<double> m_sessionBootEnd;
     std::optional<QString> m_lastSaveError;
     // Keeps the text of what did not change since the last save.
     StateFile::Encoder m_encoder;
     const MonotonicSource m_monotonic;
+    // Sampled at each tick: a running session notices a changed wall clock within a second.
+    TimeGuard m_clockGuard;
     std::optional<UnlockFlow> m_unlock;
     bool m_unlockChecking = false;
     bool m_verifyChecking = false;

@@ -152,6 +152,16 @@ std::optional<FocusSchedule> StateStore::activeSchedule() const
     return active.front();
 }
 
+bool StateStore::scheduleInEffect(const FocusSchedule& schedule, const QDateTime& at, const QTimeZone& zone) const
+{
+    const FocusSession& session = m_state.focusSession;
+    if (session.isActive() && session.source == FocusSource::Schedule && session.scheduleId == schedule.id)
+        return true;
+    if (!schedule.belongs(m_currentUser) || !isInWindow(schedule, at, zone))
+        return false;
+    return !(occurrenceUsed && occurrenceUsed(schedule, at));
+}
+
 std::vector<FocusSchedule> StateStore::activeSchedules() const
 {
     const QDateTime moment = now();

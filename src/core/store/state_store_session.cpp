@@ -3,6 +3,9 @@
 
 #include "model/format.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tolvane {
 namespace {
 
@@ -31,6 +34,15 @@ qint64 secondsBetween(const QDateTime& now, const QDateTime& end)
 {
     const qint64 ms = now.msecsTo(end);
     return ms >= 0 ? (ms + 500) / 1000 : -((-ms + 499) / 1000);
+}
+
+// Whole seconds, to the nearest, from `now` to `end`, both on the boot clock. A reading no session can
+// reach (a damaged file's) is held to a span that still converts.
+qint64 secondsBetween(double now, double end)
+{
+    constexpr double farthest = 1e12;
+    const double span = end - now;
+    return std::isfinite(span) ? qint64(std::llround(std::clamp(span, -farthest, farthest))) : 0;
 }
 
 } // namespace
@@ -68,6 +80,7 @@ void StateStore::endActiveBeforeStart()
 void StateStore::beginSession(const FocusSession& session, std::optional<QDateTime> end)
 {
     dropUnlock();
+    m_sessionBootEnd = end ? std::optional<double>(m_monotonic() + double(now().msecsTo(*end)) / 1000.0) : std::nullopt;
     m_sessionEnd = std::move(end);
     mutate([&](AppState& s) { s.focusSession = session; });
     if (onSessionChanged)
@@ -113,22 +126,22 @@ bool StateStore::startScheduledSession(const FocusSchedule& schedule, const QDat
 
 void StateStore::setSessionEnd(const QDateTime& end)
 {
-    applySessionEnd(end, true);
+    applySessionEnd(secondsBetween(now(), end), true);
 }
 
-void StateStore::resumeSessionUntil(const QDateTime& end)
+void StateStore::resumeSessionUntil(const QDateTime& end, std::optional<double> bootEnd)
 {
-    applySessionEnd(end, false);
+    applySessionEnd(bootEnd ? secondsBetween(m_monotonic(), *bootEnd) : secondsBetween(now(), end), false);
 }
 
-void StateStore::applySessionEnd(const QDateTime& end, bool mayLengthen)
+void StateStore::applySessionEnd(qint64 left, bool mayLengthen)
 {
     if (!m_state.focusSession.isActive())
         return;
-    m_sessionEnd = end;
-    qint64 left = secondsBetween(now(), end);
     if (!mayLengthen)
         left = std::min(left, m_state.focusSession.remainingSec);
+    m_sessionEnd = now().addSecs(left);
+    m_sessionBootEnd = m_monotonic() + double(left);
     if (left < 1) {
         showToast(QStringLiteral("本次专注完成"));
         finishNaturally(reportedElapsed(m_state.focusSession));
@@ -187,6 +200,7 @@ void StateStore::finish(qint64 elapsed, bool tampered)
     stopTicking();
     dropUnlock();
     m_sessionEnd.reset();
+    m_sessionBootEnd.reset();
     mutate([](AppState& s) {
         const FocusSession ended = s.focusSession;
         FocusSession idle;
@@ -244,6 +258,7 @@ bool StateStore::isTicking() const
 void StateStore::startTicking()
 {
     stopTicking();
+    m_clockGuard.reset();
     m_ticker->start(tickInterval, true, [this] { tick(); });
 }
 
@@ -255,15 +270,18 @@ void StateStore::stopTicking()
 void StateStore::tick()
 {
     Transition transition = Transition::None;
-    // A session with an end on the wall clock reads what is left from the clock, so time it did not
-    // tick through (a suspend, a clock set ahead) still counts, while a clock set back gives it no more
-    // than its countdown; its total stays what it ran plus what is left.
+    // A session with an end reads what is left from the boot clock, so time it did not tick through (a
+    // suspend) still counts, while the wall clock set either way moves nothing; its total stays what it
+    // ran plus what is left. Setting the clock during a session is tampering, whatever it would gain.
     const std::optional<qint64> left =
-        m_sessionEnd ? std::optional<qint64>(secondsBetween(now(), *m_sessionEnd)) : std::nullopt;
+        m_sessionBootEnd ? std::optional<qint64>(secondsBetween(m_monotonic(), *m_sessionBootEnd)) : std::nullopt;
+    const bool clockChanged = m_clockGuard.sample().drifted && m_state.settings.tamperPolicy.detectClockChanges;
     mutate([&](AppState& s) {
         FocusSession& session = s.focusSession;
         if (!session.isActive())
             return;
+        if (clockChanged)
+            session.tampered = true;
         const qint64 next = std::min(left.value_or(session.remainingSec), session.remainingSec - 1);
         if (next >= 1) {
             session.remainingSec = next;

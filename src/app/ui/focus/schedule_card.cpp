@@ -15,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -116,12 +117,6 @@ ScheduleRowView::ScheduleRowView(QWidget* parent)
     connect(m_toggle, &ToggleSwitch::changeRequested, this, &ScheduleRowView::toggleRequested);
 }
 
-bool ScheduleRowView::isActiveFor(const FocusSchedule& schedule, const QString& owner, const QDateTime& now,
-                                  const QTimeZone& zone)
-{
-    return schedule.belongs(owner) && StateStore::isInWindow(schedule, now, zone);
-}
-
 void ScheduleRowView::display(const FocusSchedule& schedule, bool isActive)
 {
     m_schedule = schedule;
@@ -180,12 +175,56 @@ ScheduleCard::ScheduleCard(StateStore& store, const FocusSeams& seams, QWidget* 
     connect(m_add, &TextButton::clicked, this, &ScheduleCard::addRequested);
 }
 
+std::optional<FocusSchedule> ScheduleCard::bannerSchedule(const QDateTime& now) const
+{
+    const FocusSession& session = m_store.state().focusSession;
+    std::optional<FocusSchedule> shown;
+    for (const FocusSchedule& schedule : m_store.state().focusSchedules) {
+        if (!m_store.scheduleInEffect(schedule, now, m_seams.zone))
+            continue;
+        if (session.isActive() && session.scheduleId == schedule.id)
+            return schedule;
+        if (!shown)
+            shown = schedule;
+    }
+    return shown;
+}
+
+void ScheduleCard::refreshAtNextBoundary(const QDateTime& now)
+{
+    std::optional<QDateTime> next;
+    const auto consider = [&](const std::optional<QDateTime>& moment) {
+        if (moment && (!next || *moment < *next))
+            next = moment;
+    };
+    for (const FocusSchedule& schedule : m_store.state().focusSchedules) {
+        if (!schedule.enabled || !schedule.belongs(m_store.currentUser()))
+            continue;
+        consider(StateStore::nextStart(schedule, now, m_seams.zone));
+        if (const std::optional<WindowOccurrence> occurrence = StateStore::occurrence(schedule, now, m_seams.zone))
+            consider(occurrence->end);
+    }
+    // One wait at a time: a refresh each second of a session must not pile up timers.
+    if (!next || next == m_boundary)
+        return;
+    m_boundary = next;
+    QPointer<ScheduleCard> self(this);
+    m_seams.later(std::chrono::milliseconds(std::max<qint64>(0, now.msecsTo(*next))), [self, at = *next] {
+        if (!self || self->m_boundary != at)
+            return;
+        self->m_boundary.reset();
+        self->refresh();
+    });
+}
+
 void ScheduleCard::refresh()
 {
-    const std::optional<FocusSchedule> active = m_store.activeSchedule();
+    const QDateTime now = m_seams.now();
+    const std::optional<FocusSchedule> active = bannerSchedule(now);
     m_banner->setVisible(active.has_value());
     if (active)
         m_bannerText->setSourceText(FocusTexts::activeSchedule(*active));
+    refreshAtNextBoundary(now);
 
     // Rows are kept by id and put in stored order, so a row's switch survives reordering and updates.
     const std::vector<FocusSchedule>& schedules = m_store.state().focusSchedules;
@@ -203,8 +242,7 @@ void ScheduleCard::refresh()
             connect(row, &ScheduleRowView::toggleRequested, this,
                     [this, row] { m_store.toggleSchedule(row->schedule().id); });
         }
-        row->display(schedule,
-                     ScheduleRowView::isActiveFor(schedule, m_store.currentUser(), m_seams.now(), m_seams.zone));
+        row->display(schedule, m_store.scheduleInEffect(schedule, now, m_seams.zone));
         kept.append(row);
     }
     for (ScheduleRowView* row : m_rows) {

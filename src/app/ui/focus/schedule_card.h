@@ -3,6 +3,9 @@
 #include "model/focus_schedule.h"
 #include "ui/focus/focus_seams.h"
 
+#include <optional>
+
+#include <QDateTime>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -18,7 +21,7 @@ class TextLabel;
 class ToggleSwitch;
 
 // One stored schedule: name, range and length, protection, weekdays, an edit button and its switch. Marked
-// while it is in effect for the current user.
+// while it is in effect for the current user (StateStore::scheduleInEffect).
 class ScheduleRowView : public QWidget {
     Q_OBJECT
 public:
@@ -30,10 +33,6 @@ public:
     IconButton* editButton() const { return m_edit; }
     ToggleSwitch* toggle() const { return m_toggle; }
     TextLabel* subtitleLabel() const { return m_subtitle; }
-
-    // In effect now: belongs to `owner` and its window holds the moment.
-    static bool isActiveFor(const FocusSchedule& schedule, const QString& owner, const QDateTime& now,
-                            const QTimeZone& zone);
 
 Q_SIGNALS:
     void editRequested();
@@ -52,7 +51,8 @@ private:
 };
 
 // The schedule mode's card: the schedule in effect, every stored schedule as a row, and the add button.
-// It switches schedules itself; creating and editing are asked of the screen, which opens the drawer.
+// It switches schedules itself; creating and editing are asked of the screen, which opens the drawer. It
+// also refreshes when a window of a schedule begins or ends, as no state change need come then.
 class ScheduleCard : public QWidget {
     Q_OBJECT
 public:
@@ -76,6 +76,12 @@ private:
     QVBoxLayout* m_listLayout;
     QList<ScheduleRowView*> m_rows;
     TextButton* m_add;
+    // The next window boundary a refresh is waiting for.
+    std::optional<QDateTime> m_boundary;
+
+    // The schedule the banner names: the one whose session runs, else the first in effect.
+    std::optional<FocusSchedule> bannerSchedule(const QDateTime& now) const;
+    void refreshAtNextBoundary(const QDateTime& now);
 };
 
 } // namespace tolvane

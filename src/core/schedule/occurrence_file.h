@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+
+namespace tolvane {
+
+// An occurrence of a schedule's window in which the schedule started a session, known by the moment the
+// occurrence began: an absolute time, so a changed time zone or an edit of the window's end leaves it the
+// same occurrence and a moved start makes another.
+struct OccurrenceClaim {
+    QString scheduleId;
+    QDateTime start; // invalid for a claim of a whole day
+    // From an older file that named only a date: every occurrence beginning on that local date.
+    std::optional<QDate> wholeDay;
+    // When it was claimed, on the boot clock of the boot named: what tells its age while the wall clock is
+    // set elsewhere.
+    QString bootId;
+    std::optional<double> claimedAt;
+
+    bool operator==(const OccurrenceClaim&) const = default;
+};
+
+// The scheduled session running now: its occurrence, when it started and when it ends, also on the boot
+// clock of the boot named, which a relaunch in that boot counts on.
+struct HeldSession {
+    QString scheduleId;
+    QDateTime occurrenceStart;
+    QDateTime occurrenceEnd;
+    QDateTime startedAt;
+    QDateTime end;
+    QString bootId;
+    std::optional<double> bootEnd;
+
+    bool operator==(const HeldSession&) const = default;
+};
+
+// The contents of "schedule-occurrences.json".
+struct OccurrenceFile {
+    std::vector<OccurrenceClaim> claims;
+    std::optional<HeldSession> session;
+
+    static constexpr qint64 maxBytes = 1024 * 1024;
+    // The latest boot-clock reading a file may name: far beyond any uptime, and still whole to the
+    // millisecond.
+    static constexpr double latestBootReading = 1e12;
+
+    // None for bytes that are not such a file: not a JSON object, a member of the wrong type, a number out
+    // of its range or not whole where it must be, a date or moment that does not read. The older forms
+    // (a date per schedule; a date with the window's start and length) are read, their windows placed on
+    // the local clock of `zone`.
+    static std::optional<OccurrenceFile> decode(const QByteArray& bytes, const QTimeZone& zone);
+    QByteArray encode() const;
+
+    bool operator==(const OccurrenceFile&) const = default;
+};
+
+} // namespace tolvane
