@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -104,7 +106,6 @@ TEST(KitKeyboard, EveryControlKindTakesTheFocusFromTabButNotFromAClick)
 
 struct RingCase {
     AppTheme theme;
-    const char* accent;
     const char* bg;
 };
 
@@ -114,6 +115,7 @@ TEST_P(KitFocusRing, ShowsAfterKeyboardFocusOnlyAroundTheControl)
 {
     KeyboardStage stage(GetParam().theme);
     auto* first = stage.put(new TextButton(QStringLiteral("取消")), QPoint(20, 40));
+    // Filled in `accent`, as a chosen chip is: the ring must stand out beside it too.
     auto* second = stage.put(new TextButton(QStringLiteral("保存"), ButtonTone::Primary), QPoint(120, 40));
 
     first->setFocus(Qt::OtherFocusReason);
@@ -123,17 +125,23 @@ TEST_P(KitFocusRing, ShowsAfterKeyboardFocusOnlyAroundTheControl)
     ASSERT_EQ(FocusRing::shownAround(&stage), second);
     QWidget* ring = stage.findChild<FocusRing*>();
     ASSERT_NE(ring, nullptr);
-    EXPECT_EQ(ring->geometry(), second->geometry().adjusted(-2, -2, 2, 2));
-    // The 4 px stroke is centred on the outline: 2 px of it lie outside, in accent at 28 %.
-    const QColor expected =
-        test::over(QColor(QString::fromLatin1(GetParam().accent)), 0.28, QColor(QString::fromLatin1(GetParam().bg)));
+    EXPECT_EQ(ring->geometry(), second->geometry().adjusted(-4, -4, 4, 4));
+    // A 2 px ring outside a 2 px gap of the background, at least 3:1 against the background it meets on
+    // both sides; the gap keeps it off the control's own fill.
+    const QColor bg(QString::fromLatin1(GetParam().bg));
     const QImage shot = stage.snapshot();
-    const QPoint outside(second->geometry().left() - 1, second->geometry().center().y());
-    EXPECT_LE(test::colorDistance(test::pixel(shot, outside), expected), 3)
-        << test::hexName(test::pixel(shot, outside)).toStdString() << " instead of "
-        << test::hexName(expected).toStdString();
-    const QPoint beyond(second->geometry().left() - 4, second->geometry().center().y());
-    EXPECT_EQ(test::hexName(test::pixel(shot, beyond)), QString::fromLatin1(GetParam().bg));
+    const QRect control = second->geometry();
+    for (const QPoint& edge :
+         {QPoint(control.left(), control.center().y()), QPoint(control.center().x(), control.top())}) {
+        const QPoint out = edge.x() == control.left() ? QPoint(-1, 0) : QPoint(0, -1);
+        for (int gap : {1, 2})
+            EXPECT_EQ(test::hexName(test::pixel(shot, edge + out * gap)), test::hexName(bg)) << "gap at " << gap;
+        for (int line : {3, 4}) {
+            const QColor ring = test::pixel(shot, edge + out * line);
+            EXPECT_GE(test::contrastRatio(ring, bg), 3.0) << test::hexName(ring).toStdString() << " at " << line;
+        }
+        EXPECT_EQ(test::hexName(test::pixel(shot, edge + out * 6)), test::hexName(bg));
+    }
     test::keepGrab(shot, QStringLiteral("focus-ring-%1").arg(int(GetParam().theme)));
 
     stage.key(Qt::Key_Tab, Qt::ShiftModifier);
@@ -150,8 +158,39 @@ TEST_P(KitFocusRing, ShowsAfterKeyboardFocusOnlyAroundTheControl)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothThemes, KitFocusRing,
-                         ::testing::Values(RingCase{AppTheme::Light, "#3399ff", "#f9fafb"},
-                                           RingCase{AppTheme::Dark, "#66b3ff", "#111827"}));
+                         ::testing::Values(RingCase{AppTheme::Light, "#f9fafb"}, RingCase{AppTheme::Dark, "#111827"}));
+
+TEST(KitFocusRingScrolled, AppearsAroundAControlThatTabScrollsIntoView)
+{
+    KeyboardStage stage;
+    auto* scroll = stage.put(new QScrollArea, QPoint(20, 20), QSize(300, 200));
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* top = new TextButton(QStringLiteral("上方"));
+    column->addWidget(top);
+    column->addSpacing(600);
+    auto* below = new Chip(QStringLiteral("¥5"), std::nullopt, true);
+    column->addWidget(below);
+    column->addSpacing(40);
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    test::settle(&stage);
+
+    top->setFocus(Qt::TabFocusReason);
+    stage.key(Qt::Key_Tab);
+    ASSERT_TRUE(below->hasFocus());
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 0) << "the page did not scroll to the chip";
+    EXPECT_EQ(FocusRing::shownAround(&stage), below);
+    const QImage shot = stage.snapshot();
+    const QPoint edge = below->mapTo(&stage, QPoint(0, below->height() / 2));
+    const QColor ring = test::pixel(shot, edge + QPoint(-3, 0));
+    EXPECT_GE(test::contrastRatio(ring, stage.palette().bg), 3.0) << test::hexName(ring).toStdString();
+    // And it goes along when the page scrolls back.
+    stage.key(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(top->hasFocus());
+    EXPECT_EQ(FocusRing::shownAround(&stage), top);
+}
 
 struct PressCase {
     const char* kind;
