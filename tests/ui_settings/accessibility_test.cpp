@@ -6,6 +6,7 @@
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui_support/accessibility_walk.h"
+#include "ui_support/look_checks.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -81,6 +82,34 @@ TEST_F(SettingsAccessibilityTest, TabMovesOnFromThePasswordInReadingOrder)
         order.append(QAccessible::queryAccessibleInterface(stops.at(i))->text(QAccessible::Name));
     EXPECT_EQ(order, (QStringList{"解锁密码", "抄写短语", "等待倒计时", "等待时长", "短语词数", "¥5", "¥10", "¥20",
                                   "¥100", "自定义罚金"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsAccessibilityTest, TheWallSubtitleFieldIsNamedAndOutlinedInAccentWhileFocused)
+{
+    auto store = makeStore();
+    SettingsView& screen = open(*store);
+    screen.setTab(SettingsTab::Rules);
+    test::settle(window.get());
+    auto* field = find<QPlainTextEdit>(QStringLiteral("wallSubtitleField"));
+    QWidget* frame = field->parentWidget();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name),
+              QStringLiteral("拦截页副标题（自定义提醒）"));
+    const Palette& palette = Palette::of(store->state().theme);
+    const QPoint edge(0, frame->height() / 2);
+    const QImage before = test::grabSettled(window.get());
+    EXPECT_EQ(test::hexName(test::colorIn(before, window.get(), frame, edge)), test::hexName(palette.border));
+    QApplication::setActiveWindow(window.get());
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(field->hasFocus());
+    const QImage focused = test::grabSettled(window.get());
+    EXPECT_EQ(test::hexName(test::colorIn(focused, window.get(), frame, edge)), test::hexName(palette.accent));
+    field->clearFocus();
+    const QImage after = test::grabSettled(window.get());
+    EXPECT_EQ(test::hexName(test::colorIn(after, window.get(), frame, edge)), test::hexName(palette.border));
 }
 
 } // namespace
