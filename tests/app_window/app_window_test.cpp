@@ -173,7 +173,7 @@ TEST_F(AppWindowTest, AScreenReaderSwitchesScreensAndASecondStartShowsTheWindow)
         << "the application never joined the accessibility bus; " << app.describe();
     const auto navItem = [&](const QString& name) -> std::optional<Accessible> {
         const auto found = atspi.find(*root, [&](const Accessible& node) {
-            return atspi.name(node) == name && atspi.roleName(node) == QStringLiteral("push button");
+            return atspi.name(node) == name && atspi.roleName(node) == QStringLiteral("radio button");
         });
         return found.empty() ? std::nullopt : std::optional<Accessible>(found.front());
     };

@@ -12,6 +12,7 @@
 #include "ui/kit/toggle_switch.h"
 #include "ui_support/widget_probe.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -261,3 +262,31 @@ TEST_F(FocusIdleTest, ThemeRowKeepsItsTextWhenClosedByTheChipAndTheChipGoesAtTwe
     EXPECT_EQ(store->state().themes.size(), 20);
     EXPECT_FALSE(shown(card->addChip()));
 }
+
+namespace {
+
+// The lengths are one choice out of three: radio buttons, one Tab stop, moved by the arrows.
+TEST_F(FocusIdleTest, LengthChipsAreRadioButtonsMovedByTheArrows)
+{
+    makeView();
+    const QList<Chip*> chips = view->idlePanel()->pomodoroChips();
+    ASSERT_EQ(chips.size(), 3);
+    QAccessibleInterface* first = QAccessible::queryAccessibleInterface(chips[0]);
+    EXPECT_EQ(first->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(first->state().checked);
+    EXPECT_EQ(chips[1]->focusPolicy(), Qt::NoFocus);
+    chips[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chips[0], Qt::Key_Right);
+    EXPECT_EQ(cfg().pomodoroMinutes, 45);
+    EXPECT_TRUE(chips[1]->hasFocus());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(chips[1])->state().checked);
+    EXPECT_FALSE(first->state().checked);
+    EXPECT_EQ(chips[1]->focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(chips[0]->focusPolicy(), Qt::NoFocus);
+    QTest::keyClick(chips[1], Qt::Key_Left);
+    QTest::keyClick(chips[0], Qt::Key_Left); // wraps to the last
+    EXPECT_EQ(cfg().pomodoroMinutes, 90);
+    EXPECT_TRUE(chips[2]->hasFocus());
+}
+
+} // namespace

@@ -131,12 +131,39 @@ TEST(Accessibility, ButtonsAreNamedByTextOrTooltip)
     EXPECT_TRUE(accessible(icon)->text(QAccessible::Name).isEmpty());
     icon->setToolTip(QStringLiteral("删除"));
     EXPECT_EQ(accessible(icon)->text(QAccessible::Name), QStringLiteral("删除"));
-    EXPECT_EQ(accessible(chip)->role(), QAccessible::Button);
+    EXPECT_EQ(accessible(chip)->role(), QAccessible::RadioButton);
     EXPECT_TRUE(accessible(chip)->state().checked);
     EXPECT_TRUE(accessible(chip)->state().focusable);
     QSignalSpy clicked(text, &QAbstractButton::clicked);
     ASSERT_TRUE(test::pressThroughAccessibility(text));
     EXPECT_EQ(clicked.size(), 1);
+}
+
+TEST(Accessibility, AChipIsHeardAsWhatItChooses)
+{
+    const struct {
+        Chip::Choice choice;
+        QAccessible::Role role;
+        bool checkable;
+    } cases[] = {{Chip::Choice::OneOfMany, QAccessible::RadioButton, true},
+                 {Chip::Choice::SeveralOfMany, QAccessible::CheckBox, true},
+                 {Chip::Choice::Action, QAccessible::Button, false}};
+    for (const auto& c : cases) {
+        test::Stage stage;
+        auto* chip = stage.put(new Chip(QStringLiteral("周一"), std::nullopt, true));
+        chip->setChoice(c.choice);
+        QAccessibleInterface* iface = accessible(chip);
+        EXPECT_EQ(iface->role(), c.role);
+        EXPECT_EQ(bool(iface->state().checkable), c.checkable) << int(c.role);
+        EXPECT_EQ(bool(iface->state().checked), c.checkable) << int(c.role);
+        // The change goes through the button's checked state: Qt reports it to a screen reader with toggled().
+        QSignalSpy toggled(chip, &QAbstractButton::toggled);
+        chip->setSelected(false);
+        EXPECT_FALSE(iface->state().checked);
+        EXPECT_EQ(toggled.size(), c.checkable ? 1 : 0) << int(c.role);
+        chip->setSelected(false);
+        EXPECT_EQ(toggled.size(), c.checkable ? 1 : 0) << "an unchanged selection was announced";
+    }
 }
 
 TEST(Accessibility, AClickableSettingsRowIsAButton)

@@ -281,6 +281,106 @@ TEST(KitKeyboard, ArrowsMoveTheChoiceOfASegmentedControlAndTheFocusFollows)
     EXPECT_TRUE(segments.at(1)->hasFocus());
 }
 
+// Chips of one parent and their owner, which selects what is asked for (one of many) or flips it (several).
+struct ChipRow {
+    QWidget* row;
+    QList<Chip*> chips;
+    QList<int> asked;
+};
+
+ChipRow* putChipRow(test::Stage& stage, Chip::Choice choice, const QStringList& titles, ChipRow& out)
+{
+    out.row = stage.put(new QWidget, QPoint(20, 40), QSize(460, 40));
+    auto* line = new QHBoxLayout(out.row);
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        auto* chip = new Chip(titles.at(i), std::nullopt, false, out.row);
+        chip->setChoice(choice);
+        line->addWidget(chip);
+        out.chips.append(chip);
+        QObject::connect(chip, &Chip::clicked, chip, [&out, choice, i] {
+            out.asked.append(int(i));
+            for (qsizetype j = 0; j < out.chips.size(); ++j) {
+                Chip* c = out.chips.at(j);
+                if (choice == Chip::Choice::OneOfMany)
+                    c->setSelected(j == i);
+                else if (j == i)
+                    c->setSelected(!c->isSelected());
+            }
+        });
+    }
+    test::settle(&stage);
+    return &out;
+}
+
+TEST(KitKeyboard, OneOfManyChipsAreOneTabStopWhoseArrowsMoveTheChoice)
+{
+    KeyboardStage stage;
+    auto* before = stage.put(new TextButton(QStringLiteral("之前")), QPoint(20, 120));
+    ChipRow row;
+    putChipRow(stage, Chip::Choice::OneOfMany, {QStringLiteral("¥5"), QStringLiteral("¥10"), QStringLiteral("¥20")},
+               row);
+    auto* after = stage.put(new TextButton(QStringLiteral("之后")), QPoint(120, 120));
+    // Nothing chosen: the first chip stands for the group.
+    before->setFocus(Qt::TabFocusReason);
+    stage.key(Qt::Key_Tab);
+    ASSERT_TRUE(row.chips.at(0)->hasFocus()) << keyboardTestName(QApplication::focusWidget()).toStdString();
+    stage.key(Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus()) << "the unchosen chips are stops of their own";
+
+    row.chips.at(0)->setFocus(Qt::TabFocusReason);
+    // A checked change, reported by Qt to a screen reader along with toggled().
+    QList<QObject*> announced;
+    for (Chip* chip : row.chips)
+        QObject::connect(chip, &QAbstractButton::toggled, chip, [&announced, chip](bool on) {
+            if (on)
+                announced.append(chip);
+        });
+    const struct {
+        Qt::Key key;
+        int chosen;
+    } steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Down, 2}, {Qt::Key_Right, 0}, {Qt::Key_Left, 2}, {Qt::Key_Up, 1}};
+    for (const auto& step : steps) {
+        stage.key(step.key);
+        ASSERT_FALSE(row.asked.isEmpty());
+        EXPECT_EQ(row.asked.last(), step.chosen);
+        Chip* chosen = row.chips.at(step.chosen);
+        EXPECT_TRUE(chosen->hasFocus()) << step.chosen;
+        EXPECT_EQ(announced.count(chosen), 1) << "the new choice was not announced";
+        announced.clear();
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(chosen)->state().checked);
+        for (Chip* chip : row.chips)
+            EXPECT_EQ(chip->focusPolicy(), chip == chosen ? Qt::TabFocus : Qt::NoFocus) << chip->title().toStdString();
+    }
+    // Shift+Tab out and Tab back in lands on the choice, not on the first chip.
+    stage.key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(before->hasFocus());
+    stage.key(Qt::Key_Tab);
+    EXPECT_TRUE(row.chips.at(1)->hasFocus());
+    // A disabled chip is passed over.
+    row.chips.at(2)->setEnabled(false);
+    stage.key(Qt::Key_Right);
+    EXPECT_EQ(row.asked.last(), 0);
+}
+
+TEST(KitKeyboard, SeveralOfManyChipsAreEachAStopAndSpaceFlipsOneHeardAsChecked)
+{
+    KeyboardStage stage;
+    ChipRow row;
+    putChipRow(stage, Chip::Choice::SeveralOfMany, {QStringLiteral("周日"), QStringLiteral("周一")}, row);
+    row.chips.at(0)->setFocus(Qt::TabFocusReason);
+    stage.key(Qt::Key_Tab);
+    ASSERT_TRUE(row.chips.at(1)->hasFocus());
+    QSignalSpy toggled(row.chips.at(1), &QAbstractButton::toggled);
+    stage.key(Qt::Key_Space);
+    EXPECT_EQ(toggled.size(), 1);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(row.chips.at(1))->state().checked);
+    stage.key(Qt::Key_Space);
+    EXPECT_EQ(toggled.size(), 2);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(row.chips.at(1))->state().checked);
+    stage.key(Qt::Key_Left);
+    EXPECT_EQ(row.asked, (QList<int>{1, 1})) << "an arrow chose a day";
+}
+
 TEST(KitReadingOrder, FollowsTheLayoutNotTheOrderOfCreation)
 {
     KeyboardStage stage;

@@ -11,6 +11,8 @@
 #include "ui_support/accessibility_walk.h"
 #include "ui_support/widget_probe.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -191,10 +193,11 @@ TEST_P(KeyboardScreenWalk, TabVisitsEveryControlInReadingOrder)
 INSTANTIATE_TEST_SUITE_P(
     Screens, KeyboardScreenWalk,
     ::testing::Values(
-        ScreenWalk{"focus", ViewID::Focus, {}, {"切换到暗色主题", "专注",    "开始专注", "番茄", "25 分钟", "45 分钟",
-                                                "90 分钟",        "5 分钟",  "编辑",     "删除", "10 分钟", "编辑",
-                                                "删除",           "15 分钟", "编辑",     "删除", "添加",    "学习",
-                                                "工作",           "阅读",    "英语",     "添加", "反悔保护"}},
+        ScreenWalk{"focus",
+                   ViewID::Focus,
+                   {},
+                   {"切换到暗色主题", "专注", "开始专注", "番茄", "25 分钟", "5 分钟", "编辑", "删除", "10 分钟",
+                    "编辑", "删除", "15 分钟", "编辑", "删除", "添加", "学习", "添加", "反悔保护"}},
         ScreenWalk{"focus_schedules",
                    ViewID::Focus,
                    walkTestSchedule,
@@ -205,36 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"切换到暗色主题", "黑名单", "一键添加", "添加", "网页", "搜索", "例外 · 1", "weibo.com",
                     "删除 weibo.com", "例外", "*.douyin.com", "删除 *.douyin.com"}},
         ScreenWalk{"stats", ViewID::Stats, {}, {"切换到暗色主题", "统计"}},
-        ScreenWalk{"settings",
-                   ViewID::Settings,
-                   {},
-                   {"切换到暗色主题",
-                    "设置",
-                    "通用",
-                    "开机自启动",
-                    "拦截声音",
-                    "桌面通知",
-                    "专注开始",
-                    "专注结束",
-                    "拦截提醒",
-                    "异常提醒",
-                    "解锁失败",
-                    "拦截提醒间隔",
-                    "English",
-                    "亮色",
-                    "开启严格模式",
-                    "解锁密码",
-                    "解锁密码",
-                    "抄写短语",
-                    "等待倒计时",
-                    "¥5",
-                    "¥10",
-                    "¥20",
-                    "¥100",
-                    "自定义罚金",
-                    "拦截任务管理器",
-                    "阻止修改系统时间",
-                    "阻止安装新软件"}},
+        ScreenWalk{
+            "settings",
+            ViewID::Settings,
+            {},
+            {"切换到暗色主题", "设置",     "通用",         "开机自启动",     "拦截声音",         "桌面通知",
+             "专注开始",       "专注结束", "拦截提醒",     "异常提醒",       "解锁失败",         "拦截提醒间隔",
+             "English",        "亮色",     "开启严格模式", "解锁密码",       "解锁密码",         "抄写短语",
+             "等待倒计时",     "¥10",      "自定义罚金",   "拦截任务管理器", "阻止修改系统时间", "阻止安装新软件"}},
         ScreenWalk{"focus_running", ViewID::Focus, {}, {"切换到暗色主题", "专注", "终止"}, walkTestStart},
         ScreenWalk{"focus_forced",
                    ViewID::Focus,
@@ -249,15 +230,15 @@ INSTANTIATE_TEST_SUITE_P(
                        walkTestStart(t);
                        t.tabTo(QStringLiteral("输入密码终止"), Qt::Key_Space);
                    }},
-        ScreenWalk{"focus_penalty_panel",
-                   ViewID::Focus,
-                   walkTestForced,
-                   {"切换到暗色主题", "专注", "输入密码终止", "支付罚金 ¥10", "解锁密码", "微信支付", "支付宝",
-                    "确认支付 ¥10", "取消"},
-                   [](KeyboardWalkTest& t) {
-                       walkTestStart(t);
-                       t.tabTo(QStringLiteral("支付罚金 ¥10"), Qt::Key_Space);
-                   }},
+        ScreenWalk{
+            "focus_penalty_panel",
+            ViewID::Focus,
+            walkTestForced,
+            {"切换到暗色主题", "专注", "输入密码终止", "支付罚金 ¥10", "解锁密码", "微信支付", "确认支付 ¥10", "取消"},
+            [](KeyboardWalkTest& t) {
+                walkTestStart(t);
+                t.tabTo(QStringLiteral("支付罚金 ¥10"), Qt::Key_Space);
+            }},
         ScreenWalk{"blocklist_apps",
                    ViewID::Blocklist,
                    walkTestRules,
@@ -436,7 +417,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     t.key(Qt::Key_Space); // 支付罚金解除, where the focus is
                                 },
                                 QStringLiteral("澄·境 · 拦截"),
-                                {"解锁密码", "微信支付", "支付宝", "确认支付 ¥10", "取消"},
+                                // The two payment methods are one stop, the chosen one; arrows move the choice.
+                                {"解锁密码", "微信支付", "确认支付 ¥10", "取消"},
                                 QStringLiteral("输入密码终止"),
                                 walkTestForcedWithRules}),
     [](const ::testing::TestParamInfo<LayerWalk>& info) { return std::string(info.param.name); });
@@ -457,7 +439,7 @@ void PrintTo(const KeyAction& action, std::ostream* out)
 class KeyboardAction : public KeyboardWalkTest, public ::testing::WithParamInterface<KeyAction> {};
 
 // Space presses buttons, chips, switches and check boxes, Return presses a focused button, arrows move the
-// choice of a segmented control and of the sidebar; the store shows the result.
+// choice of a segmented control, of one-of-many chips and of the sidebar; the store shows the result.
 TEST_P(KeyboardAction, ChangesTheStore)
 {
     const KeyAction& action = GetParam();
@@ -480,8 +462,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const AppState& s) { return s.focusSession.isActive(); }},
                       KeyAction{"button_return", ViewID::Focus, QStringLiteral("开始专注"), Qt::Key_Return,
                                 [](const AppState& s) { return s.focusSession.isActive(); }},
-                      KeyAction{"chip_space", ViewID::Focus, QStringLiteral("45 分钟"), Qt::Key_Space,
+                      KeyAction{"chip_right", ViewID::Focus, QStringLiteral("25 分钟"), Qt::Key_Right,
                                 [](const AppState& s) { return s.focusConfig.pomodoroMinutes == 45; }},
+                      KeyAction{"several_chip_space", ViewID::Settings, QStringLiteral("抄写短语"), Qt::Key_Space,
+                                [](const AppState& s) {
+                                    const auto& m = s.settings.unlockPolicy.mechanisms;
+                                    return std::find(m.begin(), m.end(), UnlockMechanism::Text) != m.end();
+                                }},
                       KeyAction{"switch_space", ViewID::Focus, QStringLiteral("反悔保护"), Qt::Key_Space,
                                 [](const AppState& s) { return s.focusConfig.protection == ProtectionLevel::None; }},
                       KeyAction{

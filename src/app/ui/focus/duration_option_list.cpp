@@ -41,6 +41,7 @@ DurationOption::DurationOption(QWidget* parent)
     row->addWidget(m_edit);
     row->addWidget(m_remove);
     setFixedHeight(Metrics::controlHeight);
+    setCheckable(true);
     connect(m_edit, &IconButton::clicked, this, &DurationOption::toggleEditRequested);
     connect(m_remove, &IconButton::clicked, this, &DurationOption::removeRequested);
 }
@@ -50,6 +51,8 @@ void DurationOption::display(qint64 value, bool selected, bool editing)
     const bool changed = value != m_value || selected != m_selected;
     m_value = value;
     m_selected = selected;
+    // Through the checked state, so a screen reader hears the change.
+    setChecked(selected);
     m_number->setSourceText(QString::number(value));
     if (editing && !m_field) {
         m_field = new NumberField(int(std::clamp<qint64>(value, INT_MIN, INT_MAX)), int(Constants::minDurationOption),
@@ -80,12 +83,6 @@ QSize DurationOption::sizeHint() const
 QString DurationOption::visibleText() const
 {
     return QStringLiteral("%1 分钟").arg(m_value);
-}
-
-void DurationOption::addAccessibleState(QAccessible::State& state) const
-{
-    state.checkable = true;
-    state.checked = m_selected;
 }
 
 void DurationOption::paintEvent(QPaintEvent*)

@@ -40,6 +40,7 @@ FocusSettingsCard::FocusSettingsCard(StateStore& store, QWidget* parent)
     m_flow->setContentsMargins(0, 0, 0, 0);
     m_addChip = new Chip(QStringLiteral("添加"), IconID::Plus, false, m_flowHost);
     m_addChip->setObjectName(QStringLiteral("themeAddChip"));
+    m_addChip->setChoice(Chip::Choice::Action);
     m_flow->addWidget(m_addChip);
     block->addWidget(m_flowHost);
 
