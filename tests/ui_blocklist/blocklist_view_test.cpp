@@ -10,6 +10,7 @@
 #include "ui/kit/toggle_switch.h"
 #include "ui_support/accessibility_walk.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 
 using namespace tolvane;
@@ -154,6 +155,10 @@ TEST_F(BlocklistViewTest, RowsShowTheirRuleAndTheLastHasNoDivider)
     EXPECT_EQ(row(QStringLiteral("w2"))->secondaryLabel()->text(), QStringLiteral("通配"));
     EXPECT_EQ(row(QStringLiteral("w2"))->hitsBadge()->text(), QStringLiteral("0 次"));
     EXPECT_EQ(row(QStringLiteral("w2"))->exceptionsButton()->title(), QStringLiteral("例外"));
+    // Every row shows the same "例外": a screen reader hears which rule it is for.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(weibo->exceptionsButton())->text(QAccessible::Name),
+              QStringLiteral("例外 · 3 weibo.com"));
+    EXPECT_EQ(row(QStringLiteral("w2"))->exceptionsButton()->accessibleText(), QStringLiteral("例外 *.douyin.com"));
     EXPECT_FALSE(row(QStringLiteral("w2"))->enableSwitch()->isOn());
     EXPECT_EQ(row(QStringLiteral("w3"))->secondaryLabel()->text(), QStringLiteral("关键字"));
     BlocklistRow* longRow = row(QStringLiteral("w4"));
@@ -238,7 +243,7 @@ TEST_F(BlocklistViewTest, EveryControlIsNamedForAccessibility)
     EXPECT_TRUE(named(QStringLiteral("一键添加")));
     EXPECT_TRUE(named(QStringLiteral("解锁编辑")));
     EXPECT_TRUE(named(QStringLiteral("删除 weibo.com")));
-    EXPECT_TRUE(named(QStringLiteral("例外 · 3")));
+    EXPECT_TRUE(named(QStringLiteral("例外 · 3 weibo.com")));
 }
 
 TEST_F(BlocklistViewTest, EveryDrawerAndDialogIsNamedForAccessibility)

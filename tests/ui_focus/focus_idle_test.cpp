@@ -265,6 +265,32 @@ TEST_F(FocusIdleTest, ThemeRowKeepsItsTextWhenClosedByTheChipAndTheChipGoesAtTwe
 
 namespace {
 
+// Each break option's buttons and the add buttons are told apart by what they act on; the texts shown stay.
+TEST_F(FocusIdleTest, ButtonsThatLookAlikeAreNamedByWhatTheyActOn)
+{
+    makeView();
+    ASSERT_EQ(breaks()->options().size(), 3);
+    QStringList names;
+    for (DurationOption* option : breaks()->options()) {
+        names << QAccessible::queryAccessibleInterface(option->editButton())->text(QAccessible::Name)
+              << QAccessible::queryAccessibleInterface(option->removeButton())->text(QAccessible::Name);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(option)->role(), QAccessible::RadioButton);
+    }
+    EXPECT_EQ(names, (QStringList{"编辑 5 分钟", "删除 5 分钟", "编辑 10 分钟", "删除 10 分钟", "编辑 15 分钟",
+                                  "删除 15 分钟"}));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(breaks()->addButton())->text(QAccessible::Name),
+              QStringLiteral("添加休息长度选项"));
+    EXPECT_EQ(breaks()->addButton()->title(), QStringLiteral("添加"));
+    click(breaks()->options()[1]->editButton());
+    NumberField* field = breaks()->options()[1]->field();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->lineEdit()->accessibleName(), QStringLiteral("10 分钟的新时长"));
+    FocusSettingsCard* card = view->idlePanel()->settingsCard();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(card->addChip())->text(QAccessible::Name),
+              QStringLiteral("添加主题"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(card->addChip())->role(), QAccessible::Button);
+}
+
 // The lengths are one choice out of three: radio buttons, one Tab stop, moved by the arrows.
 TEST_F(FocusIdleTest, LengthChipsAreRadioButtonsMovedByTheArrows)
 {
