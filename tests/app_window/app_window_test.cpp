@@ -451,12 +451,13 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     TestSocket socket(user.socketPath());
     ASSERT_TRUE(socket.connected());
     ASSERT_TRUE(socket.send(QJsonObject{{"type", "blocked"}, {"host", "weibo.com"}, {"url", "https://weibo.com/"}}));
-    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("请求 5 分钟临时解除")));
+    // Its first focus starts nothing when a reflex Return comes.
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("返回上一页")));
     const std::optional<Accessible> wall = keys.focusedWithin(QStringLiteral("dialog"));
     ASSERT_TRUE(wall) << "the wall is no dialog";
     EXPECT_EQ(atspi.name(*wall), QStringLiteral("澄·境 · 拦截"));
     ASSERT_TRUE(keys.press(XDisplay::keyTab));
-    EXPECT_EQ(keys.focusedName(), QStringLiteral("返回上一页"));
+    EXPECT_EQ(keys.focusedName(), QStringLiteral("请求 5 分钟临时解除"));
     ASSERT_TRUE(keys.press(XDisplay::keyEscape));
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("添加")));
 

@@ -396,7 +396,8 @@ INSTANTIATE_TEST_SUITE_P(
                       test::settle(walk.window.get());
                   },
                   QStringLiteral("澄·境 · 拦截"),
-                  {"请求 5 分钟临时解除", "返回上一页"},
+                  // 返回上一页 first: a reflex Return there starts nothing.
+                  {"返回上一页", "请求 5 分钟临时解除"},
                   QStringLiteral("搜索")},
         LayerWalk{"forced_block_wall",
                   ViewID::Focus,
@@ -406,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
                       test::settle(t.window.get());
                   },
                   QStringLiteral("澄·境 · 拦截"),
-                  {"支付罚金解除", "返回上一页"},
+                  {"返回上一页", "支付罚金解除"},
                   QStringLiteral("输入密码终止"),
                   walkTestForcedWithRules},
         LayerWalk{"forced_wall_unlock",
@@ -415,7 +416,8 @@ INSTANTIATE_TEST_SUITE_P(
                       walkTestStart(t);
                       t.theStore().openWall(QStringLiteral("weibo.com"), BlockKind::Website);
                       test::settle(t.window.get());
-                      t.key(Qt::Key_Space); // 支付罚金解除, where the focus is
+                      t.key(Qt::Key_Tab); // from 返回上一页 round to 支付罚金解除
+                      t.key(Qt::Key_Space);
                   },
                   QStringLiteral("澄·境 · 拦截"),
                   // The two payment methods are one stop, the chosen one; arrows move the choice.
