@@ -175,7 +175,7 @@ TEST_F(AppWindowTest, AScreenReaderSwitchesScreensAndASecondStartShowsTheWindow)
         << "the application never joined the accessibility bus; " << app.describe();
     const auto navItem = [&](const QString& name) -> std::optional<Accessible> {
         const auto found = atspi.find(*root, [&](const Accessible& node) {
-            return atspi.name(node) == name && atspi.roleName(node) == QStringLiteral("push button");
+            return atspi.name(node) == name && atspi.roleName(node) == QStringLiteral("radio button");
         });
         return found.empty() ? std::nullopt : std::optional<Accessible>(found.front());
     };
@@ -453,12 +453,13 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     TestSocket socket(user.socketPath());
     ASSERT_TRUE(socket.connected());
     ASSERT_TRUE(socket.send(QJsonObject{{"type", "blocked"}, {"host", "weibo.com"}, {"url", "https://weibo.com/"}}));
-    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("请求 5 分钟临时解除")));
+    // Its first focus starts nothing when a reflex Return comes.
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("返回上一页")));
     const std::optional<Accessible> wall = keys.focusedWithin(QStringLiteral("dialog"));
     ASSERT_TRUE(wall) << "the wall is no dialog";
     EXPECT_EQ(atspi.name(*wall), QStringLiteral("澄·境 · 拦截"));
     ASSERT_TRUE(keys.press(XDisplay::keyTab));
-    EXPECT_EQ(keys.focusedName(), QStringLiteral("返回上一页"));
+    EXPECT_EQ(keys.focusedName(), QStringLiteral("请求 5 分钟临时解除"));
     ASSERT_TRUE(keys.press(XDisplay::keyEscape));
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("添加")));
 
@@ -1031,4 +1032,65 @@ TEST_F(AppWindowTest, LosingTheDisplayStillWritesTheFiles)
     EXPECT_NE(app.waitForExit(), -1) << "the application did not end with its display";
     EXPECT_TRUE(QJsonDocument::fromJson(readBytes(user.statsFile())).isObject());
     EXPECT_TRUE(StateFile::decode(readBytes(user.stateFile())).has_value());
+}
+
+// What a screen reader hears of chips: the chosen length is a selected radio button, the arrows move the
+// choice and the new one is heard as checked; an unlock method is a check box that Space checks.
+TEST_F(AppWindowTest, AScreenReaderHearsWhichChipIsChosenAndTheChange)
+{
+    writeBytes(user.stateFile(), StateFile::encode(AppState{}));
+    App app(appEnvironment());
+    AtspiClient atspi(bus.address());
+    ASSERT_TRUE(atspi.connected()) << atspi.error().toStdString();
+    ASSERT_TRUE(atspi.watchEvents()) << atspi.error().toStdString();
+    ASSERT_TRUE(eventually([&] { return atspi.application(app.pid()).has_value(); })) << app.describe();
+    XDisplay display(x.display());
+    ASSERT_TRUE(display.connected());
+    std::optional<unsigned> window;
+    ASSERT_TRUE(eventually([&] {
+        window = display.window(app.pid(), QStringLiteral("澄·境"));
+        return window && display.isMapped(*window);
+    }));
+    display.focus(*window);
+    KeyboardSession keys(atspi, display);
+    if (!eventually([&] { return atspi.focusMoves() > 0; }, 2000)) {
+        ASSERT_TRUE(keys.press(XDisplay::keyTab)) << "the window never took the keyboard";
+    }
+    const auto heardChecked = [&](std::size_t from, const Accessible& node, bool checked) {
+        return eventually([&] {
+            const std::vector<CheckedChange> changes = atspi.checkedChanges();
+            for (std::size_t i = from; i < changes.size(); ++i) {
+                if (changes[i].object == node && changes[i].checked == checked)
+                    return true;
+            }
+            return false;
+        });
+    };
+
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("25 分钟")));
+    const Accessible chosen = *atspi.focused();
+    EXPECT_EQ(atspi.roleName(chosen), QStringLiteral("radio button"));
+    EXPECT_TRUE(atspi.hasState(chosen, AtspiClient::stateChecked));
+    std::size_t from = atspi.checkedChanges().size();
+    ASSERT_TRUE(keys.press(XDisplay::keyRight));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("45 分钟")));
+    const Accessible next = *atspi.focused();
+    EXPECT_TRUE(heardChecked(from, next, true)) << "the new choice was not heard";
+    EXPECT_TRUE(atspi.hasState(next, AtspiClient::stateChecked));
+    EXPECT_FALSE(atspi.hasState(chosen, AtspiClient::stateChecked));
+
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keyUp)); // wraps to 设置
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("设置")));
+    EXPECT_EQ(atspi.roleName(*atspi.focused()), QStringLiteral("radio button"));
+    EXPECT_TRUE(atspi.hasState(*atspi.focused(), AtspiClient::stateChecked));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("抄写短语")));
+    const Accessible method = *atspi.focused();
+    EXPECT_EQ(atspi.roleName(method), QStringLiteral("check box"));
+    EXPECT_FALSE(atspi.hasState(method, AtspiClient::stateChecked));
+    from = atspi.checkedChanges().size();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
+    EXPECT_TRUE(heardChecked(from, method, true)) << "Space on the check box was not heard";
+    EXPECT_TRUE(eventually([&] { return atspi.hasState(method, AtspiClient::stateChecked); }));
+    EXPECT_EQ(app.terminate(), 0);
 }

@@ -16,6 +16,7 @@ class AtspiEventSink : public QObject {
 public:
     std::vector<Accessible> focusEvents;
     std::vector<Accessible> shownEvents;
+    std::vector<CheckedChange> checkedEvents;
     std::vector<TextEvent> textEvents;
 
 public Q_SLOTS:
@@ -43,6 +44,8 @@ public Q_SLOTS:
         const QList<QVariant> args = message.arguments();
         if (args.size() >= 2 && args.at(0).toString() == QStringLiteral("showing") && args.at(1).toInt() == 1)
             shownEvents.push_back({message.service(), message.path()});
+        if (args.size() >= 2 && args.at(0).toString() == QStringLiteral("checked"))
+            checkedEvents.push_back({{message.service(), message.path()}, args.at(1).toInt() == 1});
     }
 };
 
@@ -270,6 +273,11 @@ int AtspiClient::focusMoves() const
 std::vector<Accessible> AtspiClient::shown() const
 {
     return m_events ? m_events->shownEvents : std::vector<Accessible>{};
+}
+
+std::vector<CheckedChange> AtspiClient::checkedChanges() const
+{
+    return m_events ? m_events->checkedEvents : std::vector<CheckedChange>{};
 }
 
 std::vector<TextEvent> AtspiClient::textEvents() const

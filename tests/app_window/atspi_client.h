@@ -26,6 +26,12 @@ struct TextEvent {
     QString text; // what was inserted or removed
 };
 
+// A change of an object's checked state, as a screen reader hears it ("checked", "selected").
+struct CheckedChange {
+    Accessible object;
+    bool checked;
+};
+
 class AtspiEventSink;
 
 // Reads and drives the accessibility tree over the AT-SPI bus, as a screen reader does.
@@ -57,6 +63,8 @@ public:
     int focusMoves() const;
     // The objects that became shown, oldest first.
     std::vector<Accessible> shown() const;
+    // The checked states that changed, oldest first.
+    std::vector<CheckedChange> checkedChanges() const;
     // Focus moves, caret moves and text changes, in the order they came.
     std::vector<TextEvent> textEvents() const;
     // The parent of a node, if it has one.

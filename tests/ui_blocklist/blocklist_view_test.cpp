@@ -10,6 +10,7 @@
 #include "ui/kit/toggle_switch.h"
 #include "ui_support/accessibility_walk.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -156,6 +157,10 @@ TEST_F(BlocklistViewTest, RowsShowTheirRuleAndTheLastHasNoDivider)
     EXPECT_EQ(row(QStringLiteral("w2"))->secondaryLabel()->text(), QStringLiteral("通配"));
     EXPECT_EQ(row(QStringLiteral("w2"))->hitsBadge()->text(), QStringLiteral("0 次"));
     EXPECT_EQ(row(QStringLiteral("w2"))->exceptionsButton()->title(), QStringLiteral("例外"));
+    // Every row shows the same "例外": a screen reader hears which rule it is for.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(weibo->exceptionsButton())->text(QAccessible::Name),
+              QStringLiteral("例外 · 3 weibo.com"));
+    EXPECT_EQ(row(QStringLiteral("w2"))->exceptionsButton()->accessibleText(), QStringLiteral("例外 *.douyin.com"));
     EXPECT_FALSE(row(QStringLiteral("w2"))->enableSwitch()->isOn());
     EXPECT_EQ(row(QStringLiteral("w3"))->secondaryLabel()->text(), QStringLiteral("关键字"));
     BlocklistRow* longRow = row(QStringLiteral("w4"));
@@ -272,7 +277,41 @@ TEST_F(BlocklistViewTest, EveryControlIsNamedForAccessibility)
     EXPECT_TRUE(named(QStringLiteral("一键添加")));
     EXPECT_TRUE(named(QStringLiteral("解锁编辑")));
     EXPECT_TRUE(named(QStringLiteral("删除 weibo.com")));
-    EXPECT_TRUE(named(QStringLiteral("例外 · 3")));
+    EXPECT_TRUE(named(QStringLiteral("例外 · 3 weibo.com")));
+}
+
+// A screen reader reads a layer's objects in the order of its accessible tree: top to bottom, leading to
+// trailing, as the layer is laid out.
+TEST_F(BlocklistViewTest, DrawersAndDialogsAreReadInTheirReadingOrder)
+{
+    open(withRules());
+    auto readOrder = [&] {
+        QStringList names;
+        for (const test::AccessibleItem& item : test::accessibleTree(host->currentContent()))
+            names << item.name;
+        host->dismissCurrent();
+        test::settle(root.get());
+        return names;
+    };
+    auto before = [](const QStringList& names, const char* first, const char* second) {
+        const qsizetype a = names.indexOf(QString::fromUtf8(first));
+        const qsizetype b = names.indexOf(QString::fromUtf8(second));
+        return a >= 0 && b >= 0 && a < b;
+    };
+    press(QStringLiteral("quickAddButton"));
+    const QStringList quick = readOrder();
+    EXPECT_TRUE(before(quick, "一键添加热门网站", "社交网络")) << quick.join(u'|').toStdString();
+    EXPECT_TRUE(before(quick, "关闭", "社交网络")) << quick.join(u'|').toStdString();
+    press(QStringLiteral("addButton"));
+    const QStringList add = readOrder();
+    EXPECT_TRUE(before(add, "添加黑名单规则", "关闭")) << add.join(u'|').toStdString();
+    EXPECT_TRUE(before(add, "关闭", "网页")) << add.join(u'|').toStdString();
+    test::click(row(QStringLiteral("w1"))->exceptionsButton());
+    test::settle(root.get());
+    const QStringList exceptions = readOrder();
+    EXPECT_TRUE(before(exceptions, "a.weibo.com", "移除 a.weibo.com")) << exceptions.join(u'|').toStdString();
+    EXPECT_TRUE(before(exceptions, "移除 a.weibo.com", "b.weibo.com")) << exceptions.join(u'|').toStdString();
+    EXPECT_TRUE(before(exceptions, "移除 c.weibo.com", "例外")) << exceptions.join(u'|').toStdString();
 }
 
 TEST_F(BlocklistViewTest, EveryDrawerAndDialogIsNamedForAccessibility)

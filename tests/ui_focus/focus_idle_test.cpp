@@ -12,6 +12,7 @@
 #include "ui/kit/toggle_switch.h"
 #include "ui_support/widget_probe.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -303,3 +304,57 @@ TEST_F(FocusIdleTest, ThemeRowKeepsItsTextWhenClosedByTheChipAndTheChipGoesAtTwe
     EXPECT_EQ(store->state().themes.size(), 20);
     EXPECT_FALSE(shown(card->addChip()));
 }
+
+namespace {
+
+// Each break option's buttons and the add buttons are told apart by what they act on; the texts shown stay.
+TEST_F(FocusIdleTest, ButtonsThatLookAlikeAreNamedByWhatTheyActOn)
+{
+    makeView();
+    ASSERT_EQ(breaks()->options().size(), 3);
+    QStringList names;
+    for (DurationOption* option : breaks()->options()) {
+        names << QAccessible::queryAccessibleInterface(option->editButton())->text(QAccessible::Name)
+              << QAccessible::queryAccessibleInterface(option->removeButton())->text(QAccessible::Name);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(option)->role(), QAccessible::RadioButton);
+    }
+    EXPECT_EQ(names, (QStringList{"编辑 5 分钟", "删除 5 分钟", "编辑 10 分钟", "删除 10 分钟", "编辑 15 分钟",
+                                  "删除 15 分钟"}));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(breaks()->addButton())->text(QAccessible::Name),
+              QStringLiteral("添加休息长度选项"));
+    EXPECT_EQ(breaks()->addButton()->title(), QStringLiteral("添加"));
+    click(breaks()->options()[1]->editButton());
+    NumberField* field = breaks()->options()[1]->field();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->lineEdit()->accessibleName(), QStringLiteral("10 分钟的新时长"));
+    FocusSettingsCard* card = view->idlePanel()->settingsCard();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(card->addChip())->text(QAccessible::Name),
+              QStringLiteral("添加主题"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(card->addChip())->role(), QAccessible::Button);
+}
+
+// The lengths are one choice out of three: radio buttons, one Tab stop, moved by the arrows.
+TEST_F(FocusIdleTest, LengthChipsAreRadioButtonsMovedByTheArrows)
+{
+    makeView();
+    const QList<Chip*> chips = view->idlePanel()->pomodoroChips();
+    ASSERT_EQ(chips.size(), 3);
+    QAccessibleInterface* first = QAccessible::queryAccessibleInterface(chips[0]);
+    EXPECT_EQ(first->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(first->state().checked);
+    EXPECT_EQ(chips[1]->focusPolicy(), Qt::NoFocus);
+    chips[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chips[0], Qt::Key_Right);
+    EXPECT_EQ(cfg().pomodoroMinutes, 45);
+    EXPECT_TRUE(chips[1]->hasFocus());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(chips[1])->state().checked);
+    EXPECT_FALSE(first->state().checked);
+    EXPECT_EQ(chips[1]->focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(chips[0]->focusPolicy(), Qt::NoFocus);
+    QTest::keyClick(chips[1], Qt::Key_Left);
+    QTest::keyClick(chips[0], Qt::Key_Left); // wraps to the last
+    EXPECT_EQ(cfg().pomodoroMinutes, 90);
+    EXPECT_TRUE(chips[2]->hasFocus());
+}
+
+} // namespace

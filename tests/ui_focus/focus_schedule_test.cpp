@@ -15,8 +15,10 @@
 #include "ui_support/announcements.h"
 #include "ui_support/widget_probe.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tolvane;
@@ -123,6 +125,27 @@ TEST_F(FocusScheduleTest, NewDrawerDefaultsAndSaving)
     EXPECT_FALSE(saved.user.has_value());
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已添加定时专注规则")));
     EXPECT_EQ(card()->rows().size(), 1);
+}
+
+// The days are several of many: check boxes whose checked state Space flips, which a screen reader hears.
+TEST_F(FocusScheduleTest, DaysAreCheckBoxesAndSpaceFlipsTheCheckedState)
+{
+    scheduleView({});
+    ScheduleDrawer* d = openNew();
+    QAbstractButton* saturday = d->dayChips()[6];
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(saturday);
+    EXPECT_EQ(iface->role(), QAccessible::CheckBox);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("周六"));
+    EXPECT_FALSE(iface->state().checked);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(d->dayChips()[1])->state().checked);
+    QSignalSpy toggled(saturday, &QAbstractButton::toggled);
+    saturday->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(saturday, Qt::Key_Space);
+    EXPECT_TRUE(iface->state().checked);
+    EXPECT_EQ(toggled.size(), 1);
+    QTest::keyClick(saturday, Qt::Key_Space);
+    EXPECT_FALSE(iface->state().checked);
+    EXPECT_EQ(toggled.size(), 2);
 }
 
 TEST_F(FocusScheduleTest, TimesNormaliseOnReturnAndFocusLossAndAreStoredWrapped)

@@ -1,6 +1,7 @@
 #include "support/qt_printers.h"
 #include "ui/kit/checkbox.h"
 #include "ui/kit/chip.h"
+#include "ui/kit/drawer_chrome.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/settings_row.h"
@@ -16,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 namespace tolvane {
 namespace {
@@ -131,12 +134,63 @@ TEST(Accessibility, ButtonsAreNamedByTextOrTooltip)
     EXPECT_TRUE(accessible(icon)->text(QAccessible::Name).isEmpty());
     icon->setToolTip(QStringLiteral("删除"));
     EXPECT_EQ(accessible(icon)->text(QAccessible::Name), QStringLiteral("删除"));
-    EXPECT_EQ(accessible(chip)->role(), QAccessible::Button);
+    EXPECT_EQ(accessible(chip)->role(), QAccessible::RadioButton);
     EXPECT_TRUE(accessible(chip)->state().checked);
     EXPECT_TRUE(accessible(chip)->state().focusable);
     QSignalSpy clicked(text, &QAbstractButton::clicked);
     ASSERT_TRUE(test::pressThroughAccessibility(text));
     EXPECT_EQ(clicked.size(), 1);
+}
+
+TEST(Accessibility, AChipIsHeardAsWhatItChooses)
+{
+    const struct {
+        Chip::Choice choice;
+        QAccessible::Role role;
+        bool checkable;
+    } cases[] = {{Chip::Choice::OneOfMany, QAccessible::RadioButton, true},
+                 {Chip::Choice::SeveralOfMany, QAccessible::CheckBox, true},
+                 {Chip::Choice::Action, QAccessible::Button, false}};
+    for (const auto& c : cases) {
+        test::Stage stage;
+        auto* chip = stage.put(new Chip(QStringLiteral("周一"), std::nullopt, true));
+        chip->setChoice(c.choice);
+        QAccessibleInterface* iface = accessible(chip);
+        EXPECT_EQ(iface->role(), c.role);
+        EXPECT_EQ(bool(iface->state().checkable), c.checkable) << int(c.role);
+        EXPECT_EQ(bool(iface->state().checked), c.checkable) << int(c.role);
+        // The change goes through the button's checked state: Qt reports it to a screen reader with toggled().
+        QSignalSpy toggled(chip, &QAbstractButton::toggled);
+        chip->setSelected(false);
+        EXPECT_FALSE(iface->state().checked);
+        EXPECT_EQ(toggled.size(), c.checkable ? 1 : 0) << int(c.role);
+        chip->setSelected(false);
+        EXPECT_EQ(toggled.size(), c.checkable ? 1 : 0) << "an unchanged selection was announced";
+    }
+}
+
+TEST(Accessibility, AnInertSettingsRowLeavesItsNameToItsSwitch)
+{
+    test::Stage stage;
+    auto* row = stage.put(new SettingsRow(QStringLiteral("反悔保护")), QPoint(0, 0), QSize(400, 49));
+    auto* toggle = new ToggleSwitch(true);
+    row->addTrailing(toggle);
+    // Said once, as the switch: not as a panel first and the switch again.
+    EXPECT_TRUE(accessible(row)->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(accessible(toggle)->text(QAccessible::Name), QStringLiteral("反悔保护"));
+}
+
+TEST(Accessibility, ADrawerIsDescribedByItsOwnSubtitle)
+{
+    test::Stage stage;
+    auto* drawer = stage.put(new DrawerChrome(QStringLiteral("添加定时"), QStringLiteral("到点自动开始专注")));
+    auto* hint = new QLabel(QStringLiteral("开启后开始 60 秒内无法终止"));
+    drawer->contentLayout()->addWidget(hint);
+    EXPECT_EQ(drawer->accessibleDescription(), QStringLiteral("到点自动开始专注"));
+    drawer->setSubtitle(std::nullopt);
+    EXPECT_TRUE(drawer->accessibleDescription().isEmpty());
+    drawer->setSubtitle(QStringLiteral("提交后即时生效"));
+    EXPECT_EQ(drawer->accessibleDescription(), QStringLiteral("提交后即时生效"));
 }
 
 TEST(Accessibility, AClickableSettingsRowIsAButton)

@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -104,7 +106,6 @@ TEST(KitKeyboard, EveryControlKindTakesTheFocusFromTabButNotFromAClick)
 
 struct RingCase {
     AppTheme theme;
-    const char* accent;
     const char* bg;
 };
 
@@ -114,6 +115,7 @@ TEST_P(KitFocusRing, ShowsAfterKeyboardFocusOnlyAroundTheControl)
 {
     KeyboardStage stage(GetParam().theme);
     auto* first = stage.put(new TextButton(QStringLiteral("取消")), QPoint(20, 40));
+    // Filled in `accent`, as a chosen chip is: the ring must stand out beside it too.
     auto* second = stage.put(new TextButton(QStringLiteral("保存"), ButtonTone::Primary), QPoint(120, 40));
 
     first->setFocus(Qt::OtherFocusReason);
@@ -123,17 +125,23 @@ TEST_P(KitFocusRing, ShowsAfterKeyboardFocusOnlyAroundTheControl)
     ASSERT_EQ(FocusRing::shownAround(&stage), second);
     QWidget* ring = stage.findChild<FocusRing*>();
     ASSERT_NE(ring, nullptr);
-    EXPECT_EQ(ring->geometry(), second->geometry().adjusted(-2, -2, 2, 2));
-    // The 4 px stroke is centred on the outline: 2 px of it lie outside, in accent at 28 %.
-    const QColor expected =
-        test::over(QColor(QString::fromLatin1(GetParam().accent)), 0.28, QColor(QString::fromLatin1(GetParam().bg)));
+    EXPECT_EQ(ring->geometry(), second->geometry().adjusted(-4, -4, 4, 4));
+    // A 2 px ring outside a 2 px gap of the background, at least 3:1 against the background it meets on
+    // both sides; the gap keeps it off the control's own fill.
+    const QColor bg(QString::fromLatin1(GetParam().bg));
     const QImage shot = stage.snapshot();
-    const QPoint outside(second->geometry().left() - 1, second->geometry().center().y());
-    EXPECT_LE(test::colorDistance(test::pixel(shot, outside), expected), 3)
-        << test::hexName(test::pixel(shot, outside)).toStdString() << " instead of "
-        << test::hexName(expected).toStdString();
-    const QPoint beyond(second->geometry().left() - 4, second->geometry().center().y());
-    EXPECT_EQ(test::hexName(test::pixel(shot, beyond)), QString::fromLatin1(GetParam().bg));
+    const QRect control = second->geometry();
+    for (const QPoint& edge :
+         {QPoint(control.left(), control.center().y()), QPoint(control.center().x(), control.top())}) {
+        const QPoint out = edge.x() == control.left() ? QPoint(-1, 0) : QPoint(0, -1);
+        for (int gap : {1, 2})
+            EXPECT_EQ(test::hexName(test::pixel(shot, edge + out * gap)), test::hexName(bg)) << "gap at " << gap;
+        for (int line : {3, 4}) {
+            const QColor ring = test::pixel(shot, edge + out * line);
+            EXPECT_GE(test::contrastRatio(ring, bg), 3.0) << test::hexName(ring).toStdString() << " at " << line;
+        }
+        EXPECT_EQ(test::hexName(test::pixel(shot, edge + out * 6)), test::hexName(bg));
+    }
     test::keepGrab(shot, QStringLiteral("focus-ring-%1").arg(int(GetParam().theme)));
 
     stage.key(Qt::Key_Tab, Qt::ShiftModifier);
@@ -150,8 +158,39 @@ TEST_P(KitFocusRing, ShowsAfterKeyboardFocusOnlyAroundTheControl)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothThemes, KitFocusRing,
-                         ::testing::Values(RingCase{AppTheme::Light, "#3399ff", "#f9fafb"},
-                                           RingCase{AppTheme::Dark, "#66b3ff", "#111827"}));
+                         ::testing::Values(RingCase{AppTheme::Light, "#f9fafb"}, RingCase{AppTheme::Dark, "#111827"}));
+
+TEST(KitFocusRingScrolled, AppearsAroundAControlThatTabScrollsIntoView)
+{
+    KeyboardStage stage;
+    auto* scroll = stage.put(new QScrollArea, QPoint(20, 20), QSize(300, 200));
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* top = new TextButton(QStringLiteral("上方"));
+    column->addWidget(top);
+    column->addSpacing(600);
+    auto* below = new Chip(QStringLiteral("¥5"), std::nullopt, true);
+    column->addWidget(below);
+    column->addSpacing(40);
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    test::settle(&stage);
+
+    top->setFocus(Qt::TabFocusReason);
+    stage.key(Qt::Key_Tab);
+    ASSERT_TRUE(below->hasFocus());
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 0) << "the page did not scroll to the chip";
+    EXPECT_EQ(FocusRing::shownAround(&stage), below);
+    const QImage shot = stage.snapshot();
+    const QPoint edge = below->mapTo(&stage, QPoint(0, below->height() / 2));
+    const QColor ring = test::pixel(shot, edge + QPoint(-3, 0));
+    EXPECT_GE(test::contrastRatio(ring, stage.palette().bg), 3.0) << test::hexName(ring).toStdString();
+    // And it goes along when the page scrolls back.
+    stage.key(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(top->hasFocus());
+    EXPECT_EQ(FocusRing::shownAround(&stage), top);
+}
 
 struct PressCase {
     const char* kind;
@@ -240,6 +279,106 @@ TEST(KitKeyboard, ArrowsMoveTheChoiceOfASegmentedControlAndTheFocusFollows)
     stage.key(Qt::Key_Right);
     EXPECT_EQ(asked.last(), 3);
     EXPECT_TRUE(segments.at(1)->hasFocus());
+}
+
+// Chips of one parent and their owner, which selects what is asked for (one of many) or flips it (several).
+struct ChipRow {
+    QWidget* row;
+    QList<Chip*> chips;
+    QList<int> asked;
+};
+
+ChipRow* putChipRow(test::Stage& stage, Chip::Choice choice, const QStringList& titles, ChipRow& out)
+{
+    out.row = stage.put(new QWidget, QPoint(20, 40), QSize(460, 40));
+    auto* line = new QHBoxLayout(out.row);
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        auto* chip = new Chip(titles.at(i), std::nullopt, false, out.row);
+        chip->setChoice(choice);
+        line->addWidget(chip);
+        out.chips.append(chip);
+        QObject::connect(chip, &Chip::clicked, chip, [&out, choice, i] {
+            out.asked.append(int(i));
+            for (qsizetype j = 0; j < out.chips.size(); ++j) {
+                Chip* c = out.chips.at(j);
+                if (choice == Chip::Choice::OneOfMany)
+                    c->setSelected(j == i);
+                else if (j == i)
+                    c->setSelected(!c->isSelected());
+            }
+        });
+    }
+    test::settle(&stage);
+    return &out;
+}
+
+TEST(KitKeyboard, OneOfManyChipsAreOneTabStopWhoseArrowsMoveTheChoice)
+{
+    KeyboardStage stage;
+    auto* before = stage.put(new TextButton(QStringLiteral("之前")), QPoint(20, 120));
+    ChipRow row;
+    putChipRow(stage, Chip::Choice::OneOfMany, {QStringLiteral("¥5"), QStringLiteral("¥10"), QStringLiteral("¥20")},
+               row);
+    auto* after = stage.put(new TextButton(QStringLiteral("之后")), QPoint(120, 120));
+    // Nothing chosen: the first chip stands for the group.
+    before->setFocus(Qt::TabFocusReason);
+    stage.key(Qt::Key_Tab);
+    ASSERT_TRUE(row.chips.at(0)->hasFocus()) << keyboardTestName(QApplication::focusWidget()).toStdString();
+    stage.key(Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus()) << "the unchosen chips are stops of their own";
+
+    row.chips.at(0)->setFocus(Qt::TabFocusReason);
+    // A checked change, reported by Qt to a screen reader along with toggled().
+    QList<QObject*> announced;
+    for (Chip* chip : row.chips)
+        QObject::connect(chip, &QAbstractButton::toggled, chip, [&announced, chip](bool on) {
+            if (on)
+                announced.append(chip);
+        });
+    const struct {
+        Qt::Key key;
+        int chosen;
+    } steps[] = {{Qt::Key_Right, 1}, {Qt::Key_Down, 2}, {Qt::Key_Right, 0}, {Qt::Key_Left, 2}, {Qt::Key_Up, 1}};
+    for (const auto& step : steps) {
+        stage.key(step.key);
+        ASSERT_FALSE(row.asked.isEmpty());
+        EXPECT_EQ(row.asked.last(), step.chosen);
+        Chip* chosen = row.chips.at(step.chosen);
+        EXPECT_TRUE(chosen->hasFocus()) << step.chosen;
+        EXPECT_EQ(announced.count(chosen), 1) << "the new choice was not announced";
+        announced.clear();
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(chosen)->state().checked);
+        for (Chip* chip : row.chips)
+            EXPECT_EQ(chip->focusPolicy(), chip == chosen ? Qt::TabFocus : Qt::NoFocus) << chip->title().toStdString();
+    }
+    // Shift+Tab out and Tab back in lands on the choice, not on the first chip.
+    stage.key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(before->hasFocus());
+    stage.key(Qt::Key_Tab);
+    EXPECT_TRUE(row.chips.at(1)->hasFocus());
+    // A disabled chip is passed over.
+    row.chips.at(2)->setEnabled(false);
+    stage.key(Qt::Key_Right);
+    EXPECT_EQ(row.asked.last(), 0);
+}
+
+TEST(KitKeyboard, SeveralOfManyChipsAreEachAStopAndSpaceFlipsOneHeardAsChecked)
+{
+    KeyboardStage stage;
+    ChipRow row;
+    putChipRow(stage, Chip::Choice::SeveralOfMany, {QStringLiteral("周日"), QStringLiteral("周一")}, row);
+    row.chips.at(0)->setFocus(Qt::TabFocusReason);
+    stage.key(Qt::Key_Tab);
+    ASSERT_TRUE(row.chips.at(1)->hasFocus());
+    QSignalSpy toggled(row.chips.at(1), &QAbstractButton::toggled);
+    stage.key(Qt::Key_Space);
+    EXPECT_EQ(toggled.size(), 1);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(row.chips.at(1))->state().checked);
+    stage.key(Qt::Key_Space);
+    EXPECT_EQ(toggled.size(), 2);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(row.chips.at(1))->state().checked);
+    stage.key(Qt::Key_Left);
+    EXPECT_EQ(row.asked, (QList<int>{1, 1})) << "an arrow chose a day";
 }
 
 TEST(KitReadingOrder, FollowsTheLayoutNotTheOrderOfCreation)

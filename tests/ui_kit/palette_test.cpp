@@ -1,8 +1,10 @@
 #include "ui/kit/color.h"
+#include "ui/kit/decorations.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/palette_context.h"
 
 #include "support/qt_printers.h"
+#include "ui_support/widget_probe.h"
 
 #include <ostream>
 
@@ -49,6 +51,25 @@ INSTANTIATE_TEST_SUITE_P(Kit, PaletteRoles,
                                            RoleCase{"success", &Palette::success, "#3399ff", "#66b3ff"},
                                            RoleCase{"warn", &Palette::warn, "#fd9c9c", "#ae6368"},
                                            RoleCase{"danger", &Palette::danger, "#ff6b6b", "#ff8a8a"}));
+
+// The ring lies on whatever the control stands on: the window, a card or a warm panel.
+TEST(FocusRingColour, StandsOutAtThreeToOneOnEverySurfaceOfBothThemes)
+{
+    for (const Palette* palette : {&Palette::light(), &Palette::dark()}) {
+        const QColor ring = Decorations::focusRingColor(*palette);
+        EXPECT_EQ(ring.alpha(), 255);
+        for (const QColor& surface : {palette->bg, palette->surface, palette->surfaceWarm})
+            EXPECT_GE(test::contrastRatio(ring, surface), 3.0)
+                << test::hexName(ring).toStdString() << " on " << test::hexName(surface).toStdString();
+    }
+}
+
+TEST(FocusRingColour, TheContrastRatioIsMeasuredAsWcagDefinesIt)
+{
+    EXPECT_NEAR(test::contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(test::contrastRatio(QColor(0x33, 0x99, 0xff), Qt::white), 2.94, 0.01);
+    EXPECT_NEAR(test::contrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
+}
 
 TEST(PaletteContext, AWidgetOutsideAnyContextSeesTheDarkPalette)
 {

@@ -11,6 +11,8 @@
 #include "ui_support/accessibility_walk.h"
 #include "ui_support/widget_probe.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -191,10 +193,12 @@ TEST_P(KeyboardScreenWalk, TabVisitsEveryControlInReadingOrder)
 INSTANTIATE_TEST_SUITE_P(
     Screens, KeyboardScreenWalk,
     ::testing::Values(
-        ScreenWalk{"focus", ViewID::Focus, {}, {"切换到暗色主题", "专注",    "开始专注", "番茄", "25 分钟", "45 分钟",
-                                                "90 分钟",        "5 分钟",  "编辑",     "删除", "10 分钟", "编辑",
-                                                "删除",           "15 分钟", "编辑",     "删除", "添加",    "学习",
-                                                "工作",           "阅读",    "英语",     "添加", "反悔保护"}},
+        ScreenWalk{"focus",
+                   ViewID::Focus,
+                   {},
+                   {"切换到暗色主题", "专注", "开始专注", "番茄", "25 分钟", "5 分钟", "编辑 5 分钟", "删除 5 分钟",
+                    "10 分钟", "编辑 10 分钟", "删除 10 分钟", "15 分钟", "编辑 15 分钟", "删除 15 分钟",
+                    "添加休息长度选项", "学习", "添加主题", "反悔保护"}},
         ScreenWalk{"focus_schedules",
                    ViewID::Focus,
                    walkTestSchedule,
@@ -202,39 +206,17 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenWalk{"blocklist",
                    ViewID::Blocklist,
                    walkTestRules,
-                   {"切换到暗色主题", "黑名单", "一键添加", "添加", "网页", "搜索", "例外 · 1", "weibo.com",
-                    "删除 weibo.com", "例外", "*.douyin.com", "删除 *.douyin.com"}},
+                   {"切换到暗色主题", "黑名单", "一键添加", "添加", "网页", "搜索", "例外 · 1 weibo.com", "weibo.com",
+                    "删除 weibo.com", "例外 *.douyin.com", "*.douyin.com", "删除 *.douyin.com"}},
         ScreenWalk{"stats", ViewID::Stats, {}, {"切换到暗色主题", "统计"}},
-        ScreenWalk{"settings",
-                   ViewID::Settings,
-                   {},
-                   {"切换到暗色主题",
-                    "设置",
-                    "通用",
-                    "开机自启动",
-                    "拦截声音",
-                    "桌面通知",
-                    "专注开始",
-                    "专注结束",
-                    "拦截提醒",
-                    "异常提醒",
-                    "解锁失败",
-                    "拦截提醒间隔",
-                    "English",
-                    "亮色",
-                    "开启严格模式",
-                    "解锁密码",
-                    "解锁密码",
-                    "抄写短语",
-                    "等待倒计时",
-                    "¥5",
-                    "¥10",
-                    "¥20",
-                    "¥100",
-                    "自定义罚金",
-                    "拦截任务管理器",
-                    "阻止修改系统时间",
-                    "阻止安装新软件"}},
+        ScreenWalk{
+            "settings",
+            ViewID::Settings,
+            {},
+            {"切换到暗色主题", "设置",     "通用",         "开机自启动",     "拦截声音",         "桌面通知",
+             "专注开始",       "专注结束", "拦截提醒",     "异常提醒",       "解锁失败",         "拦截提醒间隔",
+             "English",        "亮色",     "开启严格模式", "解锁密码",       "解锁密码",         "抄写短语",
+             "等待倒计时",     "¥10",      "自定义罚金",   "拦截任务管理器", "阻止修改系统时间", "阻止安装新软件"}},
         ScreenWalk{"focus_running", ViewID::Focus, {}, {"切换到暗色主题", "专注", "终止"}, walkTestStart},
         ScreenWalk{"focus_forced",
                    ViewID::Focus,
@@ -249,15 +231,15 @@ INSTANTIATE_TEST_SUITE_P(
                        walkTestStart(t);
                        t.tabTo(QStringLiteral("输入密码终止"), Qt::Key_Space);
                    }},
-        ScreenWalk{"focus_penalty_panel",
-                   ViewID::Focus,
-                   walkTestForced,
-                   {"切换到暗色主题", "专注", "输入密码终止", "支付罚金 ¥10", "解锁密码", "微信支付", "支付宝",
-                    "确认支付 ¥10", "取消"},
-                   [](KeyboardWalkTest& t) {
-                       walkTestStart(t);
-                       t.tabTo(QStringLiteral("支付罚金 ¥10"), Qt::Key_Space);
-                   }},
+        ScreenWalk{
+            "focus_penalty_panel",
+            ViewID::Focus,
+            walkTestForced,
+            {"切换到暗色主题", "专注", "输入密码终止", "支付罚金 ¥10", "解锁密码", "微信支付", "确认支付 ¥10", "取消"},
+            [](KeyboardWalkTest& t) {
+                walkTestStart(t);
+                t.tabTo(QStringLiteral("支付罚金 ¥10"), Qt::Key_Space);
+            }},
         ScreenWalk{"blocklist_apps",
                    ViewID::Blocklist,
                    walkTestRules,
@@ -354,91 +336,94 @@ TEST_P(KeyboardLayerWalk, HoldsTheKeyboardWhileItIsOpen)
 
 INSTANTIATE_TEST_SUITE_P(
     Layers, KeyboardLayerWalk,
-    ::testing::Values(LayerWalk{"add_drawer",
-                                ViewID::Blocklist,
-                                [](KeyboardWalkTest& t) { t.tabTo(QStringLiteral("添加"), Qt::Key_Space); },
-                                QStringLiteral("添加黑名单规则"),
-                                {"网址 / 域名 / 关键字", "例外（放行子域名，可选）", "取消", "关闭", "网页"},
-                                QStringLiteral("添加")},
-                      LayerWalk{"quick_add_drawer",
-                                ViewID::Blocklist,
-                                [](KeyboardWalkTest& t) { t.tabTo(QStringLiteral("一键添加"), Qt::Key_Return); },
-                                QStringLiteral("一键添加热门网站"),
-                                {"关闭", "社交网络", "社交网络 0/8", "视频娱乐", "视频娱乐 0/7", "游戏", "游戏 0/6",
-                                 "购物电商", "购物电商 0/6", "新闻资讯", "新闻资讯 0/5", "成人内容", "成人内容 0/5",
-                                 "取消"},
-                                QStringLiteral("一键添加")},
-                      LayerWalk{"exceptions_dialog",
-                                ViewID::Blocklist,
-                                [](KeyboardWalkTest& t) { t.tabTo(QStringLiteral("例外 · 1"), Qt::Key_Space); },
-                                QStringLiteral("例外管理 · weibo.com"),
-                                {"例外", "添加", "完成", "移除 a.weibo.com"},
-                                QStringLiteral("例外 · 1")},
-                      LayerWalk{"blocklist_unlock_dialog",
-                                ViewID::Blocklist,
-                                [](KeyboardWalkTest& t) {
-                                    auto& walk = t;
-                                    walk.lockBlocklist();
-                                    walk.tabTo(QStringLiteral("解锁编辑"), Qt::Key_Space);
-                                },
-                                QStringLiteral("解锁黑名单"),
-                                {"解锁密码", "取消"},
-                                QStringLiteral("解锁编辑")},
-                      LayerWalk{"schedule_drawer",
-                                ViewID::Focus,
-                                [](KeyboardWalkTest& t) {
-                                    auto& walk = t;
-                                    walk.tabTo(QStringLiteral("番茄"), Qt::Key_Left); // to 定时, wrapping
-                                    walk.tabTo(QStringLiteral("添加规则"), Qt::Key_Space);
-                                },
-                                QStringLiteral("添加定时"),
-                                {"标题", "周日", "周一", "周二", "周三", "周四", "周五", "周六", "开始时间", "结束时间",
-                                 "反悔保护", "启用", "取消", "保存", "关闭"},
-                                QStringLiteral("添加规则")},
-                      LayerWalk{"privacy_dialog",
-                                ViewID::Settings,
-                                [](KeyboardWalkTest& t) {
-                                    auto& walk = t;
-                                    walk.tabTo(QStringLiteral("通用"), Qt::Key_Left); // to 关于, wrapping
-                                    walk.tabTo(QStringLiteral("隐私协议"), Qt::Key_Space);
-                                },
-                                QStringLiteral("隐私协议"),
-                                {"我知道了"},
-                                QStringLiteral("隐私协议")},
-                      LayerWalk{"block_wall",
-                                ViewID::Blocklist,
-                                [](KeyboardWalkTest& t) {
-                                    auto& walk = t;
-                                    walk.tabTo(QStringLiteral("搜索"));
-                                    walk.theStore().openWall(QStringLiteral("weibo.com"), BlockKind::Website);
-                                    test::settle(walk.window.get());
-                                },
-                                QStringLiteral("澄·境 · 拦截"),
-                                {"请求 5 分钟临时解除", "返回上一页"},
-                                QStringLiteral("搜索")},
-                      LayerWalk{"forced_block_wall",
-                                ViewID::Focus,
-                                [](KeyboardWalkTest& t) {
-                                    walkTestStart(t);
-                                    t.theStore().openWall(QStringLiteral("weibo.com"), BlockKind::Website);
-                                    test::settle(t.window.get());
-                                },
-                                QStringLiteral("澄·境 · 拦截"),
-                                {"支付罚金解除", "返回上一页"},
-                                QStringLiteral("输入密码终止"),
-                                walkTestForcedWithRules},
-                      LayerWalk{"forced_wall_unlock",
-                                ViewID::Focus,
-                                [](KeyboardWalkTest& t) {
-                                    walkTestStart(t);
-                                    t.theStore().openWall(QStringLiteral("weibo.com"), BlockKind::Website);
-                                    test::settle(t.window.get());
-                                    t.key(Qt::Key_Space); // 支付罚金解除, where the focus is
-                                },
-                                QStringLiteral("澄·境 · 拦截"),
-                                {"解锁密码", "微信支付", "支付宝", "确认支付 ¥10", "取消"},
-                                QStringLiteral("输入密码终止"),
-                                walkTestForcedWithRules}),
+    ::testing::Values(
+        LayerWalk{"add_drawer",
+                  ViewID::Blocklist,
+                  [](KeyboardWalkTest& t) { t.tabTo(QStringLiteral("添加"), Qt::Key_Space); },
+                  QStringLiteral("添加黑名单规则"),
+                  {"网址 / 域名 / 关键字", "例外（放行子域名，可选）", "取消", "关闭", "网页"},
+                  QStringLiteral("添加")},
+        LayerWalk{"quick_add_drawer",
+                  ViewID::Blocklist,
+                  [](KeyboardWalkTest& t) { t.tabTo(QStringLiteral("一键添加"), Qt::Key_Return); },
+                  QStringLiteral("一键添加热门网站"),
+                  {"关闭", "社交网络", "社交网络 0/8", "视频娱乐", "视频娱乐 0/7", "游戏", "游戏 0/6", "购物电商",
+                   "购物电商 0/6", "新闻资讯", "新闻资讯 0/5", "成人内容", "成人内容 0/5", "取消"},
+                  QStringLiteral("一键添加")},
+        LayerWalk{"exceptions_dialog",
+                  ViewID::Blocklist,
+                  [](KeyboardWalkTest& t) { t.tabTo(QStringLiteral("例外 · 1 weibo.com"), Qt::Key_Space); },
+                  QStringLiteral("例外管理 · weibo.com"),
+                  {"例外", "添加", "完成", "移除 a.weibo.com"},
+                  QStringLiteral("例外 · 1 weibo.com")},
+        LayerWalk{"blocklist_unlock_dialog",
+                  ViewID::Blocklist,
+                  [](KeyboardWalkTest& t) {
+                      auto& walk = t;
+                      walk.lockBlocklist();
+                      walk.tabTo(QStringLiteral("解锁编辑"), Qt::Key_Space);
+                  },
+                  QStringLiteral("解锁黑名单"),
+                  {"解锁密码", "取消"},
+                  QStringLiteral("解锁编辑")},
+        LayerWalk{"schedule_drawer",
+                  ViewID::Focus,
+                  [](KeyboardWalkTest& t) {
+                      auto& walk = t;
+                      walk.tabTo(QStringLiteral("番茄"), Qt::Key_Left); // to 定时, wrapping
+                      walk.tabTo(QStringLiteral("添加规则"), Qt::Key_Space);
+                  },
+                  QStringLiteral("添加定时"),
+                  {"标题", "周日", "周一", "周二", "周三", "周四", "周五", "周六", "开始时间", "结束时间", "反悔保护",
+                   "启用", "取消", "保存", "关闭"},
+                  QStringLiteral("添加规则")},
+        LayerWalk{"privacy_dialog",
+                  ViewID::Settings,
+                  [](KeyboardWalkTest& t) {
+                      auto& walk = t;
+                      walk.tabTo(QStringLiteral("通用"), Qt::Key_Left); // to 关于, wrapping
+                      walk.tabTo(QStringLiteral("隐私协议"), Qt::Key_Space);
+                  },
+                  QStringLiteral("隐私协议"),
+                  {"我知道了"},
+                  QStringLiteral("隐私协议")},
+        LayerWalk{"block_wall",
+                  ViewID::Blocklist,
+                  [](KeyboardWalkTest& t) {
+                      auto& walk = t;
+                      walk.tabTo(QStringLiteral("搜索"));
+                      walk.theStore().openWall(QStringLiteral("weibo.com"), BlockKind::Website);
+                      test::settle(walk.window.get());
+                  },
+                  QStringLiteral("澄·境 · 拦截"),
+                  // 返回上一页 first: a reflex Return there starts nothing.
+                  {"返回上一页", "请求 5 分钟临时解除"},
+                  QStringLiteral("搜索")},
+        LayerWalk{"forced_block_wall",
+                  ViewID::Focus,
+                  [](KeyboardWalkTest& t) {
+                      walkTestStart(t);
+                      t.theStore().openWall(QStringLiteral("weibo.com"), BlockKind::Website);
+                      test::settle(t.window.get());
+                  },
+                  QStringLiteral("澄·境 · 拦截"),
+                  {"返回上一页", "支付罚金解除"},
+                  QStringLiteral("输入密码终止"),
+                  walkTestForcedWithRules},
+        LayerWalk{"forced_wall_unlock",
+                  ViewID::Focus,
+                  [](KeyboardWalkTest& t) {
+                      walkTestStart(t);
+                      t.theStore().openWall(QStringLiteral("weibo.com"), BlockKind::Website);
+                      test::settle(t.window.get());
+                      t.key(Qt::Key_Tab); // from 返回上一页 round to 支付罚金解除
+                      t.key(Qt::Key_Space);
+                  },
+                  QStringLiteral("澄·境 · 拦截"),
+                  // The two payment methods are one stop, the chosen one; arrows move the choice.
+                  {"解锁密码", "微信支付", "确认支付 ¥10", "取消"},
+                  QStringLiteral("输入密码终止"),
+                  walkTestForcedWithRules}),
     [](const ::testing::TestParamInfo<LayerWalk>& info) { return std::string(info.param.name); });
 
 struct KeyAction {
@@ -457,7 +442,7 @@ void PrintTo(const KeyAction& action, std::ostream* out)
 class KeyboardAction : public KeyboardWalkTest, public ::testing::WithParamInterface<KeyAction> {};
 
 // Space presses buttons, chips, switches and check boxes, Return presses a focused button, arrows move the
-// choice of a segmented control and of the sidebar; the store shows the result.
+// choice of a segmented control, of one-of-many chips and of the sidebar; the store shows the result.
 TEST_P(KeyboardAction, ChangesTheStore)
 {
     const KeyAction& action = GetParam();
@@ -480,8 +465,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const AppState& s) { return s.focusSession.isActive(); }},
                       KeyAction{"button_return", ViewID::Focus, QStringLiteral("开始专注"), Qt::Key_Return,
                                 [](const AppState& s) { return s.focusSession.isActive(); }},
-                      KeyAction{"chip_space", ViewID::Focus, QStringLiteral("45 分钟"), Qt::Key_Space,
+                      KeyAction{"chip_right", ViewID::Focus, QStringLiteral("25 分钟"), Qt::Key_Right,
                                 [](const AppState& s) { return s.focusConfig.pomodoroMinutes == 45; }},
+                      KeyAction{"several_chip_space", ViewID::Settings, QStringLiteral("抄写短语"), Qt::Key_Space,
+                                [](const AppState& s) {
+                                    const auto& m = s.settings.unlockPolicy.mechanisms;
+                                    return std::find(m.begin(), m.end(), UnlockMechanism::Text) != m.end();
+                                }},
                       KeyAction{"switch_space", ViewID::Focus, QStringLiteral("反悔保护"), Qt::Key_Space,
                                 [](const AppState& s) { return s.focusConfig.protection == ProtectionLevel::None; }},
                       KeyAction{

@@ -406,7 +406,8 @@ TEST_F(RootViewTest, EveryControlHasAnAccessibleName)
         QAccessibleInterface* item = QAccessible::queryAccessibleInterface(root().sidebar()->item(view));
         ASSERT_TRUE(item);
         EXPECT_EQ(item->text(QAccessible::Name), QString::fromUtf8(name));
-        EXPECT_EQ(item->role(), QAccessible::Button);
+        // One of the screens, "selected" while shown.
+        EXPECT_EQ(item->role(), QAccessible::RadioButton);
         EXPECT_EQ(item->state().checked, view == ViewID::Focus);
         // One Tab stop, as a radio group: the entry of the screen shown.
         EXPECT_EQ(root().sidebar()->item(view)->focusPolicy(), view == ViewID::Focus ? Qt::TabFocus : Qt::NoFocus);

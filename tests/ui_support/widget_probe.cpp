@@ -3,6 +3,7 @@
 #include "ui/kit/motion_value.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include <QApplication>
@@ -48,6 +49,21 @@ int colorDistance(const QColor& a, const QColor& b)
 QString hexName(const QColor& color)
 {
     return color.name(QColor::HexRgb);
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    auto luminance = [&](const QColor& color) {
+        const QColor c = color.toRgb();
+        return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QColor over(const QColor& color, qreal opacity, const QColor& backdrop)

@@ -22,6 +22,8 @@ int colorDistance(const QColor& a, const QColor& b);
 QString hexName(const QColor& color);
 // `color` drawn at `opacity` over `backdrop`.
 QColor over(const QColor& color, qreal opacity, const QColor& backdrop);
+// The contrast ratio of two opaque colours by their relative luminance, as WCAG 2 defines it: 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b);
 
 // The pointer enters or leaves the widget (Enter and Leave events, as the window system would send them).
 void hover(QWidget* widget);

@@ -74,6 +74,7 @@ void BlocklistRow::display(const BlocklistItem& item, bool isLast, bool readOnly
         m_secondary->setText(label(site->type));
         m_hits->setText(hitsText(site->hits));
         m_exceptions->setTitle(exceptionsText(site->exceptions.size()));
+        m_exceptions->setAccessibleName(exceptionsText(site->exceptions.size()) + u' ' + name);
         m_exceptions->setVisible(true);
         enabled = site->enabled;
     } else {

@@ -28,11 +28,12 @@ class ExceptionChip : public QWidget {
 public:
     ExceptionChip(const QString& text, QWidget* parent)
         : QWidget(parent)
-        , remove(new IconButton(IconID::Close, 10, 16, this))
     {
         setObjectName(QStringLiteral("exceptionChip"));
         setFixedHeight(26);
+        // The text before its button: a screen reader reads the children in the order they were made.
         auto* label = new TextLabel(text, Typo::ui(12), PaletteColor(&Palette::fg), this);
+        remove = new IconButton(IconID::Close, 10, 16, this);
         label->setObjectName(QStringLiteral("exceptionText"));
         remove->setObjectName(QStringLiteral("removeException"));
         remove->setTint(PaletteColor(&Palette::muted));
@@ -44,7 +45,7 @@ public:
         row->addWidget(remove);
     }
 
-    IconButton* remove;
+    IconButton* remove = nullptr;
 
 protected:
     void paintEvent(QPaintEvent*) override

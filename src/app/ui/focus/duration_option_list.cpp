@@ -41,6 +41,7 @@ DurationOption::DurationOption(QWidget* parent)
     row->addWidget(m_edit);
     row->addWidget(m_remove);
     setFixedHeight(Metrics::controlHeight);
+    setCheckable(true);
     connect(m_edit, &IconButton::clicked, this, &DurationOption::toggleEditRequested);
     connect(m_remove, &IconButton::clicked, this, &DurationOption::removeRequested);
 }
@@ -50,12 +51,17 @@ void DurationOption::display(qint64 value, bool selected, bool editing)
     const bool changed = value != m_value || selected != m_selected;
     m_value = value;
     m_selected = selected;
+    // Through the checked state, so a screen reader hears the change.
+    setChecked(selected);
     m_number->setSourceText(QString::number(value));
+    // The same two buttons and the field stand in every chip: each is named by the minutes it acts on.
+    m_edit->setAccessibleName(QStringLiteral("编辑 %1 分钟").arg(value));
+    m_remove->setAccessibleName(QStringLiteral("删除 %1 分钟").arg(value));
     if (editing && !m_field) {
         m_field = new NumberField(int(std::clamp<qint64>(value, INT_MIN, INT_MAX)), int(Constants::minDurationOption),
                                   int(Constants::maxDurationOption), 60, QString(), this);
         m_field->setObjectName(QStringLiteral("durationField"));
-        m_field->lineEdit()->setAccessibleName(QStringLiteral("分钟"));
+        m_field->lineEdit()->setAccessibleName(QStringLiteral("%1 分钟的新时长").arg(value));
         static_cast<QHBoxLayout*>(layout())->insertWidget(0, m_field);
         connect(m_field, &NumberField::valueEdited, this, [this](int minutes) { Q_EMIT edited(minutes); });
         m_field->setFocus(Qt::OtherFocusReason);
@@ -80,12 +86,6 @@ QSize DurationOption::sizeHint() const
 QString DurationOption::visibleText() const
 {
     return QStringLiteral("%1 分钟").arg(m_value);
-}
-
-void DurationOption::addAccessibleState(QAccessible::State& state) const
-{
-    state.checkable = true;
-    state.checked = m_selected;
 }
 
 void DurationOption::paintEvent(QPaintEvent*)

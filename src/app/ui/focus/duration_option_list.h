@@ -33,8 +33,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     QString visibleText() const override;
-    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
-    void addAccessibleState(QAccessible::State& state) const override;
+    // One of the list's options to choose from.
+    QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
 
 Q_SIGNALS:
     void toggleEditRequested();

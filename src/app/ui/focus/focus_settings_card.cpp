@@ -40,6 +40,8 @@ FocusSettingsCard::FocusSettingsCard(StateStore& store, QWidget* parent)
     m_flow->setContentsMargins(0, 0, 0, 0);
     m_addChip = new Chip(QStringLiteral("添加"), IconID::Plus, false, m_flowHost);
     m_addChip->setObjectName(QStringLiteral("themeAddChip"));
+    m_addChip->setChoice(Chip::Choice::Action);
+    m_addChip->setAccessibleName(QStringLiteral("添加主题"));
     m_flow->addWidget(m_addChip);
     block->addWidget(m_flowHost);
 
@@ -55,6 +57,7 @@ FocusSettingsCard::FocusSettingsCard(StateStore& store, QWidget* parent)
     m_input->lineEdit()->setAccessibleName(QStringLiteral("新主题名称"));
     auto* add = new TextButton(QStringLiteral("添加"), ButtonTone::Secondary, true);
     add->setObjectName(QStringLiteral("themeCommit"));
+    add->setAccessibleName(QStringLiteral("确认添加主题"));
     addLine->addWidget(m_input);
     addLine->addWidget(add);
     addLine->addStretch(1);

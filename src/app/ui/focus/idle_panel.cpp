@@ -145,6 +145,7 @@ QWidget* IdlePanel::makePomodoroCard()
     column->addWidget(fieldLabel(QStringLiteral("休息长度选项")));
     m_breaks = new DurationOptionList(true);
     m_breaks->setObjectName(QStringLiteral("breakPresets"));
+    m_breaks->addButton()->setAccessibleName(QStringLiteral("添加休息长度选项"));
     column->addWidget(m_breaks);
     column->addWidget(presetHint());
     panel->contentLayout()->addWidget(breaks);
@@ -177,6 +178,7 @@ QWidget* IdlePanel::makeOneoffCard()
     column->addWidget(fieldLabel(QStringLiteral("快捷选项")));
     m_oneoffs = new DurationOptionList(false);
     m_oneoffs->setObjectName(QStringLiteral("oneoffPresets"));
+    m_oneoffs->addButton()->setAccessibleName(QStringLiteral("添加快捷选项"));
     column->addWidget(m_oneoffs);
     column->addWidget(presetHint());
     panel->contentLayout()->addWidget(presets);

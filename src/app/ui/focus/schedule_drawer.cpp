@@ -38,6 +38,8 @@ public:
     {
         setObjectName(QStringLiteral("dayChip"));
         setFixedSize(36, 32);
+        // A check box, one of several days; the checked state lets a screen reader hear the change.
+        setCheckable(true);
     }
 
     void setSelected(bool selected)
@@ -45,15 +47,11 @@ public:
         if (selected == m_selected)
             return;
         m_selected = selected;
+        setChecked(selected);
         m_selection->setTarget(selected ? 1 : 0);
     }
     bool isSelected() const { return m_selected; }
     QString visibleText() const override { return QStringLiteral("周") + m_name; }
-    void addAccessibleState(QAccessible::State& state) const override
-    {
-        state.checkable = true;
-        state.checked = m_selected;
-    }
 
 protected:
     void paintEvent(QPaintEvent*) override

@@ -6,14 +6,20 @@
 
 namespace tolvane::Decorations {
 
-void paintFocusRing(QPainter& painter, const QRectF& rect, const Palette& palette, qreal radius)
+void paintFocusRing(QPainter& painter, const QRectF& control, const Palette& palette, qreal radius)
 {
+    const qreal out = focusRingGap + focusRingWidth / 2.0;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Color::withOpacity(palette.accent, 0.28), 4));
+    painter.setPen(QPen(focusRingColor(palette), focusRingWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rect, radius, radius);
+    painter.drawRoundedRect(control.adjusted(-out, -out, out, out), radius + out, radius + out);
     painter.restore();
+}
+
+QColor focusRingColor(const Palette& palette)
+{
+    return palette.accentActive();
 }
 
 void paintBox(QPainter& painter, const QRectF& rect, const QColor& fill, const QColor& outline, qreal radius,

@@ -116,6 +116,8 @@ void DrawerChrome::setTitle(const QString& title)
 void DrawerChrome::setSubtitle(const std::optional<QString>& subtitle)
 {
     m_subtitle->setSourceText(subtitle.value_or(QString()));
+    // What a screen reader says of the drawer after its title, instead of some text it finds inside.
+    setAccessibleDescription(subtitle.value_or(QString()));
     m_subtitle->setVisible(subtitle.has_value());
 }
 
@@ -123,6 +125,8 @@ void DrawerChrome::setCustomHead(QWidget* head)
 {
     m_standardHead->hide();
     head->setParent(this);
+    // First among the drawer's children, where a screen reader reads it: they are read in that order.
+    head->lower();
     m_headSlot->addWidget(head, 0, Qt::AlignHCenter);
 }
 

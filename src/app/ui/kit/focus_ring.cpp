@@ -9,8 +9,7 @@
 namespace tolvane {
 namespace {
 
-// Half of the 4 px stroke lies outside the control.
-constexpr int ringMargin = 2;
+constexpr int ringMargin = Decorations::focusRingGap + Decorations::focusRingWidth;
 constexpr const char* keyboardInUseProperty = "tolvaneKeyboardInUse";
 
 // What QFocusFrame asks its style: room for the ring around the control, and a place above it.
@@ -136,6 +135,27 @@ void FocusRing::detach(QWidget* control)
     FocusRing* ring = of(control->window());
     if (ring && ring->widget() == control)
         ring->setWidget(nullptr);
+}
+
+bool FocusRing::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool filtered = QFocusFrame::eventFilter(watched, event);
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        showIfInView();
+    return filtered;
+}
+
+// QFocusFrame hides itself when the control lies outside its parent as it attaches, and only follows the
+// geometry afterwards; a scroll that brings the control into view must show it again.
+void FocusRing::showIfInView()
+{
+    QWidget* control = widget();
+    if (!control || !isHidden() || !control->isVisible() || !parentWidget())
+        return;
+    if (parentWidget()->rect().intersects(geometry())) {
+        raise();
+        show();
+    }
 }
 
 void FocusRing::paintEvent(QPaintEvent*)

@@ -4,10 +4,12 @@
 
 namespace tolvane {
 
-// The kit's keyboard focus indicator: a 4 px ring in `accent` at 28 % centred on the outline of the focused
-// control, so half of it lies outside the control. Like Qt's own focus frames it is a separate widget above
+// The kit's keyboard focus indicator: the ring of Decorations::paintFocusRing around the focused control,
+// wholly outside it. Like Qt's own focus frames it is a separate widget above
 // the control (inside the nearest scroll area's viewport, so it scrolls and clips with it) that takes no input
-// and is no accessible object. One ring per window follows the control that shows it.
+// and is no accessible object. A control focused while scrolled out of view (the Tab key focuses it before its
+// page scrolls to it) gets its ring as soon as it scrolls into view. One ring per window follows the control that shows
+// it.
 //
 // It appears only after keyboard use: a control focused by the Tab key (or Shift+Tab) or by a shortcut shows
 // it, one focused by a mouse click does not, and one focused by the program (a layer opening or closing, a
@@ -30,8 +32,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showIfInView();
     explicit FocusRing(QWidget* parent);
     static FocusRing* of(const QWidget* window);
     static void setKeyboardInUse(QWidget* control, bool inUse);

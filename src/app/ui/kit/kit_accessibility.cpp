@@ -64,7 +64,8 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
-// A clickable settings row is a button named by its title; an inert one is a plain grouping.
+// A clickable settings row is a button named by its title; an inert one is a plain grouping without a name of
+// its own, as its trailing control is named by the title already and would be announced twice.
 class SettingsRowAccessible : public QAccessibleWidget {
 public:
     explicit SettingsRowAccessible(SettingsRow* row)
@@ -82,7 +83,8 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return widget()->accessibleName().isEmpty() ? row()->title() : widget()->accessibleName();
+            return widget()->accessibleName().isEmpty() && row()->isClickable() ? row()->title()
+                                                                                : widget()->accessibleName();
         return QAccessibleWidget::text(t);
     }
 

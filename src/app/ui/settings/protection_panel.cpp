@@ -192,6 +192,7 @@ void ProtectionPanel::buildMechanisms()
     layout->setSpacing(8);
     for (const UnlockMechanism mechanism : allCases<UnlockMechanism>()) {
         auto* chip = new Chip(label(mechanism), std::nullopt, false, chips);
+        chip->setChoice(Chip::Choice::SeveralOfMany);
         chip->setObjectName(QStringLiteral("mechanism-") + storedValue(mechanism));
         connect(chip, &Chip::clicked, this, [this, mechanism] { toggleMechanism(mechanism); });
         layout->addWidget(chip);

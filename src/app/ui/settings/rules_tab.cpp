@@ -37,6 +37,7 @@ TextEditorFrame::TextEditorFrame(QPlainTextEdit* editor, QWidget* parent)
     editor->viewport()->setAutoFillBackground(false);
     editor->document()->setDocumentMargin(0);
     setFocusProxy(editor);
+    editor->installEventFilter(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &TextEditorFrame::fitHeight);
@@ -78,11 +79,20 @@ void TextEditorFrame::showEvent(QShowEvent* event)
     applyColors();
 }
 
+bool TextEditorFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+// Focused, the frame is outlined in `accent` as every field is.
 void TextEditorFrame::paintEvent(QPaintEvent*)
 {
     const Palette& palette = PaletteContext::of(this);
     QPainter painter(this);
-    Decorations::paintBox(painter, rect(), palette.bg, palette.border, Metrics::radiusSm);
+    Decorations::paintBox(painter, rect(), palette.bg, m_editor->hasFocus() ? palette.accent : palette.border,
+                          Metrics::radiusSm);
 }
 
 RulesTab::RulesTab(StateStore& store, QWidget* parent)

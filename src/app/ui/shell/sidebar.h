@@ -24,8 +24,8 @@ public:
     void setActive(bool active);
 
     QSize sizeHint() const override;
-    // A button that shows whether its screen is the one shown.
-    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    // One of the screens to choose from, checked while its screen is shown.
+    QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
     QString visibleText() const override { return text(); }
 
 protected:

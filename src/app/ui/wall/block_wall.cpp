@@ -214,6 +214,8 @@ QWidget* BlockWall::buildActions()
             first->setFocus(Qt::OtherFocusReason);
     });
     connect(back, &QAbstractButton::clicked, m_flow, &BlockWallFlow::back);
+    // The wall's first focus: a reflex Return there starts nothing.
+    setFocusProxy(back);
     return m_actions;
 }
 
