@@ -930,7 +930,7 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     pause(2000);
     expectHeard({QStringLiteral("一键添加热门网站")});
     ASSERT_TRUE(keys.press(XDisplay::keyEscape));
-    ASSERT_TRUE(keys.tabTo(QStringLiteral("例外")));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("例外 weibo.com")));
     from = now();
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
     pause(2000);
@@ -980,9 +980,9 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     ASSERT_TRUE(socket.connected());
     from = now();
     ASSERT_TRUE(socket.send(QJsonObject{{"type", "blocked"}, {"host", "weibo.com"}, {"url", "https://weibo.com/"}}));
-    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("请求 5 分钟临时解除")));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("返回上一页")));
     pause(4000);
-    expectHeard({QStringLiteral("澄·境 · 拦截"), QStringLiteral("请求 5 分钟临时解除")});
+    expectHeard({QStringLiteral("澄·境 · 拦截"), QStringLiteral("返回上一页")});
     ASSERT_TRUE(keys.press(XDisplay::keyEscape));
 
     EXPECT_EQ(app.terminate(), 0);
@@ -1038,24 +1038,11 @@ TEST_F(AppWindowTest, LosingTheDisplayStillWritesTheFiles)
 // choice and the new one is heard as checked; an unlock method is a check box that Space checks.
 TEST_F(AppWindowTest, AScreenReaderHearsWhichChipIsChosenAndTheChange)
 {
-    writeBytes(user.stateFile(), StateFile::encode(AppState{}));
-    App app(appEnvironment());
-    AtspiClient atspi(bus.address());
-    ASSERT_TRUE(atspi.connected()) << atspi.error().toStdString();
-    ASSERT_TRUE(atspi.watchEvents()) << atspi.error().toStdString();
-    ASSERT_TRUE(eventually([&] { return atspi.application(app.pid()).has_value(); })) << app.describe();
-    XDisplay display(x.display());
-    ASSERT_TRUE(display.connected());
-    std::optional<unsigned> window;
-    ASSERT_TRUE(eventually([&] {
-        window = display.window(app.pid(), QStringLiteral("澄·境"));
-        return window && display.isMapped(*window);
-    }));
-    display.focus(*window);
-    KeyboardSession keys(atspi, display);
-    if (!eventually([&] { return atspi.focusMoves() > 0; }, 2000)) {
-        ASSERT_TRUE(keys.press(XDisplay::keyTab)) << "the window never took the keyboard";
-    }
+    KeyboardWindow window(user, AppState{}, appEnvironment(), x.display(), bus.address());
+    const std::string failure = window.start();
+    ASSERT_TRUE(failure.empty()) << failure;
+    AtspiClient& atspi = window.atspi();
+    KeyboardSession& keys = window.keys;
     const auto heardChecked = [&](std::size_t from, const Accessible& node, bool checked) {
         return eventually([&] {
             const std::vector<CheckedChange> changes = atspi.checkedChanges();
@@ -1092,5 +1079,5 @@ TEST_F(AppWindowTest, AScreenReaderHearsWhichChipIsChosenAndTheChange)
     ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
     EXPECT_TRUE(heardChecked(from, method, true)) << "Space on the check box was not heard";
     EXPECT_TRUE(eventually([&] { return atspi.hasState(method, AtspiClient::stateChecked); }));
-    EXPECT_EQ(app.terminate(), 0);
+    EXPECT_EQ(window.app().terminate(), 0);
 }
