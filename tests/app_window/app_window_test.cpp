@@ -851,7 +851,7 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
         for (const QString& text : texts)
             expected.push_back({from, until, text, true});
     };
-    // A chosen chip or day is heard chosen: a line with its name and a chosen state (not "not …").
+    // A chosen chip or day is heard chosen: its name, then a chosen state (not "not …").
     struct Chosen {
         QTime from;
         QTime until;
@@ -1012,10 +1012,13 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     static const QRegularExpression chosenState(QStringLiteral("(?<!not )\\b(selected|checked|pressed)\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
     for (const Chosen& c : chosen) {
+        // Orca speaks the name and then the state, on the same line or the next: "25 分钟." then "selected
+        // radio button"; "周六 check box not checked." then, after Space, "checked".
         const QStringList lines = orca.spokenBetween(c.from, c.until);
-        const bool said = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
-            return line.contains(c.name) && chosenState.match(line).hasMatch();
-        });
+        const auto named =
+            std::find_if(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(c.name); });
+        const bool said =
+            std::any_of(named, lines.end(), [&](const QString& line) { return chosenState.match(line).hasMatch(); });
         EXPECT_TRUE(said) << "not heard chosen between "
                           << c.from.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << " and "
                           << c.until.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << ": "
