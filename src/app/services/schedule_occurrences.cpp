@@ -1,7 +1,7 @@
 #include "services/schedule_occurrences.h"
 
 #include "base/atomic_file.h"
-#include "base/broken_file.h"
+#include "log/kept_aside.h"
 #include "log/log.h"
 #include "model/focus_schedule.h"
 #include "platform/data_file.h"
@@ -48,15 +48,8 @@ std::optional<QByteArray> ScheduleOccurrences::readBytes() const
 // A file that cannot be read as occurrences is moved aside, so the next write cannot destroy what it held.
 void ScheduleOccurrences::keepAside(const QString& reason) const
 {
-    const std::optional<QString> kept = moveBrokenFileAside(m_path);
-    if (!m_log)
-        return;
-    if (kept)
-        m_log->warn(QStringLiteral("the finished schedule occurrences could not be read; starting with none"),
-                    QStringLiteral("the unreadable file (%1) was kept as %2").arg(reason, *kept));
-    else
-        m_log->error(QStringLiteral("the finished schedule occurrences could not be read and could not be moved aside"),
-                     QStringLiteral("%1: %2").arg(m_path, reason));
+    keepBrokenFileAside(m_path, QStringLiteral("the finished schedule occurrences"),
+                        QStringLiteral("starting with none"), reason, m_log);
 }
 
 void ScheduleOccurrences::read(const QTimeZone& zone)

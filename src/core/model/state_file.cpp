@@ -4,6 +4,7 @@
 #include "base/broken_file.h"
 #include "base/json_writer.h"
 #include "base/keyed_reader.h"
+#include "log/kept_aside.h"
 #include "log/log.h"
 #include "platform/data_file.h"
 
@@ -17,12 +18,8 @@ namespace {
 // `reason` says why it could not be used, for the log.
 void keepAside(const QString& path, const QString& reason, Log& log, const QDateTime& now)
 {
-    if (const auto kept = moveBrokenFileAside(path, now))
-        log.warn(QStringLiteral("the app state could not be read; starting from the first-run state"),
-                 QStringLiteral("the unreadable file (%1) was kept as %2").arg(reason, *kept));
-    else
-        log.error(QStringLiteral("the app state could not be read and could not be moved aside"),
-                  QStringLiteral("%1: %2").arg(path, reason));
+    keepBrokenFileAside(path, QStringLiteral("the app state"), QStringLiteral("starting from the first-run state"),
+                        reason, &log, now);
 }
 
 void keepCopy(const QString& path, Log& log, const QDateTime& now)

@@ -7,6 +7,7 @@
 #include "base/json_writer.h"
 #include "base/keyed_reader.h"
 #include "base/text.h"
+#include "log/kept_aside.h"
 #include "log/log.h"
 #include "platform/app_paths.h"
 #include "platform/data_file.h"
@@ -91,15 +92,8 @@ std::vector<RankedCount> ranking(const QHash<QString, qint64>& tally, qint64 lim
 // `reason` says why it could not be used, for the log.
 void keepAside(const QString& path, const QString& reason, Log* log)
 {
-    const std::optional<QString> kept = moveBrokenFileAside(path);
-    if (!log)
-        return;
-    if (kept)
-        log->warn(QStringLiteral("the statistics file could not be read; starting with empty statistics"),
-                  QStringLiteral("the unreadable file (%1) was kept as %2").arg(reason, *kept));
-    else
-        log->error(QStringLiteral("the statistics file could not be read and could not be moved aside"),
-                   QStringLiteral("%1: %2").arg(path, reason));
+    keepBrokenFileAside(path, QStringLiteral("the statistics file"), QStringLiteral("starting with empty statistics"),
+                        reason, log);
 }
 
 void keepCopy(const QString& path, Log* log)
