@@ -1,6 +1,6 @@
-#include "environment_fixture.h"
 #include "model/state_file.h"
 #include "platform/app_paths.h"
+#include "schedule_fixture.h"
 #include "stats/stats_log.h"
 #include "store/state_store.h"
 #include "support/qt_printers.h"
@@ -12,125 +12,11 @@
 using namespace tolvane;
 using namespace std::chrono_literals;
 
-namespace {
-
-const QTimeZone berlin("Europe/Berlin");
-
-// 2026-03-02 is a Monday, 2026-03-07 a Saturday.
-QDateTime local(int month, int day, int hour, int minute)
-{
-    return QDateTime(QDate(2026, month, day), QTime(hour, minute), berlin);
-}
-
-FocusSchedule schedule(const char* id, std::vector<qint64> days, qint64 start, qint64 end)
-{
-    return FocusSchedule{QString::fromLatin1(id), std::move(days),       start, end,
-                         QString::fromLatin1(id), ProtectionLevel::None, true,  std::nullopt};
-}
-
-const std::vector<qint64> everyDay{0, 1, 2, 3, 4, 5, 6};
-
-class SchedulePollTest : public ::testing::Test {
-protected:
-    // `prepare` runs in the new home before the application starts.
-    void startAt(const QDateTime& moment, const AppState& state, const std::function<void()>& prepare = {})
-    {
-        // The old environment uses the old world's timers and home: end it before either goes.
-        TearDown();
-        world.reset();
-        world = std::make_unique<test::ManualEnvironment>(moment);
-        StateFile::write(AppPaths::stateFile(), state);
-        if (prepare)
-            prepare();
-        launch();
-    }
-
-    // The application quits now and is started again at `moment`: that much time passed meanwhile, or,
-    // for a moment before now, the clock was set back.
-    void relaunchAt(const QDateTime& moment)
-    {
-        environment->shutdown();
-        environment.reset();
-        const qint64 ms = world->timers.now().msecsTo(moment);
-        if (ms > 0)
-            world->timers.suspend(std::chrono::milliseconds(ms));
-        else
-            jumpTo(moment);
-        launch();
-    }
-
-    // The machine is started again and the application with it, `after` the quit.
-    void rebootAndRelaunch(std::chrono::seconds after)
-    {
-        environment->shutdown();
-        environment.reset();
-        world->timers.suspend(after);
-        world->timers.restartBootClock();
-        world->bootId = QStringLiteral("boot-2");
-        launch();
-    }
-
-    // A new run of the application on the same files, at the clock's current time.
-    void launch()
-    {
-        if (environment)
-            environment->shutdown();
-        environment.reset();
-        environment = world->make();
-        environment->start();
-        QCoreApplication::processEvents();
-    }
-
-    void advance(std::chrono::milliseconds by)
-    {
-        world->timers.advance(by);
-        QCoreApplication::processEvents();
-    }
-
-    void poll() { advance(3s); }
-
-    void jumpTo(const QDateTime& moment)
-    {
-        world->timers.jump(std::chrono::seconds(world->timers.now().secsTo(moment)));
-    }
-
-    StateStore& store() { return environment->store(); }
-    const FocusSession& session() { return store().state().focusSession; }
-    std::size_t endsRecorded() { return environment->stats().recent(StatEvent::SessionEnd, 100).size(); }
-
-    // Replaces the stored schedule with the same id, as the schedule drawer saves an edit.
-    void edit(const FocusSchedule& edited)
-    {
-        store().updateSchedule(edited);
-        // The state change, then the end it may bring, each reach the environment later.
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-
-    // A scheduled session runs and was started by the first poll of the occurrence ending at `end`.
-    void expectStartedFor(const QDateTime& end, qint64 late = 3)
-    {
-        ASSERT_TRUE(session().isActive());
-        EXPECT_EQ(session().source, FocusSource::Schedule);
-        EXPECT_LE(session().totalSec, secondsUntil(end) + late);
-        EXPECT_GE(session().totalSec, secondsUntil(end));
-    }
-
-    // Seconds from now to `end`: the length a session started now must have.
-    qint64 secondsUntil(const QDateTime& end) const { return world->timers.now().secsTo(end); }
-
-    void TearDown() override
-    {
-        if (environment)
-            environment->shutdown();
-        environment.reset();
-    }
-
-    std::unique_ptr<test::ManualEnvironment> world;
-    std::unique_ptr<AppEnvironment> environment;
-};
-
-} // namespace
+using test::berlin;
+using test::everyDay;
+using test::local;
+using test::schedule;
+using SchedulePollTest = test::ScheduleFixture;
 
 // A schedule starts one session per occurrence of its window, lasting to the occurrence's end; a session
 // stopped early or run out is not started again in that occurrence, and the next occurrence starts again.
