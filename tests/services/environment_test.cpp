@@ -9,6 +9,7 @@
 #include "protection/keychain_credential_store.h"
 #include "protection/password_manager.h"
 #include "protection/session_event.h"
+#include "protection/tamper_log.h"
 #include "protection/tamper_type.h"
 #include "services/app_environment.h"
 #include "stats/stats_log.h"
@@ -25,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 
 using namespace tolvane;
@@ -142,6 +144,56 @@ TEST_F(EnvironmentTest, AClockChangeMarksOnlyARunningSession)
     ASSERT_TRUE(test::waitUntil([&] { return store.state().focusSession.tampered; }));
     EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("系统时间被修改 · 本次会话已标记为异常")));
     environment.shutdown();
+}
+
+// One detector finds every clock change, whichever of the store's tick and the engine's check samples it
+// first: each change is logged, counted, noticed and marks the session once, also one undone before the
+// engine's next check.
+TEST_F(EnvironmentTest, EveryClockChangeIsReportedOnce)
+{
+    for (const double engineInterval : {1e6, 0.05}) {
+        SCOPED_TRACE(engineInterval);
+        std::atomic<qint64> offset{0};
+        AppEnvironment::Platform platform;
+        platform.notifications = std::make_unique<test::SilentPoster>();
+        platform.sessionWatch =
+            std::make_unique<SessionWatch>(std::make_unique<test::FakeSessionEventSource>(), defaultSessionSignals());
+        platform.wallClock = [&offset] { return QDateTime::currentDateTimeUtc().addSecs(offset); };
+        platform.engineIntervals.tamper = engineInterval;
+        AppEnvironment environment(std::move(platform));
+        environment.start();
+        StateStore& store = environment.store();
+        // The row before left its statistics and log in the same home.
+        const auto countedSoFar = [&] { return environment.stats().recent(StatEvent::Tamper, 100).size(); };
+        const auto loggedSoFar = [&] {
+            const std::vector<LogEntry> entries = environment.log().recent();
+            return std::count_if(entries.begin(), entries.end(), [](const LogEntry& e) {
+                return e.message == QStringLiteral("clock change detected");
+            });
+        };
+        const std::size_t countedBefore = countedSoFar();
+        const auto loggedBefore = loggedSoFar();
+        const auto counted = [&] { return countedSoFar() - countedBefore; };
+        const auto logged = [&] { return loggedSoFar() - loggedBefore; };
+        ASSERT_TRUE(store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None));
+        store.clearToast();
+
+        offset += 600;
+        ASSERT_TRUE(test::waitUntil([&] { return counted() == 1; }));
+        EXPECT_TRUE(store.state().focusSession.tampered);
+        EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("系统时间被修改 · 本次会话已标记为异常")));
+        store.clearToast();
+        offset -= 600;
+        ASSERT_TRUE(test::waitUntil([&] { return counted() == 2; }));
+        EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("系统时间被修改 · 本次会话已标记为异常")));
+        // Two more ticks of the session, and checks of the engine meanwhile, find nothing more.
+        const qint64 left = store.state().focusSession.remainingSec;
+        ASSERT_TRUE(test::waitUntil([&] { return store.state().focusSession.remainingSec <= left - 2; }));
+        EXPECT_EQ(counted(), 2u);
+        EXPECT_EQ(logged(), 2);
+        EXPECT_EQ(environment.engine().tamperEvents().count(TamperType::ClockChange), 2u);
+        environment.shutdown();
+    }
 }
 
 TEST_F(EnvironmentTest, ASessionReplacedByANewOneIsReportedWithItsOwnTheme)

@@ -79,6 +79,7 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     storeOptions.timers = m_platform.timers;
     storeOptions.now = m_platform.wallClock;
     storeOptions.monotonic = m_platform.monotonic;
+    storeOptions.clockGuard = m_timeGuard.get();
     if (m_platform.zone)
         storeOptions.zone = *m_platform.zone;
     m_store = std::make_unique<StateStore>(std::move(storeOptions));
@@ -202,6 +203,9 @@ void AppEnvironment::wireCallbacks()
         later([this, elapsed, tampered, theme] { sessionEnded(elapsed, tampered, theme); });
     };
     m_store->onUnlockFailed = [this](const QString& reason) { later([this, reason] { unlockFailed(reason); }); };
+    // The session's tick samples the engine's time guard: what it finds is reported as the engine's check
+    // reports it, and the check does not find it again.
+    m_store->onClockChanged = [this](double drift) { m_engine->reportClockChange(drift); };
     m_store->occurrenceUsed = [this](const FocusSchedule& schedule, const QDateTime& at) {
         return m_scheduled && m_scheduled->occurrenceUsed(schedule, at);
     };

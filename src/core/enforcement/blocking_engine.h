@@ -92,6 +92,11 @@ public:
     // Stops the monitor, forgets the applied hosts and removes every marked line.
     void clear();
 
+    // Reports a change of the wall clock by `drift` seconds: to the tamper log, the log and onTamper. Its
+    // own check reports what its sample of the time guard finds; whoever else samples that guard reports
+    // here, so every change found is reported alike, once. Any thread.
+    void reportClockChange(double drift);
+
     static QStringList hostsToBlock(const QStringList& patterns);
 
     QStringList currentHosts() const;

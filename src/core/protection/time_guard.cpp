@@ -13,6 +13,7 @@ TimeGuard::TimeGuard(WallClock now, MonotonicSource monotonic)
 
 TimeGuard::Sample TimeGuard::sample()
 {
+    std::lock_guard guard(m_lock);
     const QDateTime wall = m_now();
     const double monotonic = m_monotonic();
     Sample result;
@@ -27,6 +28,7 @@ TimeGuard::Sample TimeGuard::sample()
 
 void TimeGuard::reset()
 {
+    std::lock_guard guard(m_lock);
     m_lastWall = m_now();
     m_lastMonotonic = m_monotonic();
 }

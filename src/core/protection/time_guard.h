@@ -2,13 +2,17 @@
 
 #include "protection/clock_sources.h"
 
+#include <mutex>
+
 #include <QDateTime>
 
 namespace tolvane {
 
 // Detects changes of the wall clock by comparing how far it and the monotonic clock moved between two
 // readings. The boot clock counts through a suspend, so a sleep moves both clocks alike and is not
-// taken for a clock change. No lock: sampled from the blocking engine's queue only.
+// taken for a clock change. One guard serves the blocking engine's check and the running session's
+// tick, on their two threads: each sample reads and moves the one baseline under its lock, so a change
+// is found by one sample only, whichever comes first.
 class TimeGuard {
 public:
     static constexpr double tolerance = 2.0;
@@ -31,6 +35,7 @@ public:
     void reset();
 
 private:
+    std::mutex m_lock;
     QDateTime m_lastWall;
     double m_lastMonotonic = 0;
     const WallClock m_now;

@@ -43,6 +43,9 @@ struct StateStoreOptions {
     TimerSource* timers = nullptr;  // none: real Qt timers
     std::function<QDateTime()> now; // none: the system clock
     MonotonicSource monotonic;      // none: the boot clock; unlock waiting times are measured on it
+    // The guard that finds clock changes, shared with whoever else samples it; none: one of the store's
+    // own on the two clocks above.
+    TimeGuard* clockGuard = nullptr;
     QTimeZone zone = QTimeZone::systemTimeZone();
 };
 
@@ -86,6 +89,9 @@ public:
     std::function<void(const FocusSession&)> onSessionChanged;
     std::function<void(double elapsedSeconds, bool tampered)> onSessionEnded;
     std::function<void(const QString& reason)> onUnlockFailed;
+    // A tick of the running session found the wall clock changed by `drift` seconds (while the tamper
+    // policy watches for clock changes); the session is already marked.
+    std::function<void(double drift)> onClockChanged;
     // Whether the schedule has had its session in the occurrence of its window that holds `at`; none: no
     // occurrence has.
     std::function<bool(const FocusSchedule&, const QDateTime& at)> occurrenceUsed;
@@ -237,6 +243,7 @@ private:
     void startTicking();
     void stopTicking();
     void tick();
+    std::optional<double> sampleClockChange();
     void finishNaturally(qint64 elapsed);
     void finish(qint64 elapsed, bool tampered);
     bool refuseWhileHardLocked();
@@ -272,7 +279,8 @@ private:
     StateFile::Encoder m_encoder;
     const MonotonicSource m_monotonic;
     // Sampled at each tick: a running session notices a changed wall clock within a second.
-    TimeGuard m_clockGuard;
+    std::unique_ptr<TimeGuard> m_ownClockGuard;
+    TimeGuard* m_clockGuard = nullptr;
     std::optional<UnlockFlow> m_unlock;
     bool m_unlockChecking = false;
     bool m_verifyChecking = false;

@@ -237,7 +237,7 @@ void StateStore::unlockSession()
 
 void StateStore::markTampered()
 {
-    if (!m_state.focusSession.isActive())
+    if (!m_state.focusSession.isActive() || m_state.focusSession.tampered)
         return;
     mutate([](AppState& s) { s.focusSession.tampered = true; });
 }
@@ -258,7 +258,10 @@ bool StateStore::isTicking() const
 void StateStore::startTicking()
 {
     stopTicking();
-    m_clockGuard.reset();
+    // A guard of its own is sampled only while a session ticks, so what it measured before is no concern
+    // of this one; a shared guard is sampled meanwhile and has nothing stale.
+    if (m_ownClockGuard)
+        m_ownClockGuard->reset();
     m_ticker->start(tickInterval, true, [this] { tick(); });
 }
 
@@ -275,12 +278,12 @@ void StateStore::tick()
     // ran plus what is left. Setting the clock during a session is tampering, whatever it would gain.
     const std::optional<qint64> left =
         m_sessionBootEnd ? std::optional<qint64>(secondsBetween(m_monotonic(), *m_sessionBootEnd)) : std::nullopt;
-    const bool clockChanged = m_clockGuard.sample().drifted && m_state.settings.tamperPolicy.detectClockChanges;
+    const std::optional<double> clockChange = sampleClockChange();
     mutate([&](AppState& s) {
         FocusSession& session = s.focusSession;
         if (!session.isActive())
             return;
-        if (clockChanged)
+        if (clockChange)
             session.tampered = true;
         const qint64 next = std::min(left.value_or(session.remainingSec), session.remainingSec - 1);
         if (next >= 1) {
@@ -319,6 +322,8 @@ void StateStore::tick()
         finishNaturally(reportedElapsed(m_state.focusSession));
         break;
     }
+    if (clockChange && onClockChanged)
+        onClockChanged(*clockChange);
     refreshUnlock();
     // The tick's change is written now rather than after the pause that gathers a burst of edits: that
     // pause's timer would wake the program a second time in every second of a session.
@@ -326,6 +331,16 @@ void StateStore::tick()
         m_saveTimer->stop();
         save();
     }
+}
+
+// The drift of the wall clock since the guard's last sample, when beyond its tolerance; the guard is not
+// sampled while clock changes are not watched for, as the engine's check does not sample it then.
+std::optional<double> StateStore::sampleClockChange()
+{
+    if (!m_state.settings.tamperPolicy.detectClockChanges)
+        return std::nullopt;
+    const TimeGuard::Sample sample = m_clockGuard->sample();
+    return sample.drifted ? std::optional<double>(sample.drift) : std::nullopt;
 }
 
 QString StateStore::wallRemainingLabel() const
