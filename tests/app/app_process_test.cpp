@@ -6,6 +6,7 @@
 #include "support/test_files.h"
 
 #include <csignal>
+#include <optional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -56,6 +58,8 @@ public:
         env.insert(QStringLiteral("TOLVANE_HOSTS_FILE"), hostsFile());
         env.insert(QStringLiteral("TOLVANE_HELPER_SOCKET"), m_dir.filePath(QStringLiteral("no-helper.sock")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Schedules are read in this zone, as the tests compute their windows.
+        env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -84,6 +88,7 @@ public:
     QString statsFile() const { return m_dir.filePath(QStringLiteral("data/Tolvane/stats.json")); }
     QString socketPath() const { return m_dir.filePath(QStringLiteral("tmp/tolvane-blocker.sock")); }
     QString dataFolder() const { return m_dir.filePath(QStringLiteral("data/Tolvane")); }
+    QString occurrencesFile() const { return m_dir.filePath(QStringLiteral("data/Tolvane/schedule-occurrences.json")); }
 
 private:
     QTemporaryDir m_dir;
@@ -106,6 +111,26 @@ AppState runningSession(std::vector<WebsiteRule> sites, std::vector<AppRule> app
 WebsiteRule site(const char* pattern)
 {
     return WebsiteRule::create(QString::fromLatin1(pattern), RuleType::Domain);
+}
+
+// A daily schedule blocking a.example whose window runs from `from` to `to` minutes after the current
+// minute of the day in UTC.
+AppState scheduledFor(qint64 from, qint64 to)
+{
+    constexpr qint64 day = 24 * 60;
+    const QTime now = QDateTime::currentDateTimeUtc().time();
+    const qint64 minute = now.hour() * 60 + now.minute();
+    AppState state;
+    state.focusSchedules = {FocusSchedule{QStringLiteral("day"),
+                                          {0, 1, 2, 3, 4, 5, 6},
+                                          (minute + from + day) % day,
+                                          (minute + to + day) % day,
+                                          QStringLiteral("day"),
+                                          ProtectionLevel::None,
+                                          true,
+                                          std::nullopt}};
+    state.blocklist.websites = {WebsiteRule::create(QStringLiteral("a.example"), RuleType::Domain)};
+    return state;
 }
 
 QStringList markedLines(const QByteArray& hosts)
@@ -248,5 +273,64 @@ TEST(AppProcess, EverySignalToQuitRunsTheOrderlyShutdown)
         EXPECT_FALSE(QFile::exists(app.socketPath())) << name;
         EXPECT_TRUE(StateFile::decode(readBytes(app.stateFile())).has_value()) << name;
         EXPECT_TRUE(QJsonDocument::fromJson(readBytes(app.statsFile())).isObject()) << name;
+    }
+}
+
+// A scheduled session stopped just before a kill (the occurrence file already let it go, the state file
+// still held it running) stays stopped after the relaunch, and one killed while it ran goes on. Without a
+// readable occurrence file, a session from the state file whose window is over ends.
+TEST(AppProcess, AScheduledSessionGoesOnAfterAKillOnlyWhileItsOccurrenceHoldsIt)
+{
+    enum class Before { Running, Stopped, Unreadable };
+    const std::pair<const char*, Before> cases[] = {
+        {"killed while it ran", Before::Running},
+        {"killed after its stop was written to the occurrence file", Before::Stopped},
+        {"its window over, the occurrence file unreadable", Before::Unreadable},
+    };
+    for (const auto& [name, before] : cases) {
+        SCOPED_TRACE(name);
+        std::optional<AppRun> app;
+        if (before == Before::Unreadable) {
+            AppState state = scheduledFor(-180, -60);
+            FocusSession& session = state.focusSession;
+            session.state = FocusState::Running;
+            session.mode = FocusMode::Schedule;
+            session.source = FocusSource::Schedule;
+            session.scheduleId = QStringLiteral("day");
+            session.protection = ProtectionLevel::None;
+            session.totalSec = 7200;
+            session.remainingSec = 1500;
+            session.elapsedSec = 5700;
+            app.emplace(state);
+            test::writeBytes(app->occurrencesFile(), R"({"claimed": [{"sch)");
+        } else {
+            app.emplace(scheduledFor(-60, 60));
+            app->start();
+            // The schedule poll starts the session; both files hold it once the state's save is done.
+            ASSERT_TRUE(waitForProcess([&] {
+                const auto saved = StateFile::decode(readBytes(app->stateFile()));
+                return saved && saved->focusSession.isActive() && !markedLines(readBytes(app->hostsFile())).isEmpty() &&
+                       QJsonDocument::fromJson(readBytes(app->occurrencesFile())).object().contains("session");
+            }));
+            app->terminate(SIGKILL);
+            // The killed run's socket would pass for the next run's readiness.
+            QFile::remove(app->socketPath());
+            if (before == Before::Stopped) {
+                QJsonObject occurrences = QJsonDocument::fromJson(readBytes(app->occurrencesFile())).object();
+                occurrences.remove(QStringLiteral("session"));
+                test::writeBytes(app->occurrencesFile(), QJsonDocument(occurrences).toJson());
+            }
+        }
+        app->start();
+        const bool runs = before == Before::Running;
+        if (!runs) {
+            EXPECT_TRUE(waitForProcess([&] { return markedLines(readBytes(app->hostsFile())).isEmpty(); }))
+                << readBytes(app->hostsFile()).toStdString();
+        }
+        EXPECT_EQ(app->terminate(), 0);
+        const auto saved = StateFile::decode(readBytes(app->stateFile()));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->focusSession.isActive(), runs);
+        EXPECT_EQ(markedLines(readBytes(app->hostsFile())).isEmpty(), !runs);
     }
 }

@@ -192,8 +192,8 @@ TEST_F(SessionTest, ScheduledSession)
 }
 
 // A scheduled session ends on the boot clock: a suspend counts, the ticks it missed do not; the wall
-// clock set ahead or back neither shortens nor lengthens it and marks it tampered. An end moved into the
-// past ends it at once, reported like any end.
+// clock set ahead or back neither shortens nor lengthens it and marks it tampered. An end moved to now
+// ends it at once, reported like any end.
 TEST_F(SessionTest, AScheduledSessionEndsOnTheBootClock)
 {
     auto store = makeStore();
@@ -227,13 +227,13 @@ TEST_F(SessionTest, AScheduledSessionEndsOnTheBootClock)
     EXPECT_EQ(s.remainingSec, 2000);
     store->resumeSessionUntil(timers.now().addSecs(1900), timers.monotonic()() + 1500);
     EXPECT_EQ(s.remainingSec, 1500);
-    // An explicit new end may lengthen it.
-    store->setSessionEnd(timers.now().addSecs(3000));
+    // A moved end may lengthen it, by what it moved on the boot clock, whatever the wall clock reads.
+    store->moveSessionEnd(std::chrono::seconds(1500));
     EXPECT_EQ(s.remainingSec, 3000);
-    store->setSessionEnd(timers.now().addSecs(100));
+    store->moveSessionEnd(std::chrono::seconds(-2900));
     EXPECT_EQ(s.remainingSec, 100);
     EXPECT_TRUE(ends.empty());
-    store->setSessionEnd(timers.now().addSecs(-1));
+    store->moveSessionEnd(std::chrono::seconds(-100));
     EXPECT_FALSE(store->state().focusSession.isActive());
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("本次专注完成")));
     ASSERT_EQ(ends.size(), 1u);

@@ -63,6 +63,7 @@ void ScheduleOccurrences::read(const QTimeZone& zone)
         return;
     }
     m_file = std::move(*file);
+    m_sessionKnown = m_file.sessionKnown;
 }
 
 bool ScheduleOccurrences::isClaimed(const QString& scheduleId, const QDateTime& start, const QDate& date) const
@@ -70,6 +71,15 @@ bool ScheduleOccurrences::isClaimed(const QString& scheduleId, const QDateTime& 
     return std::any_of(m_file.claims.begin(), m_file.claims.end(), [&](const OccurrenceClaim& claim) {
         return claim.scheduleId == scheduleId && (claim.wholeDay ? *claim.wholeDay == date : claim.start == start);
     });
+}
+
+std::optional<double> ScheduleOccurrences::claimedAt(const HeldSession& session) const
+{
+    const auto found = std::find_if(m_file.claims.begin(), m_file.claims.end(), [&](const OccurrenceClaim& c) {
+        return !c.wholeDay && c.scheduleId == session.scheduleId && c.start == session.occurrenceStart &&
+               !c.bootId.isEmpty() && c.bootId == session.bootId;
+    });
+    return found == m_file.claims.end() ? std::nullopt : found->claimedAt;
 }
 
 void ScheduleOccurrences::holdSession(const HeldSession& session, const Clocks& clocks,

@@ -40,6 +40,12 @@ public:
     // Whether the schedule has had its session in the occurrence that began at `start` on `date`.
     bool isClaimed(const QString& scheduleId, const QDateTime& start, const QDate& date) const;
     const std::optional<HeldSession>& session() const { return m_file.session; }
+    // Whether the file read tells the running scheduled session: not when there was none, it could not be
+    // read, or it was of the oldest form, which held none.
+    bool sessionKnown() const { return m_sessionKnown; }
+    // The boot-clock reading at which the held session's occurrence was claimed, when that was in the
+    // session's boot: at its start, or later when an edit moved it into another occurrence.
+    std::optional<double> claimedAt(const HeldSession& session) const;
 
     // Notes that the session runs in its occurrence (at its start, or after an edit moved it) and writes
     // the file at once. Schedules no longer in `schedules` and old claims are forgotten.
@@ -57,6 +63,7 @@ private:
     QString m_path;
     Log* m_log;
     OccurrenceFile m_file;
+    bool m_sessionKnown = false;
 };
 
 } // namespace tolvane

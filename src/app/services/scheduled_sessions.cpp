@@ -3,22 +3,36 @@
 #include "store/state_store.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tolvane {
 namespace {
 
+// Whether `session` is a scheduled session that runs.
+bool isScheduled(const FocusSession& session)
+{
+    return session.isActive() && session.source == FocusSource::Schedule;
+}
+
 // Whether `session` is the scheduled session the occurrence file holds.
 bool holdsSession(const HeldSession& held, const FocusSession& session)
 {
-    return session.isActive() && session.source == FocusSource::Schedule && session.scheduleId == held.scheduleId;
+    return isScheduled(session) && session.scheduleId == held.scheduleId;
 }
 
-// When a session started at `startedAt` ends in `occurrence`: with it, and not within a minute of its
-// start; never later than that minute past the occurrence's end, whatever start a file claims.
-QDateTime endIn(const WindowOccurrence& occurrence, const QDateTime& startedAt)
+// When a session started at `startedAt` ends in an occurrence ending at `occurrenceEnd`: with it, and
+// not within a minute of its start; never later than that minute past the occurrence's end, whatever
+// start a file claims.
+QDateTime endIn(const QDateTime& occurrenceEnd, const QDateTime& startedAt)
 {
-    const QDateTime latest = occurrence.end.addSecs(StateStore::minimumScheduledSeconds);
-    return std::min(std::max(occurrence.end, startedAt.addSecs(StateStore::minimumScheduledSeconds)), latest);
+    const QDateTime latest = occurrenceEnd.addSecs(StateStore::minimumScheduledSeconds);
+    return std::min(std::max(occurrenceEnd, startedAt.addSecs(StateStore::minimumScheduledSeconds)), latest);
+}
+
+// Whole seconds from `from` to `to`, to the nearest.
+qint64 secondsBetween(const QDateTime& from, const QDateTime& to)
+{
+    return qint64(std::llround(double(from.msecsTo(to)) / 1000.0));
 }
 
 // The occurrence of the schedule's window as it is now that the held session runs in: the one on the
@@ -35,9 +49,11 @@ std::optional<WindowOccurrence> occurrenceAfterEdit(const FocusSchedule& schedul
     return std::nullopt;
 }
 
-// The held session as a file may hold it, ending no later than a minute past its occurrence's end; its
-// end on the boot clock moves with it.
-HeldSession withinItsOccurrence(HeldSession held)
+// The held session as a file may hold it, ending no later than a minute past its occurrence's end. On
+// the wall clock, its end on the boot clock moving with it; and on the boot clock itself, counted from
+// the reading at which its occurrence was claimed in its boot (`claimedAt`, at its start or later),
+// whatever end on the wall clock it names beside.
+HeldSession withinItsOccurrence(HeldSession held, std::optional<double> claimedAt)
 {
     const QDateTime latest = held.occurrenceEnd.addSecs(StateStore::minimumScheduledSeconds);
     if (held.end > latest) {
@@ -45,6 +61,8 @@ HeldSession withinItsOccurrence(HeldSession held)
             *held.bootEnd -= double(latest.msecsTo(held.end)) / 1000.0;
         held.end = latest;
     }
+    if (held.bootEnd && claimedAt)
+        held.bootEnd = std::min(*held.bootEnd, *claimedAt + double(held.startedAt.msecsTo(latest)) / 1000.0);
     return held;
 }
 
@@ -80,31 +98,42 @@ void ScheduledSessions::poll()
             continue;
         const QDateTime end = StateStore::scheduledEnd(schedule, now, zone);
         // Marked before the start, so no later poll can take the same occurrence again.
-        startHeld(schedule, {schedule.id, occurrence->start, occurrence->end, now, end, m_bootId, bootClockAt(end)});
+        startHeld(schedule, {schedule.id, occurrence->start, occurrence->end, now, end, m_bootId, std::nullopt},
+                  secondsBetween(now, end));
         return;
     }
 }
 
-void ScheduledSessions::startHeld(const FocusSchedule& schedule, const HeldSession& held)
+void ScheduledSessions::startHeld(const FocusSchedule& schedule, HeldSession held, qint64 left)
 {
+    held.bootId = m_bootId;
+    held.bootEnd = m_store.monotonicNow() + double(left);
     m_occurrences.holdSession(held, clocks(), m_store.state().focusSchedules);
     m_followedSchedule = schedule;
     m_deferredEnd.reset();
-    if (m_store.startScheduledSession(schedule, held.end))
+    if (m_store.startScheduledSession(schedule, std::chrono::seconds(left)))
         m_store.showToast(QStringLiteral("定时专注「") + schedule.label + QStringLiteral("」已自动开始"));
 }
 
-// A scheduled session restored from the state file ends with the occurrence it started in, at once when
-// that ended while the application was closed (or sooner, when a clock set back makes it wait longer
-// than it had left). One saved by an older version, whose occurrence is not known, counts down as before.
-// A held session the state file lost (the application ended between the two writes) was not stopped: it
-// starts again for what is left of it.
+// A scheduled session restored from the state file goes on only while the occurrence file holds it, and
+// ends with the occurrence it started in: at once when that ended while the application was closed (or
+// sooner, when a clock set back makes it wait longer than it had left). One the file let go was stopped
+// or ran out before a kill kept the state file from learning it, and was reported then. A held session
+// the state file lost (the application ended between the two writes) was not stopped: it starts again
+// for what is left of it.
 void ScheduledSessions::restore()
 {
-    if (!m_occurrences.session())
+    if (!m_occurrences.session()) {
+        if (!isScheduled(m_store.state().focusSession))
+            return;
+        if (m_occurrences.sessionKnown())
+            m_store.discardSession();
+        else
+            boundBySchedule();
         return;
-    const HeldSession held = withinItsOccurrence(*m_occurrences.session());
-    const FocusSession& session = m_store.state().focusSession;
+    }
+    const HeldSession held =
+        withinItsOccurrence(*m_occurrences.session(), m_occurrences.claimedAt(*m_occurrences.session()));
     const FocusSchedule* schedule = scheduleWithId(m_store.state().focusSchedules, held.scheduleId);
     // The boot clock saved beside the end tells the time passed while the application was closed, unless
     // the machine was started again since: then only the wall clock can.
@@ -112,26 +141,64 @@ void ScheduledSessions::restore()
     // Edits are followed from here on, in the zone of now: the restored end is the one it had.
     if (schedule)
         m_followedSchedule = *schedule;
-    if (holdsSession(held, session)) {
-        m_store.resumeSessionUntil(held.end, sameBoot ? held.bootEnd : std::nullopt);
+    if (holdsSession(held, m_store.state().focusSession)) {
+        resumeHeld(held, sameBoot);
         return;
     }
-    const QDateTime now = m_store.now();
-    const qint64 left = sameBoot ? qint64(*held.bootEnd - m_store.monotonicNow()) : now.secsTo(held.end);
-    if (session.isActive() || !schedule || left < 1) {
+    // The state file's scheduled session is not the one held: it was let go before that one started.
+    if (isScheduled(m_store.state().focusSession))
+        m_store.discardSession();
+    const qint64 left = sameBoot ? qint64(std::llround(*held.bootEnd - m_store.monotonicNow()))
+                                 : secondsBetween(m_store.now(), held.end);
+    if (m_store.state().focusSession.isActive() || !schedule || left < 1) {
         m_occurrences.dropSession();
         return;
     }
-    HeldSession resumed = held;
-    resumed.end = now.addSecs(left);
-    resumed.bootId = m_bootId;
-    resumed.bootEnd = bootClockAt(resumed.end);
-    startHeld(*schedule, resumed);
+    startHeld(*schedule, held, left);
 }
 
-// A schedule edited while its own session runs moves the session's end to the window as it is now. An
-// end brought forward only as far as the session's protection would let it be stopped: a session that
-// cannot be stopped now keeps its end until it can.
+void ScheduledSessions::resumeHeld(const HeldSession& held, bool sameBoot)
+{
+    m_store.resumeSessionUntil(held.end, sameBoot ? held.bootEnd : std::nullopt);
+    if (!m_store.state().focusSession.isActive())
+        return;
+    HeldSession running = held;
+    // After a reboot the wall clock told what was left; from here on this boot's clock tells it.
+    if (!sameBoot) {
+        running.end = *m_store.sessionEnd();
+        running.bootId = m_bootId;
+        running.bootEnd = m_store.sessionBootEnd();
+    }
+    if (running != *m_occurrences.session())
+        m_occurrences.holdSession(running, clocks(), m_store.state().focusSchedules);
+}
+
+// Only the wall clock can place the session then: in the occurrence that holds now, else none, and it ends
+// at once. Its start is taken as long ago as it has run.
+void ScheduledSessions::boundBySchedule()
+{
+    const FocusSession& session = m_store.state().focusSession;
+    const std::vector<FocusSchedule>& schedules = m_store.state().focusSchedules;
+    const FocusSchedule* schedule = scheduleWithId(schedules, session.scheduleId.value_or(QString()));
+    // Without its schedule there is no occurrence to end with: it counts down what it has left.
+    if (!schedule)
+        return;
+    const QDateTime now = m_store.now();
+    const std::optional<WindowOccurrence> occurrence = StateStore::occurrence(*schedule, now, m_store.zone());
+    const QDateTime startedAt = now.addSecs(-std::max<qint64>(0, session.elapsedSec));
+    m_store.resumeSessionUntil(occurrence ? endIn(occurrence->end, startedAt) : now);
+    if (!occurrence || !session.isActive())
+        return;
+    m_followedSchedule = *schedule;
+    m_occurrences.holdSession({schedule->id, occurrence->start, occurrence->end, startedAt, *m_store.sessionEnd(),
+                               m_bootId, m_store.sessionBootEnd()},
+                              clocks(), schedules);
+}
+
+// A schedule edited while its own session runs moves the session's end by what the edit changed of the
+// end the schedule gives, on the boot clock, whatever the wall clock reads; ending it at once where the
+// window no longer holds it. An end brought forward only as far as the session's protection would let it
+// be stopped: a session that cannot be stopped now keeps its end until it can.
 void ScheduledSessions::followScheduleEdit()
 {
     if (!m_occurrences.session() || !holdsSession(*m_occurrences.session(), m_store.state().focusSession))
@@ -143,42 +210,45 @@ void ScheduledSessions::followScheduleEdit()
     if (!schedule)
         return;
     const bool stopAllowed = m_store.stopAllowed();
-    const QDateTime now = m_store.now();
     if (m_followedSchedule == *schedule) {
         if (stopAllowed && m_deferredEnd) {
             const DeferredEnd deferred = *std::exchange(m_deferredEnd, std::nullopt);
-            moveHeldEnd(held, deferred.occurrence, deferred.end);
+            moveHeldEnd(held, deferred.occurrence, deferred.by);
         }
         return;
     }
     m_followedSchedule = *schedule;
     m_deferredEnd.reset();
+    const QDateTime now = heldNow(held);
     const std::optional<WindowOccurrence> occurrence = occurrenceAfterEdit(*schedule, held, now, m_store.zone());
-    const QDateTime end = occurrence ? endIn(*occurrence, held.startedAt) : now;
-    if (end == held.end)
+    const QDateTime end = occurrence ? endIn(occurrence->end, held.startedAt) : now;
+    const std::chrono::seconds by(secondsBetween(endIn(held.occurrenceEnd, held.startedAt), end));
+    if (by == std::chrono::seconds(0))
         return;
-    if (end < held.end && !stopAllowed) {
-        m_deferredEnd = DeferredEnd{occurrence, end};
+    if (by < std::chrono::seconds(0) && !stopAllowed) {
+        m_deferredEnd = DeferredEnd{occurrence, by};
         return;
     }
-    moveHeldEnd(held, occurrence, end);
+    moveHeldEnd(held, occurrence, by);
 }
 
 void ScheduledSessions::moveHeldEnd(const HeldSession& held, const std::optional<WindowOccurrence>& occurrence,
-                                    const QDateTime& end)
+                                    std::chrono::seconds by)
 {
-    if (end > m_store.now()) {
-        HeldSession moved = held;
-        if (occurrence) {
-            moved.occurrenceStart = occurrence->start;
-            moved.occurrenceEnd = occurrence->end;
-        }
-        moved.end = end;
-        moved.bootId = m_bootId;
-        moved.bootEnd = bootClockAt(end);
-        m_occurrences.holdSession(moved, clocks(), m_store.state().focusSchedules);
+    m_store.moveSessionEnd(by);
+    // One that ended is let go as any end is.
+    if (!m_store.state().focusSession.isActive())
+        return;
+    HeldSession moved = held;
+    if (occurrence) {
+        moved.occurrenceStart = occurrence->start;
+        moved.occurrenceEnd = occurrence->end;
     }
-    m_store.setSessionEnd(end);
+    moved.end = held.end.addSecs(by.count());
+    moved.bootId = m_bootId;
+    moved.bootEnd =
+        held.bootEnd && held.bootId == m_bootId ? *held.bootEnd + double(by.count()) : m_store.sessionBootEnd();
+    m_occurrences.holdSession(moved, clocks(), m_store.state().focusSchedules);
 }
 
 ScheduleOccurrences::Clocks ScheduledSessions::clocks() const
@@ -186,9 +256,11 @@ ScheduleOccurrences::Clocks ScheduledSessions::clocks() const
     return {m_store.now(), m_bootId, m_store.monotonicNow()};
 }
 
-double ScheduledSessions::bootClockAt(const QDateTime& moment) const
+QDateTime ScheduledSessions::heldNow(const HeldSession& held) const
 {
-    return m_store.monotonicNow() + double(m_store.now().msecsTo(moment)) / 1000.0;
+    if (!held.bootEnd || held.bootId != m_bootId)
+        return m_store.now();
+    return held.end.addMSecs(-std::llround((*held.bootEnd - m_store.monotonicNow()) * 1000.0));
 }
 
 void ScheduledSessions::forgetEndedSession()

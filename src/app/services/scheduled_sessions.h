@@ -4,6 +4,7 @@
 #include "schedule/local_calendar.h"
 #include "services/schedule_occurrences.h"
 
+#include <chrono>
 #include <optional>
 
 #include <QDateTime>
@@ -38,17 +39,24 @@ public:
 private:
     struct DeferredEnd {
         std::optional<WindowOccurrence> occurrence;
-        QDateTime end;
+        std::chrono::seconds by;
     };
 
     void restore();
-    // Claims the held session's occurrence and starts the session.
-    void startHeld(const FocusSchedule& schedule, const HeldSession& held);
-    // The held session ends at `end` now, in `occurrence` when given.
-    void moveHeldEnd(const HeldSession& held, const std::optional<WindowOccurrence>& occurrence, const QDateTime& end);
+    // Without an occurrence file that tells the running session, the state file's scheduled session ends
+    // with its schedule's occurrence as the wall clock finds it, and takes that occurrence.
+    void boundBySchedule();
+    // The held session as the state file restored it, now counted on this boot's clock.
+    void resumeHeld(const HeldSession& held, bool sameBoot);
+    // Claims the held session's occurrence and starts the session for `left` seconds of the boot clock.
+    void startHeld(const FocusSchedule& schedule, HeldSession held, qint64 left);
+    // The held session's end moves by `by` on the boot clock, into `occurrence` when given.
+    void moveHeldEnd(const HeldSession& held, const std::optional<WindowOccurrence>& occurrence,
+                     std::chrono::seconds by);
     ScheduleOccurrences::Clocks clocks() const;
-    // The boot clock's reading when the wall clock reaches `moment`, as the clocks stand now.
-    double bootClockAt(const QDateTime& moment) const;
+    // Now on the wall clock as the held session counts it: from its end on this boot's clock, so a clock
+    // set since it was last written moves nothing.
+    QDateTime heldNow(const HeldSession& held) const;
 
     StateStore& m_store;
     const QString m_bootId;

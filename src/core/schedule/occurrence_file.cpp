@@ -222,6 +222,8 @@ std::optional<OccurrenceFile> OccurrenceFile::decode(const QByteArray& bytes, co
         file.claims.push_back(std::move(*claim));
     }
     const QJsonValue held = root.value(QLatin1StringView("session"));
+    // Every form that held the running session also wrote its claims.
+    file.sessionKnown = !claimed.isUndefined() || !held.isUndefined();
     if (!held.isUndefined()) {
         file.session = sessionOf(held, zone);
         if (!file.session)

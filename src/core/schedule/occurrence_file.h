@@ -45,6 +45,9 @@ struct HeldSession {
 struct OccurrenceFile {
     std::vector<OccurrenceClaim> claims;
     std::optional<HeldSession> session;
+    // Whether the file is of a form that holds the running session, so that holding none tells that none
+    // runs; the oldest form held none. Not a member of the file.
+    bool sessionKnown = true;
 
     static constexpr qint64 maxBytes = 1024 * 1024;
     // The latest boot-clock reading a file may name: far beyond any uptime, and still whole to the

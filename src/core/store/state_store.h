@@ -119,9 +119,9 @@ public:
     // The same end on the boot clock (seconds of the store's monotonic source).
     const std::optional<double>& sessionBootEnd() const { return m_sessionBootEnd; }
     double monotonicNow() const { return m_monotonic(); }
-    // The running session ends at `end` of the wall clock from now on, sooner or later than before; a
-    // moment already past ends it now, as a completed session.
-    void setSessionEnd(const QDateTime& end);
+    // The running session's end moves by `by`, sooner or later, on the boot clock: what the wall clock reads
+    // plays no part. An end moved to or before now ends it now, as a completed session.
+    void moveSessionEnd(std::chrono::seconds by);
     // The same for a session restored from the state file, which keeps at most what it had left: its end
     // on the boot clock when that was saved in this boot, else on the wall clock.
     void resumeSessionUntil(const QDateTime& end, std::optional<double> bootEnd = std::nullopt);
@@ -129,6 +129,9 @@ public:
     bool stopAllowed() const;
     bool terminateFocus();
     void endSession(bool tampered);
+    // The running session ends without being reported ended: one restored from the state file after its
+    // end was reported, which a kill kept the state file from learning.
+    void discardSession();
     void skipBreak();
     void unlockSession();
     void markTampered();
@@ -246,6 +249,7 @@ private:
     std::optional<double> sampleClockChange();
     void finishNaturally(qint64 elapsed);
     void finish(qint64 elapsed, bool tampered);
+    void becomeIdle();
     bool refuseWhileHardLocked();
     void endActiveBeforeStart();
     void beginSession(const FocusSession& session, std::optional<QDateTime> end);

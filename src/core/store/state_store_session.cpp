@@ -124,9 +124,12 @@ bool StateStore::startScheduledSession(const FocusSchedule& schedule, const QDat
     return true;
 }
 
-void StateStore::setSessionEnd(const QDateTime& end)
+void StateStore::moveSessionEnd(std::chrono::seconds by)
 {
-    applySessionEnd(secondsBetween(now(), end), true);
+    if (!m_state.focusSession.isActive())
+        return;
+    const double bootEnd = m_sessionBootEnd.value_or(m_monotonic() + double(m_state.focusSession.remainingSec));
+    applySessionEnd(secondsBetween(m_monotonic(), bootEnd + double(by.count())), true);
 }
 
 void StateStore::resumeSessionUntil(const QDateTime& end, std::optional<double> bootEnd)
@@ -197,6 +200,24 @@ void StateStore::finishNaturally(qint64 elapsed)
 
 void StateStore::finish(qint64 elapsed, bool tampered)
 {
+    becomeIdle();
+    if (onSessionEnded)
+        onSessionEnded(double(elapsed), tampered);
+    if (onSessionChanged)
+        onSessionChanged(m_state.focusSession);
+}
+
+void StateStore::discardSession()
+{
+    if (!m_state.focusSession.isActive())
+        return;
+    becomeIdle();
+    if (onSessionChanged)
+        onSessionChanged(m_state.focusSession);
+}
+
+void StateStore::becomeIdle()
+{
     stopTicking();
     dropUnlock();
     m_sessionEnd.reset();
@@ -211,10 +232,6 @@ void StateStore::finish(qint64 elapsed, bool tampered)
         idle.remainingSec = ended.totalSec;
         s.focusSession = idle;
     });
-    if (onSessionEnded)
-        onSessionEnded(double(elapsed), tampered);
-    if (onSessionChanged)
-        onSessionChanged(m_state.focusSession);
 }
 
 void StateStore::skipBreak()

@@ -1,0 +1,289 @@
+#include "model/state_file.h"
+#include "platform/app_paths.h"
+#include "schedule_fixture.h"
+#include "store/state_store.h"
+#include "support/qt_printers.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace tolvane;
+using namespace std::chrono_literals;
+
+using test::everyDay;
+using test::local;
+using test::schedule;
+
+namespace {
+
+const std::vector<qint64> weekdays{1, 2, 3, 4, 5};
+
+// The state file's form of a scheduled session of `rule` that ran 10 minutes and has `left` seconds left.
+AppState runningScheduled(const FocusSchedule& rule, qint64 left)
+{
+    constexpr qint64 elapsed = 600;
+    AppState state;
+    state.focusSchedules = {rule};
+    FocusSession& session = state.focusSession;
+    session.state = FocusState::Running;
+    session.mode = FocusMode::Schedule;
+    session.source = FocusSource::Schedule;
+    session.scheduleId = rule.id;
+    session.protection = rule.protection;
+    session.theme = rule.label;
+    session.totalSec = elapsed + left;
+    session.remainingSec = left;
+    session.elapsedSec = elapsed;
+    return state;
+}
+
+QString occurrencesPath()
+{
+    return AppPaths::scheduleOccurrencesFile();
+}
+
+QJsonObject heldSession()
+{
+    return QJsonDocument::fromJson(test::readBytes(occurrencesPath())).object().value("session").toObject();
+}
+
+class ScheduledSessionEndTest : public test::ScheduleFixture {
+protected:
+    // Seconds from now to `end` on a wall clock set `offset` ahead of the real time.
+    qint64 secondsUntil(const QDateTime& end, std::chrono::seconds offset) const
+    {
+        return world->timers.now().addSecs(-offset.count()).secsTo(end);
+    }
+    using ScheduleFixture::secondsUntil;
+};
+
+} // namespace
+
+// An edit of the running session's schedule after the clock was set moves its end by what the edit
+// changed, on the boot clock, as it would with the clock right: the clock's reading plays no part, also
+// across a relaunch, and a locked session is shortened only once it may be stopped.
+TEST_F(ScheduledSessionEndTest, AnEditAfterAClockChangeMovesTheEndByWhatItChanged)
+{
+    struct Case {
+        const char* name;
+        FocusSchedule edited;
+        QDateTime end;
+        std::optional<QDateTime> endOnceUnlocked; // none: it ends at once
+    };
+    const Case cases[] = {
+        {"a minute later", schedule("w", weekdays, 540, 1021), local(3, 4, 17, 1), local(3, 4, 17, 1)},
+        {"an hour later", schedule("w", weekdays, 540, 1080), local(3, 4, 18, 0), local(3, 4, 18, 0)},
+        {"starting later, before the session did", schedule("w", weekdays, 570, 1020), local(3, 4, 17, 0),
+         local(3, 4, 17, 0)},
+        {"ending at noon", schedule("w", weekdays, 540, 720), local(3, 4, 17, 0), local(3, 4, 12, 0)},
+        {"starting after the session did", schedule("w", weekdays, 660, 1020), local(3, 4, 17, 0), std::nullopt},
+    };
+    const std::chrono::seconds offsets[] = {0s, 8h, 5h, -5h};
+    for (const Case& c : cases) {
+        for (const std::chrono::seconds offset : offsets) {
+            SCOPED_TRACE(std::string(c.name) + ", the clock set by " + std::to_string(offset.count()) + " s");
+            FocusSchedule rule = schedule("w", weekdays, 540, 1020);
+            rule.protection = ProtectionLevel::Strict;
+            AppState state;
+            state.focusSchedules = {rule};
+            startAt(local(3, 4, 10, 0), state);
+            poll();
+            ASSERT_TRUE(session().isActive());
+            advance(60s);
+            world->timers.jump(offset);
+            advance(1s);
+            ASSERT_TRUE(session().isActive());
+            EXPECT_EQ(session().tampered, offset != 0s);
+
+            FocusSchedule edited = c.edited;
+            edited.protection = ProtectionLevel::Strict;
+            edit(edited);
+            ASSERT_TRUE(session().isActive());
+            EXPECT_EQ(session().remainingSec, secondsUntil(c.end, offset));
+
+            store().unlockSession();
+            QCoreApplication::processEvents();
+            if (!c.endOnceUnlocked) {
+                EXPECT_FALSE(session().isActive());
+                TearDown();
+                continue;
+            }
+            ASSERT_TRUE(session().isActive());
+            EXPECT_EQ(session().remainingSec, secondsUntil(*c.endOnceUnlocked, offset));
+            relaunchAt(world->timers.now().addSecs(60));
+            ASSERT_TRUE(session().isActive());
+            EXPECT_EQ(session().remainingSec, secondsUntil(*c.endOnceUnlocked, offset));
+            TearDown();
+        }
+    }
+}
+
+// The first relaunch after a reboot counts what is left on the wall clock, and from then on the new boot's
+// clock counts: a later relaunch in that boot keeps what was left whatever the clock was set to meanwhile,
+// also when the state file lost the session.
+TEST_F(ScheduledSessionEndTest, AfterARebootTheNewBootsClockCounts)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile; // while the application is closed the second time
+        bool stateLost;
+        qint64 left;
+    };
+    const Case cases[] = {
+        {"the clock set to 10:29", [&] { jumpTo(local(3, 4, 10, 29)); }, false, 25 * 60},
+        {"the clock set to 10:29, the state lost", [&] { jumpTo(local(3, 4, 10, 29)); }, true, 25 * 60},
+        {"the clock set back an hour", [&] { jumpTo(local(3, 4, 9, 5)); }, false, 25 * 60},
+        {"ten minutes closed", [&] { world->timers.suspend(10min); }, false, 15 * 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state;
+        state.focusSchedules = {schedule("h", everyDay, 600, 630)};
+        startAt(local(3, 4, 10, 0), state);
+        poll();
+        ASSERT_TRUE(session().isActive());
+        rebootAndRelaunch(std::chrono::seconds(secondsUntil(local(3, 4, 10, 5))));
+        ASSERT_TRUE(session().isActive());
+        EXPECT_EQ(session().remainingSec, 25 * 60);
+        EXPECT_EQ(heldSession().value("bootId").toString(), QStringLiteral("boot-2"));
+
+        environment->shutdown();
+        environment.reset();
+        if (c.stateLost)
+            StateFile::write(AppPaths::stateFile(), state);
+        c.meanwhile();
+        launch();
+        ASSERT_TRUE(session().isActive());
+        EXPECT_EQ(session().remainingSec, c.left);
+        TearDown();
+    }
+}
+
+// A scheduled session that ended before the application was killed, ahead of the state file's save,
+// stays ended: the state file's session goes on only while the occurrence file holds it. It is not
+// reported again and its occurrence does not start again.
+TEST_F(ScheduledSessionEndTest, ASessionEndedBeforeAKillStaysEnded)
+{
+    enum class Before { Nothing, Stop, StopUnwritten };
+    struct Case {
+        const char* name;
+        Before before;
+        QDateTime relaunch;
+        std::optional<QDateTime> end; // none: not running after the relaunch
+        std::size_t ends;
+    };
+    const Case cases[] = {
+        {"stopped, relaunched after its window", Before::Stop, local(3, 4, 11, 0), std::nullopt, 1},
+        {"stopped, relaunched in its window", Before::Stop, local(3, 4, 10, 10), std::nullopt, 1},
+        // Killed before anything of the stop was written: the stop is lost with it.
+        {"stopped, nothing written", Before::StopUnwritten, local(3, 4, 10, 10), local(3, 4, 10, 30), 0},
+        {"running, relaunched in its window", Before::Nothing, local(3, 4, 10, 10), local(3, 4, 10, 30), 0},
+        {"running, relaunched after its window", Before::Nothing, local(3, 4, 11, 0), std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state;
+        state.focusSchedules = {schedule("k", everyDay, 600, 630)};
+        startAt(local(3, 4, 10, 0), state);
+        poll();
+        ASSERT_TRUE(session().isActive());
+        // The state file holds the running session.
+        advance(1s);
+        if (c.before != Before::Nothing) {
+            ASSERT_TRUE(store().terminateFocus());
+            if (c.before == Before::Stop)
+                QCoreApplication::processEvents();
+        }
+        killAndRelaunchAt(c.relaunch);
+        EXPECT_EQ(session().isActive(), c.end.has_value());
+        if (c.end) {
+            EXPECT_EQ(session().remainingSec, secondsUntil(*c.end));
+            TearDown();
+            continue;
+        }
+        poll();
+        poll();
+        EXPECT_FALSE(session().isActive());
+        EXPECT_EQ(endsRecorded(), c.ends);
+        TearDown();
+    }
+}
+
+// Without a usable occurrence file (unreadable, gone, or of the oldest form, which held no session), a
+// scheduled session from the state file ends by the end of its schedule's occurrence, a minute after it
+// at most, and that occurrence counts as having had its session.
+TEST_F(ScheduledSessionEndTest, WithoutItsOccurrenceFileTheScheduleBoundsTheSession)
+{
+    struct Case {
+        const char* name;
+        QDateTime relaunch;
+        qint64 left;
+        std::optional<QDateTime> end; // none: it ends at once
+    };
+    const Case cases[] = {
+        {"25 min left, its window over an hour ago", local(3, 4, 11, 30), 25 * 60, std::nullopt},
+        {"90 s left in its window", local(3, 4, 10, 10), 90, local(3, 4, 10, 11).addSecs(30)},
+        {"4 h left, its window ends in 20 min", local(3, 4, 10, 10), 4 * 3600, local(3, 4, 10, 30)},
+    };
+    const std::pair<const char*, std::optional<QByteArray>> files[] = {
+        {"unreadable", QByteArray(R"({"claimed": [{"sch)")},
+        {"missing", std::nullopt},
+        {"of the oldest form", QByteArray(R"({"occurrences": {"k": "2026-03-03"}})")},
+    };
+    const FocusSchedule rule = schedule("k", everyDay, 600, 630);
+    for (const Case& c : cases) {
+        for (const auto& [kind, bytes] : files) {
+            SCOPED_TRACE(std::string(c.name) + ", the file " + kind);
+            startAt(c.relaunch, runningScheduled(rule, c.left), [bytes = bytes] {
+                if (bytes)
+                    test::writeBytes(occurrencesPath(), *bytes);
+            });
+            if (!c.end) {
+                EXPECT_FALSE(session().isActive());
+                EXPECT_EQ(endsRecorded(), 1u);
+                TearDown();
+                continue;
+            }
+            ASSERT_TRUE(session().isActive());
+            EXPECT_EQ(session().remainingSec, secondsUntil(*c.end));
+            advance(std::chrono::seconds(session().remainingSec) + 1s);
+            EXPECT_FALSE(session().isActive());
+            poll();
+            poll();
+            EXPECT_FALSE(session().isActive());
+            EXPECT_EQ(endsRecorded(), 1u);
+            // Also after a relaunch in the same window.
+            relaunchAt(world->timers.now().addSecs(60));
+            poll();
+            EXPECT_FALSE(session().isActive());
+            TearDown();
+        }
+    }
+}
+
+// A held session's end on the boot clock (as an edit of an earlier version could leave it, hours off)
+// is held to a minute past its occurrence, counted from the boot-clock reading of its claim.
+TEST_F(ScheduledSessionEndTest, AHeldSessionsBootEndIsBoundedLikeItsEnd)
+{
+    const FocusSchedule rule = schedule("p", weekdays, 540, 1020);
+    for (const bool inStateFile : {true, false}) {
+        SCOPED_TRACE(inStateFile ? "in the state file too" : "only in the occurrence file");
+        AppState state = inStateFile ? runningScheduled(rule, 12 * 3600) : AppState();
+        state.focusSchedules = {rule};
+        startAt(local(3, 4, 10, 0), state, [] {
+            test::writeBytes(occurrencesPath(), R"({"claimed": [{"schedule": "p", "start": "2026-03-04T08:00:00.000Z",
+                                                   "bootId": "boot-1", "claimedAt": 0}],
+                "session": {"schedule": "p", "start": "2026-03-04T08:00:00.000Z",
+                            "occurrenceEnd": "2026-03-04T16:00:00.000Z", "startedAt": "2026-03-04T09:00:00.000Z",
+                            "end": "2026-03-04T16:00:00.000Z", "bootId": "boot-1", "bootEnd": 43200}})");
+        });
+        ASSERT_TRUE(session().isActive());
+        EXPECT_EQ(session().remainingSec, secondsUntil(local(3, 4, 17, 1)));
+        TearDown();
+    }
+}
