@@ -231,7 +231,7 @@ void readProcessTable(benchmark::State& bench)
         const ProcessList::Matcher matcher(names);
         int matched = 0;
         for (const ProcessTable::Row& row : table)
-            matched += matcher.firstMatch({row.pid, row.command, row.startTime, row.program, row.file}).has_value();
+            matched += matcher.firstMatch(ProcessMonitor::entryOf(row)).has_value();
         benchmark::DoNotOptimize(matched);
         rows = table.size();
     }
@@ -243,10 +243,9 @@ void pollAsTheMonitorDoes(benchmark::State& bench)
 {
     const TableFiller filler(150);
     const ProcessList::Matcher matcher(watchedNames(20));
-    const ProcessTable::Filter filter{
-        .user = ownUserId(), .names = [&matcher](const ProcessTable::Names& names) {
-            return matcher.firstMatch({0, names.command, 0, names.program, names.file}).has_value();
-        }};
+    const ProcessTable::Filter filter{.user = ownUserId(), .names = [&matcher](const ProcessTable::Names& names) {
+                                          return matcher.firstMatch(ProcessMonitor::entryOf(names)).has_value();
+                                      }};
     for (auto _ : bench)
         benchmark::DoNotOptimize(ProcessTable::read(filter));
     bench.counters["processes"] = double(ProcessTable::read().value_or(std::vector<ProcessTable::Row>()).size());
@@ -257,13 +256,12 @@ void pollIncrementallyAsTheMonitorDoes(benchmark::State& bench)
 {
     const TableFiller filler(150);
     const ProcessList::Matcher matcher(watchedNames(20));
-    const ProcessTable::Filter filter{
-        .user = ownUserId(),
-        .names =
-            [&matcher](const ProcessTable::Names& names) {
-                return matcher.firstMatch({0, names.command, 0, names.program, names.file}).has_value();
-            },
-        .namesGeneration = 1};
+    const ProcessTable::Filter filter{.user = ownUserId(),
+                                      .names =
+                                          [&matcher](const ProcessTable::Names& names) {
+                                              return matcher.firstMatch(ProcessMonitor::entryOf(names)).has_value();
+                                          },
+                                      .namesGeneration = 1};
     ProcessTable::Tracker tracker;
     tracker.read(filter);
     for (auto _ : bench)

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -121,6 +122,36 @@ TEST(ProcessMonitor, GoesByTheNameItWasStartedByAndTheFileItRuns)
         {"a descriptor's path under another name", R"(mkdir bin; cp /bin/sleep "bin/$T"; exec 3< "bin/$T";
             exec -a innocent /proc/self/fd/3 "$N")",
          "T", true},
+        // The shell of a script waits in "read" on the test's open pipe.
+        {"a script started by its path", R"(printf '#!/bin/sh
+read x
+' > "$T"; chmod +x "$T"; exec "$PWD/$T" "$N")",
+         "T", true},
+        {"a script with an extension and an option", R"(mkdir apps; printf '#!/bin/sh -e
+read x
+' > "apps/$T.sh";
+            chmod +x "apps/$T.sh"; exec "apps/$T.sh" "$N")",
+         "T", true},
+        {"a script with a long name", R"(printf '#!/bin/sh
+read x
+' > "$T-long-script.sh";
+            chmod +x "$T-long-script.sh"; exec "./$T-long-script.sh" "$N")",
+         "T-long-script", true},
+        {"a script run by naming its interpreter", R"(printf 'read x
+' > "$T.sh"; exec /bin/sh "$T.sh" "$N")",
+         "T", false},
+        {"a script given a file named like the rule", R"(printf '#!/bin/sh
+read x
+' > innocent.sh;
+            chmod +x innocent.sh; touch "$T"; exec ./innocent.sh "$PWD/$T" "$N")",
+         "T", false},
+        // perl writes its title over the arguments as one string, and into the kernel's name of it.
+        {"a title naming a file like the rule", R"(exec perl -e '$0 = "editor --open $ENV{PWD}/$ENV{T}.txt";
+            open(my $done, ">", "titled"); close($done); sleep 100' "$N")",
+         "T", false},
+        {"a title naming a folder like the rule", R"(exec perl -e '$0 = "worker --profile=$ENV{PWD}/.config/$ENV{T}";
+            open(my $done, ">", "titled"); close($done); sleep 100' "$N")",
+         "T", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,11 +166,13 @@ TEST(ProcessMonitor, GoesByTheNameItWasStartedByAndTheFileItRuns)
         program.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), QLatin1StringView(c.script)});
         ASSERT_TRUE(program.waitForStarted());
         const qint64 pid = program.processId();
+        // Started, past its exec, and its title written when it writes one.
         ASSERT_TRUE(test::waitUntil([&] {
             QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().endsWith(QByteArray("\0"
-                                                                                              "100\0",
-                                                                                              5));
+            return QFile::exists(QDir(dir.path()).filePath(QStringLiteral("titled"))) ||
+                   (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().endsWith(QByteArray("\0"
+                                                                                               "100\0",
+                                                                                               5)));
         }));
 
         ProcessMonitor monitor(fastInterval);
