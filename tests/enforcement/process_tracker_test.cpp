@@ -1,5 +1,6 @@
 #include "platform/process_tracker.h"
 
+#include "as_nobody.h"
 #include "base/identifiers.h"
 #include "platform/process_control.h"
 #include "support/process_wait.h"
@@ -18,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -406,46 +406,13 @@ TEST(ProcessTracker, SeesAnExecOfTheSameFileUnderAnotherNameWithinAListingPeriod
     EXPECT_EQ(trackedRow(tracked, shell.processId())->program, children.copy("s"));
 }
 
-namespace {
-
-// The first line of the test's own report that tells why it was skipped, if it was.
-QString skipReason(const QString& output)
-{
-    for (const QString& line : output.split(u'\n')) {
-        if (line.contains(QStringLiteral("Skipped")) || line.contains(QStringLiteral("SKIPPED")))
-            return line.trimmed();
-    }
-    return {};
-}
-
-} // namespace
-
 // Images the user cannot read (mode 0111) make their processes untraceable to the user: their executable
 // links cannot be read before or after an exec. The name in "stat" tells of it at the next look. Only an
 // ordinary user meets this: as root the test runs itself again as nobody.
 TEST(ProcessTracker, SeesAnExecWhereTheLinksCannotBeRead)
 {
-    const char* self = "ProcessTracker.SeesAnExecWhereTheLinksCannotBeRead";
     if (::geteuid() == 0) {
-        if (!QFile::exists(QStringLiteral("/usr/bin/setpriv")))
-            GTEST_SKIP() << "runs as an ordinary user; as root it needs setpriv to become nobody, not installed";
-        QProcess child;
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.setWorkingDirectory(QStringLiteral("/"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
-        env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
-        child.setProcessEnvironment(env);
-        child.start(QStringLiteral("/usr/bin/setpriv"),
-                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                     QCoreApplication::applicationFilePath(),
-                     QStringLiteral("--gtest_filter=") + QLatin1StringView(self)});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const QString output = QString::fromUtf8(child.readAll());
-        ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
-        if (output.contains(QStringLiteral("[  SKIPPED ]")))
-            GTEST_SKIP() << "as nobody: " << skipReason(output).toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        test::runAgainAsNobody("ProcessTracker.SeesAnExecWhereTheLinksCannotBeRead");
         return;
     }
     if (!QFile::exists(QStringLiteral("/bin/bash")))
