@@ -211,8 +211,7 @@ bool Tracker::relearnCommand(int proc, const char* name, Known& known)
     if (!readFile(proc, name, "cmdline", cmdline, maxCommandBytes) || withoutArguments(cmdline))
         return false;
     const QByteArrayView target = linkTarget(known.executable);
-    Names names = namesOf(cmdline, known.name, 0, target);
-    if (names != known.names) {
+    if (namesOf(cmdline, known.name, 0, target) != known.names) {
         // An exec or a new title may come with a new name, which tells a script or a title's program. Read
         // after the command line: an exec between the two shows as a change again at the next look.
         QByteArray comm;
@@ -223,8 +222,7 @@ bool Tracker::relearnCommand(int proc, const char* name, Known& known)
         if (comm != known.name && target.isEmpty())
             return false;
         known.name = std::move(comm);
-        names = namesOf(cmdline, known.name, 0, target);
-        known.names = std::move(names);
+        known.names = namesOf(cmdline, known.name, 0, target);
         known.tested = 0;
     }
     known.unsettled = stillSettling(known.startTime);
