@@ -1,6 +1,6 @@
 // Enforcement costs: matching a large process table against a long watch list, rendering a hosts file
-// with many blocked names, one engine synchronisation with many website rules, and one read of the real
-// process table from /proc beside the ps child it replaced.
+// with many blocked names, one engine synchronisation with many website rules, one read of the real
+// process table from /proc beside the ps child it replaced, and how long a watched program runs.
 #include "enforcement/blocked_hosts.h"
 #include "enforcement/blocking_engine.h"
 #include "enforcement/hosts_file.h"
@@ -16,12 +16,22 @@
 #include "protection/tamper_log.h"
 #include "protection/time_guard.h"
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <random>
 #include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -231,7 +241,7 @@ void readProcessTable(benchmark::State& bench)
         const ProcessList::Matcher matcher(names);
         int matched = 0;
         for (const ProcessTable::Row& row : table)
-            matched += matcher.firstMatch({row.pid, row.command, row.startTime, row.program, row.file}).has_value();
+            matched += matcher.firstMatch(ProcessMonitor::entryOf(row)).has_value();
         benchmark::DoNotOptimize(matched);
         rows = table.size();
     }
@@ -243,29 +253,70 @@ void pollAsTheMonitorDoes(benchmark::State& bench)
 {
     const TableFiller filler(150);
     const ProcessList::Matcher matcher(watchedNames(20));
-    const ProcessTable::Filter filter{
-        .user = ownUserId(), .names = [&matcher](const ProcessTable::Names& names) {
-            return matcher.firstMatch({0, names.command, 0, names.program, names.file}).has_value();
-        }};
+    const ProcessTable::Filter filter{.user = ownUserId(), .names = [&matcher](const ProcessTable::Names& names) {
+                                          return matcher.firstMatch(ProcessMonitor::entryOf(names)).has_value();
+                                      }};
     for (auto _ : bench)
         benchmark::DoNotOptimize(ProcessTable::read(filter));
     bench.counters["processes"] = double(ProcessTable::read().value_or(std::vector<ProcessTable::Row>()).size());
 }
 
-// The same tick with what the last tick learnt: only new or changed processes are read.
+// Processes started without any arguments (argv {NULL}), each a cat waiting on one pipe.
+class ArglessFiller {
+public:
+    explicit ArglessFiller(int count)
+    {
+        int pipe[2];
+        if (count == 0 || ::pipe2(pipe, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, pipe[0], 0);
+        ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        char* noArguments[] = {nullptr};
+        for (int i = 0; i < count; ++i) {
+            pid_t pid = 0;
+            if (::posix_spawn(&pid, "/bin/cat", &actions, nullptr, noArguments, environ) == 0)
+                m_pids.push_back(pid);
+        }
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[0]);
+        m_writer = pipe[1];
+    }
+    ~ArglessFiller()
+    {
+        for (const pid_t pid : m_pids) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (m_writer >= 0)
+            ::close(m_writer);
+    }
+
+private:
+    std::vector<pid_t> m_pids;
+    int m_writer = -1;
+};
+
+// The same tick with what the last tick learnt: only new or changed processes are read. The argument is
+// a number of processes started without arguments besides.
 void pollIncrementallyAsTheMonitorDoes(benchmark::State& bench)
 {
     const TableFiller filler(150);
+    const ArglessFiller argless(int(bench.range(0)));
     const ProcessList::Matcher matcher(watchedNames(20));
-    const ProcessTable::Filter filter{
-        .user = ownUserId(),
-        .names =
-            [&matcher](const ProcessTable::Names& names) {
-                return matcher.firstMatch({0, names.command, 0, names.program, names.file}).has_value();
-            },
-        .namesGeneration = 1};
+    const ProcessTable::Filter filter{.user = ownUserId(),
+                                      .names =
+                                          [&matcher](const ProcessTable::Names& names) {
+                                              return matcher.firstMatch(ProcessMonitor::entryOf(names)).has_value();
+                                          },
+                                      .namesGeneration = 1};
     ProcessTable::Tracker tracker;
-    tracker.read(filter);
+    // Past the settling of the processes just started.
+    for (int look = 0; look < 6; ++look) {
+        tracker.read(filter);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
     for (auto _ : bench)
         benchmark::DoNotOptimize(tracker.read(filter));
     bench.counters["processes"] = double(tracker.knownCount());
@@ -298,6 +349,58 @@ void runPsForComparison(benchmark::State& bench)
     bench.counters["ps_cpu_ms"] = benchmark::Counter(ticks * 10.0 / double(bench.iterations()));
 }
 
+// From the start of a watched program to its end by the monitor, as a session's monitor runs it (twice a
+// second, 20 rules): the median and the 95th percentile over 40 starts at random moments of the ticks.
+// Argument 0 starts a copy of sleep by its path; 1 a "#!" shell script by its path.
+void execToStop(benchmark::State& bench)
+{
+    static char name[] = "bench_enforcement";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString watched = QStringLiteral("tolvane-bench-exec-%1").arg(QCoreApplication::applicationPid());
+    const QString program = dir.filePath(watched);
+    if (bench.range(0) == 0) {
+        QFile::copy(QStringLiteral("/bin/sleep"), program);
+    } else {
+        QFile script(program);
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\nsleep 60\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QStringList rules = watchedNames(19);
+    rules.append(watched);
+    ProcessMonitor monitor;
+    monitor.start([&rules] { return rules; },
+                  [&monitor](const ProcessEntry& entry, const QString&) {
+                      return monitor.terminate(entry.pid, 1.0, entry.startTime);
+                  });
+    std::vector<double> milliseconds;
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> pause(0, 500);
+    for (auto _ : bench) {
+        for (int round = 0; round < 40; ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+            QProcess started;
+            QElapsedTimer timer;
+            timer.start();
+            started.start(program, {QStringLiteral("60")});
+            if (!started.waitForStarted() || !started.waitForFinished(10000)) {
+                bench.SkipWithError("the monitor did not stop the program");
+                return;
+            }
+            milliseconds.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    monitor.stop();
+    std::sort(milliseconds.begin(), milliseconds.end());
+    bench.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
+    bench.counters["p95_ms"] = milliseconds[milliseconds.size() * 95 / 100];
+    bench.counters["max_ms"] = milliseconds.back();
+}
+
 } // namespace
 
 BENCHMARK(parseAndMatchProcessTable)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -306,5 +409,11 @@ BENCHMARK(hostsForWebsitePatterns)->Unit(benchmark::kMillisecond)->Repetitions(5
 BENCHMARK(engineSynchronisation)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(readProcessTable)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(pollAsTheMonitorDoes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(pollIncrementallyAsTheMonitorDoes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(pollIncrementallyAsTheMonitorDoes)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(runPsForComparison)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(execToStop)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);

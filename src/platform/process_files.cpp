@@ -60,14 +60,60 @@ QString commandOf(QByteArrayView cmdline, QByteArrayView name, char state)
     return printable(joined);
 }
 
-QString fileOf(QByteArrayView target)
+QByteArrayView lastComponent(QByteArrayView path)
+{
+    return part(path, path.lastIndexOf('/') + 1);
+}
+
+QByteArrayView fileOf(QByteArrayView target)
 {
     // The kernel marks the link of a file removed since it was started.
     const QByteArrayView deleted = " (deleted)";
     if (target.endsWith(deleted))
         target.chop(deleted.size());
-    const qsizetype slash = target.lastIndexOf('/');
-    return QString::fromUtf8(part(target, slash + 1));
+    return lastComponent(target);
+}
+
+// Whether the kernel named the process after a file of this name: it keeps the name's first bytes.
+bool namedAfter(QByteArrayView taskName, QByteArrayView fileName)
+{
+    return !taskName.isEmpty() && !fileName.isEmpty() &&
+           taskName == fileName.first(std::min(fileName.size(), taskNameBytes));
+}
+
+// The program within a title written over the arguments as one string: the shortest part before a space
+// (or the whole) that ends in the name of the file it runs or the one the kernel named it after. A path
+// with spaces and no arguments is such a part whole; "editor --open /home/u/notes/x.txt" gives "editor".
+QByteArrayView programInTitle(QByteArrayView title, QByteArrayView file, QByteArrayView taskName)
+{
+    qsizetype end = title.indexOf(' ');
+    for (;;) {
+        const QByteArrayView candidate = end < 0 ? title : title.first(end);
+        const QByteArrayView name = lastComponent(candidate);
+        if ((!name.isEmpty() && name == file) || namedAfter(taskName, name))
+            return candidate;
+        if (end < 0)
+            return {};
+        end = title.indexOf(' ', end + 1);
+    }
+}
+
+// The kernel starts a "#!" script as: the interpreter, at most one option from that line, the script's
+// path, the arguments; and names the process after the script. A program given a file of its own name
+// "finds" itself, which changes nothing.
+QByteArrayView scriptOf(QByteArrayView afterProgram, QByteArrayView taskName)
+{
+    QByteArrayView rest = afterProgram;
+    for (int argument = 0; argument < 2 && !rest.isEmpty(); ++argument) {
+        const qsizetype end = rest.indexOf('\0');
+        const QByteArrayView name = lastComponent(end < 0 ? rest : rest.first(end));
+        if (namedAfter(taskName, name))
+            return name;
+        if (end < 0)
+            break;
+        rest = rest.sliced(end + 1);
+    }
+    return {};
 }
 
 ssize_t readExecutableLink(int proc, const char* name, char (&target)[4096])
@@ -180,11 +226,16 @@ std::optional<StatFields> statFields(qint64 pid, QByteArrayView stat)
             if (!startTime)
                 return std::nullopt;
             result.startTime = *startTime;
-            return result;
+        }
+        if (field == 23) {
+            result.memory = decimal(part(fields, at, end - at)).value_or(0);
+            break;
         }
         at = end;
     }
-    return std::nullopt;
+    if (field < 22)
+        return std::nullopt;
+    return result;
 }
 
 bool withoutArguments(QByteArrayView cmdline)
@@ -196,11 +247,20 @@ Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArra
 {
     while (cmdline.endsWith('\0'))
         cmdline.chop(1);
-    Names names{commandOf(cmdline, name, state), std::nullopt, fileOf(executable)};
-    if (!cmdline.isEmpty()) {
-        const qsizetype end = cmdline.indexOf('\0');
-        names.program = printable(end < 0 ? cmdline : cmdline.first(end));
+    const QByteArrayView file = fileOf(executable);
+    Names names{commandOf(cmdline, name, state), std::nullopt, QString::fromUtf8(file), {}, {}};
+    if (cmdline.isEmpty())
+        return names;
+    const qsizetype end = cmdline.indexOf('\0');
+    if (end < 0) {
+        // One string: the program's path alone, or a title that the arguments were written into.
+        names.program = printable(cmdline.contains(' ') ? programInTitle(cmdline, file, name) : cmdline);
+    } else {
+        names.program = printable(cmdline.first(end));
+        names.script = printable(scriptOf(cmdline.sliced(end + 1), name));
     }
+    if (executable.isEmpty())
+        names.taskName = printable(name);
     return names;
 }
 
@@ -237,28 +297,17 @@ std::optional<Row> readProcess(int proc, const char* name, qint64 pid, const Fil
     if (filter.user && (::fstatat(proc, name, &owner, 0) != 0 || owner.st_uid != *filter.user))
         return std::nullopt;
     const QByteArray executable = executableLink(proc, name);
-    // A process that is gone by the time one of its files is opened is no longer in the table.
-    if (!readFile(proc, name, "cmdline", buffers.cmdline, maxCommandBytes))
+    // A process that is gone by the time one of its files is opened is no longer in the table. The
+    // command line before the name: a name read after an exec is told by the next look's command line.
+    if (!readFile(proc, name, "cmdline", buffers.cmdline, maxCommandBytes) ||
+        !readFile(proc, name, "stat", buffers.stat, 4096))
         return std::nullopt;
-    bool statRead = false;
     if (filter.names) {
-        // Only a process without arguments needs its name from "stat" to be shown.
-        QByteArrayView shownName;
-        char state = 0;
-        if (withoutArguments(buffers.cmdline)) {
-            if (!readFile(proc, name, "stat", buffers.stat, 4096))
-                return std::nullopt;
-            statRead = true;
-            if (const std::optional<StatFields> fields = statFields(pid, buffers.stat)) {
-                shownName = fields->name;
-                state = fields->state;
-            }
-        }
-        if (!filter.names(namesOf(buffers.cmdline, shownName, state, linkTarget(executable))))
+        const std::optional<StatFields> fields = statFields(pid, buffers.stat);
+        if (!fields || !filter.names(namesOf(buffers.cmdline, fields->name, fields->state, linkTarget(executable))))
             return std::nullopt;
     }
-    if ((!statRead && !readFile(proc, name, "stat", buffers.stat, 4096)) ||
-        !readFile(proc, name, "status", buffers.status, 16384))
+    if (!readFile(proc, name, "status", buffers.status, 16384))
         return std::nullopt;
     std::optional<Row> row = rowFrom(pid, buffers.stat, buffers.status, buffers.cmdline, linkTarget(executable));
     if (!row || (filter.user && row->uid != *filter.user))

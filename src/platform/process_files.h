@@ -18,6 +18,8 @@ namespace tolvane::ProcessTable::Files {
 constexpr qsizetype maxCommandBytes = 256 * 1024;
 // The kernel's PF_KTHREAD flag of a task.
 constexpr quint64 kernelThreadFlag = 0x00200000;
+// The kernel keeps this many bytes of a process's name ("comm").
+constexpr qsizetype taskNameBytes = 15;
 
 // The fields of a "stat" file that the table uses.
 struct StatFields {
@@ -25,6 +27,8 @@ struct StatFields {
     char state = 0;
     quint64 flags = 0;
     quint64 startTime = 0;
+    // The size of its memory; 0 once an ending process has let go of it (and for a kernel thread).
+    quint64 memory = 0;
 };
 
 struct Buffers {
@@ -43,8 +47,9 @@ std::optional<StatFields> statFields(qint64 pid, QByteArrayView stat);
 std::optional<quint32> realUid(QByteArrayView status);
 bool withoutArguments(QByteArrayView cmdline);
 
-// The names from a "cmdline" file, the name and state in "stat" (shown only without arguments) and the
-// executable link's target (or nothing when it cannot be read).
+// The names from a "cmdline" file, the name and state in "stat" (the name tells a script and a title
+// apart from arguments; it and the state are shown without arguments) and the executable link's target
+// (or nothing when it cannot be read).
 Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArrayView executable);
 // The target, or a NUL and the number of the error that reading it gave (a process of another user or
 // one that cannot be traced, a kernel thread, a zombie): two reads give the same text when nothing

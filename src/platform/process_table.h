@@ -16,11 +16,21 @@ struct Names {
     // as "?"; a process without arguments (a kernel thread) as its name in brackets.
     QString command;
     // The name it was started by (its first argument) whole, spaces and all, control characters as "?";
-    // none for a process without arguments (a kernel thread, a zombie).
+    // none for a process without arguments (a kernel thread, a zombie). A title written over the
+    // arguments as one string gives only its part that names the file it runs (or the kernel's name of
+    // the process), and the empty text when no part does: what follows is arguments.
     std::optional<QString> program;
     // The last component of the file it runs (its executable link) without " (deleted)"; empty when the
     // link cannot be read.
     QString file;
+    // The file name of the script it runs, when it was started through "#!": the kernel puts the script's
+    // path after the interpreter and its one option, and names the process after the script. Empty
+    // otherwise.
+    QString script;
+    // Where the executable link cannot be read: the kernel's name of the process ("comm": the name of the
+    // file it was started from, cut to its first 15 bytes, unless the process renamed itself). Empty
+    // otherwise, and for a process without arguments.
+    QString taskName;
 
     bool operator==(const Names&) const = default;
 };

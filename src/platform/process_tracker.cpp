@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
+
 namespace tolvane::ProcessTable {
 namespace {
 
@@ -20,9 +22,9 @@ using namespace Files;
 
 // The last process id the kernel handed out, from "0.18 0.91 1.36 1/254 28712" (load averages, running
 // and all tasks, last id). Ids are handed out in rising order until they wrap around.
-std::optional<quint64> lastPidHandedOut()
+std::optional<quint64> lastPidHandedOut(int proc)
 {
-    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    const int fd = ::openat(proc, "loadavg", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     char buffer[256];
@@ -78,7 +80,7 @@ void Tracker::clear()
 
 std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* error)
 {
-    DIR* folder = ::opendir("/proc");
+    DIR* folder = ::opendir(QFile::encodeName(m_root).constData());
     if (!folder) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));
@@ -90,7 +92,7 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
     std::vector<Row> rows;
     Buffers buffers;
     // Taken before the lookups or the listing: a process that starts meanwhile has an id above it.
-    const std::optional<quint64> lastPid = lastPidHandedOut();
+    const std::optional<quint64> lastPid = lastPidHandedOut(proc);
     const Look look{.proc = proc, .filter = &filter, .sweep = needsSweep()};
     const auto lookAt = [&](const char* name, qint64 pid, Known& known, quint64 inode) {
         const bool same = known.seen != 0 && known.inode == inode;
@@ -116,6 +118,7 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
     } else {
         // The processes known are still there, ended or changed, as their links tell; a new one has one of
         // the ids handed out since.
+        forgetReused(proc, *lastPid);
         char name[24];
         for (auto& [pid, known] : m_known) {
             *std::to_chars(name, name + sizeof name - 1, pid).ptr = '\0';
@@ -144,6 +147,23 @@ bool Tracker::needsListing(std::optional<quint64> lastPid) const
     // Ids that went down have wrapped around and may name new processes by the ids of ended ones.
     return !lastPid || !m_earlierLastPid || *lastPid < *m_earlierLastPid || *lastPid - *m_earlierLastPid > probeLimit ||
            needsSweep();
+}
+
+void Tracker::forgetReused(int proc, quint64 lastPid)
+{
+    // Ids are handed out only when free: a process known under one since before has ended, and the
+    // folder that has its id now is new. Without this a kernel thread, whose entry is never looked at,
+    // would hide the process that took its id until the next listing.
+    char name[24];
+    for (quint64 pid = *m_earlierLastPid + 1; pid <= lastPid; ++pid) {
+        const auto known = m_known.find(qint64(pid));
+        if (known == m_known.end())
+            continue;
+        *std::to_chars(name, name + sizeof name - 1, pid).ptr = '\0';
+        struct stat found {};
+        if (::fstatat(proc, name, &found, 0) != 0 || quint64(found.st_ino) != known->second.inode)
+            m_known.erase(known);
+    }
 }
 
 bool Tracker::needsSweep() const
@@ -190,9 +210,19 @@ bool Tracker::relearnCommand(int proc, const char* name, Known& known)
     QByteArray cmdline;
     if (!readFile(proc, name, "cmdline", cmdline, maxCommandBytes) || withoutArguments(cmdline))
         return false;
-    Names names = namesOf(cmdline, {}, 0, linkTarget(known.executable));
-    if (names != known.names) {
-        known.names = std::move(names);
+    const QByteArrayView target = linkTarget(known.executable);
+    if (namesOf(cmdline, known.name, 0, target) != known.names) {
+        // An exec or a new title may come with a new name, which tells a script or a title's program. Read
+        // after the command line: an exec between the two shows as a change again at the next look.
+        QByteArray comm;
+        if (!readFile(proc, name, "comm", comm, 64))
+            return false;
+        comm.chop(comm.endsWith('\n') ? 1 : 0);
+        // Where the link cannot be read, a new name is the sign of an exec: all is learnt again.
+        if (comm != known.name && target.isEmpty())
+            return false;
+        known.name = std::move(comm);
+        known.names = namesOf(cmdline, known.name, 0, target);
         known.tested = 0;
     }
     known.unsettled = stillSettling(known.startTime);
@@ -217,25 +247,32 @@ bool Tracker::passes(const Filter& filter, Known& known)
 
 bool Tracker::learn(int proc, const char* name, qint64 pid, Known& known)
 {
-    // The link first: an exec after it shows as a change at the next look, never as stale names.
+    // The link first, then the command line, then the name: an exec after any of them shows as a change
+    // at the next look, never as stale names.
     known.executable = executableLink(proc, name);
     struct stat folder {};
     QByteArray stat, cmdline;
-    if (::fstatat(proc, name, &folder, 0) != 0 || !readFile(proc, name, "stat", stat, 4096) ||
-        !readFile(proc, name, "cmdline", cmdline, maxCommandBytes))
+    if (::fstatat(proc, name, &folder, 0) != 0 || !readFile(proc, name, "cmdline", cmdline, maxCommandBytes) ||
+        !readFile(proc, name, "stat", stat, 4096))
         return false;
     const std::optional<StatFields> fields = statFields(pid, stat);
     if (!fields)
         return false;
     const QByteArrayView target = linkTarget(known.executable);
+    const bool argless = withoutArguments(cmdline);
+    // Without arguments for a moment: an exec half done (the new image before its arguments) or an ending
+    // process that has let go of its memory and is not yet a zombie. One seen so at two looks in a row and
+    // still holding its memory was started without any (argv {NULL}) and settles like the rest.
+    const bool passing = argless && fields->state != 'Z' &&
+                         (fields->memory == 0 || !(known.argless && known.startTime == fields->startTime));
     known.names = namesOf(cmdline, fields->name, fields->state, target);
-    known.name = target.isEmpty() ? fields->name.toByteArray() : QByteArray();
+    known.name = fields->name.toByteArray();
     known.owner = quint32(folder.st_uid);
     known.tested = 0;
     known.startTime = fields->startTime;
     known.kernelThread = (fields->flags & kernelThreadFlag) != 0;
-    known.unsettled = !known.kernelThread &&
-                      ((withoutArguments(cmdline) && fields->state != 'Z') || stillSettling(fields->startTime));
+    known.argless = argless;
+    known.unsettled = !known.kernelThread && (passing || stillSettling(fields->startTime));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -28,13 +29,15 @@ public:
     // Up to this many ids handed out since the look before last are looked up one by one; more, and /proc
     // is listed, which costs as much as looking up a few dozen.
     static constexpr quint64 probeLimit = 24;
-    // /proc is listed at least at every this many reads: a kernel thread that ended is forgotten only then,
-    // as nothing else about it is looked at. The filter user's settled processes have their command lines
-    // read again at this listing (the sweep).
+    // /proc is listed at least at every this many reads: a kernel thread that ended is forgotten only then
+    // or when its id is handed out again, as nothing else about it is looked at. The filter user's settled processes
+    // have their command lines read again at this listing (the sweep).
     static constexpr quint64 listingEvery = 64;
 
-    explicit Tracker(std::chrono::seconds settling = defaultSettling)
+    // `root` is where the process folders and "loadavg" are: /proc but in tests.
+    explicit Tracker(std::chrono::seconds settling = defaultSettling, QString root = QStringLiteral("/proc"))
         : m_settling(settling)
+        , m_root(std::move(root))
     {
     }
 
@@ -61,8 +64,10 @@ private:
         bool passes = false;
         // Nothing it shows can change.
         bool kernelThread = false;
-        // Read again at every look: no command line yet (an exec half done, an ending process) or so
-        // young that it may still set its title.
+        // No command line when it was learnt.
+        bool argless = false;
+        // Read again at every look: no command line for a moment (an exec half done, an ending process)
+        // or so young that it may still set its title.
         bool unsettled = false;
     };
 
@@ -75,6 +80,9 @@ private:
     };
 
     bool needsListing(std::optional<quint64> lastPid) const;
+    // Forgets the processes known under the ids handed out since the look before last that another
+    // process (or thread) holds now, or nothing.
+    void forgetReused(int proc, quint64 lastPid);
     bool needsSweep() const;
     // Whether what is known of the process holds; one still settling, or swept, has its command line
     // read again.
@@ -89,6 +97,7 @@ private:
     bool learn(int proc, const char* name, qint64 pid, Known& known);
 
     const std::chrono::seconds m_settling;
+    const QString m_root;
     std::unordered_map<qint64, Known> m_known;
     // The last id handed out at the previous read and the one before. A read looks up the ids above the
     // earlier one: each new id is looked for at two reads, as an id is handed out a moment before its

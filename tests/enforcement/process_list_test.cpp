@@ -1,5 +1,7 @@
 #include "enforcement/process_list.h"
+#include "enforcement/process_monitor.h"
 #include "enforcement/tamper_watchlist.h"
+#include "platform/process_files.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +144,144 @@ TEST(ProcessList, MatchesTheNameItWasStartedByWholeOrTheFileItRuns)
     }
 }
 
+// From the process's own files: its arguments as "cmdline" holds them (NUL-separated, or one title written
+// over them), the kernel's name of it ("comm") and its executable link (empty: it cannot be read).
+TEST(ProcessList, MatchesWhatTheProcessFilesTell)
+{
+    struct Case {
+        const char* what;
+        QByteArrayList argv;
+        QByteArray comm;
+        QByteArray exe;
+        const char* rule;
+        bool matches;
+    };
+    const QByteArray python = "/usr/bin/python3.11";
+    const QByteArray dash = "/usr/bin/dash";
+    const Case cases[] = {
+        {"a script started by its path",
+         {"/usr/bin/python3", "/home/u/apps/blockme"},
+         "blockme",
+         python,
+         "blockme",
+         true},
+        {"a script by its name without extension",
+         {"/bin/sh", "./blockme.sh", "a"},
+         "blockme.sh",
+         dash,
+         "blockme",
+         true},
+        {"a script with the interpreter's option",
+         {"/bin/sh", "-e", "/opt/x/blockme.sh"},
+         "blockme.sh",
+         dash,
+         "BlockMe.SH",
+         true},
+        {"a script with a long name",
+         {"/usr/bin/python3", "/opt/blockme-long-script-name.py"},
+         "blockme-long-sc",
+         python,
+         "blockme-long-script-name",
+         true},
+        {"a script is not its folder", {"/bin/sh", "/opt/blockme/run.sh"}, "run.sh", dash, "blockme", false},
+        {"a script run by naming its interpreter", {"python3", "blockme.py"}, "python3", python, "blockme", false},
+        {"a script started through env", {"python3", "./blockme"}, "python3", python, "blockme", false},
+        {"a script's argument", {"/bin/sh", "./innocent.sh", "/tmp/blockme"}, "innocent.sh", dash, "blockme", false},
+        {"an argument after an option",
+         {"/usr/bin/gedit", "-s", "/tmp/blockme"},
+         "gedit",
+         "/usr/bin/gedit",
+         "blockme",
+         false},
+        {"a title's argument",
+         {"editor --open /home/u/notes/blockme.txt"},
+         "editor",
+         "/usr/bin/editor",
+         "blockme",
+         false},
+        {"a title's program", {"editor --open /home/u/notes/blockme.txt"}, "editor", "/usr/bin/editor", "editor", true},
+        {"a title also written into the name",
+         {"editor --open /home/u/notes/blockme.txt"},
+         "editor --open /",
+         "/usr/bin/perl",
+         "blockme",
+         false},
+        {"a title's option", {"worker --profile=/home/u/.config/blockme"}, "worker", "/opt/w/worker", "blockme", false},
+        {"a helper's title",
+         {"/usr/lib/chromium/chromium --type=renderer --user-data-dir=/home/u/blockme"},
+         "chromium",
+         "/usr/lib/chromium/chromium",
+         "chromium",
+         true},
+        {"a helper's title's argument",
+         {"/usr/lib/chromium/chromium --type=renderer --user-data-dir=/home/u/blockme"},
+         "chromium",
+         "/usr/lib/chromium/chromium",
+         "blockme",
+         false},
+        {"a title in a folder named like the rule",
+         {"/opt/Blockme App/blockme-app --type=renderer"},
+         "blockme-app",
+         "/opt/Blockme App/blockme-app",
+         "blockme",
+         false},
+        {"a title in a folder with a space",
+         {"/opt/Blockme App/blockme-app --type=renderer"},
+         "blockme-app",
+         "/opt/Blockme App/blockme-app",
+         "blockme-app",
+         true},
+        {"a folder with a space",
+         {"/home/u/Games/Hollow Knight/hollow_knight.x86_64", "-force"},
+         "hollow_knight.x",
+         "/home/u/Games/Hollow Knight/hollow_knight.x86_64",
+         "hollow_knight",
+         true},
+        {"a folder with a space, no arguments",
+         {"/home/u/Games/Hollow Knight/hollow_knight.x86_64"},
+         "hollow_knight.x",
+         "/home/u/Games/Hollow Knight/hollow_knight.x86_64",
+         "hollow_knight",
+         true},
+        {"a link with a space, no arguments",
+         {"/home/u/My Links/blockme"},
+         "blockme",
+         "/opt/real/innocent",
+         "blockme",
+         true},
+        {"a folder named like the rule, no arguments",
+         {"/home/u/blockme dir/innocent"},
+         "innocent",
+         "/home/u/blockme dir/innocent",
+         "blockme",
+         false},
+        {"exec -a, a file that cannot be read", {"other", "60"}, "blockme", "", "blockme", true},
+        {"exec -a, a title, a file that cannot be read", {"other --for x"}, "blockme", "", "blockme.exe", true},
+        {"exec -a, a long name cut by the kernel", {"other"}, "blockme-long-na", "", "blockme-long-name-app", true},
+        {"exec -a, a long name without extension", {"other"}, "blockme-long-na", "", "blockme-long-name.exe", true},
+        {"exec -a, a cut name is no shorter rule", {"other"}, "blockme-long-na", "", "blockme", false},
+        {"a short name is not cut", {"other"}, "blockme", "", "blockme-long-name-app", false},
+        {"the name counts only where the file is unknown",
+         {"innocent", "60"},
+         "blockme",
+         "/usr/bin/innocent",
+         "blockme",
+         false},
+        {"a link of another name to a file that cannot be read", {"/tmp/links/other"}, "other", "", "blockme", false},
+        {"a zombie", {}, "blockme", "", "blockme", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray cmdline;
+        for (const QByteArray& argument : c.argv)
+            cmdline += argument + '\0';
+        const char state = c.argv.isEmpty() ? 'Z' : 'S';
+        const ProcessEntry entry =
+            ProcessMonitor::entryOf(ProcessTable::Files::namesOf(cmdline, c.comm, state, c.exe), 1, 0);
+        EXPECT_EQ(ProcessList::matches(entry, QString::fromUtf8(c.rule)), c.matches);
+    }
+}
+
 TEST(ProcessList, FirstMatchFollowsTheWatchListOrder)
 {
     const ProcessEntry entry{5, QStringLiteral("/opt/Slack/slack --type=renderer"), 0};
@@ -219,4 +359,10 @@ TEST(TamperWatchlist, IsToolNeedsTheWholeExecutableName)
     EXPECT_TRUE(TamperWatchlist::isTool(linked, QStringLiteral("htop")));
     EXPECT_FALSE(TamperWatchlist::isTool(inFolder, QStringLiteral("top")));
     EXPECT_EQ(TamperWatchlist::tool(renamed, TamperWatchlist::taskManagers()), QStringLiteral("xterm"));
+
+    ProcessEntry script{7, QStringLiteral("/usr/bin/python3 /opt/tools/timedatectl"), 0,
+                        QStringLiteral("/usr/bin/python3"), QStringLiteral("python3.11")};
+    EXPECT_FALSE(TamperWatchlist::isTool(script, QStringLiteral("timedatectl")));
+    script.script = QStringLiteral("timedatectl");
+    EXPECT_TRUE(TamperWatchlist::isTool(script, QStringLiteral("timedatectl")));
 }

@@ -1,3 +1,4 @@
+#include "as_nobody.h"
 #include "base/identifiers.h"
 #include "enforcement/process_monitor.h"
 #include "file_override.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -121,6 +123,36 @@ TEST(ProcessMonitor, GoesByTheNameItWasStartedByAndTheFileItRuns)
         {"a descriptor's path under another name", R"(mkdir bin; cp /bin/sleep "bin/$T"; exec 3< "bin/$T";
             exec -a innocent /proc/self/fd/3 "$N")",
          "T", true},
+        // The shell of a script waits in "read" on the test's open pipe.
+        {"a script started by its path", R"(printf '#!/bin/sh
+read x
+' > "$T"; chmod +x "$T"; exec "$PWD/$T" "$N")",
+         "T", true},
+        {"a script with an extension and an option", R"(mkdir apps; printf '#!/bin/sh -e
+read x
+' > "apps/$T.sh";
+            chmod +x "apps/$T.sh"; exec "apps/$T.sh" "$N")",
+         "T", true},
+        {"a script with a long name", R"(printf '#!/bin/sh
+read x
+' > "$T-long-script.sh";
+            chmod +x "$T-long-script.sh"; exec "./$T-long-script.sh" "$N")",
+         "T-long-script", true},
+        {"a script run by naming its interpreter", R"(printf 'read x
+' > "$T.sh"; exec /bin/sh "$T.sh" "$N")",
+         "T", false},
+        {"a script given a file named like the rule", R"(printf '#!/bin/sh
+read x
+' > innocent.sh;
+            chmod +x innocent.sh; touch "$T"; exec ./innocent.sh "$PWD/$T" "$N")",
+         "T", false},
+        // perl writes its title over the arguments as one string, and into the kernel's name of it.
+        {"a title naming a file like the rule", R"(exec perl -e '$0 = "editor --open $ENV{PWD}/$ENV{T}.txt";
+            open(my $done, ">", "titled"); close($done); sleep 100' "$N")",
+         "T", false},
+        {"a title naming a folder like the rule", R"(exec perl -e '$0 = "worker --profile=$ENV{PWD}/.config/$ENV{T}";
+            open(my $done, ">", "titled"); close($done); sleep 100' "$N")",
+         "T", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,11 +167,13 @@ TEST(ProcessMonitor, GoesByTheNameItWasStartedByAndTheFileItRuns)
         program.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), QLatin1StringView(c.script)});
         ASSERT_TRUE(program.waitForStarted());
         const qint64 pid = program.processId();
+        // Started, past its exec, and its title written when it writes one.
         ASSERT_TRUE(test::waitUntil([&] {
             QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().endsWith(QByteArray("\0"
-                                                                                              "100\0",
-                                                                                              5));
+            return QFile::exists(QDir(dir.path()).filePath(QStringLiteral("titled"))) ||
+                   (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().endsWith(QByteArray("\0"
+                                                                                               "100\0",
+                                                                                               5)));
         }));
 
         ProcessMonitor monitor(fastInterval);
@@ -161,6 +195,67 @@ TEST(ProcessMonitor, GoesByTheNameItWasStartedByAndTheFileItRuns)
             EXPECT_TRUE(seen.forPid(pid).empty());
             EXPECT_EQ(program.state(), QProcess::Running);
         }
+        monitor.stop();
+        program.kill();
+        program.waitForFinished();
+    }
+}
+
+// A program the user may run but not read shows no executable link to the user; started under another
+// name, only the kernel's name of it (the file's name, cut to 15 bytes) tells what it is. Only an ordinary
+// user meets this: as root the test runs itself again as nobody.
+TEST(ProcessMonitor, StopsAProgramThatCannotBeReadStartedUnderAnotherName)
+{
+    if (::geteuid() == 0) {
+        test::runAgainAsNobody("ProcessMonitor.StopsAProgramThatCannotBeReadStartedUnderAnotherName");
+        return;
+    }
+    if (!QFile::exists(QStringLiteral("/bin/bash")))
+        GTEST_SKIP() << "bash starts programs under another name; it is not installed";
+    struct Case {
+        const char* name;
+        // The file's name after the tag, and the rule with "T" for the tag.
+        const char* suffix;
+        const char* rule;
+    };
+    const Case cases[] = {
+        {"its own name", "", "T"},
+        {"a long name the kernel cuts", "-long-name-app", "T-long-name-app"},
+        {"a long name without its extension", "-long-name.bin", "T-long-name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString tag = QStringLiteral("tvu") + newUuidText().left(8).toLower();
+        const QString image = dir.filePath(tag + QLatin1StringView(c.suffix));
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), image));
+        ASSERT_TRUE(QFile::setPermissions(image, QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("IMAGE"), image);
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral("/bin/bash"),
+                      {QStringLiteral("-c"), QStringLiteral("exec -a other \"$IMAGE\" 100")});
+        ASSERT_TRUE(program.waitForStarted());
+        const qint64 pid = program.processId();
+        ASSERT_TRUE(test::waitUntil([&] {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll() == QByteArray("other\0"
+                                                                                        "100\0",
+                                                                                        10);
+        }));
+        char target[4096];
+        if (::readlink(QFile::encodeName(QStringLiteral("/proc/%1/exe").arg(pid)).constData(), target, sizeof target) >=
+            0)
+            GTEST_SKIP()
+                << "this user can read the link of a program whose image it cannot read (a tracing capability?)";
+
+        ProcessMonitor monitor(fastInterval);
+        Seen seen;
+        const QString rule = QString::fromLatin1(c.rule).replace(u'T', tag);
+        monitor.start([&] { return QStringList{rule}; }, terminating(monitor, seen, {pid}));
+        EXPECT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(seen.forPid(pid).size(), 1u);
         monitor.stop();
         program.kill();
         program.waitForFinished();

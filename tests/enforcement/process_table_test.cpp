@@ -30,10 +30,11 @@ std::optional<Row> row(const QByteArray& name, char state, const QByteArray& cmd
     return ProcessTable::rowFrom(42, statLine(name, state, startTime), status, cmdline, executable);
 }
 
-Row expected(const QString& command, std::optional<QString> program, const QString& file = {})
+Row expected(const QString& command, std::optional<QString> program, const QString& file = {},
+             const QString& taskName = {}, const QString& script = {})
 {
     Row wanted;
-    static_cast<ProcessTable::Names&>(wanted) = {command, std::move(program), file};
+    static_cast<ProcessTable::Names&>(wanted) = {command, std::move(program), file, script, taskName};
     wanted.pid = 42;
     wanted.uid = 1000;
     wanted.startTime = 123456;
@@ -76,9 +77,9 @@ TEST(ProcessTable, RowsFromTheProcessFiles)
              QByteArray("/bin/sleep\0"
                         "60\0",
                         14)),
-         expected(QStringLiteral("/bin/sleep 60"), QStringLiteral("/bin/sleep"))},
+         expected(QStringLiteral("/bin/sleep 60"), QStringLiteral("/bin/sleep"), {}, QStringLiteral("sleep"))},
         {"a name with spaces and brackets", row("a) (b", 'S', QByteArray("/opt/x\0", 7)),
-         expected(QStringLiteral("/opt/x"), QStringLiteral("/opt/x"))},
+         expected(QStringLiteral("/opt/x"), QStringLiteral("/opt/x"), {}, QStringLiteral("a) (b"))},
         {"a path with a space",
          row("tool", 'S', QByteArray("/home/u/Telegram Desktop/tool") + '\0' + "100" + '\0', "123456",
              "/home/u/Telegram Desktop/tool"),
@@ -88,19 +89,33 @@ TEST(ProcessTable, RowsFromTheProcessFiles)
          expected(QStringLiteral("innocent"), QStringLiteral("innocent"), QStringLiteral("procsvic"))},
         {"a file removed since", row("x", 'S', QByteArray("x\0", 2), "123456", "/tmp/a b/x.bin (deleted)"),
          expected(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x.bin"))},
-        {"an empty first argument", row("x", 'S', QByteArray("\0-v\0", 4)), expected(QStringLiteral(" -v"), QString())},
+        {"an empty first argument", row("x", 'S', QByteArray("\0-v\0", 4)),
+         expected(QStringLiteral(" -v"), QString(), {}, QStringLiteral("x"))},
         {"a kernel thread", row("kworker/0:1-events", 'I', ""),
          expected(QStringLiteral("[kworker/0:1-events]"), std::nullopt)},
         {"a zombie", row("dead", 'Z', ""), expected(QStringLiteral("[dead] <defunct>"), std::nullopt)},
         {"control characters", row("x", 'S', QByteArray("/bin/echo\0a\nb\tc\x1b\0", 17)),
-         expected(QStringLiteral("/bin/echo a?b?c?"), QStringLiteral("/bin/echo"))},
+         expected(QStringLiteral("/bin/echo a?b?c?"), QStringLiteral("/bin/echo"), {}, QStringLiteral("x"))},
         {"control characters in the first argument", row("x", 'S', QByteArray("/bin/e\ncho\0a\0", 13)),
-         expected(QStringLiteral("/bin/e?cho a"), QStringLiteral("/bin/e?cho"))},
+         expected(QStringLiteral("/bin/e?cho a"), QStringLiteral("/bin/e?cho"), {}, QStringLiteral("x"))},
         {"non-ASCII text", row("x", 'S', QByteArray("/opt/应用/编辑器") + '\0' + "笔记.txt" + '\0'),
-         expected(QStringLiteral("/opt/应用/编辑器 笔记.txt"), QStringLiteral("/opt/应用/编辑器"))},
+         expected(QStringLiteral("/opt/应用/编辑器 笔记.txt"), QStringLiteral("/opt/应用/编辑器"), {},
+                  QStringLiteral("x"))},
         {"a title set with spaces", row("chrome", 'S', "/opt/chrome/chrome --type=renderer   "),
-         expected(QStringLiteral("/opt/chrome/chrome --type=renderer   "),
-                  QStringLiteral("/opt/chrome/chrome --type=renderer   "))},
+         expected(QStringLiteral("/opt/chrome/chrome --type=renderer   "), QStringLiteral("/opt/chrome/chrome"), {},
+                  QStringLiteral("chrome"))},
+        {"a title naming no file it runs", row("perl", 'S', "editor --open /home/u/x.txt", "123456", "/usr/bin/perl"),
+         expected(QStringLiteral("editor --open /home/u/x.txt"), QString(), QStringLiteral("perl"))},
+        {"a path with a space and no arguments",
+         row("hollow_knight.x", 'S', "/home/u/Hollow Knight/hollow_knight.x86_64", "123456",
+             "/home/u/Hollow Knight/hollow_knight.x86_64"),
+         expected(QStringLiteral("/home/u/Hollow Knight/hollow_knight.x86_64"),
+                  QStringLiteral("/home/u/Hollow Knight/hollow_knight.x86_64"),
+                  QStringLiteral("hollow_knight.x86_64"))},
+        {"a script",
+         row("blockme.sh", 'S', QByteArray("/bin/sh\0-e\0./blockme.sh\0a\0", 26), "123456", "/usr/bin/dash"),
+         expected(QStringLiteral("/bin/sh -e ./blockme.sh a"), QStringLiteral("/bin/sh"), QStringLiteral("dash"), {},
+                  QStringLiteral("blockme.sh"))},
         {"a start time that is no number", row("x", 'S', "/x", "12a"), std::nullopt},
         {"another pid", ProcessTable::rowFrom(43, statLine("x", 'S', "1"), status, "/x"), std::nullopt},
         {"a short stat", ProcessTable::rowFrom(42, "42 (x) S 1 2 3", status, "/x"), std::nullopt},

@@ -1,5 +1,6 @@
 #include "platform/process_tracker.h"
 
+#include "as_nobody.h"
 #include "base/identifiers.h"
 #include "platform/process_control.h"
 #include "support/process_wait.h"
@@ -18,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -406,46 +406,13 @@ TEST(ProcessTracker, SeesAnExecOfTheSameFileUnderAnotherNameWithinAListingPeriod
     EXPECT_EQ(trackedRow(tracked, shell.processId())->program, children.copy("s"));
 }
 
-namespace {
-
-// The first line of the test's own report that tells why it was skipped, if it was.
-QString skipReason(const QString& output)
-{
-    for (const QString& line : output.split(u'\n')) {
-        if (line.contains(QStringLiteral("Skipped")) || line.contains(QStringLiteral("SKIPPED")))
-            return line.trimmed();
-    }
-    return {};
-}
-
-} // namespace
-
 // Images the user cannot read (mode 0111) make their processes untraceable to the user: their executable
 // links cannot be read before or after an exec. The name in "stat" tells of it at the next look. Only an
 // ordinary user meets this: as root the test runs itself again as nobody.
 TEST(ProcessTracker, SeesAnExecWhereTheLinksCannotBeRead)
 {
-    const char* self = "ProcessTracker.SeesAnExecWhereTheLinksCannotBeRead";
     if (::geteuid() == 0) {
-        if (!QFile::exists(QStringLiteral("/usr/bin/setpriv")))
-            GTEST_SKIP() << "runs as an ordinary user; as root it needs setpriv to become nobody, not installed";
-        QProcess child;
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.setWorkingDirectory(QStringLiteral("/"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
-        env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
-        child.setProcessEnvironment(env);
-        child.start(QStringLiteral("/usr/bin/setpriv"),
-                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                     QCoreApplication::applicationFilePath(),
-                     QStringLiteral("--gtest_filter=") + QLatin1StringView(self)});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const QString output = QString::fromUtf8(child.readAll());
-        ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
-        if (output.contains(QStringLiteral("[  SKIPPED ]")))
-            GTEST_SKIP() << "as nobody: " << skipReason(output).toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        test::runAgainAsNobody("ProcessTracker.SeesAnExecWhereTheLinksCannotBeRead");
         return;
     }
     if (!QFile::exists(QStringLiteral("/bin/bash")))
@@ -480,4 +447,141 @@ TEST(ProcessTracker, SeesAnExecWhereTheLinksCannotBeRead)
     EXPECT_EQ(after, reads.full());
     ASSERT_TRUE(trackedRow(after, shell.processId()).has_value());
     EXPECT_EQ(trackedRow(after, shell.processId())->file, QString());
+}
+
+namespace {
+
+// A /proc of the test's own making: process folders holding the files the tracker reads, and "loadavg".
+class FakeProc {
+public:
+    struct Process {
+        QByteArray name;
+        QByteArray cmdline;
+        // The executable link's target; none: the link cannot be read.
+        QByteArray exe;
+        char state = 'S';
+        bool kernelThread = false;
+        // The size of its memory: 0 for a kernel thread and an ending process.
+        quint64 memory = 1 << 20;
+    };
+
+    QString root() const { return m_dir.path(); }
+
+    void setLastPid(qint64 pid)
+    {
+        write(QStringLiteral("loadavg"), "0.10 0.20 0.30 1/99 " + QByteArray::number(pid) + '\n');
+    }
+
+    // In a new folder, as the kernel makes one when an id is given to a new process.
+    void put(qint64 pid, const Process& process)
+    {
+        const QString folder = QString::number(pid);
+        const QString fresh = folder + QStringLiteral(".new");
+        ASSERT_TRUE(QDir(root()).mkdir(fresh));
+        write(fresh + QStringLiteral("/cmdline"), process.cmdline);
+        write(fresh + QStringLiteral("/status"), "Name:\t" + process.name + "\nTgid:\t" + QByteArray::number(pid) +
+                                                     "\nPid:\t" + QByteArray::number(pid) + "\nUid:\t" +
+                                                     QByteArray::number(ownUserId()) + '\n');
+        rename(pid, fresh, process);
+        if (!process.exe.isEmpty()) {
+            ASSERT_EQ(
+                ::symlink(process.exe.constData(), QFile::encodeName(path(fresh + QStringLiteral("/exe"))).constData()),
+                0);
+        }
+        if (QFileInfo::exists(path(folder))) {
+            ASSERT_TRUE(
+                QDir(root()).rename(folder, QStringLiteral("ended-") + folder + u'-' + QString::number(++m_ended)));
+        }
+        ASSERT_TRUE(QDir(root()).rename(fresh, folder));
+    }
+
+    // Gives the process another name in place, as a process that renames itself.
+    void rename(qint64 pid, const QString& folder, const Process& process)
+    {
+        const quint64 flags = process.kernelThread ? 0x00200000 : 0x00400100;
+        write(folder + QStringLiteral("/stat"),
+              QByteArray::number(pid) + " (" + process.name + ") " + process.state + " 1 " + QByteArray::number(pid) +
+                  ' ' + QByteArray::number(pid) + " 0 -1 " + QByteArray::number(flags) +
+                  " 0 0 0 0 0 0 0 0 20 0 1 0 100 " + QByteArray::number(process.memory) + " 0\n");
+        write(folder + QStringLiteral("/comm"), process.name + '\n');
+    }
+    void rename(qint64 pid, const Process& process) { rename(pid, QString::number(pid), process); }
+
+private:
+    QString path(const QString& name) const { return QDir(root()).filePath(name); }
+    void write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QTemporaryDir m_dir;
+    int m_ended = 0;
+};
+
+} // namespace
+
+// Kernel threads are never looked at between listings. Once the ids have wrapped around, one that ended
+// may have its id handed to a new process: the tracker sees that process at the next look.
+TEST(ProcessTracker, SeesAProcessGivenTheIdOfAKernelThreadThatEnded)
+{
+    FakeProc proc;
+    proc.put(30, {.name = "sleep",
+                  .cmdline = QByteArray("/bin/sleep\0"
+                                        "9\0",
+                                        13),
+                  .exe = "/usr/bin/sleep"});
+    proc.put(50, {.name = "kworker/1:2", .cmdline = {}, .exe = {}, .state = 'I', .kernelThread = true, .memory = 0});
+    const auto blocked = [](const ProcessTable::Names& names) { return names.file == u"blockme"; };
+    ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root());
+    const ProcessTable::Filter filter{.user = ownUserId(), .names = blocked};
+    for (const qint64 last : {40, 45}) {
+        proc.setLastPid(last);
+        ASSERT_EQ(tracker.read(filter), std::vector<Row>());
+    }
+    EXPECT_EQ(tracker.knownCount(), 2u);
+
+    proc.put(50, {.name = "blockme", .cmdline = QByteArray("/opt/blockme\0", 13), .exe = "/opt/blockme"});
+    proc.setLastPid(50);
+    const std::vector<Row> rows = tracker.read(filter).value_or(std::vector<Row>());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].pid, 50);
+    EXPECT_EQ(rows[0].program, QStringLiteral("/opt/blockme"));
+    EXPECT_EQ(rows[0].file, QStringLiteral("blockme"));
+}
+
+// A process started without any arguments (argv {NULL}: the kernel gives it one empty argument) settles
+// like the rest: a name it gives itself later is not read at every look. An ending process, its memory
+// let go and not yet a zombie, is read again until it is one.
+TEST(ProcessTracker, SettlesAProcessWithoutArgumentsButNotAnEndingOne)
+{
+    FakeProc proc;
+    const FakeProc::Process argless{.name = "argless", .cmdline = QByteArray(1, '\0'), .exe = "/opt/argless"};
+    const FakeProc::Process ending{.name = "ending", .cmdline = {}, .exe = {}, .memory = 0};
+    proc.put(60, argless);
+    proc.put(61, ending);
+    proc.setLastPid(70);
+    QStringList shown;
+    ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root());
+    const ProcessTable::Filter filter{.user = ownUserId(), .names = [&shown](const ProcessTable::Names& names) {
+                                          shown << names.command;
+                                          return false;
+                                      }};
+    for (int look = 0; look < 3; ++look)
+        ASSERT_TRUE(tracker.read(filter).has_value());
+    shown.removeDuplicates();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("[argless]"), QStringLiteral("[ending]")}));
+
+    FakeProc::Process renamed = argless;
+    renamed.name = "renamed";
+    FakeProc::Process ended = ending;
+    ended.name = "ended";
+    proc.rename(60, renamed);
+    proc.rename(61, ended);
+    shown.clear();
+    ASSERT_TRUE(tracker.read(filter).has_value());
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("[argless]"), QStringLiteral("[ended]")}));
 }

@@ -34,6 +34,11 @@ struct ProcessEntry {
     std::optional<QString> program;
     // The last component of the file the process runs; empty when it is not known.
     QString file;
+    // The file name of the script it runs when it was started through "#!"; empty otherwise.
+    QString script;
+    // Where the file it runs is not known: the kernel's name of the process, the name of the file it was
+    // started from cut to its first 15 bytes; empty otherwise.
+    QString taskName;
 
     // The last path component of the executable's path.
     QString executable() const;

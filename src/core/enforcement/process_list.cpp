@@ -12,6 +12,26 @@ QString withoutExtension(const QString& text)
     return dot > 0 ? text.left(dot) : text;
 }
 
+// The kernel keeps this many bytes of a process's name.
+constexpr qsizetype taskNameBytes = 15;
+
+bool mayBeCut(const QString& taskName)
+{
+    return taskName.toUtf8().size() >= taskNameBytes;
+}
+
+QString cut(const QString& text)
+{
+    return QString::fromUtf8(text.toUtf8().first(taskNameBytes));
+}
+
+void consider(std::optional<qsizetype>& first, const QHash<QString, qsizetype>& forms, const QString& form)
+{
+    const auto found = forms.constFind(form);
+    if (found != forms.constEnd() && (!first || *found < *first))
+        first = *found;
+}
+
 std::optional<qint64> decimalPid(QStringView text)
 {
     if (text.isEmpty() || text.size() > 18)
@@ -81,6 +101,10 @@ Matcher::Matcher(const QStringList& names)
             continue;
         add(m_names, name, index);
         add(m_stripped, withoutExtension(name), index);
+        for (const QString& form : {name, withoutExtension(name)}) {
+            if (form.toUtf8().size() > taskNameBytes)
+                add(m_cut, cut(form), index);
+        }
     }
 }
 
@@ -95,22 +119,21 @@ std::optional<qsizetype> Matcher::firstMatch(const ProcessEntry& entry) const
     if (m_names.isEmpty())
         return std::nullopt;
     std::optional<qsizetype> first;
-    auto consider = [&first](const QHash<QString, qsizetype>& forms, const QString& form) {
-        const auto found = forms.constFind(form);
-        if (found != forms.constEnd() && (!first || *found < *first))
-            first = *found;
-    };
     auto check = [&](const QString& part) {
         const QString lowered = part.toLower();
-        consider(m_names, lowered);
-        consider(m_stripped, lowered);
+        consider(first, m_names, lowered);
+        consider(first, m_stripped, lowered);
         const QString stripped = withoutExtension(lowered);
         if (stripped != lowered)
-            consider(m_names, stripped);
+            consider(first, m_names, stripped);
     };
     check(entry.executable());
-    if (!entry.file.isEmpty())
-        check(entry.file);
+    for (const QString* name : {&entry.file, &entry.script, &entry.taskName}) {
+        if (!name->isEmpty())
+            check(*name);
+    }
+    if (!entry.taskName.isEmpty() && mayBeCut(entry.taskName))
+        consider(first, m_cut, entry.taskName.toLower());
     // Of the folders only application bundles count: a rule such as "lib" or "share" must not catch every
     // program that lives in a folder of that name.
     for (const QString& folder : entry.executableFolders()) {

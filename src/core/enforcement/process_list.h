@@ -14,13 +14,15 @@ namespace tolvane {
 // Reading the process table and matching watched names against it.
 //
 // A watched name matches a process when, compared without regard to case, it equals the executable's
-// name (the last component of the name it was started by), the name of the file it runs, or the name of
-// an application bundle (a folder ending in ".app") on the executable's path, any of them also with its
-// last extension removed, or when the name without its own extension equals one of them. So "Mail.app"
-// and "Mail" catch /Applications/Mail.app/Contents/MacOS/Mail and the helpers inside that bundle,
-// "firefox" catches /usr/lib/firefox/firefox and a link of another name to it, while "lib" catches no
-// program in a lib folder, and nothing matches by the arguments: a rule "mail" leaves an editor opened on
-// "mail-notes.txt" alone.
+// name (the last component of the name it was started by), the name of the file it runs, the name of the
+// script it runs, or the name of an application bundle (a folder ending in ".app") on the executable's
+// path, any of them also with its last extension removed, or when the name without its own extension
+// equals one of them. Where the file it runs is not known, the kernel's name of the process counts as
+// the file's name; that name is cut to 15 bytes, and a cut one matches a watched name that begins with
+// it. So "Mail.app" and "Mail" catch /Applications/Mail.app/Contents/MacOS/Mail and the helpers inside
+// that bundle, "firefox" catches /usr/lib/firefox/firefox and a link of another name to it, "blockme"
+// catches a script blockme.sh started by its path, while "lib" catches no program in a lib folder, and
+// nothing matches by the arguments: a rule "mail" leaves an editor opened on "mail-notes.txt" alone.
 namespace ProcessList {
 
 // One entry per line holding a decimal pid, a space and a command; the heading line, blank lines and
@@ -45,6 +47,8 @@ private:
     // Each lower-cased name, and each name without its extension, to the first index it appears at.
     QHash<QString, qsizetype> m_names;
     QHash<QString, qsizetype> m_stripped;
+    // The first 15 bytes of each of those forms that is longer, as the kernel cuts a process's name.
+    QHash<QString, qsizetype> m_cut;
 };
 
 } // namespace ProcessList

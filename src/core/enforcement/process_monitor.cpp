@@ -15,9 +15,9 @@
 namespace tolvane {
 namespace {
 
-ProcessEntry entryOf(const ProcessTable::Row& row)
+ProcessEntry rowEntry(const ProcessTable::Row& row)
 {
-    return {row.pid, row.command, row.startTime, row.program, row.file};
+    return ProcessMonitor::entryOf(row, row.pid, row.startTime);
 }
 
 int millisecondsOrZero(double seconds)
@@ -109,8 +109,16 @@ std::vector<ProcessEntry> ProcessMonitor::snapshot() const
 {
     std::vector<ProcessEntry> entries;
     for (const ProcessTable::Row& row : readTable({}).value_or(std::vector<ProcessTable::Row>()))
-        entries.push_back(entryOf(row));
+        entries.push_back(rowEntry(row));
     return entries;
+}
+
+ProcessEntry ProcessMonitor::entryOf(const ProcessTable::Names& names, qint64 pid, quint64 startTime)
+{
+    ProcessEntry entry{pid, names.command, startTime, names.program, names.file};
+    entry.script = names.script;
+    entry.taskName = names.taskName;
+    return entry;
 }
 
 bool ProcessMonitor::isSpared(const ProcessEntry& entry)
@@ -152,14 +160,12 @@ void ProcessMonitor::tick()
     const ProcessTable::Filter filter{
         .user = user,
         .names =
-            [&matcher](const ProcessTable::Names& names) {
-                return matcher.firstMatch({0, names.command, 0, names.program, names.file}).has_value();
-            },
+            [&matcher](const ProcessTable::Names& names) { return matcher.firstMatch(entryOf(names)).has_value(); },
         .namesGeneration = m_watchedGeneration};
     std::set<qint64> present;
     for (const ProcessTable::Row& row : pollTable(filter).value_or(std::vector<ProcessTable::Row>())) {
         present.insert(row.pid);
-        const ProcessEntry entry = entryOf(row);
+        const ProcessEntry entry = rowEntry(row);
         if (isSpared(entry))
             continue;
         const std::optional<qsizetype> match = matcher.firstMatch(entry);

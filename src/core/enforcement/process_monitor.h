@@ -49,6 +49,9 @@ public:
     // The current process table; empty when it cannot be read.
     std::vector<ProcessEntry> snapshot() const;
 
+    // What the monitor matches and hands over of a process's names.
+    static ProcessEntry entryOf(const ProcessTable::Names& names, qint64 pid = 0, quint64 startTime = 0);
+
     // Never handed over nor signalled, whatever the watch list says: pid 1, this process, the leader of
     // its session and the application's own programs (by the file they run, where that is known).
     static bool isSpared(const ProcessEntry& entry);

@@ -51,7 +51,8 @@ QStringList watchlist(const TamperPolicy& policy)
 bool isTool(const ProcessEntry& entry, const QString& name)
 {
     const QString wanted = trimSpacesAndTabs(name).toLower();
-    return !wanted.isEmpty() && (wanted == entry.executable().toLower() || wanted == entry.file.toLower());
+    return !wanted.isEmpty() && (wanted == entry.executable().toLower() || wanted == entry.file.toLower() ||
+                                 wanted == entry.script.toLower() || wanted == entry.taskName.toLower());
 }
 
 std::optional<QString> tool(const ProcessEntry& entry, const QStringList& names)

@@ -20,7 +20,7 @@ QStringList installers();
 // The switched-on groups, in the order task managers, time settings, installers.
 QStringList watchlist(const TamperPolicy& policy);
 // The strict test: the name, without regard to case, is the process's whole executable name or the whole
-// name of the file it runs.
+// name of the file or script it runs (where the file is not known, the kernel's name of the process).
 bool isTool(const ProcessEntry& entry, const QString& name);
 // The first name for which isTool holds.
 std::optional<QString> tool(const ProcessEntry& entry, const QStringList& names);
