@@ -1,5 +1,6 @@
 #include "model/state_file.h"
 #include "platform/app_paths.h"
+#include "protection/credential_store.h"
 #include "protection/password_hash.h"
 #include "protection/password_manager.h"
 #include "stats/stats_log.h"
