@@ -56,13 +56,6 @@ QJsonValue stateSettingsJson(const Settings& settings)
 
 const auto stateMemberJson = [](const auto& value) { return toJsonValue(value); };
 
-QByteArray encodeIn(const AppState& state, JsonStyle style)
-{
-    QJsonObject json = state.toJson();
-    json.insert(QStringLiteral("settings"), stateSettingsJson(state.settings));
-    return writeJson(json, style);
-}
-
 } // namespace
 
 std::optional<AppState> decode(const QByteArray& bytes)
@@ -76,12 +69,9 @@ std::optional<AppState> decode(const QByteArray& bytes)
 
 QByteArray encode(const AppState& state)
 {
-    return encodeIn(state, stateFileStyle);
-}
-
-QByteArray encodeCompact(const AppState& state)
-{
-    return encodeIn(state, compactStyle);
+    QJsonObject json = state.toJson();
+    json.insert(QStringLiteral("settings"), stateSettingsJson(state.settings));
+    return writeJson(json, stateFileStyle);
 }
 
 template <class T, class ToJson>
@@ -129,11 +119,6 @@ std::optional<QByteArray> Encoder::fileBytes(const AppState& state)
     if (withinCap(bytes))
         return bytes;
     return std::nullopt;
-}
-
-bool fits(const AppState& state)
-{
-    return Encoder().fileBytes(state).has_value();
 }
 
 QString tooLargeText()

@@ -27,10 +27,6 @@ std::optional<AppState> decode(const QByteArray& bytes);
 // failed) is written back where it was read.
 QByteArray encode(const AppState& state);
 
-// The same without indentation or line breaks: what is written when the pretty form would not fit.
-// Every build reads it as it reads the pretty form.
-QByteArray encodeCompact(const AppState& state);
-
 // Encodes the state again and again, as each save does: the text of a member (the rules, the schedules,
 // the statistics …) equal to the one encoded last time is reused, not encoded again.
 class Encoder {
@@ -38,7 +34,8 @@ public:
     // The bytes encode() gives.
     QByteArray encode(const AppState& state);
     // What the file holds for the state: the pretty form when it is at most maxBytes, else the compact
-    // form when that is; none when the next start could read neither.
+    // form (no indentation or line breaks, which every build reads as well) when that is; none when the
+    // next start could read neither.
     std::optional<QByteArray> fileBytes(const AppState& state);
 
 private:
@@ -77,8 +74,6 @@ private:
 // member it held replaced by its fallback) is copied aside the same way. `now` names the copy.
 AppState load(const QString& path, Log& log, const QDateTime& now = QDateTime::currentDateTimeUtc());
 
-// Whether a save of the state can be read back: Encoder::fileBytes gives bytes for it.
-bool fits(const AppState& state);
 // The English error text of a save whose state would not fit.
 QString tooLargeText();
 
