@@ -290,6 +290,44 @@ TEST(StatsLogFile, VersionIsNotLookedAtAndRewrittenAsOne)
     EXPECT_EQ(log.snapshot().version, 1);
 }
 
+TEST(StatsLogFile, AnEventListedThreeTimesInTheFileCountsOnce)
+{
+    const QJsonObject end{{"id", "e1"}, {"type", "session-end"}, {"at", formatIsoDate(at(0))}, {"durationMs", 3600000}};
+    const QByteArray bytes = QJsonDocument(QJsonObject{{"events", QJsonArray{end, end, end}}}).toJson();
+    const StatsLog log = StatsLog::fromJson(bytes, 2000, QTimeZone::utc());
+    EXPECT_EQ(log.recordedCount(), 1);
+    EXPECT_EQ(log.allTotals().focusMs, 3600000);
+    EXPECT_EQ(log.daily(1, at(0)).back().focusMinutes(), 60);
+}
+
+// What a newer version wrote beside the events would be lost at the next save: a copy keeps it.
+TEST(StatsLogFile, AFileOfANewerVersionIsReadAndCopiedAside)
+{
+    test::TempHome home;
+    const QString path = home.file("stats.json");
+    const QByteArray bytes = R"({"version": 2, "events": [], "totals": {"tamper": 2}, "later": {"x": 1}})";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    Log log(std::nullopt);
+    const StatsLog loaded = StatsLog::load(path, QTimeZone::utc(), &log);
+    EXPECT_EQ(loaded.allTotals().tamper, 2);
+    const QStringList kept = QDir(home.path()).entryList({"stats.json.broken-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(home.file(kept.first())), bytes);
+    EXPECT_EQ(readFile(path), bytes);
+    ASSERT_FALSE(log.recent().empty());
+    EXPECT_TRUE(log.recent().back().message.contains(QStringLiteral("newer version (2)")));
+
+    const QByteArray current = R"({"version": 1, "events": [], "totals": {}})";
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(current);
+    file.close();
+    StatsLog::load(path, QTimeZone::utc(), &log);
+    EXPECT_EQ(QDir(home.path()).entryList({"stats.json.broken-*"}, QDir::Files).size(), 1);
+}
+
 // A file that cannot be used is kept beside the new one instead of being overwritten by the next save.
 TEST(StatsLogFile, BrokenFileIsMovedAsideBeforeAnEmptyLogIsUsed)
 {
@@ -512,11 +550,13 @@ TEST_F(StatsLogMerge, CountersRiseToTheSnapshotsButNeverFall)
     EXPECT_EQ(log.recordedCount(), 0);
 }
 
-TEST_F(StatsLogMerge, RepeatedNewIdsInsideTheSnapshotBothPass)
+// An event listed three times happened once: one hour of focus is not three.
+TEST_F(StatsLogMerge, AnIdRepeatedInsideTheSnapshotCountsOnce)
 {
     StatsLog log;
-    log.merge(snapshotOf({{"same", 1}, {"same", 2}}));
-    EXPECT_EQ(ids(log), (QStringList{"same", "same"}));
+    log.merge(snapshotOf({{"same", 1}, {"same", 2}, {"other", 3}, {"same", 4}}));
+    EXPECT_EQ(ids(log), (QStringList{"same", "other"}));
+    EXPECT_EQ(log.allTotals().blocked, 2);
 }
 
 } // namespace

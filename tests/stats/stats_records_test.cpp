@@ -204,7 +204,7 @@ TEST(StatsFile, AwkwardTextsSurviveTheFile)
     qint64 second = 1;
     for (const QString& text : texts) {
         for (const StatEvent type : allCases<StatEvent>())
-            log.record(type, {.id = text,
+            log.record(type, {.id = text + QString::number(second),
                               .name = text,
                               .host = text,
                               .reason = text,

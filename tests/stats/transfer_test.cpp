@@ -527,6 +527,64 @@ TEST(TransferApply, Blocklist)
     EXPECT_EQ(result.apps[1].group, QStringLiteral("学习"));
 }
 
+// Imported patterns go through the reduction and the checks of a typed one; what cannot be a rule is
+// left out and counted.
+TEST(TransferApply, ImportedRulesAreReducedAsTypedOnesAndUnusableOnesLeftOut)
+{
+    struct Case {
+        const char* name;
+        QString pattern;
+        std::optional<QString> stored; // none: left out
+        RuleType type = RuleType::Domain;
+    };
+    const std::vector<Case> cases{
+        {"an address", "http://x.com/path", QStringLiteral("x.com")},
+        {"an address with a port and a user", " https://me@Video.Example.com:8443/a?b#c ",
+         QStringLiteral("Video.Example.com")},
+        {"a host with a path", "news.example.com/today", QStringLiteral("news.example.com")},
+        {"a wildcard with a path", "*.video.com/watch", QStringLiteral("*.video.com"), RuleType::Wildcard},
+        {"a keyword", "游戏", QStringLiteral("游戏"), RuleType::Keyword},
+        {"a keyword with a space", "free games", QStringLiteral("free games"), RuleType::Keyword},
+        {"a space inside a domain", "exa mple.com", std::nullopt},
+        {"an empty label", "a..b", std::nullopt},
+        {"a NUL", QStringLiteral("bad") + QChar(0) + QStringLiteral(".com"), std::nullopt},
+        {"a line break inside", "a.com\nb.com", std::nullopt},
+        {"only a scheme", "https://", std::nullopt},
+    };
+    QJsonArray websites;
+    for (const Case& c : cases)
+        websites.append(QJsonObject{{"id", c.name}, {"pattern", c.pattern}});
+    const QJsonArray apps{
+        QJsonObject{{"id", "kept"}, {"name", "Steam"}, {"processName", "steam"}},
+        QJsonObject{{"id", "nul"}, {"name", "Steam"}, {"processName", QStringLiteral("ste") + QChar(0) + "am"}},
+        QJsonObject{{"id", "control"},
+                    {"name", QStringLiteral("Ste\a"
+                                            "am")},
+                    {"processName", "steam"}},
+        QJsonObject{{"id", "blank"}, {"name", " "}, {"processName", ""}},
+    };
+    const ExportBundle bundle = bundleWith({{"blocklist", QJsonObject{{"websites", websites}, {"apps", apps}}}});
+    AppState state;
+    Transfer::apply(bundle, state);
+
+    std::size_t kept = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = std::find_if(state.blocklist.websites.begin(), state.blocklist.websites.end(),
+                                        [&](const WebsiteRule& rule) { return rule.id == QLatin1String(c.name); });
+        ASSERT_EQ(found != state.blocklist.websites.end(), c.stored.has_value());
+        if (!c.stored)
+            continue;
+        ++kept;
+        EXPECT_EQ(found->pattern, *c.stored);
+        EXPECT_EQ(found->type, c.type);
+    }
+    ASSERT_EQ(state.blocklist.apps.size(), 1u);
+    EXPECT_EQ(state.blocklist.apps[0].id, QStringLiteral("kept"));
+    EXPECT_EQ(Transfer::unusableRules(bundle), qint64(cases.size() - kept + 3));
+    EXPECT_EQ(Transfer::unusableRules(bundleWith({{"settings", QJsonObject()}})), 0);
+}
+
 TEST(TransferApply, BlocklistWithoutGroupsDropsEveryGroup)
 {
     AppState state;

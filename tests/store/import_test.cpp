@@ -1,9 +1,16 @@
+#include "model/state_file.h"
 #include "platform/app_paths.h"
+#include "protection/credential_store.h"
+#include "protection/password_hash.h"
+#include "protection/password_manager.h"
 #include "stats/stats_log.h"
 #include "store_fixture.h"
+#include "support/test_files.h"
 #include "transfer/transfer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace tolvane;
 using test::StoreTest;
@@ -76,4 +83,105 @@ TEST_F(ImportTest, ImportWithStatisticsRewritesTheStatisticsFile)
     EXPECT_EQ(local.recordedCount(), 1);
     EXPECT_EQ(store->state().stats.todayBlocks, 1);
     EXPECT_TRUE(QFile::exists(AppPaths::statsFile()));
+}
+
+TEST_F(ImportTest, AnImportTooLargeForTheStateFileIsRefusedBeforeAnythingChanges)
+{
+    auto store = makeStore(AppState::seeded());
+    store->save();
+    const QByteArray saved = test::readBytes(AppPaths::stateFile());
+    const AppState before = store->state();
+    // The state file escapes every "/", the export does not: the file is under the import's cap, the
+    // state it makes is not under the state file's.
+    AppState other = AppState::seeded();
+    other.blocklist.websites.front().exceptions = {QString(9 * 1024 * 1024, u'/')};
+    const QString path = home.file(QStringLiteral("slashes.tolvane"));
+    test::writeBytes(path, Transfer::encode(bundleOf(other)));
+    const Transfer::DecodeResult decoded = Transfer::decode(path);
+    ASSERT_TRUE(std::holds_alternative<ExportBundle>(decoded));
+
+    const auto result = store->importBundle(std::get<ExportBundle>(decoded));
+    ASSERT_TRUE(std::holds_alternative<TransferError>(result));
+    EXPECT_EQ(std::get<TransferError>(result), TransferError::tooLarge());
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("导入失败：导入后的配置过大，无法保存。")));
+    EXPECT_TRUE(store->state() == before);
+    timers.advance(std::chrono::seconds(1));
+    EXPECT_EQ(test::readBytes(AppPaths::stateFile()), saved);
+}
+
+TEST_F(ImportTest, TheBlocklistLockHoldsAgainstAnImportUntilItIsLifted)
+{
+    PasswordManager passwords(300);
+    const QString salt = PasswordHash::generateSalt();
+    passwords.adopt(salt, *PasswordHash::hash(QStringLiteral("secret"), salt));
+    AppState locked = AppState::seeded();
+    locked.settings.lockBlacklist = true;
+
+    struct Case {
+        const char* name;
+        std::function<void(AppState&)> change;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"the rules emptied", [](AppState& s) { s.blocklist = Blocklist(); }, true},
+        {"the lock off", [](AppState& s) { s.settings.lockBlacklist = false; }, true},
+        {"a rule switched off", [](AppState& s) { s.blocklist.websites.front().enabled = false; }, true},
+        {"only the penalty", [](AppState& s) { s.settings.penalty = 77; }, false},
+        {"the same rules and lock", [](AppState&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = makeStore(locked);
+        store->setPasswordManager(&passwords);
+        ASSERT_TRUE(store->blacklistLocked());
+        AppState other = locked;
+        c.change(other);
+        const AppState before = store->state();
+        const auto result = store->importBundle(bundleOf(other));
+        EXPECT_EQ(std::holds_alternative<TransferError>(result), c.refused);
+        if (c.refused) {
+            EXPECT_EQ(std::get<TransferError>(result), TransferError::blocklistLocked());
+            EXPECT_EQ(store->toast(),
+                      std::optional<QString>(QStringLiteral("导入失败：黑名单已锁定，请先在黑名单页输入解锁密码。")));
+            EXPECT_TRUE(store->state() == before);
+        } else {
+            EXPECT_EQ(store->state().settings.penalty, other.settings.penalty);
+        }
+    }
+
+    auto store = makeStore(locked);
+    store->setPasswordManager(&passwords);
+    std::optional<BlacklistUnlockResult> answer;
+    store->unlockBlacklist(QStringLiteral("secret"), [&](BlacklistUnlockResult r) { answer = r; });
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    ASSERT_EQ(*answer, BlacklistUnlockResult::Unlocked);
+    AppState other = locked;
+    other.blocklist = Blocklist();
+    other.settings.lockBlacklist = false;
+    ASSERT_TRUE(std::holds_alternative<std::vector<TransferSection>>(store->importBundle(bundleOf(other))));
+    EXPECT_TRUE(store->state().blocklist.websites.empty());
+    EXPECT_FALSE(store->state().settings.lockBlacklist);
+}
+
+TEST_F(ImportTest, StatisticsThatCannotBeSavedAreNotImportedAndNothingElseIs)
+{
+    auto store = makeStore(AppState::seeded());
+    StatsLog local(2000, QTimeZone("Europe/Berlin"));
+    local.record(StatEvent::SiteBlocked, {.host = QStringLiteral("a.com"), .at = timers.now()});
+    store->setStatsLog(&local);
+    // A folder where the statistics file belongs: the file cannot be replaced.
+    ASSERT_TRUE(QDir().mkpath(AppPaths::statsFile()));
+    AppState other = AppState::seeded();
+    other.settings.penalty = 77;
+    StatsLog imported;
+    imported.record(StatEvent::SiteBlocked, {.host = QStringLiteral("b.com"), .at = timers.now()});
+    const AppState before = store->state();
+
+    const auto result = store->importBundle(bundleOf(other, &imported));
+    ASSERT_TRUE(std::holds_alternative<TransferError>(result));
+    EXPECT_EQ(std::get<TransferError>(result), TransferError::statsNotSaved());
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("导入失败：统计数据未能保存，未导入任何内容。")));
+    EXPECT_TRUE(store->state() == before);
+    EXPECT_EQ(local.recordedCount(), 1);
+    EXPECT_TRUE(QFileInfo(AppPaths::statsFile()).isDir());
 }

@@ -1,6 +1,7 @@
 #include "model/state_file.h"
 #include "platform/app_paths.h"
 #include "store_fixture.h"
+#include "support/test_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -115,4 +116,28 @@ TEST_F(PersistenceTest, RepeatedSaveFailureIsLoggedOncePerError)
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].message, QStringLiteral("could not save the app state"));
     EXPECT_TRUE(store.state().focusSession.isActive());
+}
+
+TEST_F(PersistenceTest, AStateTooLargeToBeReadBackKeepsThePreviousFileAndSaysSo)
+{
+    auto store = makeStore();
+    store->navigate(ViewID::Stats);
+    ASSERT_EQ(store->save(), std::nullopt);
+    const QByteArray saved = test::readBytes(AppPaths::stateFile());
+
+    WebsiteRule huge;
+    huge.id = QStringLiteral("w-huge");
+    huge.pattern = QStringLiteral("huge.example");
+    huge.exceptions = {QString(StateFile::maxBytes, u'x')};
+    store->addBlocklistItem(BlocklistItem::website(huge));
+    store->clearToast();
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_TRUE(store->save().has_value());
+    EXPECT_EQ(test::readBytes(AppPaths::stateFile()), saved);
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("配置过大，未能保存：已保留上次保存的配置")));
+    std::size_t logged = 0;
+    for (const LogEntry& entry : log.recent())
+        logged += entry.message == QStringLiteral("could not save the app state");
+    EXPECT_EQ(logged, 1u);
+    EXPECT_EQ(StateStore::load(AppPaths::stateFile())->view, ViewID::Stats);
 }

@@ -1,5 +1,6 @@
 #include "settings_view_fixture.h"
 #include "stats/stats_log.h"
+#include "transfer/transfer.h"
 #include "ui/kit/badge_label.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
@@ -186,6 +187,59 @@ TEST_F(AboutSectionsTest, ExportSwitchesAndButtons)
     files->answers = {path};
     test::click(in(QStringLiteral("dataSection"), QStringLiteral("importButton")));
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已导入：偏好设置")));
+}
+
+TEST_F(AboutSectionsTest, ImportThroughTheButtonKeepsTheLockedBlocklistUntilItIsUnlocked)
+{
+    setPassword(QStringLiteral("secret"));
+    AppState locked = AppState::seeded();
+    locked.settings.lockBlacklist = true;
+    auto store = makeStore(locked);
+    openAbout(*store);
+    ASSERT_TRUE(store->blacklistLocked());
+    // A file that empties the blocklist and switches its lock off.
+    AppState open = locked;
+    open.blocklist = Blocklist();
+    open.settings.lockBlacklist = false;
+    const QString path = home.file("open.tolvane");
+    test::writeBytes(path, Transfer::encode(Transfer::make(open, nullptr, TransferSections::all())));
+    QWidget* importButton = in(QStringLiteral("dataSection"), QStringLiteral("importButton"));
+
+    files->answers = {path};
+    test::click(importButton);
+    EXPECT_EQ(store->toast(),
+              std::optional<QString>(QStringLiteral("导入失败：黑名单已锁定，请先在黑名单页输入解锁密码。")));
+    EXPECT_EQ(store->state().blocklist, locked.blocklist);
+    EXPECT_TRUE(store->state().settings.lockBlacklist);
+
+    std::optional<BlacklistUnlockResult> answer;
+    store->unlockBlacklist(QStringLiteral("secret"), [&](BlacklistUnlockResult r) { answer = r; });
+    ASSERT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+    files->answers = {path};
+    test::click(importButton);
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已导入：偏好设置、专注配置、黑名单、定时规则")));
+    EXPECT_TRUE(store->state().blocklist.websites.empty());
+    EXPECT_FALSE(store->state().settings.lockBlacklist);
+}
+
+TEST_F(AboutSectionsTest, ImportToastCountsTheRulesLeftOut)
+{
+    auto store = makeStore();
+    openAbout(*store);
+    AppState source;
+    for (const char* pattern : {"http://x.com/path", "exa mple.com", "a..b", "游戏"}) {
+        WebsiteRule rule;
+        rule.id = QString::fromUtf8(pattern);
+        rule.pattern = QString::fromUtf8(pattern);
+        source.blocklist.websites.push_back(rule);
+    }
+    const QString path = home.file("rules.tolvane");
+    test::writeBytes(path, Transfer::encode(Transfer::make(source, nullptr, {TransferSection::Blocklist})));
+    files->answers = {path};
+    test::click(in(QStringLiteral("dataSection"), QStringLiteral("importButton")));
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已导入：黑名单 · 2 条规则无法识别，未导入")));
+    ASSERT_EQ(store->state().blocklist.websites.size(), 2u);
+    EXPECT_EQ(store->state().blocklist.websites[0].pattern, QStringLiteral("x.com"));
 }
 
 TEST_F(AboutSectionsTest, ImportIsDisabledDuringASession)

@@ -52,7 +52,31 @@ bool hasWhitespace(const QString& text)
     return false;
 }
 
+bool hasControlCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x20 || (unit >= 0x7f && unit <= 0x9f))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool isUsablePattern(const QString& stored)
+{
+    if (stored.isEmpty() || hasControlCharacter(stored))
+        return false;
+    if (detect(stored) != RuleType::Domain)
+        return true;
+    return !hasWhitespace(stored) && !stored.contains(QStringLiteral(".."));
+}
+
+bool isUsableName(const QString& text)
+{
+    return !hasControlCharacter(text);
+}
 
 QString reduceToHost(const QString& pattern)
 {

@@ -16,6 +16,12 @@ bool looksLikeDomain(const QString& text);
 // and, when that is an address (a scheme such as "https://", or a host name or wildcard followed by a
 // port, a path, a query or a fragment), its host name alone. Other texts stay as typed.
 QString reduceToHost(const QString& pattern);
+// Whether a website rule can hold the pattern as reduceToHost() stored it: not empty, no control
+// character (a NUL, a line break inside), and, when it is detected as a domain, no white space and no
+// empty label between two dots, which no host name has.
+bool isUsablePattern(const QString& stored);
+// Whether an application rule's name or process name can be matched: no control character.
+bool isUsableName(const QString& text);
 // One line telling the user how the typed pattern will match.
 QString preview(const QString& pattern);
 // Splits a typed exception list at ",", "，", space, tab and line feed; pieces are trimmed, not

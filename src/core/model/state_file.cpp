@@ -32,6 +32,17 @@ void keepCopy(const QString& path, Log& log, const QDateTime& now)
 }
 
 constexpr JsonStyle stateFileStyle{.pretty = true, .escapeSlash = true};
+constexpr JsonStyle compactStyle{.pretty = false, .escapeSlash = true};
+
+JsonStyle styleOf(bool pretty)
+{
+    return pretty ? stateFileStyle : compactStyle;
+}
+
+bool withinCap(const QByteArray& bytes)
+{
+    return bytes.size() <= maxBytes;
+}
 
 // Records never write a password. A legacy clear-text one whose conversion into a hash failed stays in
 // the state file, where it was read, until a later start converts it.
@@ -64,32 +75,57 @@ QByteArray encode(const AppState& state)
 }
 
 template <class T, class ToJson>
-const QByteArray& Encoder::textOf(Member<T>& member, const T& value, ToJson toJson)
+const QByteArray& Encoder::textOf(Member<T>& member, const T& value, ToJson toJson, bool pretty)
 {
     if (!member.value || !(*member.value == value)) {
-        member.text = writeJsonNested(toJson(value), stateFileStyle, 1);
+        member.text = writeJsonNested(toJson(value), styleOf(pretty), 1);
         member.value = value;
     }
     return member.text;
 }
 
-QByteArray Encoder::encode(const AppState& state)
+QByteArray Encoder::encode(const AppState& state, Members& m, bool pretty)
 {
     // The members of AppState::toJson, each with the text it encodes to.
     return writeJsonObject(
         {
-            {QStringLiteral("theme"), textOf(m_theme, state.theme, stateMemberJson)},
-            {QStringLiteral("view"), textOf(m_view, state.view, stateMemberJson)},
-            {QStringLiteral("settings"), textOf(m_settings, state.settings, stateSettingsJson)},
-            {QStringLiteral("focusConfig"), textOf(m_focusConfig, state.focusConfig, stateMemberJson)},
-            {QStringLiteral("themes"), textOf(m_themes, state.themes, stateMemberJson)},
-            {QStringLiteral("focusSchedules"), textOf(m_focusSchedules, state.focusSchedules, stateMemberJson)},
-            {QStringLiteral("focusSession"), textOf(m_focusSession, state.focusSession, stateMemberJson)},
-            {QStringLiteral("blocklist"), textOf(m_blocklist, state.blocklist, stateMemberJson)},
-            {QStringLiteral("stats"), textOf(m_stats, state.stats, stateMemberJson)},
-            {QStringLiteral("recentBlocks"), textOf(m_recentBlocks, state.recentBlocks, stateMemberJson)},
+            {QStringLiteral("theme"), textOf(m.theme, state.theme, stateMemberJson, pretty)},
+            {QStringLiteral("view"), textOf(m.view, state.view, stateMemberJson, pretty)},
+            {QStringLiteral("settings"), textOf(m.settings, state.settings, stateSettingsJson, pretty)},
+            {QStringLiteral("focusConfig"), textOf(m.focusConfig, state.focusConfig, stateMemberJson, pretty)},
+            {QStringLiteral("themes"), textOf(m.themes, state.themes, stateMemberJson, pretty)},
+            {QStringLiteral("focusSchedules"), textOf(m.focusSchedules, state.focusSchedules, stateMemberJson, pretty)},
+            {QStringLiteral("focusSession"), textOf(m.focusSession, state.focusSession, stateMemberJson, pretty)},
+            {QStringLiteral("blocklist"), textOf(m.blocklist, state.blocklist, stateMemberJson, pretty)},
+            {QStringLiteral("stats"), textOf(m.stats, state.stats, stateMemberJson, pretty)},
+            {QStringLiteral("recentBlocks"), textOf(m.recentBlocks, state.recentBlocks, stateMemberJson, pretty)},
         },
-        stateFileStyle);
+        styleOf(pretty));
+}
+
+QByteArray Encoder::encode(const AppState& state)
+{
+    return encode(state, m_pretty, true);
+}
+
+std::optional<QByteArray> Encoder::fileBytes(const AppState& state)
+{
+    // Indentation can make the pretty form half as large again as the compact one: a state that loads
+    // must not be saved into a file the next start refuses.
+    QByteArray bytes = encode(state, m_pretty, true);
+    if (withinCap(bytes))
+        return bytes;
+    bytes = encode(state, m_compact, false);
+    if (withinCap(bytes))
+        return bytes;
+    return std::nullopt;
+}
+
+QString tooLargeText()
+{
+    return QStringLiteral("the state would take more than %1 bytes, which the next start could not read; "
+                          "the previous file stays")
+        .arg(maxBytes);
 }
 
 DataFile::Contents readBytes(const QString& path)
@@ -116,14 +152,23 @@ AppState load(const QString& path, Log& log, const QDateTime& now)
     return AppState::seeded();
 }
 
+std::optional<QString> writeBytes(const QString& path, const QByteArray& bytes)
+{
+    if (!withinCap(bytes))
+        return tooLargeText();
+    return writeFileAtomically(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 std::optional<QString> write(const QString& path, const AppState& state)
 {
-    return writeFileAtomically(path, encode(state), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Encoder encoder;
+    return write(path, state, encoder);
 }
 
 std::optional<QString> write(const QString& path, const AppState& state, Encoder& encoder)
 {
-    return writeFileAtomically(path, encoder.encode(state), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const std::optional<QByteArray> bytes = encoder.fileBytes(state);
+    return bytes ? writeBytes(path, *bytes) : tooLargeText();
 }
 
 std::optional<QString> save(const QString& path, const AppState& state, Log& log)

@@ -15,7 +15,7 @@ class Log;
 
 namespace StateFile {
 
-// A state file larger than this is not read: no real state comes near it.
+// A state file larger than this is not read; the app never writes one (see Encoder::fileBytes).
 inline constexpr qint64 maxBytes = 16 * 1024 * 1024;
 
 // The file's bytes, when it is a regular file of at most maxBytes and not a symbolic link.
@@ -28,11 +28,15 @@ std::optional<AppState> decode(const QByteArray& bytes);
 QByteArray encode(const AppState& state);
 
 // Encodes the state again and again, as each save does: the text of a member (the rules, the schedules,
-// the statistics …) equal to the one encoded last time is reused, not encoded again. The bytes are those
-// encode() gives.
+// the statistics …) equal to the one encoded last time is reused, not encoded again.
 class Encoder {
 public:
+    // The bytes encode() gives.
     QByteArray encode(const AppState& state);
+    // What the file holds for the state: the pretty form when it is at most maxBytes, else the compact
+    // form (no indentation or line breaks, which every build reads as well) when that is; none when the
+    // next start could read neither.
+    std::optional<QByteArray> fileBytes(const AppState& state);
 
 private:
     template <class T>
@@ -42,18 +46,26 @@ private:
     };
 
     template <class T, class ToJson>
-    static const QByteArray& textOf(Member<T>& member, const T& value, ToJson toJson);
+    static const QByteArray& textOf(Member<T>& member, const T& value, ToJson toJson, bool pretty);
 
-    Member<AppTheme> m_theme;
-    Member<ViewID> m_view;
-    Member<Settings> m_settings;
-    Member<FocusConfig> m_focusConfig;
-    Member<QStringList> m_themes;
-    Member<std::vector<FocusSchedule>> m_focusSchedules;
-    Member<FocusSession> m_focusSession;
-    Member<Blocklist> m_blocklist;
-    Member<Stats> m_stats;
-    Member<std::vector<RecentBlock>> m_recentBlocks;
+    struct Members {
+        Member<AppTheme> theme;
+        Member<ViewID> view;
+        Member<Settings> settings;
+        Member<FocusConfig> focusConfig;
+        Member<QStringList> themes;
+        Member<std::vector<FocusSchedule>> focusSchedules;
+        Member<FocusSession> focusSession;
+        Member<Blocklist> blocklist;
+        Member<Stats> stats;
+        Member<std::vector<RecentBlock>> recentBlocks;
+    };
+
+    static QByteArray encode(const AppState& state, Members& members, bool pretty);
+
+    Members m_pretty;
+    // Filled only once a state has outgrown the pretty form.
+    Members m_compact;
 };
 
 // The stored state, or the first-run state when there is none. A file that exists but cannot be read
@@ -62,8 +74,14 @@ private:
 // member it held replaced by its fallback) is copied aside the same way. `now` names the copy.
 AppState load(const QString& path, Log& log, const QDateTime& now = QDateTime::currentDateTimeUtc());
 
-// Writes the whole file atomically, readable by its owner only; returns the error text, leaving the previous file in
-// place.
+// The English error text of a save whose state would not fit.
+QString tooLargeText();
+
+// Writes the bytes atomically, readable by its owner only; returns the error text, leaving the previous
+// file in place. More than maxBytes are refused, as the next start could not read them.
+std::optional<QString> writeBytes(const QString& path, const QByteArray& bytes);
+// Writes the state's file bytes (Encoder::fileBytes) as writeBytes does; a state that does not fit is
+// refused with tooLargeText().
 std::optional<QString> write(const QString& path, const AppState& state);
 // As above, encoded by the given encoder.
 std::optional<QString> write(const QString& path, const AppState& state, Encoder& encoder);

@@ -56,13 +56,23 @@ StatsLog::Details detailsOf(const StatEventRecord& event)
     return {event.id, event.name, event.host, event.reason, event.mode, event.durationMs, event.at};
 }
 
-std::optional<StatsSnapshot> decodeSnapshot(const QByteArray& bytes)
+struct StatsFile {
+    StatsSnapshot snapshot;
+    DroppedEventCounts dropped;
+};
+
+std::optional<StatsFile> decodeFile(const QByteArray& bytes)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    return StatsSnapshot::fromJson(document.object());
+    const QJsonObject object = document.object();
+    std::optional<StatsSnapshot> snapshot = StatsSnapshot::fromJson(object);
+    if (!snapshot)
+        return std::nullopt;
+    const KeyedReader reader(object);
+    return StatsFile{std::move(*snapshot), reader.value("dropped", DroppedEventCounts())};
 }
 
 // Names in ranking order: Unicode scalar values of the canonically composed form.
@@ -94,6 +104,20 @@ void keepAside(const QString& path, const QString& reason, Log* log)
 {
     keepBrokenFileAside(path, QStringLiteral("the statistics file"), QStringLiteral("starting with empty statistics"),
                         reason, log);
+}
+
+void keepNewerCopy(const QString& path, qint64 version, Log* log)
+{
+    const std::optional<QString> kept = copyBrokenFileAside(path);
+    if (!log)
+        return;
+    if (kept)
+        log->warn(QStringLiteral("the statistics file is of a newer version (%1); what only that version "
+                                 "reads is dropped at the next save")
+                      .arg(version),
+                  QStringLiteral("the original file was kept as %1").arg(*kept));
+    else
+        log->error(QStringLiteral("the statistics file is of a newer version and could not be kept"), path);
 }
 
 void keepCopy(const QString& path, Log* log)
@@ -159,8 +183,10 @@ void StatsLog::count(const StatEventRecord& event)
 
 void StatsLog::trimToCapacity()
 {
-    while (qint64(m_events.size()) > m_maxEvents)
+    while (qint64(m_events.size()) > m_maxEvents) {
+        m_dropped.add(m_events.front(), m_zone);
         m_events.pop_front();
+    }
 }
 
 void StatsLog::raiseTotalsTo(const StatTotals& other)
@@ -236,6 +262,14 @@ std::vector<DailyBucket> StatsLog::daily(qint64 days, const QDateTime& now) cons
         if (StatsConstants::isDurationEvent(event.type))
             bucket.focusMs = addSaturating(bucket.focusMs, event.durationMs.value_or(0));
     }
+    for (DailyBucket& bucket : buckets) {
+        const auto dropped = m_dropped.days.find(bucket.day);
+        if (dropped == m_dropped.days.end())
+            continue;
+        bucket.events = addSaturating(bucket.events, dropped->second.events);
+        bucket.blocked = addSaturating(bucket.blocked, dropped->second.blocked);
+        bucket.focusMs = addSaturating(bucket.focusMs, dropped->second.focusMs);
+    }
     return buckets;
 }
 
@@ -243,6 +277,10 @@ StatsLog::TopBlocked StatsLog::topBlocked(qint64 limit) const
 {
     QHash<QString, qint64> hosts;
     QHash<QString, qint64> apps;
+    for (const auto& [host, count] : m_dropped.hosts)
+        hosts[host] = count;
+    for (const auto& [app, count] : m_dropped.apps)
+        apps[app] = count;
     for (const StatEventRecord& event : m_events) {
         if (event.type == StatEvent::SiteBlocked && event.host)
             ++hosts[*event.host];
@@ -277,6 +315,7 @@ void StatsLog::reset()
 {
     m_events.clear();
     m_totals = StatTotals();
+    m_dropped = DroppedEventCounts();
 }
 
 StatsSnapshot StatsLog::snapshot() const
@@ -287,21 +326,36 @@ StatsSnapshot StatsLog::snapshot() const
 
 QByteArray StatsLog::toJson() const
 {
-    return writeJson(snapshot().toJson(), JsonStyle{.pretty = true, .escapeSlash = true});
+    QJsonObject json = snapshot().toJson();
+    if (!m_dropped.isEmpty())
+        json.insert(QStringLiteral("dropped"), m_dropped.toJson());
+    return writeJson(json, JsonStyle{.pretty = true, .escapeSlash = true});
 }
 
 StatsLog StatsLog::fromJson(const QByteArray& bytes, qint64 maxEvents, const QTimeZone& zone)
 {
-    if (const std::optional<StatsSnapshot> snapshot = decodeSnapshot(bytes))
-        return from(*snapshot, maxEvents, zone);
+    if (std::optional<StatsFile> file = decodeFile(bytes))
+        return from(file->snapshot, std::move(file->dropped), maxEvents, zone);
     return StatsLog(maxEvents, zone);
 }
 
 StatsLog StatsLog::from(const StatsSnapshot& snapshot, qint64 maxEvents, const QTimeZone& zone)
 {
+    return from(snapshot, DroppedEventCounts(), maxEvents, zone);
+}
+
+StatsLog StatsLog::from(const StatsSnapshot& snapshot, DroppedEventCounts dropped, qint64 maxEvents,
+                        const QTimeZone& zone)
+{
     StatsLog log(maxEvents, zone);
-    for (const StatEventRecord& event : snapshot.events)
-        log.record(event.type, detailsOf(event));
+    log.m_dropped = std::move(dropped);
+    // An event listed twice happened once.
+    std::unordered_set<QString> seen;
+    seen.reserve(snapshot.events.size());
+    for (const StatEventRecord& event : snapshot.events) {
+        if (seen.insert(event.id).second)
+            log.record(event.type, detailsOf(event));
+    }
     log.raiseTotalsTo(snapshot.totals);
     return log;
 }
@@ -309,13 +363,13 @@ StatsLog StatsLog::from(const StatsSnapshot& snapshot, qint64 maxEvents, const Q
 void StatsLog::merge(const StatsSnapshot& snapshot)
 {
     std::unordered_set<QString> held;
-    held.reserve(m_events.size());
+    held.reserve(m_events.size() + snapshot.events.size());
     for (const StatEventRecord& event : m_events)
         held.insert(event.id);
 
     std::vector<StatEventRecord> incoming;
     for (const StatEventRecord& event : snapshot.events) {
-        if (!held.contains(event.id))
+        if (held.insert(event.id).second)
             incoming.push_back(limited(event.type, detailsOf(event)));
     }
     if (!incoming.empty()) {
@@ -329,7 +383,10 @@ void StatsLog::merge(const StatsSnapshot& snapshot)
         std::stable_sort(all.begin(), all.end(),
                          [](const StatEventRecord& a, const StatEventRecord& b) { return a.at < b.at; });
         const std::size_t keep = std::min(all.size(), std::size_t(m_maxEvents));
-        m_events.assign(std::make_move_iterator(all.end() - std::ptrdiff_t(keep)), std::make_move_iterator(all.end()));
+        const auto firstKept = all.end() - std::ptrdiff_t(keep);
+        for (auto it = all.begin(); it != firstKept; ++it)
+            m_dropped.add(*it, m_zone);
+        m_events.assign(std::make_move_iterator(firstKept), std::make_move_iterator(all.end()));
     }
     raiseTotalsTo(snapshot.totals);
 }
@@ -354,10 +411,12 @@ StatsLog StatsLog::load(const QString& path, const QTimeZone& zone, Log* log)
         return StatsLog(StatsConstants::maxEvents, zone);
     }
     const FallbackWatch fallbacks;
-    if (const std::optional<StatsSnapshot> snapshot = decodeSnapshot(contents.bytes)) {
+    if (std::optional<StatsFile> file = decodeFile(contents.bytes)) {
         if (fallbacks.count() > 0)
             keepCopy(path, log);
-        return from(*snapshot, StatsConstants::maxEvents, zone);
+        else if (file->snapshot.version > StatsSnapshot::currentVersion)
+            keepNewerCopy(path, file->snapshot.version, log);
+        return from(file->snapshot, std::move(file->dropped), StatsConstants::maxEvents, zone);
     }
     keepAside(path, QStringLiteral("not a statistics file"), log);
     return StatsLog(StatsConstants::maxEvents, zone);

@@ -2,6 +2,7 @@
 
 #include "model/enums.h"
 #include "stats/daily_bucket.h"
+#include "stats/dropped_event_counts.h"
 #include "stats/ranked_count.h"
 #include "stats/stat_event_record.h"
 #include "stats/stat_totals.h"
@@ -34,9 +35,9 @@ struct StatEventDetails {
     std::optional<QDateTime> at = std::nullopt;
 };
 
-// The statistics of this user: the newest events (up to the capacity) and all-time counters that keep
-// counting what the capacity drops. Day keys follow the time zone fixed at construction. No lock:
-// used on the main thread only.
+// The statistics of this user: the newest events (up to the capacity), all-time counters that keep
+// counting what the capacity drops, and the days and rankings of the dropped events. Day keys follow
+// the time zone fixed at construction. No lock: used on the main thread only.
 class StatsLog {
 public:
     using Details = StatEventDetails;
@@ -61,10 +62,12 @@ public:
     std::vector<StatEventRecord> recent(std::optional<StatEvent> type, qint64 limit) const;
     // Held events per kind, with an entry for every kind.
     std::map<StatEvent, qint64> counts() const;
-    // One bucket per calendar day, `days` of them ending with the day of `now`, oldest first.
+    // One bucket per calendar day, `days` of them ending with the day of `now`, oldest first; events the
+    // capacity dropped still count on their day.
     std::vector<DailyBucket> daily(qint64 days, const QDateTime& now) const;
     static QString dayKey(const QDateTime& date, const QTimeZone& zone);
-    // The most blocked hosts and applications over all held events, at most `limit` each.
+    // The most blocked hosts and applications over all held events and those the capacity dropped, at
+    // most `limit` each.
     TopBlocked topBlocked(qint64 limit) const;
 
     qint64 recordedCount() const { return qint64(m_events.size()); }
@@ -72,25 +75,29 @@ public:
     std::optional<QDateTime> lastEventAt() const;
     std::optional<StatEventRecord> lastEvent() const;
     const StatTotals& allTotals() const { return m_totals; }
+    const DroppedEventCounts& dropped() const { return m_dropped; }
     qint64 maxEvents() const { return m_maxEvents; }
     const QTimeZone& timeZone() const { return m_zone; }
 
     void reset();
 
+    // The events and totals, as an export carries them; the counts of dropped events stay here.
     StatsSnapshot snapshot() const;
-    // Pretty-printed, sorted keys, "/" escaped: the statistics file's form.
+    // Pretty-printed, sorted keys, "/" escaped: the statistics file's form, the snapshot with the counts
+    // of dropped events beside it ("dropped", which builds that do not know it pass over).
     QByteArray toJson() const;
 
     // Never fails: bytes that do not hold a snapshot give an empty log.
     static StatsLog fromJson(const QByteArray& bytes, qint64 maxEvents = StatsConstants::maxEvents,
                              const QTimeZone& zone = QTimeZone::systemTimeZone());
-    // Records every event of the snapshot again (limits and capacity apply), then raises each counter
-    // to at least the snapshot's.
+    // Records every event of the snapshot again (limits and capacity apply), each id once, then raises
+    // each counter to at least the snapshot's.
     static StatsLog from(const StatsSnapshot& snapshot, qint64 maxEvents = StatsConstants::maxEvents,
                          const QTimeZone& zone = QTimeZone::systemTimeZone());
 
-    // Adds the snapshot's events whose ids are not held, keeps all events in time order and the newest
-    // of them up to the capacity, and raises each counter to at least the snapshot's. Writes no file.
+    // Adds the snapshot's events whose ids are not held (and, of several with one id, the first), keeps
+    // all events in time order and the newest of them up to the capacity, and raises each counter to at
+    // least the snapshot's. Writes no file.
     void merge(const StatsSnapshot& snapshot);
 
     // Writes the statistics file atomically, readable by its owner only, creating its folder. Returns the error text on
@@ -101,7 +108,8 @@ public:
     // Never fails: a missing file gives an empty log. A file that exists but cannot be read or decoded
     // (also a link, a pipe or a device in its place, or one larger than StatsConstants::maxFileBytes) is
     // moved aside first (a warning on `log` names the copy), so the next save cannot destroy it; one
-    // read with losses (an undecodable event empties the list) is copied aside the same way.
+    // read with losses (an undecodable event empties the list), or one of a newer version (whose
+    // additions the next save drops), is copied aside the same way.
     static StatsLog load(const QString& path, const QTimeZone& zone = QTimeZone::systemTimeZone(), Log* log = nullptr);
     static StatsLog load();
 
@@ -110,9 +118,12 @@ private:
     void count(const StatEventRecord& event);
     void trimToCapacity();
     void raiseTotalsTo(const StatTotals& other);
+    static StatsLog from(const StatsSnapshot& snapshot, DroppedEventCounts dropped, qint64 maxEvents,
+                         const QTimeZone& zone);
 
     std::deque<StatEventRecord> m_events;
     StatTotals m_totals;
+    DroppedEventCounts m_dropped;
     qint64 m_maxEvents;
     QTimeZone m_zone;
 };

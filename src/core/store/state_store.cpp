@@ -51,12 +51,17 @@ std::optional<AppState> StateStore::load(const QString& fileUrl)
 
 std::optional<QString> StateStore::save()
 {
+    // A state the next start could not read is not written at all: the previous file is what it loads.
+    const std::optional<QByteArray> bytes = m_encoder.fileBytes(m_state);
     // The atomic write creates the file's folder when it is missing.
-    std::optional<QString> error = StateFile::write(m_fileUrl, m_state, m_encoder);
+    std::optional<QString> error = bytes ? StateFile::writeBytes(m_fileUrl, *bytes) : StateFile::tooLargeText();
     // A persistent failure (a full disk) would repeat every second while a session runs: log each
     // distinct error once, and again after a save has succeeded in between.
-    if (error && error != m_lastSaveError)
+    if (error && error != m_lastSaveError) {
         m_log.error(QStringLiteral("could not save the app state"), *error);
+        if (!bytes)
+            showToast(QStringLiteral("配置过大，未能保存：已保留上次保存的配置"));
+    }
     m_lastSaveError = error;
     return error;
 }

@@ -195,8 +195,10 @@ public:
     // The calendar day (in the log's time zone) whose end the summary's last day stands for: the day of the
     // last applyStats(); none while the summary is the stored or first-run one.
     const std::optional<QDate>& statsDay() const { return m_statsDay; }
-    // Refused as a whole, with the transfer error's toast, while a focus session runs. Imported strict
-    // mode is switched off when its unlock asks for a password and none is set.
+    // Refused as a whole, with the transfer error's toast, while a focus session runs, while the
+    // blocklist lock holds and the import would change the rules or the lock, when the state would not
+    // fit its file, or when the merged statistics cannot be saved. Imported strict mode is switched off
+    // when its unlock asks for a password and none is set.
     std::variant<std::vector<TransferSection>, TransferError> importBundle(const ExportBundle& bundle);
 
     // The unlock flow. Password checks derive a PBKDF2 hash, so they run on a worker thread and
@@ -242,6 +244,7 @@ private:
     enum class PasswordMatch { Matches, Wrong, Unavailable };
 
     void mutate(const std::function<void(AppState&)>& change);
+    std::optional<TransferError> importRefusal(const AppState& next);
     void scheduleSave();
     void startTicking();
     void stopTicking();
@@ -279,7 +282,7 @@ private:
     std::optional<QDateTime> m_sessionEnd;
     std::optional<double> m_sessionBootEnd;
     std::optional<QString> m_lastSaveError;
-    // Keeps the text of what did not change since the last save.
+    // Keeps the text of what did not change since the last save; an import's check fills it for the save.
     StateFile::Encoder m_encoder;
     const MonotonicSource m_monotonic;
     // Sampled at each tick: a running session notices a changed wall clock within a second.

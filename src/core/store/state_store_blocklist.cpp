@@ -216,23 +216,52 @@ void StateStore::applyStats(const StatsLog& log)
     });
 }
 
+std::optional<TransferError> StateStore::importRefusal(const AppState& next)
+{
+    // The lock guards the rules and itself: an import may change neither while it holds.
+    const bool touchesLock =
+        next.blocklist != m_state.blocklist || next.settings.lockBlacklist != m_state.settings.lockBlacklist;
+    if (blacklistLocked() && touchesLock)
+        return TransferError::blocklistLocked();
+    if (!m_encoder.fileBytes(next))
+        return TransferError::tooLarge();
+    return std::nullopt;
+}
+
 std::variant<std::vector<TransferSection>, TransferError> StateStore::importBundle(const ExportBundle& bundle)
 {
-    // An import could switch protection off or empty the blocklist: never while a session runs.
-    if (const std::optional<TransferError> refused = Transfer::refusal(m_state)) {
-        showToast(refused->description());
+    // An import could switch protection off or empty the blocklist: never while a session runs. Every
+    // part is prepared and checked first, so a refused import changes nothing.
+    std::optional<TransferError> refused = Transfer::refusal(m_state);
+    AppState next = m_state;
+    std::vector<TransferSection> applied;
+    bool strictSwitchedOff = false;
+    if (!refused) {
+        applied = Transfer::apply(bundle, next);
+        if (next.settings.strictModeNeedsPassword() && !hasPassword()) {
+            next.settings.forcedFocus = false;
+            strictSwitchedOff = true;
+        }
+        refused = importRefusal(next);
+    }
+    std::optional<StatsLog> merged;
+    if (!refused && m_statsLog && bundle.stats) {
+        merged = *m_statsLog;
+        Transfer::applyStats(bundle, *merged);
+        if (const std::optional<QString> error = merged->save()) {
+            m_log.error(QStringLiteral("could not save the imported statistics"), *error);
+            refused = TransferError::statsNotSaved();
+        }
+    }
+    if (refused) {
+        showToast(refused->toast());
         return *refused;
     }
-    std::vector<TransferSection> applied;
-    mutate([&](AppState& s) {
-        applied = Transfer::apply(bundle, s);
-        if (s.settings.strictModeNeedsPassword() && !hasPassword()) {
-            m_log.warn(QStringLiteral("the imported strict mode needs an unlock password; switched it off"));
-            s.settings.forcedFocus = false;
-        }
-    });
-    if (m_statsLog && Transfer::applyStats(bundle, *m_statsLog)) {
-        m_statsLog->save();
+    if (strictSwitchedOff)
+        m_log.warn(QStringLiteral("the imported strict mode needs an unlock password; switched it off"));
+    mutate([&](AppState& s) { s = std::move(next); });
+    if (merged) {
+        *m_statsLog = std::move(*merged);
         applyStats(*m_statsLog);
         applied.push_back(TransferSection::Stats);
     }

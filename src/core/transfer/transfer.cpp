@@ -116,6 +116,24 @@ FocusConfig sanitizeFocusConfig(const FocusConfig& imported)
     return result;
 }
 
+// The pattern a typed rule would store, when it can be a rule at all.
+std::optional<QString> usablePattern(const WebsiteRule& rule)
+{
+    const QString pattern = RuleDetection::reduceToHost(trimWhitespace(rule.pattern));
+    if (!RuleDetection::isUsablePattern(pattern))
+        return std::nullopt;
+    return pattern;
+}
+
+bool isUsable(const AppRule& rule)
+{
+    const QString name = trimWhitespace(rule.name);
+    const QString processName = trimWhitespace(rule.processName);
+    if (name.isEmpty() && processName.isEmpty())
+        return false;
+    return RuleDetection::isUsableName(name) && RuleDetection::isUsableName(processName);
+}
+
 Blocklist sanitizeBlocklist(const Blocklist& imported)
 {
     Blocklist result;
@@ -126,12 +144,12 @@ Blocklist sanitizeBlocklist(const Blocklist& imported)
 
     std::unordered_set<QString> websiteIds;
     for (const WebsiteRule& rule : imported.websites) {
-        const QString pattern = trimWhitespace(rule.pattern);
-        if (pattern.isEmpty())
+        const std::optional<QString> pattern = usablePattern(rule);
+        if (!pattern)
             continue;
         WebsiteRule cleaned = rule;
-        cleaned.pattern = pattern;
-        cleaned.type = RuleDetection::detect(pattern);
+        cleaned.pattern = *pattern;
+        cleaned.type = RuleDetection::detect(*pattern);
         cleaned.hits = std::max<qint64>(rule.hits, 0);
         QStringList exceptions;
         for (const QString& exception : rule.exceptions)
@@ -143,11 +161,11 @@ Blocklist sanitizeBlocklist(const Blocklist& imported)
 
     std::unordered_set<QString> appIds;
     for (const AppRule& rule : imported.apps) {
+        if (!isUsable(rule))
+            continue;
         AppRule cleaned = rule;
         cleaned.name = trimWhitespace(rule.name);
         cleaned.processName = trimWhitespace(rule.processName);
-        if (cleaned.name.isEmpty() && cleaned.processName.isEmpty())
-            continue;
         cleaned.hits = std::max<qint64>(rule.hits, 0);
         cleaned.id = uniqueId(rule.id, appIds);
         result.apps.push_back(std::move(cleaned));
@@ -301,6 +319,17 @@ std::vector<TransferSection> apply(const ExportBundle& bundle, AppState& state)
         applied.push_back(TransferSection::Schedules);
     }
     return applied;
+}
+
+qint64 unusableRules(const ExportBundle& bundle)
+{
+    if (!bundle.blocklist)
+        return 0;
+    const auto websites = std::count_if(bundle.blocklist->websites.begin(), bundle.blocklist->websites.end(),
+                                        [](const WebsiteRule& rule) { return !usablePattern(rule); });
+    const auto apps = std::count_if(bundle.blocklist->apps.begin(), bundle.blocklist->apps.end(),
+                                    [](const AppRule& rule) { return !isUsable(rule); });
+    return qint64(websites + apps);
 }
 
 bool applyStats(const ExportBundle& bundle, StatsLog& log)

@@ -53,6 +53,11 @@ std::optional<TransferError> refusal(const AppState& state);
 // is empty.
 std::vector<TransferSection> apply(const ExportBundle& bundle, AppState& state);
 
+// How many of the bundle's rules apply() leaves out: a website rule whose pattern, reduced as a typed
+// one is, cannot be a rule (RuleDetection::isUsablePattern), an application rule without a name and a
+// process name or with a control character in either.
+qint64 unusableRules(const ExportBundle& bundle);
+
 // Merges the bundle's statistics into the log; false when it carries none. The caller saves the log.
 bool applyStats(const ExportBundle& bundle, StatsLog& log);
 

@@ -15,8 +15,21 @@ QString TransferError::description() const
         return QStringLiteral("文件中没有任何可导入的内容。");
     case Kind::SessionActive:
         return QStringLiteral("专注进行中，无法导入配置");
+    case Kind::TooLarge:
+        return QStringLiteral("导入后的配置过大，无法保存。");
+    case Kind::BlocklistLocked:
+        return QStringLiteral("黑名单已锁定，请先在黑名单页输入解锁密码。");
+    case Kind::StatsNotSaved:
+        return QStringLiteral("统计数据未能保存，未导入任何内容。");
     }
     return {};
+}
+
+QString TransferError::toast() const
+{
+    if (kind == Kind::SessionActive)
+        return description();
+    return QStringLiteral("导入失败：") + description();
 }
 
 } // namespace tolvane

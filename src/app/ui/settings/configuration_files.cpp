@@ -55,7 +55,7 @@ void ConfigurationFiles::importFile(QWidget* parent)
     if (!applied)
         return; // the store has said why
     const bool switchedOff = wantsStrictMode && !m_store.state().settings.forcedFocus;
-    m_store.showToast(SettingsTexts::importToast(*applied, switchedOff));
+    m_store.showToast(SettingsTexts::importToast(*applied, switchedOff, Transfer::unusableRules(bundle)));
 }
 
 } // namespace tolvane

@@ -138,7 +138,7 @@ QString exportToast(std::size_t sectionCount)
     return QStringLiteral("已导出 ") + QString::number(sectionCount) + QStringLiteral(" 个部分");
 }
 
-QString importToast(const std::vector<TransferSection>& applied, bool strictModeSwitchedOff)
+QString importToast(const std::vector<TransferSection>& applied, bool strictModeSwitchedOff, qint64 rulesLeftOut)
 {
     QStringList labels;
     for (const TransferSection section : applied)
@@ -146,6 +146,8 @@ QString importToast(const std::vector<TransferSection>& applied, bool strictMode
     QString text = QStringLiteral("已导入：") + labels.join(QStringLiteral("、"));
     if (strictModeSwitchedOff)
         text += QStringLiteral(" · 未设置解锁密码，已关闭严格模式");
+    if (rulesLeftOut > 0)
+        text += QStringLiteral(" · %1 条规则无法识别，未导入").arg(rulesLeftOut);
     return text;
 }
 

@@ -46,7 +46,8 @@ QString helperRemovedToast(const HelperStatus& status);
 Tone extensionTone(const ExtensionStatus& status);
 
 QString exportToast(std::size_t sectionCount);
-QString importToast(const std::vector<TransferSection>& applied, bool strictModeSwitchedOff);
+// Says how many imported rules were left out as unusable, when any were.
+QString importToast(const std::vector<TransferSection>& applied, bool strictModeSwitchedOff, qint64 rulesLeftOut = 0);
 
 } // namespace SettingsTexts
 } // namespace tolvane
