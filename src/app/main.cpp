@@ -31,6 +31,8 @@ void removeLeftoverTemporaries()
 
 int main(int argc, char** argv)
 {
+    // Before anything else: a logout right after an autostart must still end in the orderly shutdown.
+    TerminationSignals::install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppPaths::appName());
     QApplication::setApplicationVersion(AppInfo::version());
@@ -55,8 +57,10 @@ int main(int argc, char** argv)
     AppEnvironment environment(std::move(platform));
     TolvaneApp shell(environment);
     instance.onActivate = [&shell] { shell.showWindow(); };
-    TerminationSignals::install(&app, [] { QCoreApplication::quit(); });
 
     shell.showWindow();
+    // Last before the loop: a quit asked for outside a running loop would be lost, and a signal caught
+    // while the application was being built is handled in the loop's first round.
+    TerminationSignals::listen(&app, [] { QCoreApplication::quit(); });
     return app.exec();
 }

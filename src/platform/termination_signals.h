@@ -6,8 +6,12 @@
 
 namespace tolvane::TerminationSignals {
 
-// Calls `handler` on the context's thread, from its event loop, when SIGTERM, SIGINT or SIGHUP arrives, so a
-// quit by signal runs the same orderly shutdown as the quit command. Install once per process.
-void install(QObject* context, std::function<void()> handler);
+// Catches SIGTERM, SIGINT and SIGHUP from here on, so a quit by signal runs the same orderly shutdown as
+// the quit command; a signal caught before listen() waits for it. Call first in main, once per process.
+void install();
+
+// Calls `handler` on the context's thread, from its event loop, once for the signals caught since the last
+// call, those before listen() included. Call once, after install() and before the event loop runs.
+void listen(QObject* context, std::function<void()> handler);
 
 } // namespace tolvane::TerminationSignals

@@ -49,6 +49,14 @@ public:
 
     void start()
     {
+        launch();
+        ASSERT_TRUE(waitForProcess([&] { return QFile::exists(socketPath()); })) << "the socket never appeared";
+    }
+
+    // Starts the application without waiting for it; `inChild` runs in the new process just before the
+    // application's executable replaces it.
+    void launch(std::function<void()> inChild = {})
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
@@ -63,15 +71,23 @@ public:
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (inChild)
+            m_process.setChildProcessModifier(std::move(inChild));
         m_process.start(QStringLiteral(TOLVANE_APP), {});
         ASSERT_TRUE(m_process.waitForStarted());
-        ASSERT_TRUE(waitForProcess([&] { return QFile::exists(socketPath()); })) << "the socket never appeared";
     }
 
     int terminate(int signal = SIGTERM)
     {
         ::kill(pid_t(m_process.processId()), signal);
-        EXPECT_TRUE(m_process.waitForFinished(10000));
+        return exitCode();
+    }
+
+    // The exit code; -1 when a signal ended the process, -2 when it did not end.
+    int exitCode()
+    {
+        if (!m_process.waitForFinished(10000))
+            return -2;
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
 
@@ -89,6 +105,7 @@ public:
     QString socketPath() const { return m_dir.filePath(QStringLiteral("tmp/tolvane-blocker.sock")); }
     QString dataFolder() const { return m_dir.filePath(QStringLiteral("data/Tolvane")); }
     QString occurrencesFile() const { return m_dir.filePath(QStringLiteral("data/Tolvane/schedule-occurrences.json")); }
+    QString logFile() const { return m_dir.filePath(QStringLiteral("data/Tolvane/tolvane.log")); }
 
 private:
     QTemporaryDir m_dir;
@@ -332,5 +349,46 @@ TEST(AppProcess, AScheduledSessionGoesOnAfterAKillOnlyWhileItsOccurrenceHoldsIt)
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->focusSession.isActive(), runs);
         EXPECT_EQ(markedLines(readBytes(app->hostsFile())).isEmpty(), !runs);
+    }
+}
+
+// SIGTERM at a few moments of a start before the event loop runs (a logout right after an autostart):
+// each ends in the orderly shutdown once the loop runs. Pending from before main began, it is the first
+// thing the start meets; right after the leftovers of a killed save are removed, the environment is
+// being built; once the log says the environment started, the loop is about to run.
+TEST(AppProcess, ASignalEarlyInTheStartQuitsInOrder)
+{
+    const QString leftover = QStringLiteral(".state.json.k3j2h1");
+    const std::vector<std::pair<const char*, std::function<bool(const AppRun&)>>> moments{
+        {"before main", {}},
+        {"leftovers removed", [&](const AppRun& app) { return !QFile::exists(app.dataFolder() + u'/' + leftover); }},
+        {"environment started", [](const AppRun& app) { return readBytes(app.logFile()).contains("] started "); }},
+    };
+    for (const auto& [name, reached] : moments) {
+        AppState idle;
+        idle.view = ViewID::Stats;
+        AppRun app(idle);
+        QFile::remove(app.stateFile());
+        test::writeBytes(app.dataFolder() + u'/' + leftover, QByteArray("{"));
+        int code = 0;
+        if (!reached) {
+            // Blocked and raised in the new process, the signal is pending when the executable starts.
+            app.launch([] {
+                sigset_t term;
+                sigemptyset(&term);
+                sigaddset(&term, SIGTERM);
+                ::sigprocmask(SIG_BLOCK, &term, nullptr);
+                ::raise(SIGTERM);
+            });
+            code = app.exitCode();
+        } else {
+            app.launch();
+            ASSERT_TRUE(waitForProcess([&] { return reached(app); })) << name;
+            code = app.terminate();
+        }
+        EXPECT_EQ(code, 0) << name;
+        EXPECT_TRUE(StateFile::decode(readBytes(app.stateFile())).has_value()) << name;
+        EXPECT_TRUE(QJsonDocument::fromJson(readBytes(app.statsFile())).isObject()) << name;
+        EXPECT_FALSE(QFile::exists(app.socketPath())) << name;
     }
 }

@@ -3,10 +3,17 @@
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -144,6 +151,154 @@ TEST(Log, ClearAndFilelessInstances)
     log.clear();
     EXPECT_TRUE(log.recent().empty());
     EXPECT_FALSE(QFileInfo::exists(AppPaths::logFile()));
+}
+
+namespace {
+
+// The numbers of the lines "n<number> " in a file, in order; fails the test on a line that is not whole.
+std::vector<int> numbersIn(const QString& path, qsizetype lineLength)
+{
+    std::vector<int> numbers;
+    for (const QByteArray& line : lines(path)) {
+        EXPECT_EQ(line.size() + 1, lineLength) << line.left(80).toStdString();
+        EXPECT_TRUE(line.endsWith('x')) << line.left(80).toStdString();
+        const qsizetype start = line.indexOf("] n") + 3;
+        numbers.push_back(line.mid(start, line.indexOf(' ', start) - start).toInt());
+    }
+    return numbers;
+}
+
+QString padded(int number)
+{
+    return QStringLiteral("n%1 ").arg(number, 6, 10, QLatin1Char('0')) + QStringLiteral("x").repeated(1000);
+}
+
+} // namespace
+
+// About 2.5 MiB of lines: the log and its older file stay within their bound, and the older file ends
+// with the line just before the log's first.
+TEST(Log, KeepsTwoFilesOfBoundedSize)
+{
+    test::TempHome home;
+    const QString path = AppPaths::logFile();
+    Log log;
+    log.info(padded(0));
+    const qsizetype lineLength = QFileInfo(path).size();
+    const int count = int(2.5 * Log::maxFileBytes / lineLength);
+    for (int i = 1; i < count; ++i)
+        log.info(padded(i));
+
+    const QString older = path + QStringLiteral(".1");
+    EXPECT_LE(QFileInfo(path).size(), Log::maxFileBytes);
+    EXPECT_LE(QFileInfo(older).size(), Log::maxFileBytes);
+    EXPECT_GT(QFileInfo(older).size(), Log::maxFileBytes - lineLength);
+    const std::vector<int> kept = numbersIn(path, lineLength);
+    const std::vector<int> before = numbersIn(older, lineLength);
+    ASSERT_FALSE(kept.empty());
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(kept.back(), count - 1);
+    EXPECT_EQ(before.back() + 1, kept.front());
+    for (std::size_t i = 1; i < before.size(); ++i)
+        EXPECT_EQ(before[i], before[i - 1] + 1);
+    EXPECT_GT(before.front(), 0); // the first file was dropped
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".2")));
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+
+    log.clear();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(older));
+}
+
+// Several processes on one log across a change of files: each line is whole, exactly once, in one of
+// the two files (1.6 MiB in all, so nothing reaches a third file).
+TEST(Log, ProcessesSharingTheLogLoseNoLineWhenItMovesAside)
+{
+    test::TempHome home;
+    const QString path = AppPaths::logFile();
+    constexpr int processes = 4;
+    constexpr int perProcess = 400;
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Log log;
+            for (int i = 0; i < perProcess; ++i)
+                log.info(padded(p * perProcess + i));
+            std::_Exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const qsizetype lineLength = lines(path).value(0).size() + 1;
+    std::vector<int> all = numbersIn(path + QStringLiteral(".1"), lineLength);
+    const std::vector<int> newer = numbersIn(path, lineLength);
+    EXPECT_FALSE(all.empty());
+    all.insert(all.end(), newer.begin(), newer.end());
+    std::sort(all.begin(), all.end());
+    std::vector<int> expected(processes * perProcess);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(all, expected);
+}
+
+// A symbolic link in the place of the log or its older file is never written through: the log takes
+// its place and the file it points to stays as it was, also when that file does not exist.
+TEST(Log, NeverWritesThroughASymbolicLink)
+{
+    test::TempHome home;
+    const QString path = AppPaths::logFile();
+    AppPaths::ensureSupportDirectory();
+    const QString target = home.file(QStringLiteral("elsewhere"));
+    const QString missing = home.file(QStringLiteral("not-there"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+    }
+    for (const QString& pointee : {target, missing}) {
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(pointee, path));
+        Log log;
+        log.info(QStringLiteral("written"));
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        ASSERT_EQ(lines(path).size(), 1);
+        EXPECT_TRUE(lines(path)[0].endsWith("written"));
+        EXPECT_EQ(readFile(target), QByteArray("kept\n"));
+        EXPECT_FALSE(QFileInfo::exists(missing));
+    }
+
+    // The older file's place: the link itself is replaced.
+    const QString older = path + QStringLiteral(".1");
+    ASSERT_TRUE(QFile::link(target, older));
+    Log log;
+    for (int i = 0; QFileInfo(older).isSymLink() && i < 2000; ++i)
+        log.info(padded(i));
+    EXPECT_FALSE(QFileInfo(older).isSymLink());
+    EXPECT_EQ(readFile(target), QByteArray("kept\n"));
+}
+
+// A folder where the log or its older file belongs: nothing is written through it, logging goes on, and
+// the bound holds.
+TEST(Log, FoldersInThePlacesOfItsFiles)
+{
+    test::TempHome home;
+    const QString path = AppPaths::logFile();
+    ASSERT_TRUE(QDir().mkpath(path));
+    Log log;
+    log.info(QStringLiteral("nowhere"));
+    EXPECT_EQ(log.recent().size(), 1u);
+    EXPECT_TRUE(QFileInfo(path).isDir());
+
+    ASSERT_TRUE(QDir().rmdir(path));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".1")));
+    for (int i = 0; i < 1500; ++i)
+        log.info(padded(i));
+    EXPECT_LE(QFileInfo(path).size(), Log::maxFileBytes);
+    EXPECT_TRUE(lines(path).last().contains(padded(1499).toUtf8()));
 }
 
 TEST(LogEntry, StrictJson)

@@ -35,7 +35,9 @@ public:
     std::unique_ptr<AppEnvironment> make()
     {
         AppEnvironment::Platform platform;
-        platform.notifications = std::make_unique<SilentPoster>();
+        auto notifications = std::make_unique<SilentPoster>();
+        poster = notifications.get();
+        platform.notifications = std::move(notifications);
         platform.sessionWatch =
             std::make_unique<SessionWatch>(std::make_unique<FakeSessionEventSource>(), defaultSessionSignals());
         platform.wallClock = timers.clock();
@@ -50,6 +52,8 @@ public:
 
     TempHome home;
     ManualTimers timers;
+    // The notices of the environment made last.
+    SilentPoster* poster = nullptr;
     // Changed by a test to start the next run of the application in another boot.
     QString bootId = QStringLiteral("boot-1");
     // The time zone of the next run.

@@ -397,6 +397,43 @@ TEST_F(EnvironmentTest, ServiceReportsBecomeEventsToastsAndTheWall)
     }
 }
 
+// A tool started again whenever it is stopped, and hosts lines put back every second: every event is
+// counted, but each notice goes out once per the policy's interval (60 s), in the notification language.
+TEST_F(EnvironmentTest, RepeatedTamperingIsCountedEachTimeAndNoticedOncePerInterval)
+{
+    test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
+    std::unique_ptr<AppEnvironment> environment = world.make();
+    StateStore& store = environment->store();
+    store.setSettings([](Settings& s) { s.locale = Locale::ZhHans; });
+    store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
+    QCoreApplication::processEvents();
+    world.poster->posted.clear();
+    const BlockingEngine::Callbacks reports = environment->engine().callbacks();
+    for (int second = 0; second < 30; ++second) {
+        reports.onTamper(TamperType::TamperToolBlocked, QStringLiteral("top 在专注期间被拦截"));
+        reports.onTamper(TamperType::HostsReverted, QStringLiteral("hosts 拦截条目被移除"));
+        QCoreApplication::processEvents();
+        world.timers.jump(std::chrono::seconds(1));
+    }
+    reports.onTamper(TamperType::TamperToolBlocked, QStringLiteral("htop 在专注期间被拦截"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(world.poster->posted, (std::vector<QString>{QStringLiteral("检测到异常|top 在专注期间被拦截"),
+                                                          QStringLiteral("检测到异常|hosts 拦截条目被移除"),
+                                                          QStringLiteral("检测到异常|htop 在专注期间被拦截")}));
+    EXPECT_EQ(environment->stats().counts()[StatEvent::Tamper], 61);
+
+    store.setSettings([](Settings& s) { s.locale = Locale::En; });
+    QCoreApplication::processEvents();
+    world.timers.jump(std::chrono::seconds(30)); // 60 s after the first notices
+    reports.onTamper(TamperType::TamperToolBlocked, QStringLiteral("top 在专注期间被拦截"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(world.poster->posted.size(), 4u);
+    EXPECT_EQ(world.poster->posted.back(),
+              QStringLiteral("Something changed|A system change was detected during this session."));
+    EXPECT_EQ(environment->stats().counts()[StatEvent::Tamper], 62);
+    environment->shutdown();
+}
+
 TEST_F(EnvironmentTest, HostsWriteErrorsReachTheStatusAndAToast)
 {
     test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));

@@ -151,21 +151,22 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{"name", "{count}"}, {"suppressed", "1"}},
                                   P{"已拦截", "{count} 已被拦截（另有 1 次未提示）。"},
                                   P{"Blocked", "{count} was blocked (1 more since the last notice)."}},
-                      WordingCase{"tamperReasonUntranslated",
+                      // A reason is the system's Chinese text: another language takes the table's body.
+                      WordingCase{"tamperReasonOnlyInChinese",
                                   NotifyEvent::Tamper,
                                   {{"reason", "系统时间被修改"}},
                                   P{"检测到异常", "系统时间被修改"},
-                                  P{"Something changed", "系统时间被修改"}},
+                                  P{"Something changed", "A system change was detected during this session."}},
                       WordingCase{"tamperNoReason",
                                   NotifyEvent::Tamper,
                                   {{"reason", ""}},
                                   P{"检测到异常", "本次会话期间检测到系统更改。"},
                                   P{"Something changed", "A system change was detected during this session."}},
-                      WordingCase{"unlockReason",
+                      WordingCase{"unlockReasonOnlyInChinese",
                                   NotifyEvent::UnlockFailed,
                                   {{"reason", "密码错误"}},
                                   P{"解锁失败", "密码错误"},
-                                  P{"Unlock failed", "密码错误"}},
+                                  P{"Unlock failed", "The unlock did not go through."}},
                       WordingCase{"unlockNoReason",
                                   NotifyEvent::UnlockFailed,
                                   {},
@@ -289,16 +290,87 @@ TEST_F(NotifierTest, PolicyAndEventSwitches)
     EXPECT_EQ(notifier.policy(), blockedOff.normalized());
 }
 
-TEST_F(NotifierTest, OnlyBlockedNoticesAreHeldBack)
+TEST_F(NotifierTest, SessionAndUnlockNoticesAreNeverHeldBack)
 {
     Notifier notifier = makeNotifier();
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(notifier.notify(NotifyEvent::SessionStart, {{"minutes", "25"}}));
         EXPECT_TRUE(notifier.notify(NotifyEvent::SessionEnd, {{"durationMs", "60000"}}));
-        EXPECT_TRUE(notifier.notify(NotifyEvent::Tamper, {{"reason", "r"}}));
         EXPECT_TRUE(notifier.notify(NotifyEvent::UnlockFailed));
     }
-    EXPECT_EQ(sent.size(), 12u);
+    EXPECT_EQ(sent.size(), 9u);
+}
+
+// The same tamper notice (kind and target) at most once per the policy's interval (60 s here); other
+// kinds and targets have intervals of their own, and blocked notices are not counted by them.
+TEST_F(NotifierTest, TamperNoticesAreSpacedByKindAndTarget)
+{
+    struct Step {
+        double at; // seconds from the start
+        const char* kind;
+        const char* target;
+        bool posted;
+    };
+    const std::vector<Step> steps{
+        {0, "tamper-tool-blocked", "top", true},
+        {0.5, "tamper-tool-blocked", "top", false},
+        {1, "tamper-tool-blocked", "htop", true}, // another tool
+        {1, "hosts-reverted", "", true},          // another kind
+        {2, "hosts-reverted", "", false},
+        {30, "tamper-tool-blocked", "top", false},
+        {59.999, "tamper-tool-blocked", "top", false},
+        {60, "tamper-tool-blocked", "top", true}, // exactly the interval
+        {60.5, "tamper-tool-blocked", "htop", false},
+        {61, "tamper-tool-blocked", "htop", true},
+        {61, "hosts-reverted", "", true},
+        {61, "clock-change", "", true},
+        {62, "clock-change", "", false},
+        {125, "tamper-tool-blocked", "top", true},
+    };
+    Notifier notifier = makeNotifier();
+    const QDateTime start = now;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        now = start.addMSecs(qint64(step.at * 1000));
+        const std::size_t before = sent.size();
+        const bool posted = notifier.notify(
+            NotifyEvent::Tamper, {{"kind", step.kind}, {"target", step.target}, {"reason", "反制工具被拦截"}});
+        EXPECT_EQ(posted, step.posted) << "step " << i;
+        EXPECT_EQ(sent.size(), before + (step.posted ? 1 : 0)) << "step " << i;
+    }
+    // Held-back tamper notices never reach a blocked notice's count.
+    EXPECT_EQ(notifier.pending(), 0);
+    EXPECT_TRUE(notifier.notify(NotifyEvent::Blocked, {{"name", "a"}}));
+    EXPECT_EQ(sent.back().second.body, QStringLiteral("a 已被拦截。"));
+}
+
+TEST_F(NotifierTest, TamperSpacingFollowsThePolicyAndTheClock)
+{
+    NotifyPolicy fiveSeconds;
+    fiveSeconds.blockedInterval = 5;
+    Notifier notifier = makeNotifier(fiveSeconds);
+    const NotifyPayload top{{"kind", "tamper-tool-blocked"}, {"target", "top"}};
+    EXPECT_TRUE(notifier.notify(NotifyEvent::Tamper, top));
+    advance(4);
+    EXPECT_FALSE(notifier.notify(NotifyEvent::Tamper, top));
+    advance(1);
+    EXPECT_TRUE(notifier.notify(NotifyEvent::Tamper, top));
+    // A clock set back counts as the interval having passed.
+    advance(-3600);
+    EXPECT_TRUE(notifier.notify(NotifyEvent::Tamper, top));
+    advance(1);
+    EXPECT_FALSE(notifier.notify(NotifyEvent::Tamper, top));
+    notifier.resetThrottle();
+    EXPECT_TRUE(notifier.notify(NotifyEvent::Tamper, top));
+    // A tamper notice switched off is not remembered as sent.
+    NotifyPolicy tamperOff = fiveSeconds;
+    tamperOff.events[NotifyEvent::Tamper] = false;
+    notifier.setPolicy(tamperOff);
+    advance(10);
+    EXPECT_FALSE(notifier.notify(NotifyEvent::Tamper, top));
+    notifier.setPolicy(fiveSeconds);
+    advance(1);
+    EXPECT_TRUE(notifier.notify(NotifyEvent::Tamper, top));
 }
 
 TEST_F(NotifierTest, UnnamedBlockLeavesTheThrottleAlone)

@@ -93,7 +93,8 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     NotificationPoster* poster = m_platform.notifications.get();
     m_notifier = std::make_unique<Notifier>(
         m_store->state().settings.effectiveNotifyPolicy(), Translator(Locale::ZhHans),
-        [poster](NotifyEvent, const NotifyMessage& message) { poster->post(message.title, message.body); });
+        [poster](NotifyEvent, const NotifyMessage& message) { poster->post(message.title, message.body); },
+        wallClockOf(m_platform));
     m_engine = std::make_unique<BlockingEngine>(
         PrivilegedShell::shared(), m_log.get(), nullptr, *m_tamperLog, *m_timeGuard,
         [this] { return m_snapshot.read().tamper; }, m_platform.engineIntervals);
@@ -316,7 +317,12 @@ void AppEnvironment::tampered(TamperType type, const std::optional<QString>& det
 {
     const QString reason = detail.value_or(label(type));
     m_stats->record(StatEvent::Tamper, {.reason = reason});
-    m_notifier->notify(NotifyEvent::Tamper, {{QStringLiteral("reason"), reason}});
+    // A tamper tool's detail names the tool; every other kind has one target (the clock, the hosts file,
+    // the session), and a clock change's detail carries the drift, which differs each time.
+    const QString target = type == TamperType::TamperToolBlocked ? reason : QString();
+    m_notifier->notify(NotifyEvent::Tamper, {{QStringLiteral("reason"), reason},
+                                             {QStringLiteral("kind"), storedValue(type)},
+                                             {QStringLiteral("target"), target}});
     if (!compromisesSession(type)) {
         m_store->showToast(label(type));
         return;

@@ -3,9 +3,9 @@
 #include "base/directories.h"
 #include "base/text.h"
 #include "platform/app_paths.h"
+#include "platform/log_file.h"
 #include "platform/system_log.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace tolvane {
@@ -33,17 +33,30 @@ SystemLog::Priority systemPriority(LogLevel level)
     return SystemLog::Priority::Info;
 }
 
-// Opened for append and created owner-only when missing: the file is never replaced as a whole, so
-// lines written by another process in the meantime are never lost.
+QString problemText(LogFile::Problem problem)
+{
+    switch (problem) {
+    case LogFile::Problem::LinkReplaced:
+        return QStringLiteral("the log file was a symbolic link; a new log file took its place");
+    case LogFile::Problem::LinkKept:
+        return QStringLiteral("the log file is a symbolic link that could not be replaced; nothing is written to it");
+    case LogFile::Problem::NotAFile:
+        return QStringLiteral("the log file is not a regular file; nothing is written to it");
+    }
+    return {};
+}
+
+// Appended, never replaced as a whole, so lines written by another process in the meantime are never
+// lost. What was found in the file's place goes to the system log once, not again with every entry.
 void appendLine(const QString& path, const QByteArray& line)
 {
+    static std::optional<LogFile::Problem> reported;
     std::lock_guard guard(fileLock());
     ensurePrivateDirectory(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
-                   QFile::ReadOwner | QFile::WriteOwner))
-        return;
-    file.write(line);
+    const std::optional<LogFile::Problem> problem = LogFile::append(path, line, Log::maxFileBytes);
+    if (problem && problem != reported)
+        SystemLog::write(SystemLog::Priority::Error, problemText(*problem) + QStringLiteral(": ") + path);
+    reported = problem == LogFile::Problem::LinkReplaced ? std::nullopt : problem;
 }
 
 } // namespace
@@ -112,7 +125,7 @@ void Log::clear()
     }
     if (m_filePath) {
         std::lock_guard guard(fileLock());
-        QFile::remove(*m_filePath);
+        LogFile::remove(*m_filePath);
     }
 }
 

@@ -12,11 +12,13 @@
 namespace tolvane {
 
 // The logging facility of all three executables: each entry is kept in memory (the newest 500),
-// copied to the system log and appended as one line to the log file. Safe from any thread; logging
-// never fails towards the caller.
+// copied to the system log and appended as one line to the log file, which is kept to two files of at
+// most `maxFileBytes` each (the log and its older file). Safe from any thread; logging never fails
+// towards the caller.
 class Log {
 public:
     static constexpr std::size_t maxEntries = 500;
+    static constexpr qint64 maxFileBytes = 1024 * 1024;
 
     // On the default log file in the support folder.
     Log();
@@ -36,7 +38,7 @@ public:
 
     // This instance's entries, newest first.
     std::vector<LogEntry> recent() const;
-    // Empties this instance's entries and removes the log file.
+    // Empties this instance's entries and removes the log file and its older file.
     void clear();
 
     const std::optional<QString>& filePath() const { return m_filePath; }

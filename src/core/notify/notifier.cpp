@@ -26,6 +26,21 @@ void Notifier::resetThrottle()
 {
     m_lastBlockedAt.reset();
     m_suppressed = 0;
+    m_lastTamperAt.clear();
+}
+
+bool Notifier::withinInterval(const QDateTime& last, const QDateTime& now) const
+{
+    const double elapsed = double(last.msecsTo(now)) / 1000.0;
+    return elapsed >= 0 && elapsed < m_policy.blockedInterval;
+}
+
+// Notices whose interval is over are forgotten here, so the map holds only the kinds and targets of the
+// last interval.
+bool Notifier::tamperHeldBack(const QString& key, const QDateTime& now)
+{
+    std::erase_if(m_lastTamperAt, [&](const auto& entry) { return !withinInterval(entry.second, now); });
+    return m_lastTamperAt.count(key) > 0;
 }
 
 bool Notifier::notify(NotifyEvent event, NotifyPayload payload)
@@ -34,15 +49,15 @@ bool Notifier::notify(NotifyEvent event, NotifyPayload payload)
         return false;
     const QDateTime now = m_now();
     const bool blocked = event == NotifyEvent::Blocked;
-    if (blocked && m_lastBlockedAt) {
-        const double elapsed = double(m_lastBlockedAt->msecsTo(now)) / 1000.0;
-        // A clock set back makes the time negative; that counts as the interval having passed, or
-        // every notice would stay silent until the clock caught up again.
-        if (elapsed >= 0 && elapsed < m_policy.blockedInterval) {
-            ++m_suppressed;
-            return false;
-        }
+    if (blocked && m_lastBlockedAt && withinInterval(*m_lastBlockedAt, now)) {
+        ++m_suppressed;
+        return false;
     }
+    const bool tamper = event == NotifyEvent::Tamper;
+    const QString tamperKey =
+        tamper ? payload[QStringLiteral("kind")] + u'\n' + payload[QStringLiteral("target")] : QString();
+    if (tamper && tamperHeldBack(tamperKey, now))
+        return false;
     if (blocked)
         payload[QStringLiteral("suppressed")] = QString::number(m_suppressed);
     const std::optional<NotifyMessage> message = NotifyWording::describe(event, payload, m_translator);
@@ -52,6 +67,8 @@ bool Notifier::notify(NotifyEvent event, NotifyPayload payload)
         m_lastBlockedAt = now;
         m_suppressed = 0;
     }
+    if (tamper)
+        m_lastTamperAt[tamperKey] = now;
     if (m_send)
         m_send(event, *message);
     return true;

@@ -1,0 +1,133 @@
+#include "platform/log_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+
+namespace tolvane::LogFile {
+namespace {
+
+// O_NONBLOCK only keeps a pipe put in the log's place from holding the open up; a regular file ignores it.
+constexpr int openFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+// Each time another process moved the file aside meanwhile, the append starts again on the new file.
+constexpr int attempts = 4;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+struct Opened {
+    int fd = -1;
+    std::optional<Problem> problem;
+};
+
+Opened openLog(const QByteArray& name)
+{
+    const int fd = ::open(name.constData(), openFlags, 0600);
+    if (fd >= 0)
+        return {fd, std::nullopt};
+    if (errno == ELOOP) {
+        // unlink removes the link itself; the new file must be the one made here, not another link.
+        if (::unlink(name.constData()) != 0 && errno != ENOENT)
+            return {-1, Problem::LinkKept};
+        const int made = ::open(name.constData(), openFlags | O_EXCL, 0600);
+        return made >= 0 ? Opened{made, Problem::LinkReplaced} : Opened{-1, Problem::LinkKept};
+    }
+    if (errno == EISDIR || errno == ENXIO) // a folder; a pipe nobody reads
+        return {-1, Problem::NotAFile};
+    return {-1, std::nullopt};
+}
+
+bool stillNamed(const QByteArray& name, const struct stat& opened)
+{
+    struct stat now {};
+    return ::lstat(name.constData(), &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino;
+}
+
+void writeAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    auto left = std::size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        data += written;
+        left -= std::size_t(written);
+    }
+}
+
+void lock(int fd)
+{
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+QString olderPath(const QString& path)
+{
+    return path + QStringLiteral(".1");
+}
+
+std::optional<Problem> append(const QString& path, const QByteArray& line, qint64 maxBytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    std::optional<Problem> problem;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const Opened opened = openLog(name);
+        if (opened.problem)
+            problem = opened.problem;
+        if (opened.fd < 0)
+            return problem;
+        const Descriptor fd(opened.fd);
+        struct stat status {};
+        if (::fstat(fd.get(), &status) != 0)
+            return problem;
+        if (!S_ISREG(status.st_mode))
+            return Problem::NotAFile;
+        lock(fd.get());
+        if (!stillNamed(name, status) || ::fstat(fd.get(), &status) != 0)
+            continue;
+        if (status.st_size > 0 && status.st_size + line.size() > maxBytes) {
+            // rename replaces a link in the older file's place, never what it points to.
+            if (::rename(name.constData(), QFile::encodeName(olderPath(path)).constData()) == 0)
+                continue;
+            // Nothing can take the older file's place (a folder is there): the bound holds all the same.
+            if (::ftruncate(fd.get(), 0) != 0)
+                return problem;
+        }
+        writeAll(fd.get(), line);
+        return problem;
+    }
+    return problem;
+}
+
+void remove(const QString& path)
+{
+    ::unlink(QFile::encodeName(path).constData());
+    ::unlink(QFile::encodeName(olderPath(path)).constData());
+}
+
+} // namespace tolvane::LogFile
