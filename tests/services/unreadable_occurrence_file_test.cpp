@@ -1,4 +1,6 @@
 #include "environment_fixture.h"
+#include "log/log.h"
+#include "log/log_entry.h"
 #include "model/state_file.h"
 #include "platform/app_paths.h"
 #include "store/state_store.h"
