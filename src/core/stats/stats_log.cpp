@@ -179,6 +179,7 @@ StatEventRecord StatsLog::record(StatEvent type, Details details)
     m_events.push_back(event);
     trimToCapacity();
     count(event);
+    changed();
     return event;
 }
 
@@ -277,6 +278,13 @@ void StatsLog::reset()
 {
     m_events.clear();
     m_totals = StatTotals();
+    changed();
+}
+
+void StatsLog::changed() const
+{
+    if (onChanged)
+        onChanged();
 }
 
 StatsSnapshot StatsLog::snapshot() const
@@ -332,6 +340,7 @@ void StatsLog::merge(const StatsSnapshot& snapshot)
         m_events.assign(std::make_move_iterator(all.end() - std::ptrdiff_t(keep)), std::make_move_iterator(all.end()));
     }
     raiseTotalsTo(snapshot.totals);
+    changed();
 }
 
 std::optional<QString> StatsLog::save(const QString& path) const

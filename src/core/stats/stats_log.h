@@ -9,6 +9,7 @@
 #include "stats/stats_snapshot.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -47,6 +48,9 @@ public:
 
         bool operator==(const TopBlocked&) const = default;
     };
+
+    // Called after every change of what the statistics file holds (a record, a merge, a reset).
+    std::function<void()> onChanged;
 
     // A negative capacity holds nothing, like 0.
     explicit StatsLog(qint64 maxEvents = StatsConstants::maxEvents,
@@ -110,6 +114,7 @@ private:
     void count(const StatEventRecord& event);
     void trimToCapacity();
     void raiseTotalsTo(const StatTotals& other);
+    void changed() const;
 
     std::deque<StatEventRecord> m_events;
     StatTotals m_totals;
