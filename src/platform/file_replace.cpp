@@ -1,5 +1,7 @@
 #include "platform/file_replace.h"
 
+#include "log/log.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -50,7 +52,8 @@ std::optional<QString> closeAndRename(int fd, const QByteArray& temporary, const
         ::unlink(temporary.constData());
         return systemError(QStringLiteral("cannot replace"), target, error);
     }
-    return syncFolderOf(target);
+    syncFolderAfterRename(target);
+    return std::nullopt;
 }
 
 mode_t modeOf(QFileDevice::Permissions permissions)
@@ -111,6 +114,12 @@ std::optional<QString> syncFolderOf(const QString& path)
     return std::nullopt;
 }
 
+void syncFolderAfterRename(const QString& path)
+{
+    if (const std::optional<QString> failure = syncFolderOf(path))
+        Log::shared().warn(QStringLiteral("the folder of a replaced file could not be flushed"), *failure);
+}
+
 bool isWritable(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -164,7 +173,7 @@ std::optional<QString> replaceKeepingOwner(const QString& target, const QByteArr
 }
 
 std::optional<QString> replace(const QString& path, const QByteArray& bytes,
-                               std::optional<QFileDevice::Permissions> permissions)
+                               std::optional<QFileDevice::Permissions> permissions, Links links)
 {
     struct stat existing {};
     QByteArray native = QFile::encodeName(path);
@@ -172,6 +181,9 @@ std::optional<QString> replace(const QString& path, const QByteArray& bytes,
     if (!exists && errno != ENOENT)
         return systemError(QStringLiteral("cannot inspect"), path, errno);
     QString target = path;
+    // A link put in place of a file of ours must not let a save reach, or change the mode of, its target.
+    if (exists && S_ISLNK(existing.st_mode) && links == Links::Replace)
+        exists = false;
     if (exists && S_ISLNK(existing.st_mode)) {
         const std::optional<QString> followed = followLinks(path);
         if (!followed)

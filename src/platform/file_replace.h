@@ -8,27 +8,35 @@
 
 namespace tolvane::FileReplace {
 
+// What a replace does with a symbolic link in the file's place: the link itself is replaced by a regular
+// file (its target untouched), or the file it names is replaced.
+enum class Links { Replace, Follow };
+
 // Whether this process may write the existing file, judged with its effective user, groups and
 // capabilities (what an open for writing would be judged by).
 bool isWritable(const QString& path);
 
 // Replaces the file through a temporary file in the same folder that is renamed over it, so a reader sees
-// the old content or the new one and a failure leaves the old file as it was (a failure to sync the folder
-// after the rename leaves the new one). An existing file keeps its
+// the old content or the new one and a failure leaves the old file as it was. Once the rename is done, so
+// is the write: a folder that cannot be flushed after it is a logged warning. An existing file keeps its
 // mode, owner and group (new files get mode 0644); an existing file that this process may not write, or
 // whose owner cannot be kept, is refused. A symbolic link itself would be replaced: pass its target.
 // Returns an English error text on failure.
 std::optional<QString> replaceKeepingOwner(const QString& target, const QByteArray& bytes);
 
 // Replaces the file the same way, its new content on the disk before the rename, for a file of this
-// process's own: it gets `permissions`, else an existing file keeps its mode and a new one gets 0666 less
-// the umask. A symbolic link is followed to the file it names. Returns an English error text on failure.
+// process's own: it gets `permissions`, else an existing file keeps its mode and a new one (or one in place
+// of a replaced link) gets 0666 less the umask. Returns an English error text on failure.
 std::optional<QString> replace(const QString& target, const QByteArray& bytes,
-                               std::optional<QFileDevice::Permissions> permissions);
+                               std::optional<QFileDevice::Permissions> permissions, Links links);
 
 // Flushes the folder entries of the folder that holds `path` to the disk, so a rename in it survives a
 // power loss. A file system that cannot flush a folder counts as done. Returns an English error text on
 // failure.
 std::optional<QString> syncFolderOf(const QString& path);
+
+// Flushes the folder of a file just renamed into place. The rename is what readers see and what the next
+// start reads, so a failed flush only logs a warning (on Log::shared()).
+void syncFolderAfterRename(const QString& path);
 
 } // namespace tolvane::FileReplace

@@ -106,7 +106,7 @@ bool LoginItem::writeEntry(bool hidden) const
                    QStringLiteral("\nExec=") + quotedExec(m_executable) + QStringLiteral("\nIcon=") +
                    AppPaths::bundleIdentifier() + QStringLiteral("\nTerminal=false\n");
     text += hidden ? QStringLiteral("Hidden=true\n") : QStringLiteral("X-GNOME-Autostart-enabled=true\n");
-    return !writeFileAtomically(entryPath(), text.toUtf8()).has_value();
+    return !writeFileAtomically(entryPath(), text.toUtf8(), std::nullopt, FileReplace::Links::Follow).has_value();
 }
 
 bool LoginItem::set(bool enabled)

@@ -63,7 +63,8 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes)
         ::unlink(temporary.constData());
         return error;
     }
-    return FileReplace::syncFolderOf(target.absoluteFilePath());
+    FileReplace::syncFolderAfterRename(target.absoluteFilePath());
+    return std::nullopt;
 }
 
 } // namespace tolvane::PrivateFile

@@ -100,6 +100,7 @@ public:
     }
 
     QString hostsFile() const { return m_dir.filePath(QStringLiteral("hosts")); }
+    QString file(const QString& relative) const { return m_dir.filePath(relative); }
     QString stateFile() const { return m_dir.filePath(QStringLiteral("data/Tolvane/state.json")); }
     QString statsFile() const { return m_dir.filePath(QStringLiteral("data/Tolvane/stats.json")); }
     QString socketPath() const { return m_dir.filePath(QStringLiteral("tmp/tolvane-blocker.sock")); }
@@ -148,6 +149,36 @@ AppState scheduledFor(qint64 from, qint64 to)
                                           std::nullopt}};
     state.blocklist.websites = {WebsiteRule::create(QStringLiteral("a.example"), RuleType::Domain)};
     return state;
+}
+
+// A strict-free schedule of every day whose window began two minutes ago and lasts an hour: the
+// application starts its session at the first poll.
+AppState scheduleRunningNow(std::vector<WebsiteRule> sites)
+{
+    const QTime now = QDateTime::currentDateTimeUtc().time();
+    const qint64 minute = now.hour() * 60 + now.minute();
+    AppState state;
+    state.focusSchedules = {FocusSchedule{QStringLiteral("now"),
+                                          {0, 1, 2, 3, 4, 5, 6},
+                                          (minute + 1438) % 1440,
+                                          (minute + 60) % 1440,
+                                          QStringLiteral("现在"),
+                                          ProtectionLevel::None,
+                                          true,
+                                          std::nullopt}};
+    state.blocklist.websites = std::move(sites);
+    return state;
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat item {};
+    return ::lstat(QFile::encodeName(path).constData(), &item) == 0 ? item.st_mode & 07777 : mode_t(-1);
+}
+
+qint64 countOf(const StatsLog& stats, StatEvent event)
+{
+    return stats.counts().at(event);
 }
 
 QStringList markedLines(const QByteArray& hosts)
@@ -391,4 +422,78 @@ TEST(AppProcess, ASignalEarlyInTheStartQuitsInOrder)
         EXPECT_TRUE(QJsonDocument::fromJson(readBytes(app.statsFile())).isObject()) << name;
         EXPECT_FALSE(QFile::exists(app.socketPath())) << name;
     }
+}
+
+// Events reach the statistics file within seconds of being recorded: a kill -9 after a scheduled
+// session's start, or after a tamper in it, keeps them, and the next run has them.
+TEST(AppProcess, RecordedEventsSurviveAKill)
+{
+    struct Case {
+        const char* name;
+        bool tamper;
+    };
+    for (const Case& c : {Case{"killed after the start", false}, Case{"killed after a tamper", true}}) {
+        AppRun app(scheduleRunningNow({site("a.example")}));
+        app.start();
+        ASSERT_TRUE(waitForProcess([&] { return !markedLines(readBytes(app.hostsFile())).isEmpty(); }))
+            << c.name << ": the scheduled session never blocked";
+        // The lines taken out once the start is written, when the first synchronisations are over.
+        ASSERT_TRUE(waitForProcess([&] { return QFile::exists(app.statsFile()); })) << c.name;
+        if (c.tamper)
+            test::writeBytes(app.hostsFile(), "127.0.0.1 localhost\n");
+        const auto saved = [&] {
+            const StatsLog stats = StatsLog::fromJson(readBytes(app.statsFile()));
+            return countOf(stats, StatEvent::ScheduleStart) >= 1 &&
+                   countOf(stats, StatEvent::Tamper) >= (c.tamper ? 1 : 0);
+        };
+        ASSERT_TRUE(waitForProcess(saved, 20000)) << c.name << ": " << readBytes(app.statsFile()).toStdString();
+        EXPECT_EQ(app.terminate(SIGKILL), -1) << c.name;
+        EXPECT_TRUE(saved()) << c.name;
+
+        // The killed run left its socket: the start waits for the new one.
+        QFile::remove(app.socketPath());
+        app.start();
+        EXPECT_EQ(app.terminate(), 0) << c.name;
+        EXPECT_TRUE(saved()) << c.name << ": the next run lost them";
+    }
+}
+
+// The data files replaced by links while a session runs: the next saves put files of the application's
+// own in their places and leave what the links name, and its mode, as they were.
+TEST(AppProcess, DataFilesReplacedByLinksAreNotWrittenThrough)
+{
+    AppRun app(scheduleRunningNow({site("a.example")}));
+    app.start();
+    // The session's start is written first: the one write that follows the links is the tamper's.
+    ASSERT_TRUE(waitForProcess(
+        [&] { return countOf(StatsLog::fromJson(readBytes(app.statsFile())), StatEvent::ScheduleStart) == 1; }));
+    const QStringList names{"state.json", "stats.json"};
+    ASSERT_TRUE(QDir().mkpath(app.file(QStringLiteral("mine"))));
+    for (const QString& name : names) {
+        const QString target = app.file(QStringLiteral("mine/") + name);
+        test::writeBytes(target, "mine");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+        const QString path = app.dataFolder() + u'/' + name;
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(target, path)) << name.toStdString();
+    }
+    // A tamper is recorded, so the statistics are written too.
+    test::writeBytes(app.hostsFile(), "127.0.0.1 localhost\n");
+    for (const QString& name : names) {
+        const QString path = app.dataFolder() + u'/' + name;
+        EXPECT_TRUE(waitForProcess([&] { return !QFileInfo(path).isSymLink() && QFileInfo(path).isFile(); }, 20000))
+            << name.toStdString() << " was never saved in the link's place";
+    }
+    EXPECT_TRUE(waitForProcess(
+        [&] { return countOf(StatsLog::fromJson(readBytes(app.statsFile())), StatEvent::Tamper) == 1; }, 20000));
+    EXPECT_EQ(app.terminate(), 0);
+    for (const QString& name : names) {
+        const QString target = app.file(QStringLiteral("mine/") + name);
+        EXPECT_EQ(readBytes(target), "mine") << name.toStdString();
+        EXPECT_EQ(modeOf(target), mode_t(0644)) << name.toStdString();
+        const QString path = app.dataFolder() + u'/' + name;
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << name.toStdString();
+        EXPECT_EQ(modeOf(path), mode_t(0600)) << name.toStdString();
+    }
+    EXPECT_TRUE(StateFile::decode(readBytes(app.stateFile())).has_value());
 }

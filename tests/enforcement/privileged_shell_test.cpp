@@ -2,9 +2,11 @@
 #include "enforcement/privileged_helper.h"
 #include "enforcement/privileged_shell.h"
 #include "fake_admin_prompt.h"
-#include "file_override.h"
+#include "helperlink/root_shell.h"
 #include "log/log.h"
+#include "support/file_override.h"
 #include "support/qt_printers.h"
+#include "support/temp_home.h"
 
 #include <mutex>
 
@@ -113,6 +115,35 @@ TEST_F(PrivilegedShellTest, DirectWriteReplacesTheTargetOfALink)
     ASSERT_FALSE(m_shell.writeFile(hostsPath(), QStringLiteral("new\n")));
     EXPECT_TRUE(QFileInfo(hostsPath()).isSymLink());
     EXPECT_EQ(readBytes(real), "new\n");
+}
+
+// A hosts file renamed into place is written, also when its folder cannot be flushed afterwards (here it
+// cannot be opened for reading): no prompt for a write already made, no error, a warning in the log. The
+// same for the helper's writer, which runs as root.
+TEST_F(PrivilegedShellTest, AWriteWhoseFolderCannotBeFlushedIsDone)
+{
+    const test::TempHome home; // where the shared log writes its warning
+    RootShell rootShell(hostsPath());
+    const std::vector<std::pair<const char*, PrivilegedExecuting*>> writers = {{"the application", &m_shell},
+                                                                               {"the helper", &rootShell}};
+    for (const auto& [name, writer] : writers) {
+        writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+        changeMode(folder(), 0300);
+        std::optional<HostsFileError> error;
+        {
+            test::WithoutFileOverride asUser;
+            error = writer->writeFile(hostsPath(), QStringLiteral("127.0.0.1 a.example # Radeved Udi\n"));
+        }
+        changeMode(folder(), 0700);
+        EXPECT_EQ(error, std::nullopt) << name;
+        EXPECT_EQ(readBytes(hostsPath()), "127.0.0.1 a.example # Radeved Udi\n") << name;
+        EXPECT_EQ(m_prompt->promptCount(), 0) << name;
+        EXPECT_EQ(writer->lastError(), std::nullopt) << name;
+        EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("hosts")}) << name;
+        const std::vector<LogEntry> logged = Log::shared().recent();
+        ASSERT_FALSE(logged.empty()) << name;
+        EXPECT_EQ(logged.front().message, QStringLiteral("the folder of a replaced file could not be flushed")) << name;
+    }
 }
 
 TEST_F(PrivilegedShellTest, PromptedWriteKeepsModeAndOwnerAndLeavesNoTemporaryFile)

@@ -1,10 +1,10 @@
 #include "as_nobody.h"
 #include "base/identifiers.h"
 #include "enforcement/process_monitor.h"
-#include "file_override.h"
 #include "log/log.h"
 #include "platform/process_control.h"
 #include "probe_process.h"
+#include "support/file_override.h"
 #include "support/qt_printers.h"
 
 #include <atomic>

@@ -6,11 +6,14 @@
 #include "protection/credential_store.h"
 #include "protection/keychain_credential_store.h"
 #include "protection/password_hash.h"
+#include "support/file_override.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -163,6 +166,29 @@ TEST_F(PasswordManagerTest, FailedSaveIsReportedAndChangesNothing)
     EXPECT_EQ(manager->checkPassword(QStringLiteral("new password")), PasswordError::PasswordIncorrect);
     EXPECT_FALSE(manager->isSessionUnlocked());
     EXPECT_EQ(log.recent().front().message, QStringLiteral("could not save the credentials"));
+}
+
+// The new credentials are renamed into place, then their folder cannot be flushed (it cannot be opened for
+// reading): the change is made, in memory as on the disk, and only a warning says so.
+TEST_F(PasswordManagerTest, AChangeWhoseFolderCannotBeFlushedIsMade)
+{
+    writePlainEnvelope();
+    const auto manager = makeManager();
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    ASSERT_EQ(::chmod(folder.constData(), 0300), 0);
+    std::optional<PasswordError> changed;
+    {
+        const test::WithoutFileOverride asUser;
+        changed = manager->setPassword(QStringLiteral("new password"), QStringLiteral("correct horse"));
+    }
+    ASSERT_EQ(::chmod(folder.constData(), 0700), 0);
+    EXPECT_EQ(changed, std::nullopt);
+    EXPECT_EQ(manager->checkPassword(QStringLiteral("new password")), std::nullopt);
+    EXPECT_EQ(manager->checkPassword(QStringLiteral("correct horse")), PasswordError::PasswordIncorrect);
+    EXPECT_EQ(makeManager()->checkPassword(QStringLiteral("new password")), std::nullopt);
+    const std::vector<LogEntry> logged = Log::shared().recent();
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.front().message, QStringLiteral("the folder of a replaced file could not be flushed"));
 }
 
 TEST_F(PasswordManagerTest, FailedRemovalIsReportedAndKeepsThePassword)

@@ -31,6 +31,7 @@
 #include "protection/tamper_type.h"
 #include "protection/time_guard.h"
 #include "stats/stats_log.h"
+#include "stats/stats_saver.h"
 #include "store/state_store.h"
 
 #include <QCoreApplication>
@@ -125,6 +126,9 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
                                                       m_log.get());
     TimerSource& timers = m_platform.timers ? *m_platform.timers : QtTimerSource::instance();
     m_scheduleTimer = timers.createTimer();
+    // Written only at a session's end and at the quit, the events of a session would die with a crash.
+    m_statsSaver = std::make_unique<StatsSaver>(*m_stats, AppPaths::statsFile(), timers);
+    m_stats->onChanged = [this] { m_statsSaver->changed(); };
 }
 
 AppEnvironment::~AppEnvironment()
@@ -276,7 +280,7 @@ void AppEnvironment::shutdown()
         QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     m_store->finishPasswordWork();
-    m_stats->save(AppPaths::statsFile());
+    m_statsSaver->save();
     m_store->save();
 }
 
@@ -365,7 +369,7 @@ void AppEnvironment::sessionEnded(double elapsed, bool tampered, const QString& 
                      .reason = tampered ? std::optional<QString>(QStringLiteral("tampered")) : std::nullopt,
                      .durationMs = milliseconds});
     m_notifier->notify(NotifyEvent::SessionEnd, {{QStringLiteral("durationMs"), QString::number(milliseconds)}});
-    m_stats->save(AppPaths::statsFile());
+    m_statsSaver->save();
     m_store->applyStats(*m_stats);
 }
 

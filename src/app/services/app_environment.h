@@ -30,6 +30,7 @@ class PasswordManager;
 struct ProcessEntry;
 class StateStore;
 class StatsLog;
+class StatsSaver;
 class TamperLog;
 class TimeGuard;
 enum class TamperType;
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<StateStore> m_store;
     std::unique_ptr<Log> m_log;
     std::unique_ptr<StatsLog> m_stats;
+    std::unique_ptr<StatsSaver> m_statsSaver;
     std::unique_ptr<PasswordManager> m_passwords;
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<BlockingEngine> m_engine;

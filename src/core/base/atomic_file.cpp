@@ -8,10 +8,11 @@
 namespace tolvane {
 
 std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes,
-                                           std::optional<QFileDevice::Permissions> permissions)
+                                           std::optional<QFileDevice::Permissions> permissions,
+                                           FileReplace::Links links)
 {
     ensurePrivateDirectory(QFileInfo(path).absolutePath());
-    return FileReplace::replace(path, bytes, permissions);
+    return FileReplace::replace(path, bytes, permissions, links);
 }
 
 } // namespace tolvane

@@ -140,7 +140,7 @@ ExtensionInstaller::InstallResult ExtensionInstaller::install(BrowserKind kind)
         if (!ensurePrivateDirectory(folder))
             failure = QStringLiteral("cannot create the folder %1").arg(folder);
         else
-            failure = writeFileAtomically(path, bytes);
+            failure = writeFileAtomically(path, bytes, std::nullopt, FileReplace::Links::Follow);
         if (failure) {
             if (m_log)
                 m_log->error(QStringLiteral("could not install the native messaging manifest"),

@@ -205,6 +205,7 @@ StatEventRecord StatsLog::record(StatEvent type, Details details)
     m_events.push_back(event);
     trimToCapacity();
     count(event);
+    changed();
     return event;
 }
 
@@ -316,6 +317,13 @@ void StatsLog::reset()
     m_events.clear();
     m_totals = StatTotals();
     m_dropped = DroppedEventCounts();
+    changed();
+}
+
+void StatsLog::changed() const
+{
+    if (onChanged)
+        onChanged();
 }
 
 StatsSnapshot StatsLog::snapshot() const
@@ -389,6 +397,7 @@ void StatsLog::merge(const StatsSnapshot& snapshot)
         m_events.assign(std::make_move_iterator(firstKept), std::make_move_iterator(all.end()));
     }
     raiseTotalsTo(snapshot.totals);
+    changed();
 }
 
 std::optional<QString> StatsLog::save(const QString& path) const

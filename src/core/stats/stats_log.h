@@ -10,6 +10,7 @@
 #include "stats/stats_snapshot.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -48,6 +49,9 @@ public:
 
         bool operator==(const TopBlocked&) const = default;
     };
+
+    // Called after every change of what the statistics file holds (a record, a merge, a reset).
+    std::function<void()> onChanged;
 
     // A negative capacity holds nothing, like 0.
     explicit StatsLog(qint64 maxEvents = StatsConstants::maxEvents,
@@ -120,6 +124,7 @@ private:
     void raiseTotalsTo(const StatTotals& other);
     static StatsLog from(const StatsSnapshot& snapshot, DroppedEventCounts dropped, qint64 maxEvents,
                          const QTimeZone& zone);
+    void changed() const;
 
     std::deque<StatEventRecord> m_events;
     StatTotals m_totals;

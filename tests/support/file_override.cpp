@@ -1,4 +1,4 @@
-#include "file_override.h"
+#include "support/file_override.h"
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
