@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -180,6 +183,27 @@ TEST_F(HostsFileWrite, LinesThatAreNotUtf8AreKeptByteForByte)
     EXPECT_EQ(HostsFile(path()).blockedHosts(), QStringList{QStringLiteral("a.com")});
     ASSERT_FALSE(HostsFile::clear(shell()));
     EXPECT_EQ(readBytes(path()), latin1);
+    EXPECT_EQ(prompt().promptCount(), 0);
+}
+
+TEST_F(HostsFileWrite, AMountedFileIsNotReplacedAndTheUserIsToldWhy)
+{
+    // Containers bind-mount their hosts file; a private mount namespace of this process does the same.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "this process may not mount";
+    const QString source = folder() + QStringLiteral("/hosts.source");
+    writeBytes(source, "127.0.0.1 localhost\n");
+    writeBytes(path(), "");
+    ASSERT_EQ(::mount(QFile::encodeName(source).constData(), QFile::encodeName(path()).constData(), nullptr, MS_BIND,
+                      nullptr),
+              0);
+    const std::optional<HostsFileError> error = HostsFile::apply({QStringLiteral("a.com")}, shell());
+    const QByteArray seen = readBytes(path());
+    ::umount(QFile::encodeName(path()).constData());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->userMessage,
+              QStringLiteral("无法写入 %1：它是单独挂载的文件（容器中常见），不能被整体替换").arg(path()));
+    EXPECT_EQ(seen, "127.0.0.1 localhost\n");
     EXPECT_EQ(prompt().promptCount(), 0);
 }
 
