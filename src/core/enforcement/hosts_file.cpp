@@ -5,6 +5,7 @@
 #include "platform/file_status.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include <QFile>
 #include <QSet>
@@ -29,6 +30,12 @@ FileBytes readForRewrite(const QString& path)
     if (file.error() != QFileDevice::NoError)
         return {{}, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
     return {std::move(bytes), std::nullopt};
+}
+
+// Any line that holds the marker anywhere is ours.
+bool isMarked(QByteArrayView line, std::string_view mark)
+{
+    return std::string_view(line.data(), size_t(line.size())).find(mark) != std::string_view::npos;
 }
 
 bool isBlank(QByteArrayView line)
@@ -60,8 +67,9 @@ void appendName(QByteArray& text, const QString& host)
         text.append(host.toUtf8());
         return;
     }
-    for (QChar c : host)
-        text.append(char(c.unicode()));
+    const qsizetype at = text.size();
+    text.resize(at + host.size());
+    std::transform(host.begin(), host.end(), text.begin() + at, [](QChar c) { return char(c.unicode()); });
 }
 
 } // namespace
@@ -123,9 +131,10 @@ std::optional<HostsFileError> HostsFile::applyDirect(const QStringList& hosts, P
 QStringList HostsFile::blockedHosts(const QByteArray& text)
 {
     const QByteArray mark = marker().toUtf8();
+    const std::string_view markView(mark.constData(), size_t(mark.size()));
     QStringList hosts;
     forEachLine(text, [&](QByteArrayView line) {
-        if (!line.contains(mark))
+        if (!isMarked(line, markView))
             return;
         // The second piece between spaces; empty pieces do not count.
         int piece = 0;
@@ -168,8 +177,9 @@ QByteArray HostsFile::render(const QByteArray& existing, const QStringList& host
 {
     const QByteArray mark = marker().toUtf8();
     QList<QByteArrayView> kept;
+    const std::string_view markView(mark.constData(), size_t(mark.size()));
     forEachLine(existing, [&](QByteArrayView line) {
-        if (!line.contains(mark))
+        if (!isMarked(line, markView))
             kept.append(line);
     });
     while (!kept.isEmpty() && isBlank(kept.last()))
