@@ -121,6 +121,8 @@ void HelperDaemon::admit(int fd)
     connection->reader = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
     connection->deadline = std::make_unique<QTimer>();
     connection->deadline->setSingleShot(true);
+    // A coarse timer may fire a twentieth late; the limit is the client's too.
+    connection->deadline->setTimerType(Qt::PreciseTimer);
     // The whole request must arrive within the call limit, however it is split.
     connection->deadline->setInterval(int(HelperConstants::callTimeout.count()));
     connect(connection->reader.get(), &QSocketNotifier::activated, this, [this, fd] { read(fd); });
