@@ -50,6 +50,7 @@ std::optional<QString> HelperDaemon::start()
         return QStringLiteral("cannot open the socket to every user: ") + m_socketPath;
     }
     m_listener = listener.fd;
+    m_reserve.fill();
     m_notifier = new QSocketNotifier(qintptr(m_listener), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { acceptWaiting(); });
     m_retry = new QTimer(this);
@@ -84,6 +85,8 @@ void HelperDaemon::acceptWaiting()
 
 void HelperDaemon::restAccepting()
 {
+    // Before anything else, so the rest of this turn has descriptors to work with.
+    m_reserve.release();
     // The client stays queued and the listener readable: watching it now would turn the loop at full speed.
     m_notifier->setEnabled(false);
     m_retry->start();
@@ -97,9 +100,13 @@ void HelperDaemon::restAccepting()
 
 void HelperDaemon::resumeAccepting()
 {
+    // Connections are taken again only once the reserve is whole, so the next shortage finds it too.
+    if (!m_reserve.fill()) {
+        m_retry->start();
+        return;
+    }
     m_retry->stop();
-    if (m_notifier)
-        m_notifier->setEnabled(true);
+    m_notifier->setEnabled(true);
 }
 
 void HelperDaemon::admit(int fd)

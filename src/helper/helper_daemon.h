@@ -5,6 +5,7 @@
 #include "helperlink/refusal_throttle.h"
 #include "helperlink/refused_peers.h"
 #include "helperlink/root_shell.h"
+#include "platform/descriptor_reserve.h"
 
 #include <chrono>
 #include <map>
@@ -37,6 +38,8 @@ public:
     static constexpr int connectionsPerUid = 16;
     // How long the listener rests when the process has no descriptor left, unless one is freed sooner.
     static constexpr std::chrono::milliseconds descriptorRetry{250};
+    // Descriptors kept back for the requests in hand once the connections have taken all the others.
+    static constexpr int reservedDescriptors = 8;
 
     HelperDaemon(QString socketPath, Log& log);
     ~HelperDaemon() override;
@@ -76,6 +79,7 @@ private:
     int m_listener = -1;
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_retry = nullptr;
+    DescriptorReserve m_reserve{reservedDescriptors};
     std::optional<Clock::time_point> m_descriptorsLoggedAt;
     std::map<int, std::unique_ptr<Connection>> m_connections;
     std::map<qint64, int> m_openPerUid;

@@ -210,7 +210,7 @@ protected:
     void SetUp() override
     {
         // Room for a few connections beside what the daemon holds itself.
-        setDescriptorLimit(16);
+        setDescriptorLimit(24);
         DaemonFixture::SetUp();
     }
 };
@@ -218,19 +218,21 @@ protected:
 TEST_F(CrowdedDaemonTest, OutOfDescriptorsItWaitsInsteadOfSpinning)
 {
     std::vector<int> held;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 60; ++i) {
         if (const int fd = connectWithoutWaiting(socketPath()); fd >= 0)
             held.push_back(fd);
     }
-    ASSERT_GE(held.size(), 16u) << "the daemon's descriptors were not used up";
     // Let it take what it can and meet the limit.
     QThread::msleep(300);
+    EXPECT_TRUE(daemonLog().contains(QStringLiteral("the helper cannot take connections for now")))
+        << "the daemon's descriptors were not used up by " << held.size() << " connections";
     const std::chrono::milliseconds before = cpuTime(daemonPid());
     QThread::msleep(2000);
     const std::chrono::milliseconds used = cpuTime(daemonPid()) - before;
     std::cout << "[ figures  ] out of descriptors: " << used.count() << " ms of CPU in 2 s\n";
     // A loop that spins takes the whole of the two seconds, or much of it on a loaded machine.
     EXPECT_LT(used.count(), 400);
+    // With its reserve given up, it still answers a connection it had taken before the limit.
     for (int fd : held)
         ::close(fd);
     EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
