@@ -99,13 +99,13 @@ QStringList manyHosts(int count)
 
 void renderHostsFile(benchmark::State& bench)
 {
-    const QString existing = QStringLiteral("127.0.0.1\tlocalhost\n127.0.1.1\tworkstation\n\n"
-                                            "# The following lines are desirable for IPv6 capable hosts\n"
-                                            "::1     localhost ip6-localhost ip6-loopback\n"
-                                            "ff02::1 ip6-allnodes\nff02::2 ip6-allrouters\n");
+    const QByteArray existing("127.0.0.1\tlocalhost\n127.0.1.1\tworkstation\n\n"
+                              "# The following lines are desirable for IPv6 capable hosts\n"
+                              "::1     localhost ip6-localhost ip6-loopback\n"
+                              "ff02::1 ip6-allnodes\nff02::2 ip6-allrouters\n");
     const QStringList hosts = manyHosts(10000);
     // Re-rendering its own output is the common case: the old block is dropped and written anew.
-    const QString current = HostsFile::render(existing, hosts);
+    const QByteArray current = HostsFile::render(existing, hosts);
     for (auto _ : bench)
         benchmark::DoNotOptimize(HostsFile::render(current, hosts));
 }

@@ -18,9 +18,9 @@ class RecordingShell final : public PrivilegedExecuting {
 public:
     std::optional<QString> lastError() const override { return std::nullopt; }
     CommandResult run(const QString&) override { return {}; }
-    std::optional<HostsFileError> writeFile(const QString&, const QString& contents) override
+    std::optional<HostsFileError> writeFile(const QString&, const QByteArray& contents) override
     {
-        written = contents;
+        written = QString::fromUtf8(contents);
         return std::nullopt;
     }
     QString hostsPath() const override { return fuzz::scratchFolder() + QStringLiteral("/no-hosts-file"); }

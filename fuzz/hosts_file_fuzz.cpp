@@ -1,8 +1,8 @@
-// The hosts file as the user or the system left it, plus a block list: rendering keeps every unmarked
-// line, the marked lines parse back to the list, and rendering again changes nothing.
+// The hosts file as the user or the system left it, in any encoding, plus a block list: rendering keeps
+// every unmarked line byte for byte, the marked lines parse back to the list, and rendering again changes
+// nothing.
 #include "enforcement/hostname_validator.h"
 #include "enforcement/hosts_file.h"
-#include "enforcement/utf8_text.h"
 #include "fuzz_support.h"
 
 using namespace tolvane;
@@ -12,9 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The existing file, a NUL byte, then the hosts to block one per line.
     const QByteArray input = fuzz::bytesOf(data, size);
     const qsizetype split = input.indexOf('\0');
-    const std::optional<QString> existing = decodeUtf8Strictly(split < 0 ? input : input.left(split));
-    if (!existing)
-        return 0;
+    const QByteArray existing = split < 0 ? input : input.left(split);
     QStringList hosts;
     if (split >= 0) {
         for (const QString& name : QString::fromUtf8(input.mid(split + 1)).split(u'\n', Qt::SkipEmptyParts)) {
@@ -24,17 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    (void)HostsFile::blockedHosts(*existing);
-    const QString rendered = HostsFile::render(*existing, hosts);
+    (void)HostsFile::blockedHosts(existing);
+    const QByteArray rendered = HostsFile::render(existing, hosts);
     fuzz::check(HostsFile::blockedHosts(rendered) == hosts, "the marked lines do not parse back to the hosts");
     fuzz::check(HostsFile::entriesIntact(hosts, rendered), "a rendered host is not intact");
     fuzz::check(HostsFile::render(rendered, hosts) == rendered, "rendering twice changes the file");
 
-    const QString cleared = HostsFile::render(*existing, {});
+    const QByteArray cleared = HostsFile::render(existing, {});
     fuzz::check(HostsFile::blockedHosts(cleared).isEmpty(), "a cleared file keeps marked lines");
     fuzz::check(rendered.startsWith(cleared), "the block does not follow the unmarked lines");
-    const QString mark = HostsFile::marker();
-    for (QStringView line : QStringView(*existing).split(u'\n')) {
+    const QByteArray mark = HostsFile::marker().toUtf8();
+    for (const QByteArray& line : existing.split('\n')) {
         if (!line.contains(mark) && !line.trimmed().isEmpty())
             fuzz::check(cleared.contains(line), "an unmarked line was lost");
     }

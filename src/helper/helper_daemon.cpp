@@ -2,6 +2,7 @@
 
 #include "helperlink/helper_authorization.h"
 #include "helperlink/helper_constants.h"
+#include "helperlink/helper_protocol.h"
 #include "log/log.h"
 #include "platform/unix_socket.h"
 
@@ -14,6 +15,7 @@ namespace {
 constexpr int backlog = 16;
 constexpr unsigned socketMode = 0666;
 constexpr qint64 receiveChunkBytes = 16384;
+constexpr std::chrono::seconds descriptorLogInterval{60};
 
 } // namespace
 
@@ -37,6 +39,7 @@ HelperDaemon::~HelperDaemon()
 
 std::optional<QString> HelperDaemon::start()
 {
+    removeLeftovers();
     UnixSocket::removeStaleSocket(m_socketPath);
     const UnixSocket::Listener listener = UnixSocket::listenAt(m_socketPath, backlog);
     if (listener.fd < 0)
@@ -47,43 +50,106 @@ std::optional<QString> HelperDaemon::start()
         return QStringLiteral("cannot open the socket to every user: ") + m_socketPath;
     }
     m_listener = listener.fd;
+    m_reserve.fill();
     m_notifier = new QSocketNotifier(qintptr(m_listener), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { acceptWaiting(); });
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(int(descriptorRetry.count()));
+    connect(m_retry, &QTimer::timeout, this, [this] { resumeAccepting(); });
     return std::nullopt;
+}
+
+void HelperDaemon::removeLeftovers()
+{
+    // Nothing writes the file yet; a kill in the middle of an earlier write left these.
+    for (const QString& path : m_shell.removeLeftoverTemporaries())
+        m_log.info(QStringLiteral("removed a temporary file left by an interrupted write"), path);
 }
 
 void HelperDaemon::acceptWaiting()
 {
     m_closed.clear();
-    for (;;) {
-        const int fd = UnixSocket::acceptClient(m_listener);
-        if (fd < 0)
+    // A level-triggered listener is reported again at the next turn while clients still wait.
+    for (int taken = 0; taken < acceptsPerTurn; ++taken) {
+        const UnixSocket::Accepted next = UnixSocket::acceptNext(m_listener);
+        if (next.status == UnixSocket::AcceptStatus::NoneWaiting)
             return;
-        admit(fd);
+        if (next.status != UnixSocket::AcceptStatus::Accepted) {
+            restAccepting();
+            return;
+        }
+        admit(next.fd);
     }
+}
+
+void HelperDaemon::restAccepting()
+{
+    // Before anything else, so the rest of this turn has descriptors to work with.
+    m_reserve.release();
+    // The client stays queued and the listener readable: watching it now would turn the loop at full speed.
+    m_notifier->setEnabled(false);
+    m_retry->start();
+    const Clock::time_point now = Clock::now();
+    if (!m_descriptorsLoggedAt || now - *m_descriptorsLoggedAt >= descriptorLogInterval) {
+        m_descriptorsLoggedAt = now;
+        m_log.warn(QStringLiteral("the helper cannot take connections for now"),
+                   QStringLiteral("%1 open").arg(m_connections.size()));
+    }
+}
+
+void HelperDaemon::resumeAccepting()
+{
+    // Connections are taken again only once the reserve is whole, so the next shortage finds it too.
+    if (!m_reserve.fill()) {
+        m_retry->start();
+        return;
+    }
+    m_retry->stop();
+    m_notifier->setEnabled(true);
 }
 
 void HelperDaemon::admit(int fd)
 {
     // The kernel recorded the peer's uid when it connected; it cannot be swapped later.
     const qint64 uid = UnixSocket::peerUid(fd);
-    if (!HelperAuthorization::isAdmin(uid)) {
+    if (refuse(fd, uid))
+        return;
+    int& open = m_openPerUid[uid];
+    if (open >= connectionsPerUid) {
         UnixSocket::closeDescriptor(fd);
-        if (const std::optional<QString> detail = m_refusals.refused(uid, RefusalThrottle::Clock::now()))
-            m_log.warn(QStringLiteral("refused a helper connection from a non-admin process"), *detail);
         return;
     }
+    ++open;
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
+    connection->uid = uid;
+    connection->acceptedAt = Clock::now();
     connection->reader = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
     connection->deadline = std::make_unique<QTimer>();
     connection->deadline->setSingleShot(true);
+    // A coarse timer may fire a twentieth late; the limit is the client's too.
+    connection->deadline->setTimerType(Qt::PreciseTimer);
     // The whole request must arrive within the call limit, however it is split.
     connection->deadline->setInterval(int(HelperConstants::callTimeout.count()));
     connect(connection->reader.get(), &QSocketNotifier::activated, this, [this, fd] { read(fd); });
     connect(connection->deadline.get(), &QTimer::timeout, this, [this, fd] { closeConnection(fd); });
     connection->deadline->start();
     m_connections.emplace(fd, std::move(connection));
+}
+
+bool HelperDaemon::refuse(int fd, qint64 uid)
+{
+    const Clock::time_point now = Clock::now();
+    if (!m_refused.remembers(uid, now)) {
+        if (HelperAuthorization::isAdmin(uid))
+            return false;
+        m_refused.remember(uid, now);
+    }
+    UnixSocket::closeDescriptor(fd);
+    if (const std::optional<QString> detail = m_refusals.refused(uid, now))
+        m_log.warn(QStringLiteral("refused a helper connection from a non-admin process"), *detail);
+    return true;
 }
 
 void HelperDaemon::read(int fd)
@@ -105,20 +171,48 @@ void HelperDaemon::read(int fd)
         connection.decoder.append(buffer, qsizetype(received.count));
         std::vector<Message> requests = connection.decoder.drain();
         if (!requests.empty()) {
-            reply(fd, requests.front());
+            if (stillWanted(connection))
+                reply(fd, requests.front());
+            else
+                closeConnection(fd);
             return;
         }
-        // A frame over the limit or one that is not a request ends the connection unanswered.
-        if (connection.decoder.sawOversizedFrame() || connection.decoder.pendingBytes() == 0) {
+        // Only a list of hosts can exceed the frame's limit; its sender is told so, as for one over the count.
+        if (connection.decoder.sawOversizedFrame()) {
+            send(fd, HelperProtocol::errorReply(HelperProtocol::tooManyHostsText()));
+            return;
+        }
+        // A frame that is not a request ends the connection unanswered.
+        if (connection.decoder.pendingBytes() == 0) {
             closeConnection(fd);
             return;
         }
     }
 }
 
+bool HelperDaemon::stillWanted(const Connection& connection)
+{
+    // A request that waited behind a long write may have outlived its client, which has moved on (and may
+    // have written the file another way since): carrying it out now would undo a later write.
+    if (Clock::now() - connection.acceptedAt >= HelperConstants::callTimeout) {
+        m_log.warn(QStringLiteral("dropped a helper request that waited past its limit"));
+        return false;
+    }
+    if (UnixSocket::peerHasGone(connection.fd)) {
+        m_log.warn(QStringLiteral("dropped a helper request whose client has gone"));
+        return false;
+    }
+    return true;
+}
+
 void HelperDaemon::reply(int fd, const Message& request)
 {
-    const std::optional<QByteArray> frame = NativeMessaging::encode(m_service.handle(request));
+    send(fd, m_service.handle(request));
+}
+
+void HelperDaemon::send(int fd, const QJsonObject& answer)
+{
+    const std::optional<QByteArray> frame = NativeMessaging::encode(answer);
     // A reply is a few hundred bytes at most and fits the socket's buffer at once; a peer whose buffer is
     // still full is not waited for.
     qint64 offset = 0;
@@ -138,10 +232,15 @@ void HelperDaemon::closeConnection(int fd)
         return;
     std::unique_ptr<Connection> connection = std::move(found->second);
     m_connections.erase(found);
+    if (const auto open = m_openPerUid.find(connection->uid); open != m_openPerUid.end() && --open->second <= 0)
+        m_openPerUid.erase(open);
     connection->reader->setEnabled(false);
     connection->deadline->stop();
     UnixSocket::closeDescriptor(fd);
     m_closed.push_back(std::move(connection));
+    // A descriptor is free again.
+    if (m_retry && m_retry->isActive())
+        resumeAccepting();
 }
 
 } // namespace tolvane

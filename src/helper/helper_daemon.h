@@ -3,10 +3,14 @@
 #include "extension/native_messaging.h"
 #include "helperlink/helper_service.h"
 #include "helperlink/refusal_throttle.h"
+#include "helperlink/refused_peers.h"
 #include "helperlink/root_shell.h"
+#include "platform/descriptor_reserve.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QObject>
@@ -22,10 +26,21 @@ class Log;
 // Serves the helper protocol on its socket, one request and reply per connection. Requests are handled
 // one at a time on the one thread, so two rewrites of the hosts file never interleave; connections are
 // read without blocking, so a peer that sends slowly holds nobody else up, and each has a bounded time
-// for its whole request.
+// for its whole request. Any local user may connect, so the loop takes a bounded number of connections
+// per turn, refuses a refused uid again without a lookup for a short while, and bounds how many
+// connections one uid may hold open.
 class HelperDaemon final : public QObject {
     Q_OBJECT
 public:
+    using Clock = std::chrono::steady_clock;
+    // Connections taken from the queue before the loop turns to reads and deadlines again.
+    static constexpr int acceptsPerTurn = 16;
+    static constexpr int connectionsPerUid = 16;
+    // How long the listener rests when the process has no descriptor left, unless one is freed sooner.
+    static constexpr std::chrono::milliseconds descriptorRetry{250};
+    // Descriptors kept back for the requests in hand once the connections have taken all the others.
+    static constexpr int reservedDescriptors = 8;
+
     HelperDaemon(QString socketPath, Log& log);
     ~HelperDaemon() override;
 
@@ -35,15 +50,24 @@ public:
 private:
     struct Connection {
         int fd = -1;
+        qint64 uid = -1;
+        Clock::time_point acceptedAt;
         NativeMessaging::Decoder decoder;
         std::unique_ptr<QSocketNotifier> reader;
         std::unique_ptr<QTimer> deadline;
     };
 
+    void removeLeftovers();
     void acceptWaiting();
+    void restAccepting();
+    void resumeAccepting();
     void admit(int fd);
+    bool refuse(int fd, qint64 uid);
     void read(int fd);
+    // Whether the request may still be carried out: its client is there and its time has not run out.
+    bool stillWanted(const Connection& connection);
     void reply(int fd, const Message& request);
+    void send(int fd, const QJsonObject& answer);
     void closeConnection(int fd);
 
     const QString m_socketPath;
@@ -51,9 +75,14 @@ private:
     RootShell m_shell;
     HelperService m_service;
     RefusalThrottle m_refusals;
+    RefusedPeers m_refused;
     int m_listener = -1;
     QSocketNotifier* m_notifier = nullptr;
+    QTimer* m_retry = nullptr;
+    DescriptorReserve m_reserve{reservedDescriptors};
+    std::optional<Clock::time_point> m_descriptorsLoggedAt;
     std::map<int, std::unique_ptr<Connection>> m_connections;
+    std::map<qint64, int> m_openPerUid;
     // Closed connections whose notifier or timer may still be inside its own signal; freed on the next event.
     std::vector<std::unique_ptr<Connection>> m_closed;
 };

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace tolvane::FileStatus {
@@ -49,6 +51,21 @@ std::optional<Stamp> stamp(const QString& path)
         return std::nullopt;
     const auto ns = [](const timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; };
     return Stamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), ns(info.st_mtim), ns(info.st_ctim)};
+}
+
+bool isMountPoint(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct statx item {};
+    if (::statx(AT_FDCWD, native.constData(), 0, STATX_INO, &item) != 0)
+        return false;
+    if (item.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        return (item.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    // Kernels before 5.8 do not report it; a bind mount from another file system still shows in the device.
+    struct statx folder {};
+    const QByteArray parent = QFile::encodeName(QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath());
+    return ::statx(AT_FDCWD, parent.constData(), 0, STATX_INO, &folder) == 0 &&
+           (folder.stx_dev_major != item.stx_dev_major || folder.stx_dev_minor != item.stx_dev_minor);
 }
 
 std::optional<QString> protectedFile(const QString& path, qint64 ownerUid)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -171,10 +172,22 @@ Listener listenAt(const QString& path, int backlog)
 
 int acceptClient(int listener)
 {
+    return acceptNext(listener).fd;
+}
+
+Accepted acceptNext(int listener)
+{
     for (;;) {
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd >= 0 || errno != EINTR)
-            return fd;
+        if (fd >= 0)
+            return {AcceptStatus::Accepted, fd};
+        if (errno == EINTR)
+            continue;
+        if (wouldBlock(errno))
+            return {AcceptStatus::NoneWaiting};
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            return {AcceptStatus::OutOfDescriptors};
+        return {AcceptStatus::Failed};
     }
 }
 
@@ -185,6 +198,13 @@ qint64 peerUid(int fd)
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
         return -1;
     return qint64(credentials.uid);
+}
+
+bool peerHasGone(int fd)
+{
+    pollfd item{fd, 0, 0};
+    // Hang-up is reported whatever events are asked for; a stream peer that closed sets it on our end.
+    return ::poll(&item, 1, 0) == 1 && (item.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 IoResult receive(int fd, char* data, qint64 maximum)

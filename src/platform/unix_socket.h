@@ -62,7 +62,19 @@ Listener listenAt(const QString& path, int backlog);
 
 // A non-blocking, close-on-exec descriptor of the next waiting client; -1 when there is none or on error.
 int acceptClient(int listener);
+
+enum class AcceptStatus { Accepted, NoneWaiting, OutOfDescriptors, Failed };
+struct Accepted {
+    AcceptStatus status;
+    int fd = -1;
+};
+// The same, telling a listener with nobody waiting from a process or system out of descriptors (the
+// client then stays queued and the listener stays readable).
+Accepted acceptNext(int listener);
 qint64 peerUid(int fd);
+// Whether the peer has closed its end, so nothing can reach it any more; data it sent before may still
+// be waiting to be read.
+bool peerHasGone(int fd);
 
 enum class IoStatus { Done, WouldBlock, Closed, Failed };
 struct IoResult {

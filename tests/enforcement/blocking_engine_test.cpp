@@ -47,6 +47,12 @@ void saveLikeAnEditor(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(file.commit());
 }
 
+void putFolderInPlace(const QString& path)
+{
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+}
+
 QByteArray line(const char* host)
 {
     return QByteArray("127.0.0.1 ") + host + " # Radeved Udi\n";
@@ -346,8 +352,8 @@ TEST_F(BlockingEngineTest, RemovalWhoseRewriteFailsIsReportedOnceAndNotRetriedBy
     m_engine->start();
     ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
 
-    // The lines are gone and the file can no longer be rewritten (it is not UTF-8 any more).
-    saveLikeAnEditor(hostsPath(), "127.0.0.1 caf\xe9.lan\n");
+    // The lines are gone and the file can no longer be rewritten (a folder cannot be read as one).
+    putFolderInPlace(hostsPath());
     ASSERT_TRUE(waitUntil([&] { return !m_hostsErrors.empty(); }));
     EXPECT_EQ(m_hostsErrors, (std::vector<std::optional<QString>>{QStringLiteral("无法写入 /etc/hosts")}));
 
@@ -370,8 +376,9 @@ TEST_F(BlockingEngineTest, TickRetriesAFailedRewriteOfRemovedLines)
     m_engine->start();
     ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
 
-    saveLikeAnEditor(hostsPath(), "127.0.0.1 caf\xe9.lan\n");
+    putFolderInPlace(hostsPath());
     ASSERT_TRUE(waitUntil([&] { return !m_hostsErrors.empty(); }));
+    ASSERT_TRUE(QDir().rmdir(hostsPath()));
     saveLikeAnEditor(hostsPath(), "127.0.0.1 café.lan\n");
     ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
     EXPECT_EQ(fileBytes(hostsPath()), QByteArray("127.0.0.1 café.lan\n") + line("a.com") + line("www.a.com"));

@@ -17,7 +17,11 @@ TEST(HostnameValidator, AcceptsOnlyPlainLowerCaseNames)
     const Case cases[] = {
         {QStringLiteral("a.b"), true},
         {QStringLiteral("my-site.example.com"), true},
-        {QStringLiteral("192.168.0.1"), true},
+        {QStringLiteral("1.example.com"), true},
+        {QStringLiteral("123.456"), false},
+        {QStringLiteral("192.168.0.1"), false},
+        {QStringLiteral("127.0.0.1"), false},
+        {QStringLiteral("www.192.168.0.1"), true},
         {longest, true},
         {QString(), false},
         {QStringLiteral("localhost"), false},

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -17,16 +20,16 @@ using tolvane::test::writeBytes;
 
 namespace {
 
-QString marked(const QString& host)
+QByteArray marked(const QString& host)
 {
-    return QStringLiteral("127.0.0.1 ") + host + QStringLiteral(" # Radeved Udi\n");
+    return "127.0.0.1 " + host.toUtf8() + " # Radeved Udi\n";
 }
 
 struct RenderCase {
     const char* name;
-    QString existing;
+    QByteArray existing;
     QStringList hosts;
-    QString expected;
+    QByteArray expected;
 };
 
 void PrintTo(const RenderCase& c, std::ostream* out)
@@ -41,7 +44,7 @@ class HostsRender : public testing::TestWithParam<RenderCase> {};
 TEST_P(HostsRender, RendersAndIsIdempotent)
 {
     const RenderCase& c = GetParam();
-    const QString once = HostsFile::render(c.existing, c.hosts);
+    const QByteArray once = HostsFile::render(c.existing, c.hosts);
     EXPECT_EQ(once, c.expected);
     EXPECT_EQ(HostsFile::render(once, c.hosts), once);
 }
@@ -49,55 +52,65 @@ TEST_P(HostsRender, RendersAndIsIdempotent)
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostsRender,
     testing::Values(
-        RenderCase{"empty_without_hosts", QString(), {}, QString()},
-        RenderCase{"empty_with_hosts", QString(), {QStringLiteral("a.com")}, marked(QStringLiteral("a.com"))},
+        RenderCase{"empty_without_hosts", QByteArray(), {}, QByteArray()},
+        RenderCase{"empty_with_hosts", QByteArray(), {QStringLiteral("a.com")}, marked(QStringLiteral("a.com"))},
         RenderCase{"no_final_line_feed",
-                   QStringLiteral("127.0.0.1 localhost"),
+                   QByteArray("127.0.0.1 localhost"),
                    {QStringLiteral("a.com")},
-                   QStringLiteral("127.0.0.1 localhost\n") + marked(QStringLiteral("a.com"))},
+                   QByteArray("127.0.0.1 localhost\n") + marked(QStringLiteral("a.com"))},
         RenderCase{"only_marked_and_blank_lines",
-                   QStringLiteral("\n  \t\n") + marked(QStringLiteral("old.com")) + QStringLiteral("\n\n"),
+                   QByteArray("\n  \t\n") + marked(QStringLiteral("old.com")) + QByteArray("\n\n"),
                    {QStringLiteral("b.com"), QStringLiteral("a.com")},
                    marked(QStringLiteral("b.com")) + marked(QStringLiteral("a.com"))},
-        RenderCase{"only_marked_lines_cleared", marked(QStringLiteral("old.com")), {}, QString()},
-        RenderCase{"inner_blank_lines_kept", QStringLiteral("a\n\n  \nb\n\n \t\n"), {}, QStringLiteral("a\n\n  \nb\n")},
+        RenderCase{"only_marked_lines_cleared", marked(QStringLiteral("old.com")), {}, QByteArray()},
+        RenderCase{"inner_blank_lines_kept", QByteArray("a\n\n  \nb\n\n \t\n"), {}, QByteArray("a\n\n  \nb\n")},
         RenderCase{"marker_inside_a_user_comment",
-                   QStringLiteral("10.0.0.1 nas # Radeved Udi was here\n10.0.0.2 printer\n"),
+                   QByteArray("10.0.0.1 nas # Radeved Udi was here\n10.0.0.2 printer\n"),
                    {},
-                   QStringLiteral("10.0.0.2 printer\n")},
+                   QByteArray("10.0.0.2 printer\n")},
         RenderCase{"crlf_lines_kept_byte_for_byte",
-                   QStringLiteral("a\r\n\r\nb\r\n"),
+                   QByteArray("a\r\n\r\nb\r\n"),
                    {QStringLiteral("x.org")},
-                   QStringLiteral("a\r\n\r\nb\r\n") + marked(QStringLiteral("x.org"))},
+                   QByteArray("a\r\n\r\nb\r\n") + marked(QStringLiteral("x.org"))},
+        RenderCase{"latin1_comment_kept_byte_for_byte",
+                   QByteArray("127.0.0.1 localhost\n# caf\xe9 \xff\xfe\n") + marked(QStringLiteral("old.com")),
+                   {QStringLiteral("a.com")},
+                   QByteArray("127.0.0.1 localhost\n# caf\xe9 \xff\xfe\n") + marked(QStringLiteral("a.com"))},
         RenderCase{"old_block_in_the_middle_moves_to_the_end",
-                   QStringLiteral("a\n") + marked(QStringLiteral("old.com")) + QStringLiteral("b\n"),
+                   QByteArray("a\n") + marked(QStringLiteral("old.com")) + QByteArray("b\n"),
                    {QStringLiteral("new.com")},
-                   QStringLiteral("a\nb\n") + marked(QStringLiteral("new.com"))}),
+                   QByteArray("a\nb\n") + marked(QStringLiteral("new.com"))}),
     [](const testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
 
 TEST(HostsFile, RenderKeepsAMegabyteOfUserLines)
 {
-    QString existing;
+    QByteArray existing;
     for (int i = 0; existing.size() < 1024 * 1024; ++i)
-        existing += QStringLiteral("10.%1.%2.%3 host-%4.lan  # 用户的注释\n").arg(i % 250).arg(i % 7).arg(i % 5).arg(i);
-    const QString rendered = HostsFile::render(existing, {QStringLiteral("a.com")});
+        existing += QStringLiteral("10.%1.%2.%3 host-%4.lan  # 用户的注释\n")
+                        .arg(i % 250)
+                        .arg(i % 7)
+                        .arg(i % 5)
+                        .arg(i)
+                        .toUtf8();
+    const QByteArray rendered = HostsFile::render(existing, {QStringLiteral("a.com")});
     EXPECT_EQ(rendered, existing + marked(QStringLiteral("a.com")));
     EXPECT_EQ(HostsFile::render(rendered, {}), existing);
 }
 
 TEST(HostsFile, BlockedHostsReadsTheSecondPieceOfMarkedLines)
 {
-    const QString text = QStringLiteral("127.0.0.1 localhost\n") + marked(QStringLiteral("b.com")) +
-                         QStringLiteral("127.0.0.1   a.com   # Radeved Udi\r\n") + QStringLiteral("# Radeved Udi\n") +
-                         marked(QStringLiteral("b.com"));
-    EXPECT_EQ(HostsFile::blockedHosts(text), (QStringList{QStringLiteral("b.com"), QStringLiteral("a.com"),
-                                                          QStringLiteral("Radeved"), QStringLiteral("b.com")}));
+    const QByteArray text = "127.0.0.1 localhost\n" + marked(QStringLiteral("b.com")) +
+                            "127.0.0.1   a.com   # Radeved Udi\r\n" + "# Radeved Udi\n" +
+                            marked(QStringLiteral("b.com")) + "127.0.0.1 caf\xe9.lan # Radeved Udi\n";
+    EXPECT_EQ(HostsFile::blockedHosts(text),
+              (QStringList{QStringLiteral("b.com"), QStringLiteral("a.com"), QStringLiteral("Radeved"),
+                           QStringLiteral("b.com"), QStringLiteral("caf\ufffd.lan")}));
 }
 
 TEST(HostsFile, EntriesIntactIsExactAndIgnoresExtraLines)
 {
-    const QString text = marked(QStringLiteral("a.com")) + marked(QStringLiteral("www.a.com"));
-    EXPECT_TRUE(HostsFile::entriesIntact({}, QString()));
+    const QByteArray text = marked(QStringLiteral("a.com")) + marked(QStringLiteral("www.a.com"));
+    EXPECT_TRUE(HostsFile::entriesIntact({}, QByteArray()));
     EXPECT_TRUE(HostsFile::entriesIntact({QStringLiteral("a.com")}, text));
     EXPECT_FALSE(HostsFile::entriesIntact({QStringLiteral("A.com")}, text));
     EXPECT_FALSE(HostsFile::entriesIntact({QStringLiteral("a.com"), QStringLiteral("b.com")}, text));
@@ -146,7 +159,7 @@ private:
 TEST_F(HostsFileWrite, MissingFileGetsOnlyTheMarkedLines)
 {
     ASSERT_FALSE(HostsFile::apply({QStringLiteral("a.com")}, shell()));
-    EXPECT_EQ(readBytes(path()), marked(QStringLiteral("a.com")).toUtf8());
+    EXPECT_EQ(readBytes(path()), marked(QStringLiteral("a.com")));
     EXPECT_EQ(HostsFile(path()).blockedHosts(), QStringList{QStringLiteral("a.com")});
 }
 
@@ -155,22 +168,42 @@ TEST_F(HostsFileWrite, UserLinesSurviveApplyAndClearByteForByte)
     const QByteArray user = "127.0.0.1\tlocalhost\r\n::1 ip6-localhost # 本机\r\n\r\n10.0.0.5 nas";
     writeBytes(path(), user);
     ASSERT_FALSE(HostsFile::apply({QStringLiteral("a.com"), QStringLiteral("www.a.com")}, shell()));
-    EXPECT_EQ(readBytes(path()),
-              user + "\n" + (marked(QStringLiteral("a.com")) + marked(QStringLiteral("www.a.com"))).toUtf8());
+    EXPECT_EQ(readBytes(path()), user + "\n" + marked(QStringLiteral("a.com")) + marked(QStringLiteral("www.a.com")));
     ASSERT_FALSE(HostsFile::clear(shell()));
     EXPECT_EQ(readBytes(path()), user + "\n");
     EXPECT_EQ(prompt().promptCount(), 0);
 }
 
-TEST_F(HostsFileWrite, FileThatIsNotUtf8IsNeverTouched)
+TEST_F(HostsFileWrite, LinesThatAreNotUtf8AreKeptByteForByte)
 {
-    const QByteArray latin1 = "10.0.0.1 caf\xe9.lan\n";
+    const QByteArray latin1 = "10.0.0.1 caf\xe9.lan\n# caf\xe9\n";
     writeBytes(path(), latin1);
-    const std::optional<HostsFileError> error = HostsFile::apply({QStringLiteral("a.com")}, shell());
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind, HostsFileError::Kind::WriteFailed);
+    ASSERT_FALSE(HostsFile::apply({QStringLiteral("a.com")}, shell()));
+    EXPECT_EQ(readBytes(path()), latin1 + marked(QStringLiteral("a.com")));
+    EXPECT_EQ(HostsFile(path()).blockedHosts(), QStringList{QStringLiteral("a.com")});
+    ASSERT_FALSE(HostsFile::clear(shell()));
     EXPECT_EQ(readBytes(path()), latin1);
-    EXPECT_EQ(HostsFile(path()).read(), QString());
+    EXPECT_EQ(prompt().promptCount(), 0);
+}
+
+TEST_F(HostsFileWrite, AMountedFileIsNotReplacedAndTheUserIsToldWhy)
+{
+    // Containers bind-mount their hosts file; a private mount namespace of this process does the same.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "this process may not mount";
+    const QString source = folder() + QStringLiteral("/hosts.source");
+    writeBytes(source, "127.0.0.1 localhost\n");
+    writeBytes(path(), "");
+    ASSERT_EQ(::mount(QFile::encodeName(source).constData(), QFile::encodeName(path()).constData(), nullptr, MS_BIND,
+                      nullptr),
+              0);
+    const std::optional<HostsFileError> error = HostsFile::apply({QStringLiteral("a.com")}, shell());
+    const QByteArray seen = readBytes(path());
+    ::umount(QFile::encodeName(path()).constData());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->userMessage,
+              QStringLiteral("无法写入 %1：它是单独挂载的文件（容器中常见），不能被整体替换").arg(path()));
+    EXPECT_EQ(seen, "127.0.0.1 localhost\n");
     EXPECT_EQ(prompt().promptCount(), 0);
 }
 
@@ -180,7 +213,7 @@ TEST_F(HostsFileWrite, ByteOrderMarkIsKept)
                             "127.0.0.1 localhost\n";
     writeBytes(path(), user);
     ASSERT_FALSE(HostsFile::apply({QStringLiteral("a.com")}, shell()));
-    EXPECT_EQ(readBytes(path()), user + marked(QStringLiteral("a.com")).toUtf8());
+    EXPECT_EQ(readBytes(path()), user + marked(QStringLiteral("a.com")));
 }
 
 TEST_F(HostsFileWrite, DnsCacheIsFlushedAfterAWriteAndAFailedFlushStillCounts)

@@ -95,7 +95,7 @@ TEST_F(PrivilegedShellTest, DirectWriteKeepsModeAndOwner)
     giveToNobodyWhenRoot(hostsPath());
     const struct stat before = statOf(hostsPath());
 
-    ASSERT_FALSE(m_shell.writeFile(hostsPath(), QStringLiteral("新的内容\n")));
+    ASSERT_FALSE(m_shell.writeFile(hostsPath(), QStringLiteral("新的内容\n").toUtf8()));
 
     EXPECT_EQ(readBytes(hostsPath()), QStringLiteral("新的内容\n").toUtf8());
     const struct stat after = statOf(hostsPath());
@@ -112,7 +112,7 @@ TEST_F(PrivilegedShellTest, DirectWriteReplacesTheTargetOfALink)
     const QString real = m_dir.filePath(QStringLiteral("hosts.real"));
     writeBytes(real, "old\n");
     ASSERT_TRUE(QFile::link(real, hostsPath()));
-    ASSERT_FALSE(m_shell.writeFile(hostsPath(), QStringLiteral("new\n")));
+    ASSERT_FALSE(m_shell.writeFile(hostsPath(), "new\n"));
     EXPECT_TRUE(QFileInfo(hostsPath()).isSymLink());
     EXPECT_EQ(readBytes(real), "new\n");
 }
@@ -152,16 +152,16 @@ TEST_F(PrivilegedShellTest, PromptedWriteKeepsModeAndOwnerAndLeavesNoTemporaryFi
     changeMode(hostsPath(), 0444);
     giveToNobodyWhenRoot(hostsPath());
     const struct stat before = statOf(hostsPath());
-    QString contents;
+    QByteArray contents;
     for (int i = 0; i < 10000; ++i)
-        contents += QStringLiteral("127.0.0.1 host%1.example.com # Radeved Udi\n").arg(i);
+        contents += QStringLiteral("127.0.0.1 host%1.example.com # Radeved Udi\n").arg(i).toUtf8();
 
     {
         test::WithoutFileOverride asUser;
         ASSERT_FALSE(m_shell.writeFile(hostsPath(), contents));
     }
 
-    EXPECT_EQ(readBytes(hostsPath()), contents.toUtf8());
+    EXPECT_EQ(readBytes(hostsPath()), contents);
     const struct stat after = statOf(hostsPath());
     EXPECT_EQ(after.st_mode & 07777, 0444u);
     EXPECT_EQ(after.st_uid, before.st_uid);
@@ -180,7 +180,7 @@ TEST_F(PrivilegedShellTest, PromptedWriteToAPathWithASpaceAndAQuote)
     changeMode(odd, 0444);
     {
         test::WithoutFileOverride asUser;
-        ASSERT_FALSE(m_shell.writeFile(odd, QStringLiteral("new 'quoted' \"text\"\n")));
+        ASSERT_FALSE(m_shell.writeFile(odd, "new 'quoted' \"text\"\n"));
     }
     EXPECT_EQ(readBytes(odd), "new 'quoted' \"text\"\n");
     EXPECT_EQ(m_prompt->promptCount(), 1);
@@ -195,7 +195,7 @@ TEST_F(PrivilegedShellTest, FailedPromptedWriteLeavesTheFileWhole)
     std::optional<HostsFileError> error;
     {
         test::WithoutFileOverride asUser;
-        error = m_shell.writeFile(hostsPath(), QStringLiteral("new content\n"));
+        error = m_shell.writeFile(hostsPath(), "new content\n");
     }
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, HostsFileError::Kind::CommandFailed);
@@ -213,7 +213,7 @@ TEST_F(PrivilegedShellTest, CancelledPromptKeepsItsTextInTheError)
     std::optional<HostsFileError> error;
     {
         test::WithoutFileOverride asUser;
-        error = m_shell.writeFile(hostsPath(), QStringLiteral("new\n"));
+        error = m_shell.writeFile(hostsPath(), "new\n");
     }
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, HostsFileError::Kind::AuthorizationDenied);
@@ -223,7 +223,7 @@ TEST_F(PrivilegedShellTest, CancelledPromptKeepsItsTextInTheError)
 
     // A later success clears the shell's text, not the one the failed caller holds.
     changeMode(hostsPath(), 0644);
-    ASSERT_FALSE(m_shell.writeFile(hostsPath(), QStringLiteral("new\n")));
+    ASSERT_FALSE(m_shell.writeFile(hostsPath(), "new\n"));
     EXPECT_EQ(m_shell.lastError(), std::nullopt);
     EXPECT_EQ(error->userMessage, QStringLiteral("授权被取消"));
 }

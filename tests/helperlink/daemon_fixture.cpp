@@ -4,6 +4,8 @@
 #include "platform/app_paths.h"
 #include "platform/unix_socket.h"
 
+#include <sys/resource.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -30,6 +32,12 @@ void DaemonFixture::SetUp()
     environment.insert(QStringLiteral("TOLVANE_HOSTS_FILE"), hostsPath());
     m_daemon.setProcessEnvironment(environment);
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (const std::optional<int> limit = m_descriptorLimit) {
+        m_daemon.setChildProcessModifier([limit] {
+            const rlimit bound{rlim_t(*limit), rlim_t(*limit)};
+            ::setrlimit(RLIMIT_NOFILE, &bound);
+        });
+    }
     m_daemon.start(QStringLiteral(TOLVANE_HELPER_EXE), {});
     ASSERT_TRUE(m_daemon.waitForStarted());
     // Ready once a connection is taken: the socket file exists from the bind on, a moment before the

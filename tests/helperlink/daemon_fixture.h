@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QByteArray>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,6 +25,9 @@ protected:
     QByteArray hostsBytes() const;
     HelperClient::Options clientOptions() const;
     QString daemonLog() const;
+    qint64 daemonPid() const { return m_daemon.processId(); }
+    // The daemon's soft and hard limit of open descriptors; set before SetUp.
+    void setDescriptorLimit(int limit) { m_descriptorLimit = limit; }
 
     static const QByteArray originalHosts;
 
@@ -30,6 +35,7 @@ private:
     TempHome m_home;
     QTemporaryDir m_dir{QStringLiteral("/tmp/tolvane-helper-XXXXXX")};
     QProcess m_daemon;
+    std::optional<int> m_descriptorLimit;
 };
 
 } // namespace tolvane::test

@@ -1,5 +1,7 @@
 #include "enforcement/hostname_validator.h"
 
+#include <algorithm>
+
 namespace tolvane::HostnameValidator {
 
 bool isValid(const QString& name)
@@ -11,6 +13,10 @@ bool isValid(const QString& name)
         if (!((u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'.' || u == u'-'))
             return false;
     }
+    // Digits and dots only is an address, which the resolver never looks up as a name: its line would
+    // map an address to the loopback address.
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); }))
+        return false;
     const auto labels = QStringView(name).split(u'.');
     if (labels.size() < 2)
         return false;

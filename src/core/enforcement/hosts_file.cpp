@@ -2,6 +2,10 @@
 
 #include "enforcement/privileged_executing.h"
 #include "enforcement/utf8_text.h"
+#include "platform/file_status.h"
+
+#include <algorithm>
+#include <string_view>
 
 #include <QFile>
 #include <QSet>
@@ -9,26 +13,63 @@
 namespace tolvane {
 namespace {
 
-struct FileText {
-    QString text;
+struct FileBytes {
+    QByteArray bytes;
     std::optional<QString> error;
 };
 
-// A missing file is empty text; one that exists but cannot be read or decoded is an error.
-FileText readForRewrite(const QString& path)
+// A missing file is empty; one that exists but cannot be read is an error.
+FileBytes readForRewrite(const QString& path)
 {
     QFile file(path);
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
         return {{}, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return {{}, QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
-    std::optional<QString> text = decodeUtf8Strictly(bytes);
-    if (!text)
-        return {{}, QStringLiteral("%1 is not UTF-8 text").arg(path)};
-    return {*text, std::nullopt};
+    return {std::move(bytes), std::nullopt};
+}
+
+// Any line that holds the marker anywhere is ours.
+bool isMarked(QByteArrayView line, std::string_view mark)
+{
+    return std::string_view(line.data(), size_t(line.size())).find(mark) != std::string_view::npos;
+}
+
+bool isBlank(QByteArrayView line)
+{
+    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+// Calls `visit` with each line of the text, split at line feeds, the last one after the final line feed
+// included (empty when the text ends with one).
+template <typename Visit>
+void forEachLine(QByteArrayView text, Visit visit)
+{
+    qsizetype begin = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf('\n', begin);
+        if (end < 0) {
+            visit(text.sliced(begin));
+            return;
+        }
+        visit(text.sliced(begin, end - begin));
+        begin = end + 1;
+    }
+}
+
+// Host names are ASCII once validated; copying them needs no conversion.
+void appendName(QByteArray& text, const QString& host)
+{
+    if (!std::all_of(host.begin(), host.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        text.append(host.toUtf8());
+        return;
+    }
+    const qsizetype at = text.size();
+    text.resize(at + host.size());
+    std::transform(host.begin(), host.end(), text.begin() + at, [](QChar c) { return char(c.unicode()); });
 }
 
 } // namespace
@@ -54,10 +95,10 @@ HostsFile::HostsFile(QString path)
 {
 }
 
-QString HostsFile::read() const
+QByteArray HostsFile::read() const
 {
-    FileText contents = readForRewrite(m_path);
-    return contents.error ? QString() : contents.text;
+    FileBytes contents = readForRewrite(m_path);
+    return contents.error ? QByteArray() : std::move(contents.bytes);
 }
 
 QStringList HostsFile::blockedHosts() const
@@ -72,30 +113,46 @@ bool HostsFile::entriesIntact(const QStringList& names) const
 
 std::optional<HostsFileError> HostsFile::applyDirect(const QStringList& hosts, PrivilegedExecuting& shell) const
 {
-    const FileText current = readForRewrite(m_path);
+    const FileBytes current = readForRewrite(m_path);
     if (current.error)
         return HostsFileError::writeFailed(*current.error);
-    if (std::optional<HostsFileError> error = shell.writeFile(m_path, render(current.text, hosts)))
+    // A bind-mounted file (as containers set up) cannot be renamed over, and a write in place could
+    // leave it cut short; the user is told why rather than asked for a password that cannot help.
+    if (FileStatus::isMountPoint(m_path))
+        return HostsFileError::writeFailed(
+            QStringLiteral("%1 is a mount point and cannot be replaced").arg(m_path),
+            QStringLiteral("无法写入 %1：它是单独挂载的文件（容器中常见），不能被整体替换").arg(m_path));
+    if (std::optional<HostsFileError> error = shell.writeFile(m_path, render(current.bytes, hosts)))
         return error;
     flushDNS(shell);
     return std::nullopt;
 }
 
-QStringList HostsFile::blockedHosts(const QString& text)
+QStringList HostsFile::blockedHosts(const QByteArray& text)
 {
-    const QString mark = marker();
+    const QByteArray mark = marker().toUtf8();
+    const std::string_view markView(mark.constData(), size_t(mark.size()));
     QStringList hosts;
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        if (!line.contains(mark))
-            continue;
-        const auto pieces = line.split(u' ', Qt::SkipEmptyParts);
-        if (pieces.size() >= 2)
-            hosts.append(pieces[1].toString());
-    }
+    forEachLine(text, [&](QByteArrayView line) {
+        if (!isMarked(line, markView))
+            return;
+        // The second piece between spaces; empty pieces do not count.
+        int piece = 0;
+        qsizetype begin = 0;
+        while (begin < line.size()) {
+            const qsizetype space = line.indexOf(' ', begin);
+            const qsizetype end = space < 0 ? line.size() : space;
+            if (end > begin && ++piece == 2) {
+                hosts.append(QString::fromUtf8(line.sliced(begin, end - begin)));
+                return;
+            }
+            begin = end + 1;
+        }
+    });
     return hosts;
 }
 
-bool HostsFile::entriesIntact(const QStringList& names, const QString& text)
+bool HostsFile::entriesIntact(const QStringList& names, const QByteArray& text)
 {
     const QStringList present = blockedHosts(text);
     const QSet<QString> marked(present.begin(), present.end());
@@ -116,32 +173,33 @@ QStringList HostsFile::hostsForDomain(const QString& domain)
     return {name, QStringLiteral("www.") + name};
 }
 
-QString HostsFile::render(const QString& existing, const QStringList& hosts)
+QByteArray HostsFile::render(const QByteArray& existing, const QStringList& hosts)
 {
-    const QString mark = marker();
-    QList<QStringView> kept;
-    for (QStringView line : QStringView(existing).split(u'\n')) {
-        if (!line.contains(mark))
+    const QByteArray mark = marker().toUtf8();
+    QList<QByteArrayView> kept;
+    const std::string_view markView(mark.constData(), size_t(mark.size()));
+    forEachLine(existing, [&](QByteArrayView line) {
+        if (!isMarked(line, markView))
             kept.append(line);
-    }
-    while (!kept.isEmpty() && trimSpacesAndTabs(kept.last().toString()).isEmpty())
+    });
+    while (!kept.isEmpty() && isBlank(kept.last()))
         kept.removeLast();
 
-    QString text;
+    QByteArray text;
     qsizetype size = 0;
-    for (QStringView line : kept)
+    for (QByteArrayView line : kept)
         size += line.size() + 1;
     text.reserve(size + hosts.size() * (mark.size() + 32));
-    for (QStringView line : kept) {
+    for (QByteArrayView line : kept) {
         text.append(line);
-        text.append(u'\n');
+        text.append('\n');
     }
     for (const QString& host : hosts) {
-        text.append(QStringLiteral("127.0.0.1 "));
-        text.append(host);
-        text.append(u' ');
+        text.append("127.0.0.1 ");
+        appendName(text, host);
+        text.append(' ');
         text.append(mark);
-        text.append(u'\n');
+        text.append('\n');
     }
     return text;
 }

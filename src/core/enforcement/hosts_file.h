@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +15,9 @@ class PrivilegedExecuting;
 // The marked block lines of one hosts file, each mapping one host name to the loopback address. This is
 // the only definition of the file format; the application and the helper daemon share it.
 //
-// Every line that is not marked is kept in its order, except blank lines at the very end of the unmarked
-// part. The marked lines follow all unmarked lines, one per host, each "127.0.0.1 <host> <marker>".
+// Every line that is not marked is kept in its order, byte for byte whatever its encoding, except blank
+// lines at the very end of the unmarked part. The marked lines follow all unmarked lines, one per host,
+// each "127.0.0.1 <host> <marker>". Only the marked lines are ever parsed.
 class HostsFile {
 public:
     static QString defaultPath();
@@ -27,23 +29,24 @@ public:
     explicit HostsFile(QString path);
     const QString& path() const { return m_path; }
 
-    // The file as text; the empty text when it cannot be read or is not UTF-8.
-    QString read() const;
+    // The file's bytes; none when it cannot be read.
+    QByteArray read() const;
     QStringList blockedHosts() const;
     bool entriesIntact(const QStringList& names) const;
     // Renders the file with these hosts, writes it through the executor and flushes the DNS cache. A file
-    // that exists but cannot be read or is not UTF-8 is never rewritten: rendering it from empty text
-    // would drop every line of the system's and the user's.
+    // that exists but cannot be read is never rewritten: rendering it from nothing would drop every line
+    // of the system's and the user's. Nor is a file that is a mount point, which only a rename could
+    // replace whole.
     std::optional<HostsFileError> applyDirect(const QStringList& hosts, PrivilegedExecuting& shell) const;
 
     // The host names of the marked lines, in file order, duplicates kept.
-    static QStringList blockedHosts(const QString& text);
+    static QStringList blockedHosts(const QByteArray& text);
     // Whether every name has a marked line in the text (exact comparison).
-    static bool entriesIntact(const QStringList& names, const QString& text);
+    static bool entriesIntact(const QStringList& names, const QByteArray& text);
     // The names to block for one domain: the name and, unless it begins with "www.", its "www." form.
     static QStringList hostsForDomain(const QString& domain);
     // The new file text: the unmarked lines of `existing`, then one marked line per host in order.
-    static QString render(const QString& existing, const QStringList& hosts);
+    static QByteArray render(const QByteArray& existing, const QStringList& hosts);
     // Writes the block through the executor's own way (which may be the helper daemon).
     static std::optional<HostsFileError> apply(const QStringList& hosts, PrivilegedExecuting& shell);
     // Removes every marked line.

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -26,8 +27,8 @@ public:
     virtual std::optional<QString> lastError() const = 0;
     // Runs one shell command with administrator rights.
     virtual CommandResult run(const QString& command) = 0;
-    // Replaces a file with the given text, as UTF-8, with administrator rights.
-    virtual std::optional<HostsFileError> writeFile(const QString& path, const QString& contents) = 0;
+    // Replaces a file with the given bytes with administrator rights.
+    virtual std::optional<HostsFileError> writeFile(const QString& path, const QByteArray& contents) = 0;
     // Writes the marked block of the hosts file. By default the executor renders and writes the file
     // itself and flushes the DNS cache.
     virtual std::optional<HostsFileError> applyHosts(const QStringList& hosts);

@@ -112,16 +112,15 @@ CommandResult PrivilegedShell::run(const QString& command)
     return authorizedRun(command);
 }
 
-std::optional<HostsFileError> PrivilegedShell::writeFile(const QString& path, const QString& contents)
+std::optional<HostsFileError> PrivilegedShell::writeFile(const QString& path, const QByteArray& contents)
 {
     std::lock_guard queue(m_queue);
     const QString target = writeTarget(path);
-    const QByteArray bytes = contents.toUtf8();
-    if (!FileReplace::replaceKeepingOwner(target, bytes)) {
+    if (!FileReplace::replaceKeepingOwner(target, contents)) {
         setLastError(std::nullopt);
         return std::nullopt;
     }
-    return writeFileAuthorized(target, bytes);
+    return writeFileAuthorized(target, contents);
 }
 
 std::optional<HostsFileError> PrivilegedShell::applyHosts(const QStringList& hosts)
@@ -142,8 +141,9 @@ std::optional<HostsFileError> PrivilegedShell::applyHosts(const QStringList& hos
 
 CommandResult PrivilegedShell::directRun(const QString& command)
 {
-    const ChildResult child = runChild(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command},
-                                       {.channels = ChildOutput::Merged, .input = {}, .environment = {}, .started = {}});
+    const ChildResult child =
+        runChild(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command},
+                 {.channels = ChildOutput::Merged, .input = {}, .environment = {}, .started = {}});
     if (!child.started)
         return {{}, HostsFileError::commandFailed(-1, child.startError)};
     const QString output = decodedOrEmpty(child.output);

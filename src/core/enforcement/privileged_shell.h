@@ -30,7 +30,7 @@ public:
 
     std::optional<QString> lastError() const override;
     CommandResult run(const QString& command) override;
-    std::optional<HostsFileError> writeFile(const QString& path, const QString& contents) override;
+    std::optional<HostsFileError> writeFile(const QString& path, const QByteArray& contents) override;
     std::optional<HostsFileError> applyHosts(const QStringList& hosts) override;
     QString hostsPath() const override { return m_hostsPath; }
     std::optional<QString> dnsFlushCommand() const override;

@@ -5,6 +5,7 @@
 #include "enforcement/utf8_text.h"
 #include "platform/child_process.h"
 #include "platform/file_replace.h"
+#include "platform/leftover_files.h"
 
 #include <QFileInfo>
 
@@ -29,8 +30,9 @@ std::optional<QString> RootShell::lastError() const
 CommandResult RootShell::run(const QString& command)
 {
     std::lock_guard queue(m_queue);
-    const ChildResult child = runChild(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command},
-                                       {.channels = ChildOutput::Merged, .input = {}, .environment = {}, .started = {}});
+    const ChildResult child =
+        runChild(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command},
+                 {.channels = ChildOutput::Merged, .input = {}, .environment = {}, .started = {}});
     std::lock_guard guard(m_lock);
     if (!child.started) {
         m_lastError = QStringLiteral("无法执行 ") + command;
@@ -45,17 +47,27 @@ CommandResult RootShell::run(const QString& command)
     return {output, std::nullopt};
 }
 
-std::optional<HostsFileError> RootShell::writeFile(const QString& path, const QString& contents)
+std::optional<HostsFileError> RootShell::writeFile(const QString& path, const QByteArray& contents)
 {
     std::lock_guard queue(m_queue);
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    const std::optional<QString> failure = FileReplace::replaceKeepingOwner(target, contents.toUtf8());
+    const std::optional<QString> failure = FileReplace::replaceKeepingOwner(writeTarget(path), contents);
     std::lock_guard guard(m_lock);
     m_lastError = failure;
     if (failure)
         return HostsFileError::writeFailed(*failure);
     return std::nullopt;
+}
+
+QStringList RootShell::removeLeftoverTemporaries() const
+{
+    const QFileInfo target(writeTarget(m_hostsPath));
+    return LeftoverFiles::removeTemporaries(target.absolutePath(), {target.fileName()});
+}
+
+QString RootShell::writeTarget(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
 }
 
 std::optional<QString> RootShell::dnsFlushCommand() const

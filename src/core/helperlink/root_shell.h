@@ -16,12 +16,18 @@ public:
 
     std::optional<QString> lastError() const override;
     CommandResult run(const QString& command) override;
-    std::optional<HostsFileError> writeFile(const QString& path, const QString& contents) override;
+    std::optional<HostsFileError> writeFile(const QString& path, const QByteArray& contents) override;
     QString hostsPath() const override { return m_hostsPath; }
     // The system's DNS cache is flushed only after the system's own hosts file changed.
     std::optional<QString> dnsFlushCommand() const override;
+    // Removes the temporary files that writes of the hosts file killed midway left beside it (root's
+    // regular files of the writer's own naming only); the paths removed. Call before any write starts.
+    QStringList removeLeftoverTemporaries() const;
 
 private:
+    // A link is replaced at the file it leads to.
+    static QString writeTarget(const QString& path);
+
     const QString m_hostsPath;
     std::mutex m_queue;
     mutable std::mutex m_lock;

@@ -1,0 +1,272 @@
+#include "daemon_fixture.h"
+
+#include "extension/native_messaging.h"
+#include "helperlink/helper_constants.h"
+#include "helperlink/helper_protocol.h"
+#include "platform/unix_socket.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+namespace tolvane::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A uid without an account: the peer check refuses it, after reading the whole user database.
+constexpr int strangerUid = 4242;
+
+std::optional<QString> whyStrangerCannotRun(const char* executable)
+{
+    if (UnixSocket::currentUid() != 0)
+        return QStringLiteral("running a process as another user needs root");
+    QProcess check;
+    const QString id = QString::number(strangerUid);
+    check.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id, QStringLiteral("--clear-groups"),
+                 QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("test -x \"$1\""),
+                 QStringLiteral("sh"), QString::fromUtf8(executable)});
+    if (!check.waitForFinished(5000) || check.exitCode() != 0)
+        return QStringLiteral("the build folder is closed to other users here");
+    return std::nullopt;
+}
+
+// CPU time the process has used so far, user and system together.
+std::chrono::milliseconds cpuTime(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th of them.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    return std::chrono::milliseconds((fields.value(11).toLongLong() + fields.value(12).toLongLong()) * 1000 / ticks);
+}
+
+// Connects without waiting for room in the daemon's queue; -1 when there is none.
+int connectWithoutWaiting(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::copy(bytes.begin(), bytes.end(), address.sun_path);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+using DaemonLoadTest = DaemonFixture;
+
+struct FloodShape {
+    const char* name;
+    const char* shape;
+    int threads;
+};
+
+TEST_F(DaemonLoadTest, AnAdministratorIsAnsweredWithinTheLimitBesideARefusedUsersFlood)
+{
+    if (const std::optional<QString> reason = whyStrangerCannotRun(TOLVANE_HELPER_FLOOD))
+        GTEST_SKIP() << qPrintable(*reason);
+    const std::vector<FloodShape> shapes{
+        {"connect and close at once", "close", 8},
+        {"connect and wait to be closed", "hold", 8},
+        {"connect and ask the version", "request", 8},
+        {"keep the queue full", "queue", 4},
+    };
+    for (const FloodShape& row : shapes) {
+        SCOPED_TRACE(row.name);
+        QProcess flood;
+        const QString id = QString::number(strangerUid);
+        flood.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id, QStringLiteral("--clear-groups"),
+                     QStringLiteral(TOLVANE_HELPER_FLOOD), socketPath(), QString::fromUtf8(row.shape),
+                     QString::number(row.threads)});
+        ASSERT_TRUE(flood.waitForReadyRead(10000));
+        QThread::msleep(300);
+
+        // An administrator's connection that never sends: the daemon must end it in time all the same.
+        std::unique_ptr<UnixSocket::Stream> silent =
+            UnixSocket::Stream::connectTo(socketPath(), HelperConstants::callTimeout);
+        ASSERT_TRUE(silent);
+        const Clock::time_point silentSince = Clock::now();
+
+        Clock::duration worst{};
+        for (int call = 0; call < 10; ++call) {
+            const Clock::time_point start = Clock::now();
+            // A new client each time: one that timed out would refuse the next calls for 30 seconds.
+            EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1")) << "call " << call;
+            worst = std::max(worst, Clock::now() - start);
+        }
+        const QString host = QStringLiteral("flood-%1.example.com").arg(row.shape);
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(HelperClient(clientOptions()).sendHosts({host}), std::nullopt);
+        worst = std::max(worst, Clock::now() - start);
+        EXPECT_EQ(hostsBytes(), originalHosts + "127.0.0.1 " + host.toUtf8() + " # Radeved Udi\n");
+
+        ASSERT_TRUE(silent->setTimeout(int(2 * HelperConstants::callTimeout.count())));
+        char byte = 0;
+        EXPECT_EQ(silent->read(&byte, 1), 0) << "the silent connection was not closed";
+        const auto silentFor = Clock::now() - silentSince;
+
+        flood.kill();
+        flood.waitForFinished();
+        std::cout << "[ figures  ] " << row.name << ": worst administrator call "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(worst).count()
+                  << " ms, silent connection closed after "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(silentFor).count() << " ms\n";
+    }
+    // However many refusals, one line for the uid within the minute.
+    EXPECT_EQ(daemonLog().count(QStringLiteral("refused a helper connection from a non-admin process")), 1);
+}
+
+TEST_F(DaemonLoadTest, ARequestWhoseClientHasGoneIsNotCarriedOut)
+{
+    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGSTOP), 0);
+    {
+        // Sent while the daemon could not run, then given up.
+        std::unique_ptr<UnixSocket::Stream> gone = UnixSocket::Stream::connectTo(socketPath());
+        ASSERT_TRUE(gone);
+        NativeMessaging::write(HelperProtocol::applyHostsRequest({QStringLiteral("gone.example.com")}), *gone);
+    }
+    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGCONT), 0);
+    // Connections are taken in their order, so this answer comes after the daemon took the first.
+    EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
+    QThread::msleep(100);
+    EXPECT_EQ(hostsBytes(), originalHosts);
+    EXPECT_TRUE(daemonLog().contains(QStringLiteral("dropped a helper request whose client has gone")));
+}
+
+TEST_F(DaemonLoadTest, ARequestThatWaitedPastItsLimitIsNotCarriedOut)
+{
+    std::unique_ptr<UnixSocket::Stream> late = UnixSocket::Stream::connectTo(socketPath());
+    ASSERT_TRUE(late);
+    EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
+    // The daemon has taken the connection; it cannot run again until the connection's time is over.
+    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGSTOP), 0);
+    NativeMessaging::write(HelperProtocol::applyHostsRequest({QStringLiteral("late.example.com")}), *late);
+    QThread::msleep(HelperConstants::callTimeout.count() + 500);
+    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGCONT), 0);
+    ASSERT_TRUE(late->setTimeout(10000));
+    char byte = 0;
+    EXPECT_EQ(late->read(&byte, 1), 0) << "the late request was answered";
+    EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
+    EXPECT_EQ(hostsBytes(), originalHosts);
+}
+
+TEST_F(DaemonLoadTest, AFrameOverTheLimitIsAnsweredTooManyHosts)
+{
+    std::unique_ptr<UnixSocket::Stream> stream = UnixSocket::Stream::connectTo(socketPath());
+    ASSERT_TRUE(stream);
+    QByteArray frame(4, '\0');
+    const quint32 declared = NativeMessaging::maxMessageBytes + 1;
+    std::memcpy(frame.data(), &declared, 4);
+    frame += QByteArray(65536, ' ');
+    ASSERT_TRUE(stream->writeAll(frame.constData(), frame.size()));
+    const std::optional<QJsonObject> reply = NativeMessaging::readMessage(*stream);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(HelperProtocol::errorOf(*reply), HelperProtocol::tooManyHostsText());
+    EXPECT_EQ(hostsBytes(), originalHosts);
+
+    // A list that the client itself knows to be too large never reaches the daemon.
+    QStringList many;
+    for (int i = 0; i <= 100000; ++i)
+        many.append(QStringLiteral("site-%1.example.com").arg(i));
+    EXPECT_EQ(HelperClient(clientOptions()).sendHosts(many), HelperError::refused(QStringLiteral("too many hosts")));
+}
+
+TEST_F(DaemonLoadTest, ALatin1CommentOfTheUserIsKept)
+{
+    QFile file(hostsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray user = "127.0.0.1 localhost\n# caf\xe9\n";
+    file.write(user);
+    file.close();
+    HelperClient client(clientOptions());
+    ASSERT_EQ(client.sendHosts({QStringLiteral("a.com")}), std::nullopt);
+    EXPECT_EQ(hostsBytes(), user + "127.0.0.1 a.com # Radeved Udi\n");
+    ASSERT_EQ(client.sendHosts({}), std::nullopt);
+    EXPECT_EQ(hostsBytes(), user);
+}
+
+class CrowdedDaemonTest : public DaemonFixture {
+protected:
+    void SetUp() override
+    {
+        // Room for a few connections beside what the daemon holds itself.
+        setDescriptorLimit(24);
+        DaemonFixture::SetUp();
+    }
+};
+
+TEST_F(CrowdedDaemonTest, OutOfDescriptorsItWaitsInsteadOfSpinning)
+{
+    std::vector<int> held;
+    for (int i = 0; i < 60; ++i) {
+        if (const int fd = connectWithoutWaiting(socketPath()); fd >= 0)
+            held.push_back(fd);
+    }
+    // Let it take what it can and meet the limit.
+    QThread::msleep(300);
+    EXPECT_TRUE(daemonLog().contains(QStringLiteral("the helper cannot take connections for now")))
+        << "the daemon's descriptors were not used up by " << held.size() << " connections";
+    const std::chrono::milliseconds before = cpuTime(daemonPid());
+    QThread::msleep(2000);
+    const std::chrono::milliseconds used = cpuTime(daemonPid()) - before;
+    std::cout << "[ figures  ] out of descriptors: " << used.count() << " ms of CPU in 2 s\n";
+    // A loop that spins takes the whole of the two seconds, or much of it on a loaded machine.
+    EXPECT_LT(used.count(), 400);
+    // With its reserve given up, it still answers a connection it had taken before the limit.
+    for (int fd : held)
+        ::close(fd);
+    EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
+}
+
+class LeftoverDaemonTest : public DaemonFixture {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "only root can leave a file of another user's";
+        for (const char* name : {".hosts.abc123", ".hosts.Zx9", ".hosts.tolvane-abc123", ".hosts.abc123.bak",
+                                 "hosts.abc123", ".hosts.nobody1"}) {
+            QFile file(folder(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("127.0.0.1 half a write\n");
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(folder(".hosts.nobody1")).constData(), 65534, 65534), 0);
+        ASSERT_TRUE(QFile::link(folder("hosts.abc123"), folder(".hosts.link12")));
+        DaemonFixture::SetUp();
+    }
+    QString folder(const char* name) const { return QFileInfo(hostsPath()).absolutePath() + u'/' + name; }
+};
+
+TEST_F(LeftoverDaemonTest, ItsOwnLeftoversAreRemovedAtStart)
+{
+    const QStringList left =
+        QDir(QFileInfo(hostsPath()).absolutePath())
+            .entryList({QStringLiteral("*hosts*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    EXPECT_EQ(left, (QStringList{QStringLiteral(".hosts.abc123.bak"), QStringLiteral(".hosts.link12"),
+                                 QStringLiteral(".hosts.nobody1"), QStringLiteral(".hosts.tolvane-abc123"),
+                                 QStringLiteral("hosts"), QStringLiteral("hosts.abc123")}));
+    EXPECT_EQ(daemonLog().count(QStringLiteral("removed a temporary file left by an interrupted write")), 2);
+}
+
+} // namespace
+} // namespace tolvane::test
