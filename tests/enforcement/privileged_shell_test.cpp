@@ -132,7 +132,7 @@ TEST_F(PrivilegedShellTest, AWriteWhoseFolderCannotBeFlushedIsDone)
         std::optional<HostsFileError> error;
         {
             test::WithoutFileOverride asUser;
-            error = writer->writeFile(hostsPath(), QStringLiteral("127.0.0.1 a.example # Radeved Udi\n"));
+            error = writer->writeFile(hostsPath(), QByteArray("127.0.0.1 a.example # Radeved Udi\n"));
         }
         changeMode(folder(), 0700);
         EXPECT_EQ(error, std::nullopt) << name;
