@@ -2,6 +2,7 @@
 
 #include "base/keyed_reader.h"
 #include "stats/ranked_count.h"
+#include "stats/saturating_sum.h"
 #include "stats/stats_constants.h"
 #include "stats/stats_log.h"
 
@@ -11,14 +12,6 @@
 
 namespace tolvane {
 namespace {
-
-qint64 saturatingSum(qint64 a, qint64 b)
-{
-    qint64 sum = 0;
-    if (qAddOverflow(a, b, &sum))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return sum;
-}
 
 // The least counted name goes when there are too many; it is the furthest from the rankings' top.
 void countName(std::map<QString, qint64>& tally, const QString& name, qint64 count)

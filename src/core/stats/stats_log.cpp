@@ -11,6 +11,7 @@
 #include "log/log.h"
 #include "platform/app_paths.h"
 #include "platform/data_file.h"
+#include "stats/saturating_sum.h"
 
 #include <algorithm>
 #include <limits>
@@ -24,15 +25,6 @@
 
 namespace tolvane {
 namespace {
-
-// Counters are fed from files; a sum that leaves the 64-bit range stops at its edge.
-qint64 addSaturating(qint64 a, qint64 b)
-{
-    qint64 sum = 0;
-    if (qAddOverflow(a, b, &sum))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return sum;
-}
 
 std::optional<QString> limitedText(const std::optional<QString>& text)
 {
@@ -160,21 +152,21 @@ StatEventRecord StatsLog::limited(StatEvent type, Details details) const
 void StatsLog::count(const StatEventRecord& event)
 {
     if (StatsConstants::isBlockEvent(event.type))
-        m_totals.blocked = addSaturating(m_totals.blocked, 1);
+        m_totals.blocked = saturatingSum(m_totals.blocked, 1);
     if (StatsConstants::isDurationEvent(event.type))
-        m_totals.focusMs = addSaturating(m_totals.focusMs, event.durationMs.value_or(0));
+        m_totals.focusMs = saturatingSum(m_totals.focusMs, event.durationMs.value_or(0));
     switch (event.type) {
     case StatEvent::SessionEnd:
-        m_totals.sessions = addSaturating(m_totals.sessions, 1);
+        m_totals.sessions = saturatingSum(m_totals.sessions, 1);
         break;
     case StatEvent::Tamper:
-        m_totals.tamper = addSaturating(m_totals.tamper, 1);
+        m_totals.tamper = saturatingSum(m_totals.tamper, 1);
         break;
     case StatEvent::UnlockFailed:
-        m_totals.unlockFailed = addSaturating(m_totals.unlockFailed, 1);
+        m_totals.unlockFailed = saturatingSum(m_totals.unlockFailed, 1);
         break;
     case StatEvent::UnlockSucceeded:
-        m_totals.unlockSucceeded = addSaturating(m_totals.unlockSucceeded, 1);
+        m_totals.unlockSucceeded = saturatingSum(m_totals.unlockSucceeded, 1);
         break;
     default:
         break;
@@ -261,15 +253,15 @@ std::vector<DailyBucket> StatsLog::daily(qint64 days, const QDateTime& now) cons
         if (StatsConstants::isBlockEvent(event.type))
             ++bucket.blocked;
         if (StatsConstants::isDurationEvent(event.type))
-            bucket.focusMs = addSaturating(bucket.focusMs, event.durationMs.value_or(0));
+            bucket.focusMs = saturatingSum(bucket.focusMs, event.durationMs.value_or(0));
     }
     for (DailyBucket& bucket : buckets) {
         const auto dropped = m_dropped.days.find(bucket.day);
         if (dropped == m_dropped.days.end())
             continue;
-        bucket.events = addSaturating(bucket.events, dropped->second.events);
-        bucket.blocked = addSaturating(bucket.blocked, dropped->second.blocked);
-        bucket.focusMs = addSaturating(bucket.focusMs, dropped->second.focusMs);
+        bucket.events = saturatingSum(bucket.events, dropped->second.events);
+        bucket.blocked = saturatingSum(bucket.blocked, dropped->second.blocked);
+        bucket.focusMs = saturatingSum(bucket.focusMs, dropped->second.focusMs);
     }
     return buckets;
 }
