@@ -187,6 +187,20 @@ TEST_F(FocusSessionTest, TheStopConfirmationIsAnnouncedAndHoldsAndGivesBackTheFo
     EXPECT_TRUE(shown(focused));
 }
 
+// Escape answers the question as 取消 does, and the focus goes back to 终止.
+TEST_F(FocusSessionTest, EscapeAnswersTheStopQuestionWithCancel)
+{
+    makeView(runningState(ProtectionLevel::None, false, 10));
+    TextButton* stop = view->sessionPanel()->stopButton();
+    stop->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(stop, Qt::Key_Space);
+    ASSERT_TRUE(shown(view->confirmBox()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(shown(view->confirmBox()));
+    EXPECT_TRUE(store->state().focusSession.isActive());
+    EXPECT_EQ(QApplication::focusWidget(), stop);
+}
+
 TEST_F(FocusSessionTest, ARefusedStopShowsTheStoreToastAndClosesTheConfirmation)
 {
     // A forced regret session whose regret window runs out while the confirmation is open.

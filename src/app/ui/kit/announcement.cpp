@@ -3,9 +3,34 @@
 #include "ui/kit/kit_accessibility.h"
 
 #include <QAccessible>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace tolvane::Announcement {
+namespace {
+
+constexpr const char* announcerName = "announcer";
+
+// The window's voice: a notification of one transparent pixel that paints nothing and takes no input.
+QWidget* announcerOf(QWidget* near)
+{
+    QWidget* window = near->window();
+    auto* voice = window->findChild<QWidget*>(QString::fromLatin1(announcerName), Qt::FindDirectChildrenOnly);
+    if (voice)
+        return voice;
+    voice = new QWidget(window);
+    voice->setObjectName(QString::fromLatin1(announcerName));
+    voice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    voice->setFocusPolicy(Qt::NoFocus);
+    voice->setGeometry(0, 0, 1, 1);
+    setAccessibleRole(voice, QAccessible::Notification);
+    voice->lower();
+    voice->hide();
+    return voice;
+}
+
+} // namespace
 
 void mark(QWidget* label)
 {
@@ -25,6 +50,18 @@ void repeat(QWidget* label)
     // is shown anew; nothing is painted in between.
     label->hide();
     label->show();
+}
+
+void say(QWidget* near, const QString& text)
+{
+    if (!near || text.isEmpty())
+        return;
+    const QPointer<QWidget> voice = announcerOf(near);
+    QTimer::singleShot(0, voice, [voice, text] {
+        voice->setAccessibleName(text);
+        voice->hide();
+        voice->show();
+    });
 }
 
 } // namespace tolvane::Announcement
