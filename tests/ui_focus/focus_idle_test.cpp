@@ -13,6 +13,7 @@
 #include "ui_support/widget_probe.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -284,6 +285,50 @@ TEST_F(FocusIdleTest, ThemesAndTheProtectionSwitch)
     EXPECT_FALSE(card->isAddingTheme());
     EXPECT_EQ(store->state().themes.size(), 5);
     EXPECT_EQ(cfg().theme, QStringLiteral("深度"));
+}
+
+// From the keyboard: a theme added with Return leaves the focus on its chip, now the chosen one; Escape closes
+// the row and goes back to the add chip.
+TEST_F(FocusIdleTest, TheThemeRowKeepsTheFocusInTheThemesAndClosesWithEscape)
+{
+    AppState state;
+    state.themes = {QStringLiteral("学习"), QStringLiteral("工作")};
+    state.focusConfig.theme = QStringLiteral("学习");
+    makeView(state);
+    FocusSettingsCard* card = view->idlePanel()->settingsCard();
+    card->addChip()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card->addChip(), Qt::Key_Space);
+    ASSERT_EQ(QApplication::focusWidget(), card->themeInput());
+    type(card->themeInput(), QStringLiteral("深度"));
+    QTest::keyClick(card->themeInput(), Qt::Key_Return);
+    ASSERT_EQ(card->themeChips().size(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), card->themeChips()[2]);
+
+    QTest::keyClick(card->addChip(), Qt::Key_Space);
+    ASSERT_EQ(QApplication::focusWidget(), card->themeInput());
+    type(card->themeInput(), QStringLiteral("草稿"));
+    QTest::keyClick(card->themeInput(), Qt::Key_Escape);
+    EXPECT_FALSE(card->isAddingTheme());
+    EXPECT_FALSE(shown(card->themeInput()));
+    EXPECT_EQ(QApplication::focusWidget(), card->addChip());
+    EXPECT_EQ(store->state().themes.size(), 3);
+}
+
+// Escape ends the editing of a break option, as its edit button does, and goes back to that button.
+TEST_F(FocusIdleTest, EscapeEndsTheEditingOfAnOption)
+{
+    makeView();
+    IconButton* edit = breaks()->options()[1]->editButton();
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_Space);
+    NumberField* field = breaks()->options()[1]->field();
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), field->lineEdit());
+    QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
+    test::settle(root.get());
+    EXPECT_FALSE(breaks()->options()[1]->isEditing());
+    EXPECT_EQ(view->idlePanel()->editingIndex(), std::nullopt);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
 }
 
 TEST_F(FocusIdleTest, ThemeRowKeepsItsTextWhenClosedByTheChipAndTheChipGoesAtTwenty)

@@ -2,6 +2,7 @@
 
 #include "model/constants.h"
 #include "ui/focus/framed_box.h"
+#include "ui/kit/escape_key.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/metrics.h"
@@ -64,6 +65,11 @@ void DurationOption::display(qint64 value, bool selected, bool editing)
         m_field->lineEdit()->setAccessibleName(QStringLiteral("%1 分钟的新时长").arg(value));
         static_cast<QHBoxLayout*>(layout())->insertWidget(0, m_field);
         connect(m_field, &NumberField::valueEdited, this, [this](int minutes) { Q_EMIT edited(minutes); });
+        // Escape ends the editing, as the edit button does, and goes back to it.
+        EscapeKey::closes(m_field, [this] {
+            m_edit->setFocus(Qt::OtherFocusReason);
+            Q_EMIT toggleEditRequested();
+        });
         m_field->setFocus(Qt::OtherFocusReason);
     } else if (!editing && m_field) {
         m_field->deleteLater();
