@@ -10,6 +10,7 @@
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
+#include "ui_support/announcements.h"
 #include "ui_support/widget_probe.h"
 
 #include <QAccessible>
@@ -72,6 +73,32 @@ TEST_F(FocusIdleTest, BreakPresetsSelectRemoveAndAdd)
     store->setFocusConfig([](FocusConfig& c) { c.pomodoroBreaks = {7}; });
     click(breaks()->options()[0]->removeButton());
     EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{7}));
+}
+
+// From the keyboard each change of the options is told in words, a refusal gives the limits, and the focus
+// stays in the list: on the same control of the chip before a last one that went, and on the option just
+// added once the add button goes.
+TEST_F(FocusIdleTest, TheOptionsTellTheirChangesAndKeepTheFocus)
+{
+    makeView();
+    const auto press = [&](QWidget* button) {
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        test::settle(root.get());
+    };
+    test::Announcements announcements;
+    press(breaks()->options()[0]->removeButton());
+    press(breaks()->options()[1]->removeButton()); // the last chip: the one before it keeps the focus
+    EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{10}));
+    EXPECT_EQ(QApplication::focusWidget(), breaks()->options()[0]->removeButton());
+    press(breaks()->options()[0]->removeButton());
+    EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{10}));
+    for (int i = 0; i < 4; ++i)
+        press(breaks()->addButton());
+    EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{10, 5, 5, 5, 5}));
+    EXPECT_EQ(QApplication::focusWidget(), breaks()->options()[4]->editButton());
+    EXPECT_EQ(announcements.heard(), (QStringList{"已删除 5 分钟", "已删除 15 分钟", "最多 5 个选项，至少保留 1 个。",
+                                                  "已添加 5 分钟", "已添加 5 分钟", "已添加 5 分钟", "已添加 5 分钟"}));
 }
 
 TEST_F(FocusIdleTest, EditingAChosenPresetInPlaceClampsAndCarriesTheSelection)

@@ -8,6 +8,7 @@
 #include "ui/kit/metrics.h"
 #include "ui/kit/number_field.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/row_focus.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
@@ -144,6 +145,7 @@ DurationOption* DurationOptionList::makeOption(qsizetype index)
     connect(option, &DurationOption::edited, this, [this, index](qint64 minutes) { Q_EMIT edited(index, minutes); });
     connect(option, &DurationOption::removeRequested, this, [this, index] { Q_EMIT removeRequested(index); });
     m_flow->addWidget(option);
+    option->show(); // at once, not after the layout's queued show: it may take the focus now
     return option;
 }
 
@@ -151,6 +153,12 @@ void DurationOptionList::display(const std::vector<qint64>& values, qint64 selec
                                  std::optional<qsizetype> editingIndex)
 {
     const auto count = qsizetype(values.size());
+    // A focused control of a chip that goes moves to the same control of the chip before it; the add button,
+    // hidden once the list is full, hands its focus to the option just added.
+    if (m_options.size() > count) {
+        const QList<QWidget*> before(m_options.begin(), m_options.end());
+        RowFocus::handOver(before, before.first(count), m_add);
+    }
     while (m_options.size() > count) {
         DurationOption* last = m_options.takeLast();
         last->hide();
@@ -160,7 +168,10 @@ void DurationOptionList::display(const std::vector<qint64>& values, qint64 selec
         m_options.append(makeOption(m_options.size()));
     for (qsizetype i = 0; i < count; ++i)
         m_options[i]->display(values[size_t(i)], values[size_t(i)] == selected, editingIndex == i);
-    m_addRow->setVisible(count < Constants::maxDurationOptions);
+    const bool full = count >= Constants::maxDurationOptions;
+    if (full && m_add->hasFocus() && !m_options.isEmpty())
+        m_options.last()->editButton()->setFocus(Qt::OtherFocusReason);
+    m_addRow->setVisible(!full);
     m_flow->invalidate();
 }
 
