@@ -398,7 +398,9 @@ TEST_F(FocusIdleTest, ButtonsThatLookAlikeAreNamedByWhatTheyActOn)
     click(breaks()->options()[1]->editButton());
     NumberField* field = breaks()->options()[1]->field();
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->lineEdit()->accessibleName(), QStringLiteral("10 分钟的新时长"));
+    EXPECT_EQ(field->lineEdit()->accessibleName(), QStringLiteral("新时长（分钟）"));
+    retype(field->lineEdit(), QStringLiteral("12"));
+    EXPECT_EQ(field->lineEdit()->accessibleName(), QStringLiteral("新时长（分钟）")); // not stale
     FocusSettingsCard* card = view->idlePanel()->settingsCard();
     EXPECT_EQ(QAccessible::queryAccessibleInterface(card->addChip())->text(QAccessible::Name),
               QStringLiteral("添加主题"));

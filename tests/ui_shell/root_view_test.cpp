@@ -359,6 +359,9 @@ TEST_F(RootViewTest, TheThemeToggleRecoloursWithoutRebuildingScreens)
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("切换到亮色主题"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(toggle)->text(QAccessible::Name), QStringLiteral("切换到亮色主题"));
     QTest::mouseClick(toggle, Qt::LeftButton);
+    // Its own name, not only the tooltip's: Qt tells a screen reader when that changes (and not a tooltip), so
+    // a press of the focused toggle is heard by its new name.
+    EXPECT_EQ(toggle->accessibleName(), QStringLiteral("切换到暗色主题"));
     EXPECT_EQ(store->state().theme, AppTheme::Light);
     EXPECT_EQ(toggle->icon(), IconID::Moon);
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("切换到暗色主题"));

@@ -63,7 +63,8 @@ void DurationOption::display(qint64 value, bool selected, bool editing)
         m_field = new NumberField(int(std::clamp<qint64>(value, INT_MIN, INT_MAX)), int(Constants::minDurationOption),
                                   int(Constants::maxDurationOption), 60, QString(), this);
         m_field->setObjectName(QStringLiteral("durationField"));
-        m_field->lineEdit()->setAccessibleName(QStringLiteral("%1 分钟的新时长").arg(value));
+        // Not named by the minutes it started from: they change as the user types.
+        m_field->lineEdit()->setAccessibleName(QStringLiteral("新时长（分钟）"));
         static_cast<QHBoxLayout*>(layout())->insertWidget(0, m_field);
         connect(m_field, &NumberField::valueEdited, this, [this](int minutes) { Q_EMIT edited(minutes); });
         // Escape ends the editing, as the edit button does, and goes back to it.
