@@ -3,7 +3,6 @@
 #include "ui/kit/kit_accessibility.h"
 
 #include <QAccessible>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -56,8 +55,11 @@ void say(QWidget* near, const QString& text)
 {
     if (!near || text.isEmpty())
         return;
-    const QPointer<QWidget> voice = announcerOf(near);
-    QTimer::singleShot(0, voice, [voice, text] {
+    // Made and told later, from the event loop: never while the window is being changed or torn down.
+    QTimer::singleShot(0, near, [near, text] {
+        if (!near->isVisible())
+            return;
+        QWidget* voice = announcerOf(near);
         voice->setAccessibleName(text);
         voice->hide();
         voice->show();
