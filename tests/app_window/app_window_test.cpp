@@ -1,6 +1,9 @@
 #include "atspi_client.h"
 #include "extension/test_socket.h"
 #include "model/state_file.h"
+#include "protection/credential_store.h"
+#include "protection/keychain_credential_store.h"
+#include "protection/password_hash.h"
 #include "session_processes.h"
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -604,6 +608,71 @@ TEST_F(AppWindowTest, WhenTheFocusedControlGoesTheFocusMovesToItsNearestNeighbou
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->blocklist.websites.empty());
     EXPECT_FALSE(saved->focusSession.isActive());
+}
+
+// Ending a strict session by keys alone: 输入密码终止, whose panel takes
+// the focus; a wrong password is told and leaves the focus in the field, where Return submits the right one
+// typed over it; the ended session hands the focus to the idle panel's first control. Then the payment: its
+// panel takes the focus, Return pays, and 完成 leaves the focus on the 终止 the release allows.
+TEST_F(AppWindowTest, AStrictSessionEndsByThePasswordAndIsReleasedByThePaymentFromTheKeyboard)
+{
+    AppState state;
+    state.focusConfig.protection = ProtectionLevel::Strict;
+    state.settings.forcedFocus = true;
+    // The password in the file's plain form: setting it in the window would ask a keyring daemon of the
+    // private bus to create its collection, whose prompt takes the keyboard.
+    const QString salt = PasswordHash::generateSalt();
+    ASSERT_FALSE(
+        CredentialStore(QFileInfo(user.stateFile()).dir().filePath(QStringLiteral("credentials.json")), nullptr)
+            .save({salt, *PasswordHash::hash(QStringLiteral("right1234"), salt)}));
+    KeyboardWindow window(user, state, appEnvironment(), x.display(), bus.address());
+    const std::string failure = window.start();
+    ASSERT_TRUE(failure.empty()) << failure;
+    KeyboardSession& keys = window.keys;
+    XDisplay& display = window.display();
+    const auto pause = [](int ms) { eventually([] { return false; }, ms); };
+
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("输入密码终止"))) << window.focusPath().join(u'/').toStdString();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("解锁密码")));
+    EXPECT_TRUE(window.focusPath().contains(QStringLiteral("输入密码终止")))
+        << window.focusPath().join(u'/').toStdString();
+    ASSERT_TRUE(display.type(QStringLiteral("wrong")));
+    std::size_t shownBefore = window.atspi().shown().size();
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn, false, false));
+    EXPECT_TRUE(eventually([&] { return window.noticeShown(QStringLiteral("解锁密码错误"), shownBefore); }))
+        << "the refusal was not announced";
+    EXPECT_EQ(keys.focusedName(), QStringLiteral("解锁密码"));
+    ASSERT_TRUE(display.type(QStringLiteral("right1234"))); // over the selected wrong one
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("番茄")));
+
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("支付罚金 ¥10")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("解锁密码")));
+    EXPECT_TRUE(window.focusPath().contains(QStringLiteral("支付罚金 · 解除严格模式")));
+    ASSERT_TRUE(display.type(QStringLiteral("right1234")));
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn));
+    // The simulated payment fails now and then: 重试 then pays again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        ASSERT_TRUE(eventually([&] {
+            const QString name = keys.focusedName();
+            return name == QStringLiteral("完成") || name == QStringLiteral("重试");
+        })) << keys.focusedName().toStdString();
+        if (keys.focusedName() == QStringLiteral("完成"))
+            break;
+        ASSERT_TRUE(keys.press(XDisplay::keySpace));
+        ASSERT_TRUE(keys.tabTo(QStringLiteral("确认支付 ¥10")));
+        ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    }
+    ASSERT_EQ(keys.focusedName(), QStringLiteral("完成"));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("终止")));
+    EXPECT_EQ(window.app().terminate(), 0);
 }
 
 TEST_F(AppWindowTest, UnderADrawerOrTheWallTheScreenShortcutsDoNothingAndCtrlQStillQuits)

@@ -217,7 +217,6 @@ void FocusView::refresh()
     const HeaderTrailing trailing = d.headerTrailing();
     m_regret->setVisible(trailing == HeaderTrailing::RegretBadge);
     m_regret->setSourceText(FocusTexts::regretBadge(d.coolRemain));
-    m_start->setEnabled(m_store.canStart());
 
     m_lockBanner->setVisible(d.hardLocked);
     m_lockText->setSourceText(FocusTexts::lockBanner(d.fs.forced));
@@ -258,6 +257,8 @@ void FocusView::refresh()
         if (!part.shown)
             part.widget->setVisible(false);
     }
+    // Once hidden: a focused start button that a session disables hands its focus on like the rest.
+    m_start->setEnabled(m_store.canStart());
 }
 
 // A focused part that is about to hide gives the focus to the first control of what shows in its place: the
@@ -266,23 +267,32 @@ void FocusView::refresh()
 void FocusView::handFocusOnward(std::span<const Part> parts)
 {
     QWidget* focused = window()->focusWidget();
-    const auto going = std::find_if(parts.begin(), parts.end(), [focused](const Part& part) {
-        return !part.shown && focused && (part.widget == focused || part.widget->isAncestorOf(focused));
-    });
+    const auto inside = [](const QWidget* part, const QWidget* widget) {
+        return widget && (part == widget || part->isAncestorOf(widget));
+    };
+    const auto going = std::find_if(parts.begin(), parts.end(),
+                                    [&](const Part& part) { return !part.shown && inside(part.widget, focused); });
     if (going == parts.end())
         return;
+    const auto staying = [&](const QWidget* widget) {
+        return std::none_of(parts.begin(), parts.end(),
+                            [&](const Part& part) { return !part.shown && inside(part.widget, widget); });
+    };
     QWidget* stop = m_session->stopButton();
     QWidget* target = nullptr;
-    if (going->widget == m_start && m_session->isVisible())
+    if (going->widget == m_start && staying(m_session))
         target = ReadingOrder::next(m_session, nullptr, true);
-    else if (going->widget != m_session && stop->isVisible() && stop->isEnabled())
+    else if (going->widget != m_session && staying(stop) && stop->isVisible() && stop->isEnabled())
         target = stop;
-    else if (m_idle->isVisible())
+    else if (staying(m_idle))
         target = ReadingOrder::next(m_idle, nullptr, true);
-    if (!target && going->opener && going->opener->isVisible() && going->opener->isEnabled())
+    if (!target && going->opener && staying(going->opener) && going->opener->isVisible() && going->opener->isEnabled())
         target = going->opener;
-    if (!target)
-        target = ReadingOrder::nearest(this, going->widget);
+    if (!target) {
+        const QList<QWidget*> stops = ReadingOrder::tabStops(this);
+        const auto first = std::find_if(stops.begin(), stops.end(), staying);
+        target = first != stops.end() ? *first : nullptr;
+    }
     if (target)
         ReadingOrder::focus(target, Qt::OtherFocusReason);
 }
