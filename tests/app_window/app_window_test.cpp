@@ -861,8 +861,14 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
         GTEST_SKIP() << "Orca is not installed (apt-get install orca)";
     // A session that can be stopped at once, and a schedule on a weekend day other than today at the hours a
     // new schedule starts with (so a weekday chosen there overlaps it, and it starts no session today).
+    // Strict mode on, with a password in the file's plain form (see the forced-session window test): a
+    // session can be stopped within its first minute and later only through the unlock dialogs.
     AppState start;
     start.focusConfig.protection = ProtectionLevel::None;
+    start.settings.forcedFocus = true;
+    const QString salt = PasswordHash::generateSalt();
+    ASSERT_FALSE(CredentialStore(QFileInfo(user.stateFile()).dir().filePath(QStringLiteral("credentials.json")), nullptr)
+                     .save({salt, *PasswordHash::hash(QStringLiteral("right1234"), salt)}));
     const int weekend = todayIndex() == 6 ? 0 : 6;
     start.focusSchedules.push_back({QStringLiteral("s1"),
                                     {weekend},
@@ -1061,6 +1067,69 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     pause(4000);
     expectHeard({QStringLiteral("澄·境 · 拦截"), QStringLiteral("返回上一页")});
     ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+
+    // The stop by the password: the panel heard by its title as the focus comes into its field, a wrong
+    // password told, the right one typed over it ended by Return, and the idle panel's first control heard.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("终止")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("确认终止")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(3000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(4000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("输入密码终止")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(3000);
+    expectHeard({QStringLiteral("输入密码终止"), QStringLiteral("解锁密码")});
+    ASSERT_TRUE(display.type(QStringLiteral("wrong")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn, false, false));
+    pause(3000);
+    expectHeard({QStringLiteral("解锁密码错误")});
+    ASSERT_TRUE(display.type(QStringLiteral("right1234")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn));
+    pause(3000);
+    expectHeard({QStringLiteral("番茄")});
+
+    // The payment: its panel heard as the focus comes in, Return pays, the outcome heard, and 完成 back on 终止.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(4000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("支付罚金 ¥10")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(3000);
+    expectHeard({QStringLiteral("支付罚金 · 解除严格模式"), QStringLiteral("解锁密码")});
+    ASSERT_TRUE(display.type(QStringLiteral("right1234")));
+    pause(1500);
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn));
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        from = now();
+        ASSERT_TRUE(eventually([&] {
+            const QString name = keys.focusedName();
+            return name == QStringLiteral("完成") || name == QStringLiteral("重试");
+        })) << keys.focusedName().toStdString();
+        pause(3000);
+        if (keys.focusedName() == QStringLiteral("完成")) {
+            expectHeard({QStringLiteral("完成"), QStringLiteral("支付成功 · 严格模式已解除")});
+            break;
+        }
+        expectHeard({QStringLiteral("重试")});
+        ASSERT_TRUE(keys.press(XDisplay::keySpace));
+        ASSERT_TRUE(keys.tabTo(QStringLiteral("确认支付 ¥10")));
+        ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    }
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(3000);
+    expectHeard({QStringLiteral("终止")});
 
     EXPECT_EQ(app.terminate(), 0);
     orca.stop();
