@@ -859,16 +859,17 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
         GTEST_SKIP() << "Orca is not installed (apt-get install orca)";
-    // A session that can be stopped at once, and a schedule on a weekend day other than today at the hours a
-    // new schedule starts with (so a weekday chosen there overlaps it, and it starts no session today).
-    // Strict mode on, with a password in the file's plain form (see the forced-session window test): a
-    // session can be stopped within its first minute and later only through the unlock dialogs.
+    // A schedule on a weekend day other than today at the hours a new schedule starts with (so a weekday chosen
+    // there overlaps it, and it starts no session today). Strict mode on, with a password in the file's plain
+    // form (see the forced-session window test): a session can be stopped within its first minute (its regret
+    // window) and later only through the unlock dialogs.
     AppState start;
-    start.focusConfig.protection = ProtectionLevel::None;
+    start.focusConfig.protection = ProtectionLevel::Regret;
     start.settings.forcedFocus = true;
     const QString salt = PasswordHash::generateSalt();
-    ASSERT_FALSE(CredentialStore(QFileInfo(user.stateFile()).dir().filePath(QStringLiteral("credentials.json")), nullptr)
-                     .save({salt, *PasswordHash::hash(QStringLiteral("right1234"), salt)}));
+    ASSERT_FALSE(
+        CredentialStore(QFileInfo(user.stateFile()).dir().filePath(QStringLiteral("credentials.json")), nullptr)
+            .save({salt, *PasswordHash::hash(QStringLiteral("right1234"), salt)}));
     const int weekend = todayIndex() == 6 ? 0 : 6;
     start.focusSchedules.push_back({QStringLiteral("s1"),
                                     {weekend},
