@@ -630,7 +630,6 @@ TEST_F(AppWindowTest, AStrictSessionEndsByThePasswordAndIsReleasedByThePaymentFr
     ASSERT_TRUE(failure.empty()) << failure;
     KeyboardSession& keys = window.keys;
     XDisplay& display = window.display();
-    const auto pause = [](int ms) { eventually([] { return false; }, ms); };
 
     ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
