@@ -1,6 +1,9 @@
 #include "atspi_client.h"
 #include "extension/test_socket.h"
 #include "model/state_file.h"
+#include "protection/credential_store.h"
+#include "protection/keychain_credential_store.h"
+#include "protection/password_hash.h"
 #include "session_processes.h"
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -606,6 +610,70 @@ TEST_F(AppWindowTest, WhenTheFocusedControlGoesTheFocusMovesToItsNearestNeighbou
     EXPECT_FALSE(saved->focusSession.isActive());
 }
 
+// Ending a strict session by keys alone: 输入密码终止, whose panel takes
+// the focus; a wrong password is told and leaves the focus in the field, where Return submits the right one
+// typed over it; the ended session hands the focus to the idle panel's first control. Then the payment: its
+// panel takes the focus, Return pays, and 完成 leaves the focus on the 终止 the release allows.
+TEST_F(AppWindowTest, AStrictSessionEndsByThePasswordAndIsReleasedByThePaymentFromTheKeyboard)
+{
+    AppState state;
+    state.focusConfig.protection = ProtectionLevel::Strict;
+    state.settings.forcedFocus = true;
+    // The password in the file's plain form: setting it in the window would ask a keyring daemon of the
+    // private bus to create its collection, whose prompt takes the keyboard.
+    const QString salt = PasswordHash::generateSalt();
+    ASSERT_FALSE(
+        CredentialStore(QFileInfo(user.stateFile()).dir().filePath(QStringLiteral("credentials.json")), nullptr)
+            .save({salt, *PasswordHash::hash(QStringLiteral("right1234"), salt)}));
+    KeyboardWindow window(user, state, appEnvironment(), x.display(), bus.address());
+    const std::string failure = window.start();
+    ASSERT_TRUE(failure.empty()) << failure;
+    KeyboardSession& keys = window.keys;
+    XDisplay& display = window.display();
+
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("输入密码终止"))) << window.focusPath().join(u'/').toStdString();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("解锁密码")));
+    EXPECT_TRUE(window.focusPath().contains(QStringLiteral("输入密码终止")))
+        << window.focusPath().join(u'/').toStdString();
+    ASSERT_TRUE(display.type(QStringLiteral("wrong")));
+    std::size_t shownBefore = window.atspi().shown().size();
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn, false, false));
+    EXPECT_TRUE(eventually([&] { return window.noticeShown(QStringLiteral("解锁密码错误"), shownBefore); }))
+        << "the refusal was not announced";
+    EXPECT_EQ(keys.focusedName(), QStringLiteral("解锁密码"));
+    ASSERT_TRUE(display.type(QStringLiteral("right1234"))); // over the selected wrong one
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("番茄")));
+
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("支付罚金 ¥10")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("解锁密码")));
+    EXPECT_TRUE(window.focusPath().contains(QStringLiteral("支付罚金 · 解除严格模式")));
+    ASSERT_TRUE(display.type(QStringLiteral("right1234")));
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn));
+    // The simulated payment fails now and then: 重试 then pays again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        ASSERT_TRUE(eventually([&] {
+            const QString name = keys.focusedName();
+            return name == QStringLiteral("完成") || name == QStringLiteral("重试");
+        })) << keys.focusedName().toStdString();
+        if (keys.focusedName() == QStringLiteral("完成"))
+            break;
+        ASSERT_TRUE(keys.press(XDisplay::keySpace));
+        ASSERT_TRUE(keys.tabTo(QStringLiteral("确认支付 ¥10")));
+        ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    }
+    ASSERT_EQ(keys.focusedName(), QStringLiteral("完成"));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("终止")));
+    EXPECT_EQ(window.app().terminate(), 0);
+}
+
 TEST_F(AppWindowTest, UnderADrawerOrTheWallTheScreenShortcutsDoNothingAndCtrlQStillQuits)
 {
     AppState state;
@@ -790,10 +858,17 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
         GTEST_SKIP() << "Orca is not installed (apt-get install orca)";
-    // A session that can be stopped at once, and a schedule on a weekend day other than today at the hours a
-    // new schedule starts with (so a weekday chosen there overlaps it, and it starts no session today).
+    // A schedule on a weekend day other than today at the hours a new schedule starts with (so a weekday chosen
+    // there overlaps it, and it starts no session today). Strict mode on, with a password in the file's plain
+    // form (see the forced-session window test): a session can be stopped within its first minute (its regret
+    // window) and later only through the unlock dialogs.
     AppState start;
-    start.focusConfig.protection = ProtectionLevel::None;
+    start.focusConfig.protection = ProtectionLevel::Regret;
+    start.settings.forcedFocus = true;
+    const QString salt = PasswordHash::generateSalt();
+    ASSERT_FALSE(
+        CredentialStore(QFileInfo(user.stateFile()).dir().filePath(QStringLiteral("credentials.json")), nullptr)
+            .save({salt, *PasswordHash::hash(QStringLiteral("right1234"), salt)}));
     const int weekend = todayIndex() == 6 ? 0 : 6;
     start.focusSchedules.push_back({QStringLiteral("s1"),
                                     {weekend},
@@ -992,6 +1067,69 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     pause(4000);
     expectHeard({QStringLiteral("澄·境 · 拦截"), QStringLiteral("返回上一页")});
     ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+
+    // The stop by the password: the panel heard by its title as the focus comes into its field, a wrong
+    // password told, the right one typed over it ended by Return, and the idle panel's first control heard.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("终止")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("确认终止")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(3000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(4000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("输入密码终止")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(3000);
+    expectHeard({QStringLiteral("输入密码终止"), QStringLiteral("解锁密码")});
+    ASSERT_TRUE(display.type(QStringLiteral("wrong")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn, false, false));
+    pause(3000);
+    expectHeard({QStringLiteral("解锁密码错误")});
+    ASSERT_TRUE(display.type(QStringLiteral("right1234")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn));
+    pause(3000);
+    expectHeard({QStringLiteral("番茄")});
+
+    // The payment: its panel heard as the focus comes in, Return pays, the outcome heard, and 完成 back on 终止.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(4000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("支付罚金 ¥10")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(3000);
+    expectHeard({QStringLiteral("支付罚金 · 解除严格模式"), QStringLiteral("解锁密码")});
+    ASSERT_TRUE(display.type(QStringLiteral("right1234")));
+    pause(1500);
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn));
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        from = now();
+        ASSERT_TRUE(eventually([&] {
+            const QString name = keys.focusedName();
+            return name == QStringLiteral("完成") || name == QStringLiteral("重试");
+        })) << keys.focusedName().toStdString();
+        pause(3000);
+        if (keys.focusedName() == QStringLiteral("完成")) {
+            expectHeard({QStringLiteral("完成"), QStringLiteral("支付成功 · 严格模式已解除")});
+            break;
+        }
+        expectHeard({QStringLiteral("重试")});
+        ASSERT_TRUE(keys.press(XDisplay::keySpace));
+        ASSERT_TRUE(keys.tabTo(QStringLiteral("确认支付 ¥10")));
+        ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    }
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(3000);
+    expectHeard({QStringLiteral("终止")});
 
     EXPECT_EQ(app.terminate(), 0);
     orca.stop();

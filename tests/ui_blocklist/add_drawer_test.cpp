@@ -55,12 +55,13 @@ TEST_F(AddDrawerTest, AddsEachKindOfWebsiteRule)
         EXPECT_EQ(QApplication::focusWidget(), edit("patternField")); // the focus starts in the pattern
         EXPECT_EQ(preview(), QStringLiteral("匹配预览：输入后自动识别匹配方式"));
         EXPECT_FALSE(submitButton()->isEnabled());
+        QTest::keyClick(edit("patternField"), Qt::Key_Return); // nothing to add yet
+        EXPECT_NE(modal(), nullptr);
         type(edit("patternField"), c.typed);
         EXPECT_EQ(preview(), c.preview) << c.typed.toStdString();
         EXPECT_TRUE(submitButton()->isEnabled());
-        QTest::keyClick(edit("patternField"), Qt::Key_Return); // Return does not submit
         EXPECT_TRUE(store->state().blocklist.websites.empty());
-        test::click(submitButton());
+        QTest::keyClick(edit("patternField"), Qt::Key_Return); // as 添加规则 does
         test::settle(root.get());
         ASSERT_EQ(store->state().blocklist.websites.size(), 1u);
         const WebsiteRule& rule = store->state().blocklist.websites[0];

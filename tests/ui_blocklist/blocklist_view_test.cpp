@@ -162,6 +162,9 @@ TEST_F(BlocklistViewTest, RowsShowTheirRuleAndTheLastHasNoDivider)
               QStringLiteral("例外 · 3 weibo.com"));
     EXPECT_EQ(row(QStringLiteral("w2"))->exceptionsButton()->accessibleText(), QStringLiteral("例外 *.douyin.com"));
     EXPECT_FALSE(row(QStringLiteral("w2"))->enableSwitch()->isOn());
+    // The switch says what it switches.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(weibo->enableSwitch())->text(QAccessible::Name),
+              QStringLiteral("启用 weibo.com"));
     EXPECT_EQ(row(QStringLiteral("w3"))->secondaryLabel()->text(), QStringLiteral("关键字"));
     BlocklistRow* longRow = row(QStringLiteral("w4"));
     EXPECT_FALSE(longRow->showsBorder());

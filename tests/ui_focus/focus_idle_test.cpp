@@ -10,9 +10,11 @@
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
+#include "ui_support/announcements.h"
 #include "ui_support/widget_probe.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -71,6 +73,32 @@ TEST_F(FocusIdleTest, BreakPresetsSelectRemoveAndAdd)
     store->setFocusConfig([](FocusConfig& c) { c.pomodoroBreaks = {7}; });
     click(breaks()->options()[0]->removeButton());
     EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{7}));
+}
+
+// From the keyboard each change of the options is told in words, a refusal gives the limits, and the focus
+// stays in the list: on the same control of the chip before a last one that went, and on the option just
+// added once the add button goes.
+TEST_F(FocusIdleTest, TheOptionsTellTheirChangesAndKeepTheFocus)
+{
+    makeView();
+    const auto press = [&](QWidget* button) {
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        test::settle(root.get());
+    };
+    test::Announcements announcements;
+    press(breaks()->options()[0]->removeButton());
+    press(breaks()->options()[1]->removeButton()); // the last chip: the one before it keeps the focus
+    EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{10}));
+    EXPECT_EQ(QApplication::focusWidget(), breaks()->options()[0]->removeButton());
+    press(breaks()->options()[0]->removeButton());
+    EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{10}));
+    for (int i = 0; i < 4; ++i)
+        press(breaks()->addButton());
+    EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{10, 5, 5, 5, 5}));
+    EXPECT_EQ(QApplication::focusWidget(), breaks()->options()[4]->editButton());
+    EXPECT_EQ(announcements.heard(), (QStringList{"已删除 5 分钟", "已删除 15 分钟", "最多 5 个选项，至少保留 1 个。",
+                                                  "已添加 5 分钟", "已添加 5 分钟", "已添加 5 分钟", "已添加 5 分钟"}));
 }
 
 TEST_F(FocusIdleTest, EditingAChosenPresetInPlaceClampsAndCarriesTheSelection)
@@ -286,6 +314,50 @@ TEST_F(FocusIdleTest, ThemesAndTheProtectionSwitch)
     EXPECT_EQ(cfg().theme, QStringLiteral("深度"));
 }
 
+// From the keyboard: a theme added with Return leaves the focus on its chip, now the chosen one; Escape closes
+// the row and goes back to the add chip.
+TEST_F(FocusIdleTest, TheThemeRowKeepsTheFocusInTheThemesAndClosesWithEscape)
+{
+    AppState state;
+    state.themes = {QStringLiteral("学习"), QStringLiteral("工作")};
+    state.focusConfig.theme = QStringLiteral("学习");
+    makeView(state);
+    FocusSettingsCard* card = view->idlePanel()->settingsCard();
+    card->addChip()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card->addChip(), Qt::Key_Space);
+    ASSERT_EQ(QApplication::focusWidget(), card->themeInput());
+    type(card->themeInput(), QStringLiteral("深度"));
+    QTest::keyClick(card->themeInput(), Qt::Key_Return);
+    ASSERT_EQ(card->themeChips().size(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), card->themeChips()[2]);
+
+    QTest::keyClick(card->addChip(), Qt::Key_Space);
+    ASSERT_EQ(QApplication::focusWidget(), card->themeInput());
+    type(card->themeInput(), QStringLiteral("草稿"));
+    QTest::keyClick(card->themeInput(), Qt::Key_Escape);
+    EXPECT_FALSE(card->isAddingTheme());
+    EXPECT_FALSE(shown(card->themeInput()));
+    EXPECT_EQ(QApplication::focusWidget(), card->addChip());
+    EXPECT_EQ(store->state().themes.size(), 3);
+}
+
+// Escape ends the editing of a break option, as its edit button does, and goes back to that button.
+TEST_F(FocusIdleTest, EscapeEndsTheEditingOfAnOption)
+{
+    makeView();
+    IconButton* edit = breaks()->options()[1]->editButton();
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_Space);
+    NumberField* field = breaks()->options()[1]->field();
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), field->lineEdit());
+    QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
+    test::settle(root.get());
+    EXPECT_FALSE(breaks()->options()[1]->isEditing());
+    EXPECT_EQ(view->idlePanel()->editingIndex(), std::nullopt);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
 TEST_F(FocusIdleTest, ThemeRowKeepsItsTextWhenClosedByTheChipAndTheChipGoesAtTwenty)
 {
     AppState state;
@@ -326,7 +398,9 @@ TEST_F(FocusIdleTest, ButtonsThatLookAlikeAreNamedByWhatTheyActOn)
     click(breaks()->options()[1]->editButton());
     NumberField* field = breaks()->options()[1]->field();
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->lineEdit()->accessibleName(), QStringLiteral("10 分钟的新时长"));
+    EXPECT_EQ(field->lineEdit()->accessibleName(), QStringLiteral("新时长（分钟）"));
+    retype(field->lineEdit(), QStringLiteral("12"));
+    EXPECT_EQ(field->lineEdit()->accessibleName(), QStringLiteral("新时长（分钟）")); // not stale
     FocusSettingsCard* card = view->idlePanel()->settingsCard();
     EXPECT_EQ(QAccessible::queryAccessibleInterface(card->addChip())->text(QAccessible::Name),
               QStringLiteral("添加主题"));

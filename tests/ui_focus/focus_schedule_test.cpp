@@ -191,23 +191,31 @@ TEST_F(FocusScheduleTest, OverlapWarnsAndRefusesUnlessSwitchedOff)
     EXPECT_EQ(store->state().focusSchedules.size(), 2u);
 }
 
-TEST_F(FocusScheduleTest, TheOverlapIsAnnouncedOnceWhenItAppears)
+// The warning shows at once, but is told only when a value is committed (a field left, a day or switch
+// pressed), and once while it stands: not on opening, not at each key typed.
+TEST_F(FocusScheduleTest, TheOverlapIsAnnouncedOnceWhenAValueIsCommitted)
 {
-    scheduleView({schedule(QStringLiteral("a"), {0}, 300, 420)}); // Sunday 05:00–07:00
-    ScheduleDrawer* d = openNew();                                // Monday to Friday
-    retype(d->startInput()->lineEdit(), QStringLiteral("06:00"));
-    retype(d->endInput()->lineEdit(), QStringLiteral("08:00"));
-    ASSERT_FALSE(shown(d->overlapWarning()));
+    scheduleView({schedule(QStringLiteral("a"), {1}, 900, 1020)}); // Monday 15:00–17:00
     test::Announcements announcements;
-    click(d->dayChips().at(0)); // Sunday too: 06:00–08:00 meets 05:00–07:00
-    ASSERT_TRUE(shown(d->overlapWarning()));
-    click(d->dayChips().at(6));                                // Saturday as well: still overlapping
-    retype(d->labelInput()->lineEdit(), QStringLiteral("早")); // and a title: not told again
-    EXPECT_EQ(announcements.heard(), QStringList{QStringLiteral("与已有定时规则在相同星期的时间重叠，无法保存。")});
-    click(d->dayChips().at(0));
+    ScheduleDrawer* d = openNew(); // Monday to Friday, 15:00–17:00: overlapping from the start
+    const auto heard = [&] {
+        QCoreApplication::processEvents();
+        return announcements.heard();
+    };
+    EXPECT_TRUE(shown(d->overlapWarning()));
+    EXPECT_TRUE(heard().isEmpty());
+    retype(d->startInput()->lineEdit(), QStringLiteral("15"));
+    type(d->startInput()->lineEdit(), QStringLiteral("00"));
+    EXPECT_TRUE(heard().isEmpty());                          // typing
+    d->endInput()->lineEdit()->setFocus(Qt::TabFocusReason); // leaving the field commits it
+    const QStringList once{QStringLiteral("与已有定时规则在相同星期的时间重叠，无法保存。")};
+    EXPECT_EQ(heard(), once);
+    click(d->dayChips().at(6)); // Saturday as well: still overlapping, not told again
+    EXPECT_EQ(heard(), once);
+    click(d->dayChips().at(1)); // no Monday: gone
     ASSERT_FALSE(shown(d->overlapWarning()));
-    click(d->dayChips().at(0));
-    EXPECT_EQ(announcements.heard().size(), 2); // gone and back: told again
+    click(d->dayChips().at(1)); // and back: told again
+    EXPECT_EQ(heard().size(), 2);
 }
 
 TEST_F(FocusScheduleTest, EditingKeepsIdUserAndStrictUntilTouched)

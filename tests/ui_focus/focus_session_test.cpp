@@ -12,6 +12,7 @@
 #include "ui_support/announcements.h"
 #include "ui_support/widget_probe.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 
@@ -57,6 +58,23 @@ TEST_F(FocusSessionTest, StartingEachModeWritesTheSessionAndTheBlockingInputs)
         EXPECT_FALSE(shown(view->idlePanel()));
         EXPECT_EQ(view->ring()->timeLabel()->sourceText(), QString::fromLatin1(c.clock));
     }
+}
+
+// Started from the keyboard, the focus goes from the start button, which goes, to the session's 终止, inside a
+// panel named by the session's title, which a screen reader says on the way.
+TEST_F(FocusSessionTest, AStartFromTheKeyboardLandsOnTheStopInsideTheNamedSession)
+{
+    AppState state;
+    state.focusConfig.theme = QStringLiteral("阅读");
+    state.focusConfig.protection = ProtectionLevel::None;
+    makeView(state);
+    view->startButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view->startButton(), Qt::Key_Space);
+    ASSERT_TRUE(store->state().focusSession.isActive());
+    EXPECT_EQ(QApplication::focusWidget(), view->sessionPanel()->stopButton());
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(view->sessionPanel());
+    EXPECT_EQ(panel->role(), QAccessible::Pane);
+    EXPECT_EQ(panel->text(QAccessible::Name), QStringLiteral("当前会话 · 番茄工作法 · 「阅读」"));
 }
 
 TEST_F(FocusSessionTest, ScheduleModeHasNoStartButtonAndZeroMinutesDisableIt)
@@ -185,6 +203,20 @@ TEST_F(FocusSessionTest, TheStopConfirmationIsAnnouncedAndHoldsAndGivesBackTheFo
     ASSERT_NE(focused, nullptr);
     EXPECT_TRUE(view->idlePanel()->isAncestorOf(focused)) << focused->objectName().toStdString();
     EXPECT_TRUE(shown(focused));
+}
+
+// Escape answers the question as 取消 does, and the focus goes back to 终止.
+TEST_F(FocusSessionTest, EscapeAnswersTheStopQuestionWithCancel)
+{
+    makeView(runningState(ProtectionLevel::None, false, 10));
+    TextButton* stop = view->sessionPanel()->stopButton();
+    stop->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(stop, Qt::Key_Space);
+    ASSERT_TRUE(shown(view->confirmBox()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(shown(view->confirmBox()));
+    EXPECT_TRUE(store->state().focusSession.isActive());
+    EXPECT_EQ(QApplication::focusWidget(), stop);
 }
 
 TEST_F(FocusSessionTest, ARefusedStopShowsTheStoreToastAndClosesTheConfirmation)

@@ -6,8 +6,10 @@
 #include "ui/kit/chip.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
+#include "ui_support/announcements.h"
 #include "ui_support/widget_probe.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -68,27 +70,99 @@ TEST_F(FocusUnlockTest, PasswordDialogWrongThenRightEndsTheForcedSession)
     EXPECT_TRUE(fields->password().isEmpty());
 }
 
-// The challenge fields have no submit action: Return in the password field confirms nothing, the dialog's
-// button does, reached with Tab and pressed with Space.
-TEST_F(FocusUnlockTest, ReturnInThePasswordFieldConfirmsNothing)
+// From the keyboard: the dialog takes the focus into its field and is a panel named by its title; a wrong
+// password is told and sends the focus back to the field with the text selected, where Return submits as
+// 确认终止 does; the session's end gives the focus to the idle panel, not to the window's first control.
+TEST_F(FocusUnlockTest, TheKeyboardEndsTheSessionThroughThePasswordDialog)
 {
     lockedView();
-    click(view->sessionPanel()->passwordButton());
-    QLineEdit* input = password()->fields()->passwordInput();
-    input->setFocus(Qt::OtherFocusReason);
+    TextButton* opener = view->sessionPanel()->passwordButton();
+    opener->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(opener, Qt::Key_Space);
+    UnlockChallengeFields* fields = password()->fields();
+    QLineEdit* input = fields->passwordInput();
+    ASSERT_EQ(QApplication::focusWidget(), input);
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(password());
+    EXPECT_EQ(dialog->role(), QAccessible::Pane);
+    EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("输入密码终止"));
+
+    type(input, QStringLiteral("wrong"));
+    QTest::keyClick(input, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), password()->confirmButton());
+    test::Announcements announcements;
+    QTest::keyClick(password()->confirmButton(), Qt::Key_Space);
+    waitForAnswer();
+    EXPECT_EQ(announcements.heard(), QStringList{QStringLiteral("解锁密码错误")});
+    EXPECT_EQ(QApplication::focusWidget(), input);
+    EXPECT_EQ(input->selectedText(), QStringLiteral("wrong"));
+    EXPECT_TRUE(store->state().focusSession.isActive());
+
+    QTest::keyClick(input, Qt::Key_Return); // the same wrong password again, told again
+    waitForAnswer();
+    EXPECT_EQ(announcements.heard().size(), 2);
+    EXPECT_EQ(failures.size(), 2u);
+
+    type(input, QStringLiteral("right"));
+    EXPECT_EQ(fields->password(), QStringLiteral("right"));
+    QTest::keyClick(input, Qt::Key_Return);
+    waitForAnswer();
+    EXPECT_FALSE(store->state().focusSession.isActive());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(view->idlePanel()->modePicker()->isAncestorOf(focused) || focused == view->idlePanel()->modePicker())
+        << focused->objectName().toStdString();
+}
+
+// The payment from the keyboard: the dialog takes the focus, Return pays, the focus waits on the processing
+// line and comes to the first control of the outcome; 完成 leaves it on the 终止 that the release allows.
+TEST_F(FocusUnlockTest, TheKeyboardPaysAndTheFocusFollowsTheOutcome)
+{
+    lockedView();
+    TextButton* opener = view->sessionPanel()->penaltyButton();
+    opener->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(opener, Qt::Key_Space);
+    QLineEdit* input = penalty()->fields()->passwordInput();
+    ASSERT_EQ(QApplication::focusWidget(), input);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(penalty())->text(QAccessible::Name),
+              QStringLiteral("支付罚金 · 解除严格模式"));
     type(input, QStringLiteral("right"));
     QTest::keyClick(input, Qt::Key_Return);
     waitForAnswer();
-    EXPECT_TRUE(store->state().focusSession.isActive());
-    EXPECT_TRUE(shown(password()));
-    EXPECT_EQ(status(password()->fields()), QStringLiteral("还需：输入解锁密码")); // nothing was submitted
+    ASSERT_EQ(view->payState(), PayState::Processing);
+    EXPECT_EQ(QApplication::focusWidget(), find(QStringLiteral("payProcessing")));
 
-    for (int i = 0; i < 10 && QApplication::focusWidget() != password()->confirmButton(); ++i)
+    draw = 0.1;
+    runLater(1100);
+    EXPECT_EQ(QApplication::focusWidget(), find(QStringLiteral("payRetry")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(penalty()->isAncestorOf(QApplication::focusWidget())); // back in the input stage
+    draw = 0.9;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    while (QApplication::focusWidget() != penalty()->payButton() &&
+           penalty()->isAncestorOf(QApplication::focusWidget()))
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), password()->confirmButton());
-    QTest::keyClick(password()->confirmButton(), Qt::Key_Space);
+    QTest::keyClick(penalty()->payButton(), Qt::Key_Space);
     waitForAnswer();
-    EXPECT_FALSE(store->state().focusSession.isActive());
+    runLater(1100);
+    ASSERT_EQ(view->payState(), PayState::Success);
+    EXPECT_EQ(QApplication::focusWidget(), find(QStringLiteral("payDone")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(shown(penalty()));
+    EXPECT_EQ(QApplication::focusWidget(), view->sessionPanel()->stopButton());
+}
+
+// 取消 gives the focus back to the button that opened the dialog.
+TEST_F(FocusUnlockTest, CancelGivesTheFocusBackToTheOpener)
+{
+    lockedView();
+    TextButton* opener = view->sessionPanel()->passwordButton();
+    opener->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(opener, Qt::Key_Space);
+    TextButton* cancel = find<TextButton>(QStringLiteral("passwordCancel"));
+    cancel->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cancel, Qt::Key_Space);
+    EXPECT_FALSE(shown(password()));
+    EXPECT_EQ(QApplication::focusWidget(), opener);
 }
 
 TEST_F(FocusUnlockTest, PhraseMechanismEndsWithTheCopiedPhrase)

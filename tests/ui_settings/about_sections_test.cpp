@@ -87,6 +87,8 @@ TEST_F(AboutSectionsTest, HelperButtonsWaitForTheInstaller)
     openAbout(*store);
     helper->answerStatus(test::helperStatus(false, false, false));
     QWidget* install = in(QStringLiteral("helperSection"), QStringLiteral("helperInstall"));
+    // Named by what it installs, apart from the browsers' 安装 below it.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(install)->text(QAccessible::Name), QStringLiteral("安装 特权助手"));
     test::click(install);
     ASSERT_EQ(helper->installs.size(), 1u);
     EXPECT_FALSE(install->isEnabled());

@@ -118,7 +118,7 @@ TEST_F(SettingsLookTest, StatesOfTheSections)
     for (const auto& [name, status, badge, install] : statuses) {
         helper->answerStatus(status);
         look(QStringLiteral("settings-light-about-") + QLatin1StringView(name),
-             {badge, install, QStringLiteral("移除")});
+             {badge, install + QStringLiteral(" 特权助手"), QStringLiteral("移除 特权助手")});
         EXPECT_EQ(find<TextButton>(QStringLiteral("helperInstall"))->title(), install) << name;
         screen.setTab(SettingsTab::Rules);
         screen.setTab(SettingsTab::About);

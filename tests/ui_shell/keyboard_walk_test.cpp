@@ -206,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenWalk{"blocklist",
                    ViewID::Blocklist,
                    walkTestRules,
-                   {"切换到暗色主题", "黑名单", "一键添加", "添加", "网页", "搜索", "例外 · 1 weibo.com", "weibo.com",
-                    "删除 weibo.com", "例外 *.douyin.com", "*.douyin.com", "删除 *.douyin.com"}},
+                   {"切换到暗色主题", "黑名单", "一键添加", "添加", "网页", "搜索", "例外 · 1 weibo.com",
+                    "启用 weibo.com", "删除 weibo.com", "例外 *.douyin.com", "启用 *.douyin.com", "删除 *.douyin.com"}},
         ScreenWalk{"stats", ViewID::Stats, {}, {"切换到暗色主题", "统计"}},
         ScreenWalk{
             "settings",
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ViewID::Settings,
                    {},
                    {"切换到暗色主题", "设置", "关于", "检查更新", "隐私协议", "偏好设置", "专注配置", "黑名单",
-                    "定时规则", "统计数据", "导出…", "导入…", "安装", "打开扩展文件夹"},
+                    "定时规则", "统计数据", "导出…", "导入…", "安装 特权助手", "打开扩展文件夹"},
                    walkTestSegment("通用", Qt::Key_Left, 1)}),
     [](const ::testing::TestParamInfo<ScreenWalk>& info) { return std::string(info.param.name); });
 

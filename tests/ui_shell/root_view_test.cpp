@@ -33,8 +33,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace tolvane;
@@ -247,6 +250,52 @@ TEST_F(RootViewTest, AScreenSwitchTakesTheFocusIntoTheNewScreen)
     EXPECT_EQ(QApplication::focusWidget(), root().sidebar()->item(ViewID::Focus));
 }
 
+AppState sixtyRules()
+{
+    AppState state;
+    for (int i = 0; i < 60; ++i)
+        state.blocklist.websites.push_back(
+            {QStringLiteral("r%1").arg(i), QStringLiteral("site%1.example").arg(i), RuleType::Domain, {}, true, 0, {}});
+    return state;
+}
+
+class RootViewLongListTest : public RootViewTest {
+protected:
+    RootViewLongListTest()
+        : RootViewTest(ViewID::Blocklist, AppTheme::Dark, sixtyRules())
+    {
+    }
+
+    // Whether the focused control lies inside the scroll area's viewport, as it must to show its ring.
+    bool focusInView() const
+    {
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* viewport = root().scrollArea()->viewport();
+        if (!focused || !viewport->isAncestorOf(focused))
+            return focused != nullptr;
+        const QRect at(focused->mapTo(viewport, QPoint(0, 0)), focused->size());
+        return viewport->rect().contains(at);
+    }
+};
+
+// Deep in a long list, a switch by its shortcut scrolls the new screen's focused control into view.
+TEST_F(RootViewLongListTest, AScreenSwitchScrollsItsFocusedControlIntoView)
+{
+    test::settle(window.get());
+    QWidget* deep = root().page(ViewID::Blocklist)->findChild<QWidget*>(QStringLiteral("rule-r55"));
+    ASSERT_NE(deep, nullptr);
+    for (int i = 0; i < 400 && !deep->isAncestorOf(QApplication::focusWidget()); ++i)
+        press(Qt::Key_Tab);
+    test::settle(window.get());
+    ASSERT_GT(root().scrollArea()->verticalScrollBar()->value(), 0);
+    for (const int key : {Qt::Key_4, Qt::Key_1, Qt::Key_2}) {
+        press(key, Qt::ControlModifier);
+        test::settle(window.get());
+        EXPECT_TRUE(focusInView()) << QApplication::focusWidget()->objectName().toStdString() << " after Ctrl+"
+                                   << QKeySequence(key).toString().toStdString();
+    }
+}
+
 TEST_F(RootViewTest, EscapeClosesAnOpenDrawerFirstThenTheWall)
 {
     store->openWall(QStringLiteral("game"), BlockKind::App);
@@ -359,6 +408,9 @@ TEST_F(RootViewTest, TheThemeToggleRecoloursWithoutRebuildingScreens)
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("切换到亮色主题"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(toggle)->text(QAccessible::Name), QStringLiteral("切换到亮色主题"));
     QTest::mouseClick(toggle, Qt::LeftButton);
+    // Its own name, not only the tooltip's: Qt tells a screen reader when that changes (and not a tooltip), so
+    // a press of the focused toggle is heard by its new name.
+    EXPECT_EQ(toggle->accessibleName(), QStringLiteral("切换到暗色主题"));
     EXPECT_EQ(store->state().theme, AppTheme::Light);
     EXPECT_EQ(toggle->icon(), IconID::Moon);
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("切换到暗色主题"));

@@ -190,6 +190,13 @@ AddDrawer::AddDrawer(StateStore& store, BlocklistTab defaultType, std::function<
     bind(m_exceptions, &AddRuleForm::exceptions);
     bind(m_appName, &AddRuleForm::appName);
     bind(m_processName, &AddRuleForm::processName);
+    // Return in a field adds the rule, as 添加规则 does.
+    for (InputChrome* field : {m_pattern, m_exceptions, m_appName, m_processName}) {
+        connect(field->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+            if (m_submit->isEnabled())
+                submit();
+        });
+    }
     connect(m_processName, &InputChrome::focusChanged, this, &AddDrawer::refresh);
     connect(&m_store, &StateStore::stateChanged, this, &AddDrawer::refresh);
     refresh();

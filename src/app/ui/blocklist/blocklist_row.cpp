@@ -90,7 +90,7 @@ void BlocklistRow::display(const BlocklistItem& item, bool isLast, bool readOnly
     m_exceptions->setEnabled(!readOnly);
     m_switch->setOn(enabled);
     m_switch->setEnabled(!readOnly);
-    m_switch->setAccessibleName(name);
+    m_switch->setAccessibleName(QStringLiteral("启用 ") + name);
     m_delete->setEnabled(!readOnly);
     m_delete->setAccessibleName(QStringLiteral("删除 ") + name);
 }

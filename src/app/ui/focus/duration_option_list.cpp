@@ -2,11 +2,13 @@
 
 #include "model/constants.h"
 #include "ui/focus/framed_box.h"
+#include "ui/kit/escape_key.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/number_field.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/row_focus.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
@@ -61,9 +63,15 @@ void DurationOption::display(qint64 value, bool selected, bool editing)
         m_field = new NumberField(int(std::clamp<qint64>(value, INT_MIN, INT_MAX)), int(Constants::minDurationOption),
                                   int(Constants::maxDurationOption), 60, QString(), this);
         m_field->setObjectName(QStringLiteral("durationField"));
-        m_field->lineEdit()->setAccessibleName(QStringLiteral("%1 分钟的新时长").arg(value));
+        // Not named by the minutes it started from: they change as the user types.
+        m_field->lineEdit()->setAccessibleName(QStringLiteral("新时长（分钟）"));
         static_cast<QHBoxLayout*>(layout())->insertWidget(0, m_field);
         connect(m_field, &NumberField::valueEdited, this, [this](int minutes) { Q_EMIT edited(minutes); });
+        // Escape ends the editing, as the edit button does, and goes back to it.
+        EscapeKey::closes(m_field, [this] {
+            m_edit->setFocus(Qt::OtherFocusReason);
+            Q_EMIT toggleEditRequested();
+        });
         m_field->setFocus(Qt::OtherFocusReason);
     } else if (!editing && m_field) {
         m_field->deleteLater();
@@ -138,6 +146,7 @@ DurationOption* DurationOptionList::makeOption(qsizetype index)
     connect(option, &DurationOption::edited, this, [this, index](qint64 minutes) { Q_EMIT edited(index, minutes); });
     connect(option, &DurationOption::removeRequested, this, [this, index] { Q_EMIT removeRequested(index); });
     m_flow->addWidget(option);
+    option->show(); // at once, not after the layout's queued show: it may take the focus now
     return option;
 }
 
@@ -145,6 +154,12 @@ void DurationOptionList::display(const std::vector<qint64>& values, qint64 selec
                                  std::optional<qsizetype> editingIndex)
 {
     const auto count = qsizetype(values.size());
+    // A focused control of a chip that goes moves to the same control of the chip before it; the add button,
+    // hidden once the list is full, hands its focus to the option just added.
+    if (m_options.size() > count) {
+        const QList<QWidget*> before(m_options.begin(), m_options.end());
+        RowFocus::handOver(before, before.first(count), m_add);
+    }
     while (m_options.size() > count) {
         DurationOption* last = m_options.takeLast();
         last->hide();
@@ -154,7 +169,10 @@ void DurationOptionList::display(const std::vector<qint64>& values, qint64 selec
         m_options.append(makeOption(m_options.size()));
     for (qsizetype i = 0; i < count; ++i)
         m_options[i]->display(values[size_t(i)], values[size_t(i)] == selected, editingIndex == i);
-    m_addRow->setVisible(count < Constants::maxDurationOptions);
+    const bool full = count >= Constants::maxDurationOptions;
+    if (full && m_add->hasFocus() && !m_options.isEmpty())
+        m_options.last()->editButton()->setFocus(Qt::OtherFocusReason);
+    m_addRow->setVisible(!full);
     m_flow->invalidate();
 }
 

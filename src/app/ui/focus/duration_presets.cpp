@@ -53,6 +53,11 @@ bool DurationPresets::add()
     return true;
 }
 
+bool DurationPresets::isInRange(qsizetype index) const
+{
+    return inRange(values, index);
+}
+
 bool DurationPresets::isSelected(qsizetype index) const
 {
     return inRange(values, index) && values[size_t(index)] == selected;

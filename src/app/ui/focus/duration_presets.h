@@ -23,6 +23,7 @@ struct DurationPresets {
     bool remove(qsizetype index);
     bool add();
 
+    bool isInRange(qsizetype index) const;
     // Whether editing the preset at the index would take the selection with it, as judged now.
     bool isSelected(qsizetype index) const;
     static qint64 clampedMinutes(qint64 minutes);

@@ -5,6 +5,9 @@
 #include "ui/focus/unlock_challenge_fields.h"
 #include "ui/kit/announcement.h"
 #include "ui/kit/chip.h"
+#include "ui/kit/escape_key.h"
+#include "ui/kit/kit_accessibility.h"
+#include "ui/kit/reading_order.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
@@ -59,6 +62,13 @@ TextLabel* explanation(const QString& text)
     return label;
 }
 
+// An unlock dialog is a panel named by its title: a screen reader says it as the focus comes in.
+void nameByTitle(QWidget* dialog, const QString& title)
+{
+    setAccessibleRole(dialog, QAccessible::Pane);
+    dialog->setAccessibleName(title);
+}
+
 QWidget* page(QWidget* parent)
 {
     auto* widget = new QWidget(parent);
@@ -85,6 +95,7 @@ ConfirmBox::ConfirmBox(QWidget* parent)
     column->addWidget(buttonRow({m_confirm, m_cancel}, 8));
     connect(m_confirm, &TextButton::clicked, this, &ConfirmBox::confirmRequested);
     connect(m_cancel, &TextButton::clicked, this, &ConfirmBox::cancelRequested);
+    EscapeKey::closes(this, [this] { Q_EMIT cancelRequested(); });
 }
 
 void ConfirmBox::display(qint64 elapsedSec)
@@ -96,6 +107,7 @@ PenaltyDialog::PenaltyDialog(StateStore& store, MonotonicSource monotonic, QWidg
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("unlockDialog"));
+    nameByTitle(this, QStringLiteral("支付罚金 · 解除严格模式"));
     QBoxLayout* column = dialogFrame(this, 14);
 
     m_input = page(this);
@@ -131,6 +143,10 @@ PenaltyDialog::PenaltyDialog(StateStore& store, MonotonicSource monotonic, QWidg
     auto* processing = heading(QStringLiteral("支付处理中…"), PaletteColor(&Palette::muted));
     processing->setObjectName(QStringLiteral("payProcessing"));
     processing->setAlignment(Qt::AlignCenter);
+    // It holds the focus while the payment settles, so the keyboard stays in the dialog and a screen
+    // reader says what is going on; it is no Tab stop.
+    processing->setFocusPolicy(Qt::ClickFocus);
+    m_processingText = processing;
     m_processing->layout()->addWidget(padded(processing, QMargins(0, 22, 0, 22)));
     column->addWidget(m_processing);
 
@@ -160,14 +176,28 @@ PenaltyDialog::PenaltyDialog(StateStore& store, MonotonicSource monotonic, QWidg
     connect(done, &TextButton::clicked, this, &PenaltyDialog::doneRequested);
     connect(retry, &TextButton::clicked, this, &PenaltyDialog::retryRequested);
     connect(failCancel, &TextButton::clicked, this, &PenaltyDialog::failCancelRequested);
+    connect(m_fields, &UnlockChallengeFields::submitRequested, this, [this] {
+        if (m_pay->isVisible() && m_pay->isEnabled())
+            Q_EMIT payRequested();
+    });
 }
 
 void PenaltyDialog::display(PayState state, PayMethod method, qint64 penalty, bool ready)
 {
-    m_input->setVisible(state == PayState::Idle);
-    m_processing->setVisible(state == PayState::Processing);
-    m_success->setVisible(state == PayState::Success);
-    m_fail->setVisible(state == PayState::Fail);
+    QWidget* const pages[] = {m_input, m_processing, m_success, m_fail};
+    QWidget* const current = pages[int(state)];
+    // The page shown next comes first and takes the focus from the one that goes, so the focus never
+    // passes through a control outside the dialog.
+    current->setVisible(true);
+    const QWidget* focused = window()->focusWidget();
+    if (focused && isAncestorOf(focused) && !current->isAncestorOf(focused)) {
+        QWidget* first = ReadingOrder::next(current, nullptr, true);
+        ReadingOrder::focus(first ? first : m_processingText, Qt::OtherFocusReason);
+    }
+    for (QWidget* page : pages) {
+        if (page != current)
+            page->setVisible(false);
+    }
     m_penaltyLine->setSourceText(FocusTexts::penaltyLine(penalty));
     m_wechat->setSelected(method == PayMethod::Wechat);
     m_alipay->setSelected(method == PayMethod::Alipay);
@@ -179,6 +209,7 @@ PasswordDialog::PasswordDialog(StateStore& store, MonotonicSource monotonic, QWi
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("passwordDialog"));
+    nameByTitle(this, QStringLiteral("输入密码终止"));
     QBoxLayout* column = dialogFrame(this, 14);
     column->addWidget(
         padded(heading(QStringLiteral("输入密码终止"), PaletteColor(&Palette::fg)), QMargins(0, 0, 0, 6)));
@@ -190,6 +221,10 @@ PasswordDialog::PasswordDialog(StateStore& store, MonotonicSource monotonic, QWi
     column->addWidget(buttonRow({m_confirm, cancel}, 8));
     connect(m_confirm, &TextButton::clicked, this, &PasswordDialog::confirmRequested);
     connect(cancel, &TextButton::clicked, this, &PasswordDialog::cancelRequested);
+    connect(m_fields, &UnlockChallengeFields::submitRequested, this, [this] {
+        if (m_confirm->isEnabled())
+            Q_EMIT confirmRequested();
+    });
 }
 
 void PasswordDialog::display(bool ready)

@@ -13,7 +13,7 @@ class TextButton;
 class TextLabel;
 class UnlockChallengeFields;
 
-// The stop confirmation: the focused time and the two answers.
+// The stop confirmation: the focused time and the two answers; Escape answers 取消.
 class ConfirmBox : public QWidget {
     Q_OBJECT
 public:
@@ -33,7 +33,8 @@ private:
 };
 
 // The early unlock by a simulated penalty payment: the challenge and the payment in the input stage, then
-// the processing, success or failure content.
+// the processing, success or failure content. Return in an input of the challenge pays, as the pay button
+// does. A focused control of a page that goes hands the focus to the first control of the page shown next.
 class PenaltyDialog : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +56,7 @@ private:
     QWidget* m_processing;
     QWidget* m_success;
     QWidget* m_fail;
+    TextLabel* m_processingText;
     TextLabel* m_penaltyLine;
     UnlockChallengeFields* m_fields;
     Chip* m_wechat;
@@ -62,7 +64,8 @@ private:
     TextButton* m_pay;
 };
 
-// The early unlock by the challenge alone, which ends the session at once.
+// The early unlock by the challenge alone, which ends the session at once. Return in an input of the challenge
+// confirms, as 确认终止 does.
 class PasswordDialog : public QWidget {
     Q_OBJECT
 public:

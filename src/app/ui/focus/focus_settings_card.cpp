@@ -7,13 +7,17 @@
 #include "ui/focus/focus_texts.h"
 #include "ui/focus/framed_box.h"
 #include "ui/kit/chip.h"
+#include "ui/kit/escape_key.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/input_chrome.h"
+#include "ui/kit/reading_order.h"
 #include "ui/kit/settings_row.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/kit/typo.h"
+
+#include <algorithm>
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -83,6 +87,12 @@ FocusSettingsCard::FocusSettingsCard(StateStore& store, QWidget* parent)
     });
     connect(m_input->lineEdit(), &QLineEdit::returnPressed, this, &FocusSettingsCard::commitTheme);
     connect(add, &TextButton::clicked, this, &FocusSettingsCard::commitTheme);
+    // Escape closes the row and goes back to the chip that opened it.
+    EscapeKey::closes(m_addRow, [this] {
+        if (m_addChip->isVisible())
+            m_addChip->setFocus(Qt::OtherFocusReason);
+        startAfresh();
+    });
     connect(m_protection, &ToggleSwitch::changeRequested, this, [this](bool on) {
         m_store.setFocusConfig(
             [on](FocusConfig& c) { c.protection = on ? ProtectionLevel::Regret : ProtectionLevel::None; });
@@ -110,6 +120,24 @@ void FocusSettingsCard::startAfresh()
     m_addingTheme = false;
     m_input->setText(QString());
     refresh();
+}
+
+// The row that closes with the focus in it (a theme just added) gives the focus to the chosen theme, the new
+// one, else to the add chip, before it hides: never on to the next control of the screen.
+void FocusSettingsCard::handFocusFromAddRow()
+{
+    const QWidget* focused = window()->focusWidget();
+    if (!focused || !m_addRow->isAncestorOf(focused))
+        return;
+    const auto chosen =
+        std::find_if(m_chips.begin(), m_chips.end(), [](const Chip* chip) { return chip->isSelected(); });
+    QWidget* target = chosen != m_chips.end() ? static_cast<QWidget*>(*chosen) : nullptr;
+    if (!target && m_addChip->isVisibleTo(this))
+        target = m_addChip;
+    if (!target)
+        target = ReadingOrder::nearest(this, m_addRow);
+    if (target)
+        ReadingOrder::focus(target, Qt::OtherFocusReason);
 }
 
 void FocusSettingsCard::refresh()
@@ -145,6 +173,8 @@ void FocusSettingsCard::refresh()
     }
     m_addChip->setVisible(themes.size() < Constants::maxThemes);
     m_flow->invalidate();
+    if (!m_addingTheme)
+        handFocusFromAddRow();
     m_addRow->setVisible(m_addingTheme);
     m_protection->setOn(cfg.protection == ProtectionLevel::Regret);
     m_protectionRow->setSubtitle(FocusTexts::protectionSubtitle(cfg.protection));

@@ -15,7 +15,8 @@ class TextButton;
 class ToggleSwitch;
 
 // The card that prepares the next session's theme label and regret protection. It keeps the open state and
-// the text of its add-theme row; everything else goes to the store at once.
+// the text of its add-theme row; everything else goes to the store at once. Return in the row adds the theme
+// and Escape closes the row.
 class FocusSettingsCard : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +36,8 @@ public:
     SettingsRow* protectionRow() const { return m_protectionRow; }
 
 private:
+    void handFocusFromAddRow();
+
     StateStore& m_store;
     bool m_addingTheme = false;
     QWidget* m_flowHost;

@@ -22,6 +22,8 @@
 #include "ui/kit/typo.h"
 #include "ui/kit/view_header.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -215,7 +217,6 @@ void FocusView::refresh()
     const HeaderTrailing trailing = d.headerTrailing();
     m_regret->setVisible(trailing == HeaderTrailing::RegretBadge);
     m_regret->setSourceText(FocusTexts::regretBadge(d.coolRemain));
-    m_start->setEnabled(m_store.canStart());
 
     m_lockBanner->setVisible(d.hardLocked);
     m_lockText->setSourceText(FocusTexts::lockBanner(d.fs.forced));
@@ -225,47 +226,73 @@ void FocusView::refresh()
     m_tamper->setVisible(d.fs.tampered);
     m_break->setVisible(d.breaking);
     m_breakText->setSourceText(FocusTexts::breakNotice(d.fs.remainingSec));
-    m_session->setVisible(!d.idle);
+
+    // What shows comes first, then a focused part that goes hands the focus on, then it hides: the focus
+    // moves straight to its successor, never through another control on the way.
+    const Part parts[] = {{m_start, trailing == HeaderTrailing::StartButton, nullptr},
+                          {m_session, !d.idle, nullptr},
+                          {m_penalty, m_showUnlock, m_session->penaltyButton()},
+                          {m_password, m_pwOpen, m_session->passwordButton()},
+                          {m_idle, d.idle, nullptr},
+                          {m_confirm, m_confirmStop, m_session->stopButton()}};
+    for (const Part& part : parts) {
+        if (part.shown)
+            part.widget->setVisible(true);
+    }
     if (!d.idle)
         m_session->display(d);
+    if (d.idle)
+        m_idle->refresh();
+    m_confirm->display(d.fs.elapsedSec);
+    handFocusOnward(parts);
 
     const bool ready = unlockReady();
-    m_penalty->setVisible(m_showUnlock);
     m_penalty->display(m_payState, m_payMethod, d.penalty, ready);
-    m_password->setVisible(m_pwOpen);
     m_password->display(ready);
     for (UnlockChallengeFields* fields : {m_penalty->fields(), m_password->fields()}) {
         fields->setPassword(m_unlockPass);
         fields->setText(m_unlockText);
     }
-
-    m_idle->setVisible(d.idle);
-    if (d.idle)
-        m_idle->refresh();
-    handFocusFromConfirm();
-    m_confirm->setVisible(m_confirmStop);
-    m_confirm->display(d.fs.elapsedSec);
-    // Hidden last: a start button that had the keyboard focus hands it on to the session's controls,
-    // which are shown by now, not to the idle panel going away.
-    m_start->setVisible(trailing == HeaderTrailing::StartButton);
+    for (const Part& part : parts) {
+        if (!part.shown)
+            part.widget->setVisible(false);
+    }
+    // Once hidden: a focused start button that a session disables hands its focus on like the rest.
+    m_start->setEnabled(m_store.canStart());
 }
 
-// The stop confirmation that closes with the focus in it gives the focus back to the 终止 that opened it or,
-// once the session has ended, to the first control of the idle panel shown in its place. Called before
-// the confirmation hides, so the focus never passes through another control.
-void FocusView::handFocusFromConfirm()
+// A focused part that is about to hide gives the focus to the first control of what shows in its place: the
+// session's controls once a session runs (终止 while it can stop), the idle panel once the session has
+// ended; else back to the button that opened it, else to the nearest control.
+void FocusView::handFocusOnward(std::span<const Part> parts)
 {
     QWidget* focused = window()->focusWidget();
-    if (m_confirmStop || !focused || !m_confirm->isAncestorOf(focused))
+    const auto inside = [](const QWidget* part, const QWidget* widget) {
+        return widget && (part == widget || part->isAncestorOf(widget));
+    };
+    const auto going = std::find_if(parts.begin(), parts.end(),
+                                    [&](const Part& part) { return !part.shown && inside(part.widget, focused); });
+    if (going == parts.end())
         return;
+    const auto staying = [&](const QWidget* widget) {
+        return std::none_of(parts.begin(), parts.end(),
+                            [&](const Part& part) { return !part.shown && inside(part.widget, widget); });
+    };
     QWidget* stop = m_session->stopButton();
     QWidget* target = nullptr;
-    if (stop->isVisible() && stop->isEnabled())
+    if (going->widget == m_start && staying(m_session))
+        target = ReadingOrder::next(m_session, nullptr, true);
+    else if (going->widget != m_session && staying(stop) && stop->isVisible() && stop->isEnabled())
         target = stop;
-    else if (m_idle->isVisible())
+    else if (staying(m_idle))
         target = ReadingOrder::next(m_idle, nullptr, true);
-    if (!target)
-        target = ReadingOrder::nearest(this, m_confirm);
+    if (!target && going->opener && staying(going->opener) && going->opener->isVisible() && going->opener->isEnabled())
+        target = going->opener;
+    if (!target) {
+        const QList<QWidget*> stops = ReadingOrder::tabStops(this);
+        const auto first = std::find_if(stops.begin(), stops.end(), staying);
+        target = first != stops.end() ? *first : nullptr;
+    }
     if (target)
         ReadingOrder::focus(target, Qt::OtherFocusReason);
 }

@@ -8,6 +8,7 @@
 #include "ui/kit/fresh_view_state.h"
 
 #include <optional>
+#include <span>
 
 #include <QWidget>
 
@@ -24,6 +25,7 @@ class SessionPanel;
 class StateStore;
 class TextButton;
 class TextLabel;
+class UnlockChallengeFields;
 
 // The focus screen: configures, starts, shows and ends focus sessions and manages the weekly schedules.
 // Built once; refresh() follows every change of the store (once a second while a session runs) and updates
@@ -57,6 +59,12 @@ public:
     PayState payState() const { return m_payState; }
 
 private:
+    // A part of the screen shown or hidden by the view state, and the button that opens it (if any).
+    struct Part {
+        QWidget* widget;
+        bool shown;
+        QWidget* opener;
+    };
     // Who a pending outcome belongs to, captured at the press.
     struct Ticket {
         quint64 session = 0;
@@ -70,7 +78,9 @@ private:
     QWidget* makeBreakPanel();
     void connectParts();
     void followSession(const FocusDerived& d);
-    void handFocusFromConfirm();
+    void handFocusOnward(std::span<const Part> parts);
+    void focusInto(QWidget* dialog);
+    void showRefusal(UnlockChallengeFields* fields);
     void ensureUnlockFlow(const FocusDerived& d);
 
     void startSession();

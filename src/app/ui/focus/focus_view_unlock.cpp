@@ -3,7 +3,12 @@
 
 #include "store/state_store.h"
 #include "ui/focus/challenge_layout.h"
+#include "ui/focus/focus_dialogs.h"
+#include "ui/focus/unlock_challenge_fields.h"
+#include "ui/kit/announcement.h"
+#include "ui/kit/reading_order.h"
 
+#include <QLineEdit>
 #include <QPointer>
 
 namespace tolvane {
@@ -13,9 +18,35 @@ FocusView::Ticket FocusView::ticket() const
     return {m_sessionGeneration, m_paymentSerial};
 }
 
+// Not while a submission is being checked either: pressing again then does nothing, and the focused button
+// keeps the focus instead of handing it on as a disabled one would.
 bool FocusView::unlockReady() const
 {
-    return !m_submitting && tolvane::unlockReady(m_store.unlock(), m_seams.monotonic());
+    return tolvane::unlockReady(m_store.unlock(), m_seams.monotonic());
+}
+
+// An unlock dialog that opens takes the focus into its first control, so the keyboard is where the typing
+// goes and a screen reader says the dialog's title on the way in.
+void FocusView::focusInto(QWidget* dialog)
+{
+    if (!dialog->isVisible())
+        return;
+    if (QWidget* first = ReadingOrder::next(dialog, nullptr, true))
+        ReadingOrder::focus(first, Qt::OtherFocusReason);
+}
+
+// A refused submission is told, and the focus goes back to the input to correct with its text selected, so
+// that typing replaces it and Return submits again.
+void FocusView::showRefusal(UnlockChallengeFields* fields)
+{
+    const std::optional<UnlockFlow>& flow = m_store.unlock();
+    if (!flow || !flow->error || !fields->isVisible())
+        return;
+    if (QLineEdit* input = fields->firstInput()) {
+        ReadingOrder::focus(input, Qt::OtherFocusReason);
+        input->selectAll();
+    }
+    Announcement::say(this, *flow->error);
 }
 
 void FocusView::setUnlockPass(const QString& text)
@@ -43,6 +74,7 @@ void FocusView::openPasswordDialog()
     m_unlockText.clear();
     m_store.beginUnlock();
     refresh();
+    focusInto(m_password);
 }
 
 void FocusView::openPenaltyDialog()
@@ -53,6 +85,7 @@ void FocusView::openPenaltyDialog()
     m_unlockText.clear();
     m_store.beginUnlock();
     refresh();
+    focusInto(m_penalty);
 }
 
 void FocusView::dismissUnlock()
@@ -101,6 +134,8 @@ void FocusView::paySubmitted(bool accepted, Ticket at)
     const std::optional<PenaltyPayment> payment = PenaltyPayment::confirmed(m_store);
     if (!accepted || !payment || at.session != m_sessionGeneration || !m_showUnlock) {
         refresh();
+        if (!accepted && at.session == m_sessionGeneration && m_showUnlock)
+            showRefusal(m_penalty->fields());
         return;
     }
     m_payState = PayState::Processing;
@@ -155,6 +190,8 @@ void FocusView::passwordSubmitted(bool accepted, Ticket at)
     // A later session is never ended by an answer that arrives for an earlier one.
     if (!accepted || at.session != m_sessionGeneration || !m_pwOpen) {
         refresh();
+        if (!accepted && at.session == m_sessionGeneration && m_pwOpen)
+            showRefusal(m_password->fields());
         return;
     }
     m_store.unlockSession();

@@ -10,6 +10,7 @@
 #include "ui/focus/focus_texts.h"
 #include "ui/focus/framed_box.h"
 #include "ui/focus/schedule_card.h"
+#include "ui/kit/announcement.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/number_field.h"
 #include "ui/kit/segmented_control.h"
@@ -46,10 +47,11 @@ TextLabel* fieldLabel(const QString& text)
     return label;
 }
 
+const QString presetLimits = QStringLiteral("最多 5 个选项，至少保留 1 个。");
+
 QWidget* presetHint()
 {
-    auto* hint =
-        new TextLabel(QStringLiteral("最多 5 个选项，至少保留 1 个。"), Typo::hint(), PaletteColor(&Palette::muted));
+    auto* hint = new TextLabel(presetLimits, Typo::hint(), PaletteColor(&Palette::muted));
     hint->setLetterSpacing(0.42);
     return padded(hint, QMargins(0, 6, 0, 0));
 }
@@ -194,6 +196,30 @@ void IdlePanel::applyPresets(bool breaks, const std::function<void(DurationPrese
     });
 }
 
+// An option removed or added changes only chips a screen reader does not hear change: the change is said in
+// words, and a refusal says the list's limits.
+void IdlePanel::removePreset(bool breaks, qsizetype index)
+{
+    std::optional<qint64> removed;
+    applyPresets(breaks, [&](DurationPresets& p) {
+        const qint64 value = p.isInRange(index) ? p.values[size_t(index)] : 0;
+        if (p.remove(index))
+            removed = value;
+    });
+    retakeDecision();
+    Announcement::say(this, removed ? QStringLiteral("已删除 %1 分钟").arg(*removed) : presetLimits);
+}
+
+void IdlePanel::addPreset(bool breaks)
+{
+    std::optional<qint64> added;
+    applyPresets(breaks, [&](DurationPresets& p) {
+        if (p.add())
+            added = p.values.back();
+    });
+    Announcement::say(this, added ? QStringLiteral("已添加 %1 分钟").arg(*added) : presetLimits);
+}
+
 // The selection moved (or another preset now stands at the edited position) while a chip is being edited:
 // whether its edits carry the selection is judged again from what is stored now.
 void IdlePanel::retakeDecision()
@@ -210,12 +236,8 @@ void IdlePanel::connectPresets(DurationOptionList* list, bool breaks)
         applyPresets(breaks, [i](DurationPresets& p) { p.select(i); });
         retakeDecision();
     });
-    connect(list, &DurationOptionList::removeRequested, this, [this, breaks](qsizetype i) {
-        applyPresets(breaks, [i](DurationPresets& p) { p.remove(i); });
-        retakeDecision();
-    });
-    connect(list, &DurationOptionList::addRequested, this,
-            [this, breaks] { applyPresets(breaks, [](DurationPresets& p) { p.add(); }); });
+    connect(list, &DurationOptionList::removeRequested, this, [this, breaks](qsizetype i) { removePreset(breaks, i); });
+    connect(list, &DurationOptionList::addRequested, this, [this, breaks] { addPreset(breaks); });
     connect(list, &DurationOptionList::toggleEditRequested, this, [this, breaks](qsizetype i) {
         m_editIdx = m_editIdx == i ? std::nullopt : std::optional<qsizetype>(i);
         m_decision.reset();

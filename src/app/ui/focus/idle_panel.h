@@ -50,6 +50,8 @@ private:
     QWidget* makeOneoffCard();
     void connectPresets(DurationOptionList* list, bool breaks);
     void applyPresets(bool breaks, const std::function<void(struct DurationPresets&)>& change);
+    void removePreset(bool breaks, qsizetype index);
+    void addPreset(bool breaks);
     void retakeDecision();
 
     StateStore& m_store;

@@ -73,6 +73,8 @@ private:
     MotionValue* m_selection;
 };
 
+const QString overlapText = QStringLiteral("与已有定时规则在相同星期的时间重叠，无法保存。");
+
 TextLabel* fieldLabel(const QString& text)
 {
     auto* label = new TextLabel(text, Typo::fieldLabel(), PaletteColor(&Palette::muted));
@@ -127,9 +129,7 @@ ScheduleDrawer::ScheduleDrawer(StateStore& store, const std::optional<FocusSched
     m_preview = new PreviewBox;
     m_preview->setObjectName(QStringLiteral("schedulePreview"));
     content->addWidget(padded(m_preview, QMargins(0, 12, 0, 0)));
-    TextLabel* overlap =
-        hint(QStringLiteral("与已有定时规则在相同星期的时间重叠，无法保存。"), PaletteColor(&Palette::danger));
-    Announcement::mark(overlap);
+    TextLabel* overlap = hint(overlapText, PaletteColor(&Palette::danger));
     m_overlap = padded(overlap, QMargins(0, 10, 0, 0));
     m_overlap->setObjectName(QStringLiteral("scheduleOverlap"));
     content->addWidget(m_overlap);
@@ -150,10 +150,12 @@ ScheduleDrawer::ScheduleDrawer(StateStore& store, const std::optional<FocusSched
     connect(m_protection, &ToggleSwitch::changeRequested, this, [this](bool on) {
         m_draft.protection = on ? ProtectionLevel::Regret : ProtectionLevel::None;
         refreshDerived();
+        tellOverlap();
     });
     connect(m_enabled, &ToggleSwitch::changeRequested, this, [this](bool on) {
         m_draft.enabled = on;
         refreshDerived();
+        tellOverlap();
     });
     connect(m_cancel, &TextButton::clicked, this, &DrawerChrome::closeRequested);
     connect(m_save, &TextButton::clicked, this, &ScheduleDrawer::submit);
@@ -176,6 +178,7 @@ QWidget* ScheduleDrawer::makeDayChips()
             if (!m_draft.days.erase(day))
                 m_draft.days.insert(day);
             refreshDerived();
+            tellOverlap();
         });
         m_days.append(chip);
         row->addWidget(chip);
@@ -225,6 +228,7 @@ void ScheduleDrawer::connectTime(TimeField* field, QString ScheduleDraft::*text)
         m_draft.*text = TimeField::normalize(m_draft.*text);
         field->setText(m_draft.*text);
         refreshDerived();
+        tellOverlap();
     };
     connect(field->lineEdit(), &QLineEdit::returnPressed, this, normalize);
     connect(field, &InputChrome::focusChanged, this, [normalize](bool hasFocus) {
@@ -242,7 +246,21 @@ void ScheduleDrawer::refreshDerived()
     m_protection->setOn(m_draft.protection == ProtectionLevel::Regret);
     m_enabled->setOn(m_draft.enabled);
     m_preview->setText(m_draft.previewText());
-    m_overlap->setVisible(m_draft.overlapping(m_store.state().focusSchedules).has_value());
+    const bool overlapping = m_draft.overlapping(m_store.state().focusSchedules).has_value();
+    m_overlap->setVisible(overlapping);
+    if (!overlapping)
+        m_overlapTold = false;
+}
+
+// The warning shows while the draft overlaps, but a screen reader is told of it only when the user commits a
+// value it depends on (leaves a time field, presses a day or a switch), once while it stands: not as the drawer opens,
+// nor at each key of a time being typed, where the next key's echo would cut it off.
+void ScheduleDrawer::tellOverlap()
+{
+    if (!m_overlap->isVisibleTo(this) || m_overlapTold)
+        return;
+    m_overlapTold = true;
+    Announcement::say(this, overlapText);
 }
 
 void ScheduleDrawer::submit()

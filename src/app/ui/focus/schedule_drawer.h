@@ -45,6 +45,7 @@ private:
     QWidget* makeTimeRow();
     void connectTime(TimeField* field, QString ScheduleDraft::*text);
     void refreshDerived();
+    void tellOverlap();
 
     StateStore& m_store;
     const WallClock m_now;
@@ -58,6 +59,7 @@ private:
     ToggleSwitch* m_enabled;
     PreviewBox* m_preview;
     QWidget* m_overlap;
+    bool m_overlapTold = false;
     TextButton* m_cancel;
     TextButton* m_save;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/focus/focus_texts.h"
 #include "ui/focus/framed_box.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
@@ -27,6 +28,9 @@ SessionPanel::SessionPanel(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("sessionPanel"));
+    // A panel named by the session's title: a screen reader says it as the focus comes to the stop controls
+    // when a session starts.
+    setAccessibleRole(this, QAccessible::Pane);
     auto* box = new FramedBox(PaletteColor(&Palette::bg), PaletteColor(&Palette::border), QMargins(16, 16, 16, 16),
                               QBoxLayout::TopToBottom, this);
     m_title = new TextLabel(QString(), Typo::cardTitle(), PaletteColor(&Palette::fg2));
@@ -66,7 +70,10 @@ SessionPanel::SessionPanel(QWidget* parent)
 
 void SessionPanel::display(const FocusDerived& d)
 {
-    m_title->setSourceText(FocusTexts::sessionTitle(d.fs.mode, d.fs.theme));
+    const QString title = FocusTexts::sessionTitle(d.fs.mode, d.fs.theme);
+    m_title->setSourceText(title);
+    if (accessibleName() != title)
+        setAccessibleName(title);
     const std::optional<QString> tally = FocusTexts::pomodoroTally(d.fs);
     m_tally->setSourceText(tally.value_or(QString()));
     m_tallyRow->setVisible(tally.has_value());

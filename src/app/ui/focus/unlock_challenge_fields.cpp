@@ -131,6 +131,8 @@ UnlockChallengeFields::UnlockChallengeFields(StateStore& store, bool wall, QWidg
 
     connect(m_passwordEdit, &QLineEdit::textEdited, this, &UnlockChallengeFields::passwordEdited);
     connect(m_copyEdit, &QLineEdit::textEdited, this, &UnlockChallengeFields::textEdited);
+    connect(m_passwordEdit, &QLineEdit::returnPressed, this, &UnlockChallengeFields::submitRequested);
+    connect(m_copyEdit, &QLineEdit::returnPressed, this, &UnlockChallengeFields::submitRequested);
     connect(&m_store, &StateStore::unlockChanged, this, &UnlockChallengeFields::refresh);
     connect(&m_store, &StateStore::stateChanged, this, &UnlockChallengeFields::refresh);
     refresh();
@@ -159,6 +161,13 @@ QString UnlockChallengeFields::password() const
 QString UnlockChallengeFields::text() const
 {
     return m_copyEdit->text();
+}
+
+QLineEdit* UnlockChallengeFields::firstInput() const
+{
+    if (m_layout.password)
+        return m_passwordEdit;
+    return m_layout.phrase ? m_copyEdit : nullptr;
 }
 
 void UnlockChallengeFields::setPassword(const QString& password)

@@ -16,7 +16,8 @@ class TextLabel;
 // The input block of an early unlock: the inputs the store's current challenge still needs, the waiting time
 // left and a status line. It shows the store's single unlock flow (nothing at all without one) and follows it
 // by itself; it never calls a store operation: the owner keeps the typed texts (setPassword / setText, the
-// edits arrive through passwordEdited / textEdited) and submits them. `wall` selects the block wall's look of
+// edits arrive through passwordEdited / textEdited) and submits them, also when Return is pressed in an input
+// (submitRequested). `wall` selects the block wall's look of
 // the two inputs. `monotonic` is the clock the store measures waiting times on (empty: the boot clock).
 class UnlockChallengeFields : public QWidget {
     Q_OBJECT
@@ -37,10 +38,14 @@ public:
 
     QLineEdit* passwordInput() const { return m_passwordEdit; }
     QLineEdit* copyInput() const { return m_copyEdit; }
+    // The first input still shown, which a refused submission sends the user back to: the password while it
+    // is needed, else the copy of the phrase; null when neither shows.
+    QLineEdit* firstInput() const;
 
 Q_SIGNALS:
     void passwordEdited(const QString& password);
     void textEdited(const QString& text);
+    void submitRequested();
 
 private:
     QWidget* makeInput(const QString& placeholder, QLineEdit*& edit);

@@ -39,6 +39,7 @@ HelperSection::HelperSection(StateStore& store, std::shared_ptr<HelperControl> c
     layout->addStretch(1);
     m_remove->setObjectName(QStringLiteral("helperRemove"));
     m_install->setObjectName(QStringLiteral("helperInstall"));
+    m_remove->setAccessibleName(QStringLiteral("移除 特权助手"));
     layout->addWidget(m_remove);
     layout->addWidget(m_install);
     column->addWidget(row);
@@ -66,6 +67,8 @@ void HelperSection::refresh()
     m_badge->setTone(SettingsWidgets::badgeTone(SettingsTexts::helperTone(status)));
     m_remove->setVisible(status && status->installed);
     m_install->setTitle(status && status->stale ? QStringLiteral("修复") : QStringLiteral("安装"));
+    // Named by what they act on, as the browsers' buttons below are.
+    m_install->setAccessibleName(m_install->title() + QStringLiteral(" 特权助手"));
     m_remove->setEnabled(!m_panel->busy());
     m_install->setEnabled(!m_panel->busy());
 }

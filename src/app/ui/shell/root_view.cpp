@@ -17,6 +17,7 @@
 #include "ui/shell/toast_clock.h"
 #include "ui/wall/wall_payments.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -151,6 +152,19 @@ void RootView::showPage(ViewID view)
     for (const auto& [id, widget] : m_pages)
         widget->setVisible(id == view);
     m_shown = view;
+    if (switching)
+        revealFocus();
+}
+
+// The focus went into the new screen while the old one still showed, so where it lies is known only once the
+// column is laid out without the old one: then the scroll area is scrolled to show it (and its ring).
+void RootView::revealFocus()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget* focused = window()->focusWidget();
+    m_scroll->verticalScrollBar()->setValue(0);
+    if (focused && m_scroll->widget()->isAncestorOf(focused))
+        m_scroll->ensureWidgetVisible(focused, 0, 16);
 }
 
 void RootView::handFocusTo(ViewID view, QWidget* focused)

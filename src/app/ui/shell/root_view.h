@@ -80,6 +80,7 @@ private:
     void refresh();
     void showPage(ViewID view);
     void handFocusTo(ViewID view, QWidget* focused);
+    void revealFocus();
     void refreshToast();
     void refreshWall();
     void placeLayers();

@@ -50,7 +50,11 @@ void TitleBar::refresh()
     // The icon and its help text name the theme a click brings.
     const bool light = m_store.state().theme == AppTheme::Light;
     m_toggle->setIcon(light ? IconID::Moon : IconID::Sun);
-    m_toggle->setToolTip(light ? QStringLiteral("切换到暗色主题") : QStringLiteral("切换到亮色主题"));
+    const QString action = light ? QStringLiteral("切换到暗色主题") : QStringLiteral("切换到亮色主题");
+    m_toggle->setToolTip(action);
+    // Also as its name, which a screen reader is told of when it changes: a press is heard by the new one.
+    if (m_toggle->accessibleName() != action)
+        m_toggle->setAccessibleName(action);
 }
 
 void TitleBar::paintEvent(QPaintEvent*)
