@@ -395,7 +395,9 @@ TEST(AppProcess, ASignalEarlyInTheStartQuitsInOrder)
         {"leftovers removed", [&](const AppRun& app) { return !QFile::exists(app.dataFolder() + u'/' + leftover); }},
         {"environment started", [](const AppRun& app) { return readBytes(app.logFile()).contains("] started "); }},
     };
-    for (const auto& [name, reached] : moments) {
+    for (const auto& moment : moments) {
+        const char* name = moment.first;
+        const auto& reached = moment.second;
         AppState idle;
         idle.view = ViewID::Stats;
         AppRun app(idle);
