@@ -2,11 +2,14 @@
 #include "ui/blocklist/add_drawer.h"
 #include "ui/kit/field_box.h"
 #include "ui/kit/input_chrome.h"
+#include "ui/kit/keyboard_layer.h"
 #include "ui/kit/preview_box.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
+#include "ui_support/accessibility_walk.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 
@@ -188,6 +191,23 @@ TEST_F(AddDrawerTest, TheExceptionsTypedBeforeASessionThatEndedFirstAreAdded)
     test::settle(root.get());
     ASSERT_EQ(store->state().blocklist.websites.size(), 1u);
     EXPECT_EQ(store->state().blocklist.websites[0].exceptions, QStringList{QStringLiteral("docs.a.example")});
+}
+
+// Heard by its title and subtitle; the pattern's hint is told with the pattern field.
+TEST_F(AddDrawerTest, TheDrawerIsHeardByItsOwnSubtitleAndTheHintWithItsField)
+{
+    open();
+    AddDrawer* drawer = openDrawer();
+    ASSERT_NE(drawer, nullptr);
+    auto* layer = qobject_cast<KeyboardLayer*>(drawer->parentWidget());
+    ASSERT_TRUE(layer);
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(layer);
+    EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("添加黑名单规则"));
+    EXPECT_EQ(dialog->text(QAccessible::Description), drawer->subtitleLabel()->sourceText());
+    EXPECT_EQ(test::looseLabels(layer), QStringList());
+    const QString hint = QStringLiteral("自动识别：含 * 按通配、含域名结构按域名、其余按关键字匹配。");
+    EXPECT_TRUE(
+        QAccessible::queryAccessibleInterface(edit("patternField"))->text(QAccessible::Description).endsWith(hint));
 }
 
 TEST_F(AddDrawerTest, CancelCloseAndEscapeAddNothing)

@@ -5,13 +5,16 @@
 #include "ui/focus/schedule_drawer.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/input_chrome.h"
+#include "ui/kit/keyboard_layer.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/preview_box.h"
+#include "ui/kit/settings_row.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/time_field.h"
 #include "ui/kit/toggle_switch.h"
+#include "ui_support/accessibility_walk.h"
 #include "ui_support/announcements.h"
 #include "ui_support/widget_probe.h"
 
@@ -125,6 +128,23 @@ TEST_F(FocusScheduleTest, NewDrawerDefaultsAndSaving)
     EXPECT_FALSE(saved.user.has_value());
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已添加定时专注规则")));
     EXPECT_EQ(card()->rows().size(), 1);
+}
+
+// Heard by its title and its own subtitle: what explains a control inside is told with that control.
+TEST_F(FocusScheduleTest, TheDrawerIsHeardByItsOwnSubtitle)
+{
+    scheduleView({});
+    ScheduleDrawer* d = openNew();
+    auto* layer = qobject_cast<KeyboardLayer*>(d->parentWidget());
+    ASSERT_TRUE(layer);
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(layer);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("添加定时"));
+    EXPECT_EQ(dialog->text(QAccessible::Description), QStringLiteral("到点自动开始专注"));
+    EXPECT_EQ(test::looseLabels(layer), QStringList());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(d->protectionSwitch())->text(QAccessible::Description),
+              QStringLiteral("开启后开始 60 秒内无法终止 · 关闭后可随时终止"));
+    EXPECT_TRUE(d->findChild<SettingsRow*>()->subtitleLabel()->isVisible());
 }
 
 // The days are several of many: check boxes whose checked state Space flips, which a screen reader hears.

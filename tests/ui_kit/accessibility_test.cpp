@@ -2,9 +2,12 @@
 #include "ui/kit/checkbox.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/drawer_chrome.h"
+#include "ui/kit/field_box.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/input_chrome.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/settings_row.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui_kit/gallery/kit_gallery.h"
@@ -191,6 +194,48 @@ TEST(Accessibility, ADrawerIsDescribedByItsOwnSubtitle)
     EXPECT_TRUE(drawer->accessibleDescription().isEmpty());
     drawer->setSubtitle(QStringLiteral("提交后即时生效"));
     EXPECT_EQ(drawer->accessibleDescription(), QStringLiteral("提交后即时生效"));
+}
+
+// A screen reader reads a drawer by its title and subtitle, not by a subtitle or hint it finds inside: those
+// are told with the control they explain.
+TEST(Accessibility, HintsInsideADrawerAreToldWithTheirControls)
+{
+    test::Stage stage;
+    auto* drawer = stage.put(new DrawerChrome(QStringLiteral("添加定时"), QStringLiteral("到点自动开始专注 每 天")));
+    auto* row = new SettingsRow(QStringLiteral("反悔保护"), QStringLiteral("开启后开始 60 秒内无法终止"));
+    auto* toggle = new ToggleSwitch(false);
+    row->addTrailing(toggle);
+    drawer->contentLayout()->addWidget(row);
+    auto* clickable = new SettingsRow(QStringLiteral("全选"), QStringLiteral("勾选 该类 全部域名"));
+    clickable->setClickable(true);
+    drawer->contentLayout()->addWidget(clickable);
+    auto* box = new FieldBox(QStringLiteral("网址"), QStringLiteral("自动识别：含 * 按通配"));
+    auto* field = new InputChrome;
+    field->setPlaceholder(QStringLiteral("例如 weibo.com"));
+    box->contentLayout()->addWidget(field);
+    drawer->contentLayout()->addWidget(box);
+    auto* plain = new SettingsRow(QStringLiteral("版本"), QStringLiteral("1.0 · 本地 构建"));
+    drawer->contentLayout()->addWidget(plain);
+    test::settle(&stage);
+
+    // A row with nothing to describe keeps its subtitle as a label of its own.
+    EXPECT_EQ(test::looseLabels(drawer), QStringList{QStringLiteral("1.0 · 本地 构建")});
+    EXPECT_EQ(accessible(drawer)->text(QAccessible::Description), QStringLiteral("到点自动开始专注 每 天"));
+    EXPECT_EQ(accessible(toggle)->text(QAccessible::Description), QStringLiteral("开启后开始 60 秒内无法终止"));
+    EXPECT_EQ(accessible(clickable)->text(QAccessible::Description), QStringLiteral("勾选 该类 全部域名"));
+    EXPECT_EQ(accessible(field->lineEdit())->text(QAccessible::Description),
+              QStringLiteral("例如 weibo.com · 自动识别：含 * 按通配"));
+    // Shown as before.
+    EXPECT_TRUE(row->subtitleLabel()->isVisible());
+    EXPECT_TRUE(box->hintLabel()->isVisible());
+
+    row->setSubtitle(QStringLiteral("关闭后 可随时 终止"));
+    box->setHint(std::nullopt);
+    EXPECT_EQ(accessible(toggle)->text(QAccessible::Description), QStringLiteral("关闭后 可随时 终止"));
+    EXPECT_EQ(accessible(field->lineEdit())->text(QAccessible::Description), QStringLiteral("例如 weibo.com"));
+    row->setSubtitle(std::nullopt);
+    EXPECT_TRUE(accessible(toggle)->text(QAccessible::Description).isEmpty());
+    EXPECT_EQ(test::looseLabels(drawer), QStringList{QStringLiteral("1.0 · 本地 构建")});
 }
 
 TEST(Accessibility, AClickableSettingsRowIsAButton)

@@ -7,6 +7,26 @@
 
 namespace tolvane::test {
 
+namespace {
+
+// Every showing interface below `root`, as a screen reader walks them (an interface that is not showing hides
+// its children too).
+QList<QAccessibleInterface*> allBelow(QWidget* root)
+{
+    QList<QAccessibleInterface*> found;
+    std::function<void(QAccessibleInterface*)> visit = [&](QAccessibleInterface* iface) {
+        if (!iface || !iface->isValid() || iface->state().invisible)
+            return;
+        found.append(iface);
+        for (int i = 0; i < iface->childCount(); ++i)
+            visit(iface->child(i));
+    };
+    visit(QAccessible::queryAccessibleInterface(root));
+    return found;
+}
+
+} // namespace
+
 QList<AccessibleItem> accessibleTree(QWidget* root)
 {
     QList<AccessibleItem> items;
@@ -27,6 +47,19 @@ QList<AccessibleItem> accessibleTree(QWidget* root)
     };
     visit(QAccessible::queryAccessibleInterface(root));
     return items;
+}
+
+QStringList looseLabels(QWidget* root)
+{
+    QStringList texts;
+    for (QAccessibleInterface* iface : allBelow(root)) {
+        if (iface->role() != QAccessible::StaticText || !iface->relations().isEmpty())
+            continue;
+        const QString text = iface->text(QAccessible::Name);
+        if (text.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() >= 3)
+            texts << text;
+    }
+    return texts;
 }
 
 bool isInteractiveRole(QAccessible::Role role)

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -22,6 +23,10 @@ QList<AccessibleItem> accessibleTree(QWidget* root);
 bool isInteractiveRole(QAccessible::Role role);
 // The interactive items without an accessible name.
 QList<AccessibleItem> unnamedInteractive(QWidget* root);
+// The texts a screen reader reads with a dialog as loose labels: showing labels below `root` that nothing
+// names or describes (no relation) and that hold at least three words between spaces (Orca reads those
+// before the dialog's own description).
+QStringList looseLabels(QWidget* root);
 // Runs the accessible press action (or toggle, for check boxes) of `widget`; false when it offers none.
 bool pressThroughAccessibility(QWidget* widget);
 // "PushButton 'close' (drawerClose)", for failure messages.

@@ -47,6 +47,11 @@ QStringList clippedWidgets(QWidget* root)
 
 bool showsText(QWidget* root, const QString& text)
 {
+    // A hint told with its control is passed over by screen readers, yet shown.
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text() == text)
+            return true;
+    }
     for (const AccessibleItem& item : accessibleTree(root)) {
         if (item.name == text)
             return true;

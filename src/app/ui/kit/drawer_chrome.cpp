@@ -1,6 +1,7 @@
 #include "ui/kit/drawer_chrome.h"
 
 #include "ui/kit/icon_button.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/text_label.h"
@@ -117,7 +118,8 @@ void DrawerChrome::setSubtitle(const std::optional<QString>& subtitle)
 {
     m_subtitle->setSourceText(subtitle.value_or(QString()));
     // What a screen reader says of the drawer after its title, instead of some text it finds inside.
-    setAccessibleDescription(subtitle.value_or(QString()));
+    updateAccessibleDescription(this, subtitle.value_or(QString()));
+    m_subtitle->setToldWithControl(subtitle.has_value());
     m_subtitle->setVisible(subtitle.has_value());
 }
 

@@ -1,6 +1,7 @@
 #include "ui/kit/field_box.h"
 
 #include "ui/kit/input_chrome.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
 
@@ -50,30 +51,48 @@ bool FieldBox::event(QEvent* event)
 }
 
 // Inputs that already carry a name of their own (from their owner, or from a settings row nearer to them)
-// keep it.
+// keep it. The hint is told as the inputs' description.
 void FieldBox::labelInputs()
 {
     if (!m_built)
         return;
     const QString label = m_label->sourceText();
+    const std::optional<QString> hint =
+        m_hint->isVisibleTo(this) ? std::optional<QString>(m_hint->sourceText()) : std::nullopt;
     const auto unnamed = [this](const QWidget* input, const QString& placeholder) {
         const QString name = input->accessibleName();
         return name.isEmpty() || name == placeholder || name == m_given;
     };
+    const auto placeholderOf = [](const QString& text) {
+        return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    };
+    bool named = false;
+    bool described = false;
     for (InputChrome* chrome : findChildren<InputChrome*>()) {
-        if (!chrome->hasOwnAccessibleName())
+        if (!chrome->hasOwnAccessibleName()) {
             chrome->setAccessibleLabel(label);
+            named = true;
+        }
+        chrome->setAccessibleHint(hint);
+        described = true;
     }
     for (QPlainTextEdit* edit : findChildren<QPlainTextEdit*>()) {
-        if (unnamed(edit, edit->placeholderText()))
-            edit->setAccessibleName(label);
+        if (unnamed(edit, edit->placeholderText())) {
+            updateAccessibleName(edit, label);
+            updateAccessibleDescription(edit, fieldDescription(placeholderOf(edit->placeholderText()), hint));
+            named = described = true;
+        }
     }
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         if (!qobject_cast<InputChrome*>(edit->parentWidget()) && unnamed(edit, edit->placeholderText())) {
-            edit->setAccessibleName(label);
-            edit->setAccessibleDescription(edit->placeholderText());
+            updateAccessibleName(edit, label);
+            updateAccessibleDescription(edit, fieldDescription(placeholderOf(edit->placeholderText()), hint));
+            named = described = true;
         }
     }
+    // A label that names no input (its inputs carry names of their own) stays readable.
+    m_label->setToldWithControl(named);
+    m_hint->setToldWithControl(described && hint.has_value());
     m_given = label;
 }
 
@@ -81,6 +100,7 @@ void FieldBox::setHint(const std::optional<QString>& hint)
 {
     m_hint->setSourceText(hint.value_or(QString()));
     m_hint->setVisible(hint.has_value());
+    labelInputs();
 }
 
 void FieldBox::setHintColor(const std::optional<PaletteColor>& hintColor)

@@ -94,16 +94,27 @@ void InputChrome::setPlaceholder(const std::optional<QString>& placeholder)
     // An input that neither a label nor its owner names is announced by its placeholder.
     const QString name = m_edit->accessibleName();
     if (!m_label && (name.isEmpty() || (m_placeholder && name == *m_placeholder)))
-        m_edit->setAccessibleName(placeholder.value_or(QString()));
-    m_edit->setAccessibleDescription(placeholder.value_or(QString()));
+        updateAccessibleName(m_edit, placeholder.value_or(QString()));
     m_placeholder = placeholder;
+    applyDescription();
     update();
+}
+
+void InputChrome::setAccessibleHint(const std::optional<QString>& hint)
+{
+    m_hint = hint;
+    applyDescription();
+}
+
+void InputChrome::applyDescription()
+{
+    updateAccessibleDescription(m_edit, fieldDescription(m_placeholder, m_hint));
 }
 
 void InputChrome::setAccessibleLabel(const QString& label)
 {
     m_label = label;
-    m_edit->setAccessibleName(label);
+    updateAccessibleName(m_edit, label);
 }
 
 bool InputChrome::hasOwnAccessibleName() const

@@ -42,6 +42,8 @@ public:
     void setShowPlaceholder(bool show);
     // Names the input by the label shown beside it.
     void setAccessibleLabel(const QString& label);
+    // Describes the input by the hint shown below it, after its placeholder.
+    void setAccessibleHint(const std::optional<QString>& hint);
     // Whether the input's name is its own (given by its owner), not its placeholder or a label's.
     bool hasOwnAccessibleName() const;
 
@@ -60,6 +62,7 @@ protected:
 private:
     void applyLook();
     void showFocused(bool focused);
+    void applyDescription();
 
     QLineEdit* m_edit;
     bool m_monospaced;
@@ -71,6 +74,7 @@ private:
     bool m_showPlaceholder = false;
     bool m_ownerDecidesPlaceholder = false;
     std::optional<QString> m_label;
+    std::optional<QString> m_hint;
     MotionValue* m_focus;
 };
 

@@ -6,6 +6,7 @@
 #include "ui/kit/line_edit_events.h"
 #include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/settings_row.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/toast_view.h"
 
 #include <QAccessibleWidget>
@@ -170,10 +171,42 @@ public:
 
 constexpr const char* roleProperty = "tolvaneAccessibleRole";
 
+// A line of text, read by its text; passed over while a control carries it as its description.
+class TextLabelAccessible : public QAccessibleWidget {
+public:
+    explicit TextLabelAccessible(TextLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+
+    bool isTold() const { return static_cast<TextLabel*>(widget())->isToldWithControl(); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (isTold()) {
+            state.invisible = true;
+            state.focusable = false;
+        }
+        return state;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (isTold())
+            return {};
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<TextLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* kitAccessibleFactory(const QString&, QObject* object)
 {
     if (const QVariant role = object->property(roleProperty); role.isValid() && object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
+    if (auto* label = qobject_cast<TextLabel*>(object))
+        return new TextLabelAccessible(label);
     if (auto* icon = qobject_cast<Icon*>(object))
         return new IconAccessible(icon);
     if (auto* layer = qobject_cast<KeyboardLayer*>(object))
@@ -193,6 +226,28 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role)
 {
     installKitAccessibility();
     widget->setProperty(roleProperty, int(role));
+}
+
+void updateAccessibleName(QWidget* widget, const QString& name)
+{
+    if (widget->accessibleName() != name)
+        widget->setAccessibleName(name);
+}
+
+void updateAccessibleDescription(QWidget* widget, const QString& description)
+{
+    if (widget->accessibleDescription() != description)
+        widget->setAccessibleDescription(description);
+}
+
+QString fieldDescription(const std::optional<QString>& placeholder, const std::optional<QString>& hint)
+{
+    QStringList parts;
+    for (const std::optional<QString>& part : {placeholder, hint}) {
+        if (part && !part->isEmpty())
+            parts << *part;
+    }
+    return parts.join(QStringLiteral(" · "));
 }
 
 void installKitAccessibility()

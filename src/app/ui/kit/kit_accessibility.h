@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include <QAccessible>
+#include <QString>
 
 class QWidget;
 
@@ -13,5 +16,10 @@ void installKitAccessibility();
 // Gives a plain widget an accessible role of its own (a status bar, a line of text). Call it before anything
 // asks for the widget's accessible interface, in its constructor.
 void setAccessibleRole(QWidget* widget, QAccessible::Role role);
+// Set the accessible name or description only when it differs: Qt tells a screen reader of every call.
+void updateAccessibleName(QWidget* widget, const QString& name);
+void updateAccessibleDescription(QWidget* widget, const QString& description);
+// A field's description: its placeholder, then the hint shown below it.
+QString fieldDescription(const std::optional<QString>& placeholder, const std::optional<QString>& hint);
 
 } // namespace tolvane

@@ -59,6 +59,27 @@ void SettingsRow::setSubtitle(const std::optional<QString>& subtitle)
 {
     m_subtitle->setSourceText(subtitle.value_or(QString()));
     m_subtitle->setVisible(subtitle.has_value());
+    describeBySubtitle();
+}
+
+void SettingsRow::describeBySubtitle()
+{
+    const QString subtitle = m_subtitle->isVisibleTo(this) ? m_subtitle->sourceText() : QString();
+    const auto describe = [this, &subtitle](QWidget* widget, bool describes) {
+        const QString now = widget->accessibleDescription();
+        if (now.isEmpty() || now == m_given)
+            updateAccessibleDescription(widget, describes ? subtitle : QString());
+    };
+    describe(this, m_clickable);
+    m_controls.removeAll(nullptr);
+    for (QWidget* control : std::as_const(m_controls)) {
+        if (auto* chrome = qobject_cast<InputChrome*>(control))
+            chrome->setAccessibleHint(subtitle.isEmpty() ? std::nullopt : std::optional<QString>(subtitle));
+        else
+            describe(control, true);
+    }
+    m_given = subtitle;
+    m_subtitle->setToldWithControl(!subtitle.isEmpty() && (m_clickable || !m_controls.isEmpty()));
 }
 
 void SettingsRow::setShowsBorder(bool showsBorder)
@@ -75,6 +96,7 @@ void SettingsRow::setClickable(bool clickable)
     else
         m_hovering = underMouse();
     applyPadding();
+    describeBySubtitle();
 }
 
 void SettingsRow::addTrailing(QWidget* widget)
@@ -87,6 +109,8 @@ void SettingsRow::addTrailing(QWidget* widget)
         widget->setAccessibleName(title());
     }
     m_trailing->addWidget(widget);
+    m_controls.append(widget);
+    describeBySubtitle();
 }
 
 void SettingsRow::applyPadding()

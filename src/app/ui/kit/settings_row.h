@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QPointer>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -15,7 +16,8 @@ class TextLabel;
 // A clickable row (setClickable(true)) gets 4 px of side padding, turns `surfaceWarm` under the pointer and
 // emits clicked() on a click anywhere outside its trailing control; it is then accessible as a button named by
 // its title. A trailing control without an accessible name is named by the row's title (a text input is named
-// by it unless its owner named it).
+// by it unless its owner named it). The subtitle is told as the description of the row's button or of its
+// trailing controls (unless their owner described them), not as a label of its own.
 class SettingsRow : public QWidget {
     Q_OBJECT
 public:
@@ -49,11 +51,14 @@ protected:
 
 private:
     void applyPadding();
+    void describeBySubtitle();
 
     QHBoxLayout* m_row;
     TextLabel* m_title;
     TextLabel* m_subtitle;
     QHBoxLayout* m_trailing;
+    QList<QPointer<QWidget>> m_controls;
+    QString m_given; // the description last given to the button or the controls
     bool m_showsBorder = true;
     bool m_clickable = false;
     bool m_hovering = false;

@@ -1,10 +1,12 @@
 #include "ui/kit/text_label.h"
 
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/palette_context.h"
 
 #include <cmath>
 #include <optional>
 
+#include <QAccessible>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -45,6 +47,7 @@ TextLabel::TextLabel(const QString& text, const QFont& font, const PaletteColor&
     , m_source(text)
     , m_color(color)
 {
+    installKitAccessibility();
     setTextFormat(Qt::PlainText);
     setFont(font);
     setTextInteractionFlags(Qt::NoTextInteraction);
@@ -89,6 +92,17 @@ void TextLabel::setLineSpacing(qreal spacing)
     m_lineSpacing = spacing;
     updateGeometry();
     update();
+}
+
+void TextLabel::setToldWithControl(bool told)
+{
+    if (told == m_toldWithControl)
+        return;
+    m_toldWithControl = told;
+    QAccessible::State changed;
+    changed.invisible = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TextLabel::apply()

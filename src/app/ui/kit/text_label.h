@@ -26,6 +26,12 @@ public:
     void setLetterSpacing(qreal spacing);
     // Extra space between wrapped lines, in pixels.
     void setLineSpacing(qreal spacing);
+    // Whether the text is told as the accessible name or description of the control it labels or explains
+    // (its owner sets that name or description). While it is, the label is reported as not showing, as a
+    // hidden widget is: a screen reader would otherwise read it once more, as a loose label of the dialog
+    // around it.
+    bool isToldWithControl() const { return m_toldWithControl; }
+    void setToldWithControl(bool told);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -51,6 +57,7 @@ private:
     QString m_source;
     PaletteColor m_color;
     bool m_upper = false;
+    bool m_toldWithControl = false;
     qreal m_lineSpacing = 0;
     mutable Unwrapped m_unwrapped;
 };
