@@ -406,6 +406,15 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     const std::optional<Accessible> drawer = keys.focusedWithin(QStringLiteral("dialog"));
     ASSERT_TRUE(drawer) << "the drawer is no dialog";
     EXPECT_EQ(atspi.name(*drawer), QStringLiteral("添加定时"));
+    // Heard by its own subtitle: a screen reader reads a showing label of three words or more inside a dialog
+    // before the dialog's description, so none may stand loose in it.
+    const std::vector<Accessible> loose = atspi.find(*drawer, [&](const Accessible& node) {
+        const QString role = atspi.roleName(node);
+        return (role == QStringLiteral("label") || role == QStringLiteral("static")) &&
+               atspi.hasState(node, AtspiClient::stateShowing) &&
+               atspi.name(node).split(u' ', Qt::SkipEmptyParts).size() >= 3;
+    });
+    EXPECT_TRUE(loose.empty()) << atspi.name(loose.front()).toStdString();
     // Saved without a day: the toast says why, and a screen reader is told.
     const std::size_t shownBefore = atspi.shown().size();
     ASSERT_TRUE(keys.tabTo(QStringLiteral("保存")));
@@ -972,7 +981,8 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     from = now();
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
     pause(2000);
-    expectHeard({QStringLiteral("添加定时"), QStringLiteral("标题")});
+    expectHeard({QStringLiteral("添加定时"), QStringLiteral("到点自动开始专注"), QStringLiteral("标题")});
+    expected.push_back({from, now(), QStringLiteral("开启后开始 60 秒内无法终止"), false});
     ASSERT_TRUE(keys.tabTo(QStringLiteral("保存")));
     from = now();
     ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
