@@ -1,4 +1,5 @@
 #include "ui/blocklist/blocklist_row.h"
+#include "ui/kit/kit_accessibility.h"
 
 #include "ui/blocklist/elided_label.h"
 #include "ui/kit/badge_label.h"
@@ -74,7 +75,7 @@ void BlocklistRow::display(const BlocklistItem& item, bool isLast, bool readOnly
         m_secondary->setText(label(site->type));
         m_hits->setText(hitsText(site->hits));
         m_exceptions->setTitle(exceptionsText(site->exceptions.size()));
-        m_exceptions->setAccessibleName(exceptionsText(site->exceptions.size()) + u' ' + name);
+        updateAccessibleName(m_exceptions, exceptionsText(site->exceptions.size()) + u' ' + name);
         m_exceptions->setVisible(true);
         enabled = site->enabled;
     } else {
@@ -90,9 +91,9 @@ void BlocklistRow::display(const BlocklistItem& item, bool isLast, bool readOnly
     m_exceptions->setEnabled(!readOnly);
     m_switch->setOn(enabled);
     m_switch->setEnabled(!readOnly);
-    m_switch->setAccessibleName(QStringLiteral("启用 ") + name);
+    updateAccessibleName(m_switch, QStringLiteral("启用 ") + name);
     m_delete->setEnabled(!readOnly);
-    m_delete->setAccessibleName(QStringLiteral("删除 ") + name);
+    updateAccessibleName(m_delete, QStringLiteral("删除 ") + name);
 }
 
 } // namespace tolvane

@@ -1,4 +1,5 @@
 #include "ui/blocklist/elided_label.h"
+#include "ui/kit/kit_accessibility.h"
 
 #include "ui/kit/palette_context.h"
 
@@ -16,7 +17,7 @@ ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const PaletteCo
 {
     setFont(font);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setAccessibleName(text);
+    updateAccessibleName(this, text);
 }
 
 void ElidedLabel::setText(const QString& text)
@@ -24,7 +25,7 @@ void ElidedLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    setAccessibleName(text);
+    updateAccessibleName(this, text);
     updateGeometry();
     update();
 }

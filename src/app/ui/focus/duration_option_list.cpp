@@ -1,4 +1,5 @@
 #include "ui/focus/duration_option_list.h"
+#include "ui/kit/kit_accessibility.h"
 
 #include "model/constants.h"
 #include "ui/focus/framed_box.h"
@@ -57,8 +58,8 @@ void DurationOption::display(qint64 value, bool selected, bool editing)
     setChecked(selected);
     m_number->setSourceText(QString::number(value));
     // The same two buttons and the field stand in every chip: each is named by the minutes it acts on.
-    m_edit->setAccessibleName(QStringLiteral("编辑 %1 分钟").arg(value));
-    m_remove->setAccessibleName(QStringLiteral("删除 %1 分钟").arg(value));
+    updateAccessibleName(m_edit, QStringLiteral("编辑 %1 分钟").arg(value));
+    updateAccessibleName(m_remove, QStringLiteral("删除 %1 分钟").arg(value));
     if (editing && !m_field) {
         m_field = new NumberField(int(std::clamp<qint64>(value, INT_MIN, INT_MAX)), int(Constants::minDurationOption),
                                   int(Constants::maxDurationOption), 60, QString(), this);

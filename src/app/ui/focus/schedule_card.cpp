@@ -1,4 +1,5 @@
 #include "ui/focus/schedule_card.h"
+#include "ui/kit/kit_accessibility.h"
 
 #include "model/constants.h"
 #include "store/state_store.h"
@@ -127,8 +128,8 @@ void ScheduleRowView::display(const FocusSchedule& schedule, bool isActive)
     for (qsizetype d = 0; d < m_days.size(); ++d)
         static_cast<WeekdayMark*>(m_days[d])->setListed(listsDay(schedule, d));
     m_toggle->setOn(schedule.enabled);
-    m_toggle->setAccessibleName(schedule.label);
-    m_edit->setAccessibleName(QStringLiteral("编辑 ") + schedule.label);
+    updateAccessibleName(m_toggle, schedule.label);
+    updateAccessibleName(m_edit, QStringLiteral("编辑 ") + schedule.label);
     m_box->setFill(isActive ? PaletteColor([](const Palette& p) { return p.washOverBackground(p.warn); })
                             : PaletteColor(&Palette::bg));
     m_box->setStroke(isActive ? PaletteColor(&Palette::warn) : PaletteColor(&Palette::border));

@@ -1,4 +1,5 @@
 #include "ui/kit/badge_label.h"
+#include "ui/kit/kit_accessibility.h"
 
 #include "ui/kit/color.h"
 #include "ui/kit/decorations.h"
@@ -63,7 +64,7 @@ void BadgeLabel::setIconSize(qreal size)
 
 void BadgeLabel::relayout()
 {
-    setAccessibleName(m_text);
+    updateAccessibleName(this, m_text);
     setFixedSize(sizeHint());
     updateGeometry();
     update();

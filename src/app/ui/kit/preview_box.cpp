@@ -1,4 +1,5 @@
 #include "ui/kit/preview_box.h"
+#include "ui/kit/kit_accessibility.h"
 
 #include "ui/kit/decorations.h"
 #include "ui/kit/metrics.h"
@@ -84,7 +85,7 @@ QString PreviewBox::shownText() const
 
 void PreviewBox::changed()
 {
-    setAccessibleName(shownText());
+    updateAccessibleName(this, shownText());
     updateGeometry();
     update();
 }

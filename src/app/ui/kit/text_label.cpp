@@ -108,7 +108,7 @@ void TextLabel::setToldWithControl(bool told)
 void TextLabel::apply()
 {
     setText(m_upper ? m_source.toUpper() : m_source);
-    setAccessibleName(text());
+    updateAccessibleName(this, text());
     updateGeometry();
     update();
 }

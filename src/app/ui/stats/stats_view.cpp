@@ -1,4 +1,5 @@
 #include "ui/stats/stats_view.h"
+#include "ui/kit/kit_accessibility.h"
 
 #include "model/format.h"
 #include "model/stats.h"
@@ -219,8 +220,8 @@ void FocusColumn::setDay(qint64 minutes, qint64 peak, const QString& dayLabel)
     m_value = StatsMath::focusValueLabel(minutes);
     m_day = dayLabel;
     m_barHeight = StatsMath::focusBarHeight(minutes, peak);
-    setAccessibleName(QStringLiteral("周") + dayLabel);
-    setAccessibleDescription(m_value.trimmed());
+    updateAccessibleName(this, QStringLiteral("周") + dayLabel);
+    updateAccessibleDescription(this, m_value.trimmed());
     update();
 }
 
@@ -278,8 +279,8 @@ void RankRow::setEntry(const QString& name, qint64 count, qint64 peak, bool mono
     m_count = count;
     m_peak = peak;
     m_monospaced = monospaced;
-    setAccessibleName(name);
-    setAccessibleDescription(QString::number(count));
+    updateAccessibleName(this, name);
+    updateAccessibleDescription(this, QString::number(count));
     updateGeometry();
     update();
 }
