@@ -282,28 +282,42 @@ TEST(AppProcess, StaleLinesAreRemovedWhenNoSessionRuns)
     EXPECT_EQ(app.terminate(), 0);
 }
 
+// A program run by its path and a script started through "#!" (which the kernel runs as its
+// interpreter) are both stopped by the rule naming them, and each stop is counted.
 TEST(AppProcess, TerminatesABlockedApplicationAndCountsIt)
 {
-    QTemporaryDir bin;
-    const QString name = QStringLiteral("tolvaneblocked%1").arg(::getpid());
-    const QString copy = bin.filePath(name);
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copy));
-    QProcess victim;
-    victim.start(copy, {QStringLiteral("300")});
-    ASSERT_TRUE(victim.waitForStarted());
+    const std::vector<std::pair<const char*, QByteArray>> victims{
+        {"a program", QByteArray()},
+        {"a script", QByteArray("#!/bin/sh\nwhile :; do sleep 1; done\n")},
+    };
+    for (const auto& [kind, script] : victims) {
+        QTemporaryDir bin;
+        const QString name = QStringLiteral("tolvaneblocked%1").arg(::getpid());
+        const QString path = bin.filePath(name);
+        if (script.isEmpty()) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), path)) << kind;
+        } else {
+            test::writeBytes(path, script);
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) << kind;
+        }
+        QProcess victim;
+        victim.start(path, {QStringLiteral("300")});
+        ASSERT_TRUE(victim.waitForStarted()) << kind;
 
-    AppRun app(runningSession({}, {AppRule::create(name, name)}));
-    app.start();
-    EXPECT_TRUE(victim.waitForFinished(15000)) << "the blocked application kept running";
-    // The block reaches the statistics on the main thread after the kill; quitting before that would
-    // test the order of two events rather than the count.
-    EXPECT_TRUE(waitForProcess([&] {
-        const auto saved = StateFile::decode(readBytes(app.stateFile()));
-        return saved && !saved->recentBlocks.empty();
-    })) << "the block was never recorded";
-    EXPECT_EQ(app.terminate(), 0);
-    const StatsLog stats = StatsLog::fromJson(readBytes(app.statsFile()));
-    EXPECT_GE(stats.allTotals().blocked, 1);
+        AppRun app(runningSession({}, {AppRule::create(name, name)}));
+        app.start();
+        EXPECT_TRUE(victim.waitForFinished(15000)) << kind << ": the blocked application kept running";
+        // The block reaches the statistics on the main thread after the kill; quitting before that would
+        // test the order of two events rather than the count.
+        EXPECT_TRUE(waitForProcess([&] {
+            const auto saved = StateFile::decode(readBytes(app.stateFile()));
+            return saved && !saved->recentBlocks.empty();
+        })) << kind
+            << ": the block was never recorded";
+        EXPECT_EQ(app.terminate(), 0) << kind;
+        const StatsLog stats = StatsLog::fromJson(readBytes(app.statsFile()));
+        EXPECT_GE(stats.allTotals().blocked, 1) << kind;
+    }
 }
 
 // A closed terminal or the end of the login session (SIGHUP) quits in the same order as the quit
