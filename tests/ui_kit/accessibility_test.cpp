@@ -7,8 +7,8 @@
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/settings_row.h"
-#include "ui/kit/text_label.h"
 #include "ui/kit/text_button.h"
+#include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui_kit/gallery/kit_gallery.h"
 #include "ui_support/accessibility_walk.h"
@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -250,6 +251,169 @@ TEST(Accessibility, AClickableSettingsRowIsAButton)
     QSignalSpy clicked(row, &SettingsRow::clicked);
     ASSERT_TRUE(test::pressThroughAccessibility(row));
     EXPECT_EQ(clicked.size(), 1);
+}
+
+// Orca speaks a field's text run by run of attributes: the whole text is one run, at every offset, or the
+// last character goes unheard ("60" heard as "6").
+TEST(Accessibility, AFieldsTextIsOneRunAtEveryOffset)
+{
+    test::Stage stage;
+    auto* field = stage.put(new InputChrome, QPoint(0, 0), QSize(300, 36));
+    QAccessibleTextInterface* text = accessible(field->lineEdit())->textInterface();
+    ASSERT_NE(text, nullptr);
+    for (const QString& value :
+         {QStringLiteral("60"), QStringLiteral("15:00"), QStringLiteral("例如 weibo.com"), QString()}) {
+        field->setText(value);
+        const int count = int(value.size());
+        for (int offset = 0; offset <= count; ++offset) {
+            int start = -9;
+            int end = -9;
+            EXPECT_TRUE(text->attributes(offset, &start, &end).isEmpty());
+            EXPECT_EQ(start, 0) << value.toStdString() << " at " << offset;
+            EXPECT_EQ(end, count) << value.toStdString() << " at " << offset;
+            if (start < end) {
+                EXPECT_EQ(text->text(start, end), value);
+            }
+        }
+        for (int offset : {-1, count + 1}) {
+            int start = -9;
+            int end = -9;
+            text->attributes(offset, &start, &end);
+            EXPECT_EQ(start, -1);
+            EXPECT_EQ(end, -1);
+        }
+    }
+}
+
+// What Tab into a field brings (its text selected) is read whole, as Qt reads a field otherwise.
+TEST(Accessibility, AFieldTellsItsSelectionCaretAndText)
+{
+    test::Stage stage;
+    auto* field = stage.put(new InputChrome, QPoint(0, 0), QSize(300, 36));
+    field->setText(QStringLiteral("15:00"));
+    QLineEdit* edit = field->lineEdit();
+    QAccessibleInterface* iface = accessible(edit);
+    QAccessibleTextInterface* text = iface->textInterface();
+    edit->selectAll();
+    ASSERT_EQ(text->selectionCount(), 1);
+    int start = -9;
+    int end = -9;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 5));
+    EXPECT_EQ(text->text(start, end), QStringLiteral("15:00"));
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("15:00"));
+    EXPECT_EQ(text->characterCount(), 5);
+    EXPECT_EQ(text->textAtOffset(1, QAccessible::LineBoundary, &start, &end), QStringLiteral("15:00"));
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 5));
+    text->removeSelection(0);
+    EXPECT_EQ(text->selectionCount(), 0);
+    text->setSelection(0, 3, 5);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("00"));
+    text->setCursorPosition(2);
+    EXPECT_EQ(text->cursorPosition(), 2);
+    EXPECT_EQ(iface->role(), QAccessible::EditableText);
+    EXPECT_TRUE(iface->state().editable);
+    EXPECT_TRUE(iface->state().selectableText);
+    EXPECT_FALSE(iface->state().passwordEdit);
+}
+
+// A password field tells how long its text is, never the text.
+TEST(Accessibility, APasswordFieldTellsNoText)
+{
+    test::Stage stage;
+    auto* field = stage.put(new InputChrome, QPoint(0, 0), QSize(300, 36));
+    QLineEdit* edit = field->lineEdit();
+    edit->setEchoMode(QLineEdit::Password);
+    field->setText(QStringLiteral("right1234"));
+    edit->selectAll();
+    QAccessibleInterface* iface = accessible(edit);
+    QAccessibleTextInterface* text = iface->textInterface();
+    EXPECT_TRUE(iface->state().passwordEdit);
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("*********"));
+    EXPECT_TRUE(text->text(0, 9).isEmpty());
+    int start = -9;
+    int end = -9;
+    for (auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::LineBoundary}) {
+        EXPECT_TRUE(text->textAtOffset(0, boundary, &start, &end).isEmpty());
+        EXPECT_TRUE(text->textBeforeOffset(5, boundary, &start, &end).isEmpty());
+        EXPECT_TRUE(text->textAfterOffset(0, boundary, &start, &end).isEmpty());
+    }
+    EXPECT_TRUE(text->characterRect(0).isNull());
+    text->attributes(3, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 9));
+    edit->setEchoMode(QLineEdit::NoEcho);
+    EXPECT_TRUE(iface->text(QAccessible::Value).isEmpty());
+}
+
+// A screen reader's edits go through as typing would, but not into a read-only field, and a value set whole
+// must pass the field's validator.
+TEST(Accessibility, AFieldTakesAScreenReadersEditsUnlessReadOnly)
+{
+    test::Stage stage;
+    auto* field = stage.put(new InputChrome, QPoint(0, 0), QSize(300, 36));
+    QLineEdit* edit = field->lineEdit();
+    field->setText(QStringLiteral("weibo.com"));
+    QAccessibleInterface* iface = accessible(edit);
+    QAccessibleEditableTextInterface* editable = iface->editableTextInterface();
+    ASSERT_NE(editable, nullptr);
+    editable->insertText(0, QStringLiteral("m."));
+    EXPECT_EQ(edit->text(), QStringLiteral("m.weibo.com"));
+    editable->replaceText(2, 7, QStringLiteral("zhihu"));
+    EXPECT_EQ(edit->text(), QStringLiteral("m.zhihu.com"));
+    editable->deleteText(0, 2);
+    EXPECT_EQ(edit->text(), QStringLiteral("zhihu.com"));
+    edit->setReadOnly(true);
+    EXPECT_FALSE(iface->state().editable);
+    EXPECT_TRUE(iface->state().readOnly);
+    editable->deleteText(0, 5);
+    iface->setText(QAccessible::Value, QStringLiteral("x"));
+    EXPECT_EQ(edit->text(), QStringLiteral("zhihu.com"));
+
+    edit->setReadOnly(false);
+    edit->setValidator(new QIntValidator(1, 999, edit));
+    field->setText(QStringLiteral("60"));
+    iface->setText(QAccessible::Value, QStringLiteral("abc"));
+    EXPECT_EQ(edit->text(), QStringLiteral("60"));
+    iface->setText(QAccessible::Value, QStringLiteral("90"));
+    EXPECT_EQ(edit->text(), QStringLiteral("90"));
+}
+
+std::string box(const QRect& rect)
+{
+    return QStringLiteral("(%1,%2 %3x%4)")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height())
+        .toStdString();
+}
+
+// A magnifier follows the characters where they are drawn: left to right inside the field, the caret's
+// character in view when a long text is scrolled.
+TEST(Accessibility, AFieldsCharactersLieWhereTheyAreDrawn)
+{
+    test::Stage stage;
+    auto* field = stage.put(new InputChrome, QPoint(20, 30), QSize(160, 36));
+    QLineEdit* edit = field->lineEdit();
+    field->setText(QStringLiteral("60"));
+    edit->setCursorPosition(0);
+    test::settle(&stage);
+    QAccessibleTextInterface* text = accessible(edit)->textInterface();
+    const QRect inside(edit->mapToGlobal(QPoint(0, 0)), edit->size());
+    const QRect first = text->characterRect(0);
+    const QRect second = text->characterRect(1);
+    EXPECT_TRUE(inside.contains(first)) << box(first) << " in " << box(inside);
+    EXPECT_TRUE(inside.contains(second)) << box(second) << " in " << box(inside);
+    EXPECT_NEAR(second.left(), first.right() + 1, 1);
+    EXPECT_TRUE(text->characterRect(2).isNull());
+    EXPECT_EQ(text->offsetAtPoint(second.center()), 1);
+
+    field->setText(QStringLiteral("a-very-long-keyword-that-does-not-fit-in-the-field.example.com"));
+    edit->end(false);
+    test::settle(&stage);
+    const int last = text->characterCount() - 1;
+    EXPECT_TRUE(inside.contains(text->characterRect(last))) << box(text->characterRect(last)) << " in " << box(inside);
+    EXPECT_FALSE(inside.contains(text->characterRect(0)));
 }
 
 } // namespace

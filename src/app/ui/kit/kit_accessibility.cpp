@@ -3,6 +3,7 @@
 #include "ui/kit/icon.h"
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/kit_button.h"
+#include "ui/kit/line_edit_accessible.h"
 #include "ui/kit/line_edit_events.h"
 #include "ui/kit/plain_tool_tip.h"
 #include "ui/kit/settings_row.h"
@@ -10,6 +11,7 @@
 #include "ui/kit/toast_view.h"
 
 #include <QAccessibleWidget>
+#include <QLineEdit>
 
 namespace tolvane {
 namespace {
@@ -217,6 +219,10 @@ QAccessibleInterface* kitAccessibleFactory(const QString&, QObject* object)
         return new KitButtonAccessible(button);
     if (auto* row = qobject_cast<SettingsRow*>(object))
         return new SettingsRowAccessible(row);
+    // A spin box's own line edit is told by the spin box, as Qt has it.
+    if (auto* edit = qobject_cast<QLineEdit*>(object);
+        edit && edit->objectName() != QLatin1String("qt_spinbox_lineedit"))
+        return new LineEditAccessible(edit);
     return nullptr;
 }
 
