@@ -12,6 +12,7 @@
 #include "x_display.h"
 
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <thread>
 
@@ -763,6 +764,59 @@ TEST(AppSingleInstance, WithoutASessionBusASecondInstanceFindsTheSocketAndLeaves
     EXPECT_EQ(first.terminate(), 0);
 }
 
+// A screen, or a drawer, shown for the first time is built then. A screen reader hears of it as it shows and
+// the focus comes in, not of each name, state and text set while it was built: Orca, flooded by a hundred of
+// those, prunes its queue and drops what it was saying. And a field's text, selected as Tab comes in, is one
+// run of alike text, which Orca reads whole ("60", not "6").
+TEST_F(AppWindowTest, ScreensAndDrawersShownForTheFirstTimeDoNotFloodAScreenReader)
+{
+    AppState state;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray id = "r" + QByteArray::number(i);
+        const QByteArray host = "site" + QByteArray::number(i) + ".example";
+        state.blocklist.websites.push_back(siteRule(id.constData(), host.constData()));
+    }
+    KeyboardWindow window(user, state, appEnvironment(), x.display(), bus.address());
+    const std::string failure = window.start();
+    ASSERT_TRUE(failure.empty()) << failure;
+    AtspiClient& atspi = window.atspi();
+    ASSERT_TRUE(atspi.watchObjectEvents()) << atspi.error().toStdString();
+    KeyboardSession& keys = window.keys;
+    XDisplay& display = window.display();
+    // The events a step brings, counted once the window has been quiet for a while before and after it.
+    const auto quiet = [&] {
+        for (int previous = -1; previous != atspi.objectEvents();) {
+            previous = atspi.objectEvents();
+            eventually([] { return false; }, 700);
+        }
+    };
+    const auto eventsOf = [&](const std::function<bool()>& step) {
+        quiet();
+        const int before = atspi.objectEvents();
+        EXPECT_TRUE(step());
+        quiet();
+        return atspi.objectEvents() - before;
+    };
+    // Built without being told, each brings a handful as it shows (the sidebar's choice, the focus, the
+    // layer); told, the settings screen brought about 280, the blocklist of 40 rules 300, the drawer 40.
+    constexpr int few = 15;
+
+    EXPECT_LT(eventsOf([&] { return display.controlKey('4') && keys.focusBecomes(QStringLiteral("通用")); }), few);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("拦截提醒间隔")));
+    const Accessible interval = *atspi.focused();
+    EXPECT_EQ(atspi.text(interval), QStringLiteral("60"));
+    for (int offset : {0, 1})
+        EXPECT_EQ(atspi.attributeRun(interval, offset), std::optional(std::pair(0, 2))) << offset;
+
+    EXPECT_LT(eventsOf([&] { return display.controlKey('2') && keys.focusBecomes(QStringLiteral("一键添加")); }), few);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加")));
+    EXPECT_LT(eventsOf([&] {
+                  return keys.press(XDisplay::keySpace) && keys.focusBecomes(QStringLiteral("网址 / 域名 / 关键字"));
+              }),
+              few);
+    EXPECT_EQ(window.app().terminate(), 0);
+}
+
 // What a blind user hears: Orca (Debian's screen reader) on the test's private buses, over the real window
 // driven by keys.
 class Orca {
@@ -949,6 +1003,11 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
     ASSERT_TRUE(keys.press(XDisplay::keyUp)); // wraps to 设置
     pause(6000);
+    // A field's value, selected as Tab comes in, is heard whole.
+    from = now();
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("拦截提醒间隔")));
+    pause(2500);
+    expectHeard({QStringLiteral("60 selected")});
     from = now();
     ASSERT_TRUE(keys.tabTo(QStringLiteral("解锁密码")));
     pause(3000);

@@ -18,8 +18,16 @@ public:
     std::vector<Accessible> shownEvents;
     std::vector<CheckedChange> checkedEvents;
     std::vector<TextEvent> textEvents;
+    int objectEvents = 0;
 
 public Q_SLOTS:
+    void objectEvent(const QDBusMessage& message)
+    {
+        // Orca passes over objects becoming shown or hidden as they come, without queueing them.
+        if (message.member() != QStringLiteral("StateChanged") ||
+            message.arguments().value(0).toString() != QStringLiteral("showing"))
+            ++objectEvents;
+    }
     void focus(const QDBusMessage& message)
     {
         focusEvents.push_back({message.service(), message.path()});
@@ -234,6 +242,53 @@ bool AtspiClient::watchEvents()
             m_error = reply.errorMessage();
     }
     return connected;
+}
+
+bool AtspiClient::watchObjectEvents()
+{
+    if (!watchEvents())
+        return false;
+    bool connected = true;
+    for (const char* signal : {"PropertyChange", "StateChanged", "TextChanged", "TextCaretMoved", "ChildrenChanged"})
+        connected =
+            connected && m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                                       QString::fromLatin1(signal), m_events.get(), SLOT(objectEvent(QDBusMessage)));
+    for (const char* event : {"object:property-change", "object:state-changed", "object:text-changed",
+                              "object:text-caret-moved", "object:children-changed"}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(registry, QStringLiteral("/org/a11y/atspi/registry"),
+                                                           registry, QStringLiteral("RegisterEvent"));
+        call << QString::fromLatin1(event);
+        const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+        connected = connected && reply.type() == QDBusMessage::ReplyMessage;
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            m_error = reply.errorMessage();
+    }
+    return connected;
+}
+
+int AtspiClient::objectEvents() const
+{
+    return m_events ? m_events->objectEvents : 0;
+}
+
+std::optional<std::pair<int, int>> AtspiClient::attributeRun(const Accessible& node, int offset) const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path, QStringLiteral("org.a11y.atspi.Text"),
+                                                       QStringLiteral("GetAttributeRun"));
+    call << offset << false;
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 3)
+        return std::nullopt;
+    return std::pair(reply.arguments().at(1).toInt(), reply.arguments().at(2).toInt());
+}
+
+QString AtspiClient::text(const Accessible& node, int start, int end) const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path, QStringLiteral("org.a11y.atspi.Text"),
+                                                       QStringLiteral("GetText"));
+    call << start << end;
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+    return reply.arguments().isEmpty() ? QString() : reply.arguments().constFirst().toString();
 }
 
 int AtspiClient::registeredEvents() const

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QDBusConnection>
@@ -56,6 +57,15 @@ public:
     // Asks every application for the events a screen reader follows (focus moves, objects becoming shown,
     // caret moves and text changes) and records them as the event loop delivers them.
     bool watchEvents();
+    // Asks for every change of objects' names, states, texts and children as well (as Orca does) and counts
+    // those Orca queues (all but objects becoming shown or hidden): a screen reader that gets too many at
+    // once drops what it was about to say.
+    bool watchObjectEvents();
+    int objectEvents() const;
+    // The run of alike text around `offset` of a text object (start, end), as a screen reader splits what it
+    // speaks by; and the text from `start` to `end` (-1: to the end).
+    std::optional<std::pair<int, int>> attributeRun(const Accessible& node, int offset) const;
+    QString text(const Accessible& node, int start = 0, int end = -1) const;
     // How many event listeners (screen readers, this client) the registry knows.
     int registeredEvents() const;
     // The object the last focus event named, and how many focus events came so far.

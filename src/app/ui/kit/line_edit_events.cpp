@@ -1,5 +1,7 @@
 #include "ui/kit/line_edit_events.h"
 
+#include "ui/kit/quiet_build.h"
+
 #include <memory>
 #include <vector>
 
@@ -114,6 +116,8 @@ std::unique_ptr<QAccessibleEvent> heldLineEditEvent(QAccessibleEvent* event)
 
 void lineEditEventGuard(QAccessibleEvent* event)
 {
+    if (QuietBuild::mutes(event))
+        return;
     if (QLineEdit* edit = hiddenTextEdit(event->object())) {
         if (std::unique_ptr<QAccessibleEvent> masked = maskedLineEditEvent(edit, event)) {
             if (edit->echoMode() != QLineEdit::NoEcho) // nothing shown, nothing told

@@ -5,6 +5,7 @@
 #include "ui/kit/motion_value.h"
 #include "ui/kit/palette.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/quiet_build.h"
 #include "ui/kit/window_teardown.h"
 
 #include <limits>
@@ -238,8 +239,12 @@ void ModalHost::showTop()
         // Taken before the content shows: content may focus its own field as it appears.
         if (QWidget* focused = window()->focusWidget(); !returnTo && focused && !isAncestorOf(focused))
             returnTo = focused;
-        QWidget* content = request->content ? request->content() : nullptr;
-        m_current = new Surface(this, request->style, content);
+        QWidget* content = nullptr;
+        {
+            const QuietBuild quiet;
+            content = request->content ? request->content() : nullptr;
+            m_current = new Surface(this, request->style, content);
+        }
         show();
         raise();
         placeSurfaces();

@@ -8,6 +8,7 @@
 #include "ui/kit/metrics.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/quiet_build.h"
 #include "ui/kit/reading_order.h"
 #include "ui/kit/toast_view.h"
 #include "ui/shell/layer_fade.h"
@@ -126,6 +127,7 @@ void RootView::showPage(ViewID view)
 {
     QWidget* next = page(view);
     if (!next) {
+        const QuietBuild quiet;
         next = m_screens(view, m_store, m_pageColumn->parentWidget());
         next->setObjectName(next->objectName().isEmpty() ? QStringLiteral("page") : next->objectName());
         // A named panel around the screen's controls: a screen reader says which screen the focus came to.
