@@ -231,17 +231,24 @@ bool AtspiClient::watchEvents()
     connected =
         connected && m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
                                    QStringLiteral("TextCaretMoved"), m_events.get(), SLOT(caretMoved(QDBusMessage)));
-    for (const char* event : {"focus:", "object:state-changed:showing", "object:state-changed:focused",
-                              "object:text-changed", "object:text-caret-moved"}) {
+    return registerEvents({"focus:", "object:state-changed:showing", "object:state-changed:focused",
+                           "object:text-changed", "object:text-caret-moved"}) &&
+           connected;
+}
+
+bool AtspiClient::registerEvents(std::initializer_list<const char*> events)
+{
+    bool registered = true;
+    for (const char* event : events) {
         QDBusMessage call = QDBusMessage::createMethodCall(registry, QStringLiteral("/org/a11y/atspi/registry"),
                                                            registry, QStringLiteral("RegisterEvent"));
         call << QString::fromLatin1(event);
         const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
-        connected = connected && reply.type() == QDBusMessage::ReplyMessage;
+        registered = registered && reply.type() == QDBusMessage::ReplyMessage;
         if (reply.type() != QDBusMessage::ReplyMessage)
             m_error = reply.errorMessage();
     }
-    return connected;
+    return registered;
 }
 
 bool AtspiClient::watchObjectEvents()
@@ -253,17 +260,9 @@ bool AtspiClient::watchObjectEvents()
         connected =
             connected && m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
                                        QString::fromLatin1(signal), m_events.get(), SLOT(objectEvent(QDBusMessage)));
-    for (const char* event : {"object:property-change", "object:state-changed", "object:text-changed",
-                              "object:text-caret-moved", "object:children-changed"}) {
-        QDBusMessage call = QDBusMessage::createMethodCall(registry, QStringLiteral("/org/a11y/atspi/registry"),
-                                                           registry, QStringLiteral("RegisterEvent"));
-        call << QString::fromLatin1(event);
-        const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
-        connected = connected && reply.type() == QDBusMessage::ReplyMessage;
-        if (reply.type() != QDBusMessage::ReplyMessage)
-            m_error = reply.errorMessage();
-    }
-    return connected;
+    return registerEvents({"object:property-change", "object:state-changed", "object:text-changed",
+                           "object:text-caret-moved", "object:children-changed"}) &&
+           connected;
 }
 
 int AtspiClient::objectEvents() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -89,6 +90,9 @@ public:
     static constexpr int stateVisible = 30;
 
 private:
+    // Asks the registry to have applications send these events; false (and the error kept) if it refused.
+    bool registerEvents(std::initializer_list<const char*> events);
+
     QDBusConnection m_bus;
     QString m_error;
     std::unique_ptr<AtspiEventSink> m_events;

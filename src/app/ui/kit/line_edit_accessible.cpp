@@ -24,6 +24,20 @@ bool LineEditAccessible::showsText() const
     return lineEdit()->echoMode() == QLineEdit::Normal;
 }
 
+bool LineEditAccessible::hidesText(int* startOffset, int* endOffset) const
+{
+    if (showsText())
+        return false;
+    *startOffset = *endOffset = -1;
+    return true;
+}
+
+int LineEditAccessible::atCaret(int offset) const
+{
+    // -2 stands for the caret, as in Qt's own text interfaces.
+    return offset == -2 ? cursorPosition() : offset;
+}
+
 QString LineEditAccessible::text(QAccessible::Text t) const
 {
     QString text;
@@ -146,37 +160,25 @@ QString LineEditAccessible::text(int startOffset, int endOffset) const
 QString LineEditAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                              int* endOffset) const
 {
-    if (!showsText()) {
-        *startOffset = *endOffset = -1;
+    if (hidesText(startOffset, endOffset))
         return {};
-    }
-    if (offset == -2)
-        offset = cursorPosition();
-    return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset, endOffset);
+    return QAccessibleTextInterface::textBeforeOffset(atCaret(offset), boundaryType, startOffset, endOffset);
 }
 
 QString LineEditAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                             int* endOffset) const
 {
-    if (!showsText()) {
-        *startOffset = *endOffset = -1;
+    if (hidesText(startOffset, endOffset))
         return {};
-    }
-    if (offset == -2)
-        offset = cursorPosition();
-    return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);
+    return QAccessibleTextInterface::textAfterOffset(atCaret(offset), boundaryType, startOffset, endOffset);
 }
 
 QString LineEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                          int* endOffset) const
 {
-    if (!showsText()) {
-        *startOffset = *endOffset = -1;
+    if (hidesText(startOffset, endOffset))
         return {};
-    }
-    if (offset == -2)
-        offset = cursorPosition();
-    return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
+    return QAccessibleTextInterface::textAtOffset(atCaret(offset), boundaryType, startOffset, endOffset);
 }
 
 void LineEditAccessible::removeSelection(int selectionIndex)

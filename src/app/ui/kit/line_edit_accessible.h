@@ -51,6 +51,9 @@ public:
 
 private:
     bool showsText() const;
+    // For a field not showing its text: no range (-1, -1), and true.
+    bool hidesText(int* startOffset, int* endOffset) const;
+    int atCaret(int offset) const;
     // A screen reader's edit: none in a read-only field.
     void edit(const QString& text);
 };
