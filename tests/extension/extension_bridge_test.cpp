@@ -4,6 +4,12 @@
 
 #include "platform/unix_socket.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <vector>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -347,4 +353,72 @@ TEST_F(ExtensionBridgeTest, PeersOfAnotherUserAreClosedAtOnce)
         GTEST_SKIP() << "the test program cannot be run as another user here";
     EXPECT_EQ(asOther, ClientClosedWithoutReply);
     EXPECT_EQ(runClient({"env"}), ClientGotReply);
+}
+
+namespace {
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Takes every free descriptor of the process, under a soft limit lowered for the test; gives both back.
+class DescriptorDrain {
+public:
+    DescriptorDrain()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_limit);
+        rlimit lowered = m_limit;
+        lowered.rlim_cur = std::min<rlim_t>(m_limit.rlim_cur, 512);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        for (;;) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                break;
+            m_taken.push_back(fd);
+        }
+    }
+    ~DescriptorDrain()
+    {
+        giveBack(m_taken.size());
+        setrlimit(RLIMIT_NOFILE, &m_limit);
+    }
+    void giveBack(std::size_t count)
+    {
+        for (; count > 0 && !m_taken.empty(); --count) {
+            ::close(m_taken.back());
+            m_taken.pop_back();
+        }
+    }
+    std::size_t taken() const { return m_taken.size(); }
+
+private:
+    rlimit m_limit{};
+    std::vector<int> m_taken;
+};
+
+} // namespace
+
+// Out of descriptors, the bridge cannot take a waiting client. It rests instead of trying again at once,
+// which had kept a core busy for as long as the shortage lasted, and serves the client once one is free.
+TEST_F(ExtensionBridgeTest, OutOfDescriptorsTheBridgeWaitsThenServesTheClient)
+{
+    configure();
+    m_bridge.start();
+    DescriptorDrain drain;
+    ASSERT_GT(drain.taken(), 0u);
+    drain.giveBack(1);
+    TestSocket client(m_bridge.socketPath()); // takes the one given back: the bridge finds none for it
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send(msg({{"type", "ping"}, {"id", "late"}})));
+    const double before = processCpuSeconds();
+    QThread::msleep(1000);
+    EXPECT_LT(processCpuSeconds() - before, 0.3) << "the bridge kept trying to accept";
+    EXPECT_EQ(m_bridge.connectionCount(), 0);
+    drain.giveBack(4);
+    EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "late"}}));
+    EXPECT_EQ(m_bridge.connectionCount(), 1);
 }

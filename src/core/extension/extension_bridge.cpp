@@ -68,6 +68,10 @@ private:
     };
 
     void acceptConnection();
+    // Out of descriptors the waiting client stays queued and the listener readable, so accepting again at
+    // once would spin: the listener rests until a connection closes, or for a moment.
+    void pauseAccepting();
+    void resumeAccepting();
     void read(int fd);
     void writePending(int fd);
     // Sends what the socket takes now and waits for the rest without blocking the thread; false when the
@@ -91,6 +95,9 @@ private:
     BlockedHandler m_onBlocked;
     int m_listener = -1;
     std::unique_ptr<QSocketNotifier> m_acceptNotifier;
+    std::unique_ptr<QTimer> m_acceptRetry;
+    // Logged once per shortage, not at every retry.
+    bool m_shortageLogged = false;
     std::map<int, std::unique_ptr<Connection>> m_connections;
     // Closed connections whose notifiers may still be inside their own signal; freed on the next event.
     std::vector<std::unique_ptr<Connection>> m_closed;
@@ -131,6 +138,10 @@ void ExtensionBridge::Worker::start()
     m_listener = listener.fd;
     m_acceptNotifier = std::make_unique<QSocketNotifier>(qintptr(m_listener), QSocketNotifier::Read);
     QObject::connect(m_acceptNotifier.get(), &QSocketNotifier::activated, this, [this] { acceptConnection(); });
+    m_acceptRetry = std::make_unique<QTimer>();
+    m_acceptRetry->setSingleShot(true);
+    m_acceptRetry->setInterval(acceptRetryMs);
+    QObject::connect(m_acceptRetry.get(), &QTimer::timeout, this, [this] { resumeAccepting(); });
     if (m_log)
         m_log->info(QStringLiteral("extension bridge listening"), m_socketPath);
 }
@@ -146,6 +157,7 @@ void ExtensionBridge::Worker::stop()
         m_acceptNotifier->setEnabled(false);
         m_acceptNotifier.reset();
     }
+    m_acceptRetry.reset();
     if (m_listener >= 0)
         UnixSocket::closeDescriptor(m_listener);
     m_listener = -1;
@@ -156,9 +168,15 @@ void ExtensionBridge::Worker::stop()
 void ExtensionBridge::Worker::acceptConnection()
 {
     buryClosed();
-    const int fd = UnixSocket::acceptClient(m_listener);
-    if (fd < 0)
+    const UnixSocket::Accepted accepted = UnixSocket::acceptNext(m_listener);
+    if (accepted.status == UnixSocket::AcceptStatus::OutOfDescriptors) {
+        pauseAccepting();
         return;
+    }
+    if (accepted.status != UnixSocket::AcceptStatus::Accepted)
+        return;
+    m_shortageLogged = false;
+    const int fd = accepted.fd;
     // Only the application's own user may ask; the kernel recorded the peer's uid when it connected.
     if (UnixSocket::peerUid(fd) != UnixSocket::currentUid() || int(m_connections.size()) >= maxConnections) {
         UnixSocket::closeDescriptor(fd);
@@ -181,6 +199,25 @@ void ExtensionBridge::Worker::acceptConnection()
     QObject::connect(connection->idleDeadline.get(), &QTimer::timeout, this, [this, fd] { closeIfIdle(fd); });
     connection->idleDeadline->start();
     m_connections.emplace(fd, std::move(connection));
+}
+
+void ExtensionBridge::Worker::pauseAccepting()
+{
+    if (!m_acceptNotifier || !m_acceptNotifier->isEnabled())
+        return;
+    m_acceptNotifier->setEnabled(false);
+    m_acceptRetry->start();
+    if (m_log && !m_shortageLogged)
+        m_log->warn(QStringLiteral("the extension bridge is out of descriptors; a client waits"));
+    m_shortageLogged = true;
+}
+
+void ExtensionBridge::Worker::resumeAccepting()
+{
+    if (!m_acceptNotifier || m_acceptNotifier->isEnabled())
+        return;
+    m_acceptRetry->stop();
+    m_acceptNotifier->setEnabled(true);
 }
 
 void ExtensionBridge::Worker::read(int fd)
@@ -267,6 +304,7 @@ void ExtensionBridge::Worker::closeConnection(int fd)
     connection->idleDeadline->stop();
     UnixSocket::closeDescriptor(fd);
     m_closed.push_back(std::move(connection));
+    resumeAccepting();
 }
 
 void ExtensionBridge::Worker::closeIfIdle(int fd)

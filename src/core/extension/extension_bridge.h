@@ -34,6 +34,8 @@ public:
     // A connection that sends no complete frame for this long is closed, so idle clients cannot take up
     // every connection.
     static constexpr int idleLimitMs = 5000;
+    // Out of descriptors, a waiting client is tried again after this long, or when a connection closes.
+    static constexpr int acceptRetryMs = 250;
 
     // Nothing touches the file system until start(). Tests shorten the idle limit.
     explicit ExtensionBridge(QString socketPath = NativeMessaging::socketPath(), Log* log = nullptr,
