@@ -406,6 +406,16 @@ private:
 // which had kept a core busy for as long as the shortage lasted, and serves the client once one is free.
 TEST_F(ExtensionBridgeTest, OutOfDescriptorsTheBridgeWaitsThenServesTheClient)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool sanitized = true;
+#elif defined(__has_feature)
+    constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+    constexpr bool sanitized = false;
+#endif
+    if (sanitized)
+        GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own (a pipe to probe memory), and "
+                        "reports false errors in a process without any";
     configure();
     m_bridge.start();
     DescriptorDrain drain;

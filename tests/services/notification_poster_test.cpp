@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -80,6 +81,11 @@ TEST(NotificationPoster, PostsThroughTheNotificationService)
     // Without a notification service the post is dropped quietly.
     service.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     poster.post(QStringLiteral("x"), QStringLiteral("y"));
+    // The post goes out from the connection's own thread. A call on the same connection is sent after it,
+    // so once that is answered the bus has refused the post, and the service coming back cannot get it.
+    QDBusConnection(QStringLiteral("client"))
+        .interface()
+        ->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"));
     FreedesktopNotificationPoster(QDBusConnection(QStringLiteral("not connected")))
         .post(QStringLiteral("x"), QString());
     // The poster keeps working: once the service is back the next notice arrives, and nothing else did.
