@@ -10,8 +10,9 @@ class QWidget;
 namespace tolvane {
 
 // Registers the accessible interfaces of the kit's controls with Qt (roles, names, checked and mixed state,
-// the press action) and mends what line edits tell screen readers (see installLineEditEventGuard); every kit
-// control calls it when it is created. Safe to call more than once.
+// the press action) and of every line edit (see LineEditAccessible), and mends what line edits tell screen
+// readers (see installLineEditEventGuard); every kit control calls it when it is created. Safe to call more
+// than once.
 void installKitAccessibility();
 // Gives a plain widget an accessible role of its own (a status bar, a line of text). Call it before anything
 // asks for the widget's accessible interface, in its constructor.
