@@ -1,9 +1,9 @@
 #include "ui/blocklist/blocklist_row.h"
-#include "ui/kit/kit_accessibility.h"
 
 #include "ui/blocklist/elided_label.h"
 #include "ui/kit/badge_label.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/toggle_switch.h"

@@ -1,6 +1,6 @@
 #include "ui/blocklist/elided_label.h"
-#include "ui/kit/kit_accessibility.h"
 
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/palette_context.h"
 
 #include <cmath>

@@ -1,5 +1,4 @@
 #include "ui/focus/schedule_card.h"
-#include "ui/kit/kit_accessibility.h"
 
 #include "model/constants.h"
 #include "store/state_store.h"
@@ -8,6 +7,7 @@
 #include "ui/focus/framed_box.h"
 #include "ui/kit/badge_label.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"

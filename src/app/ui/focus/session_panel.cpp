@@ -72,8 +72,7 @@ void SessionPanel::display(const FocusDerived& d)
 {
     const QString title = FocusTexts::sessionTitle(d.fs.mode, d.fs.theme);
     m_title->setSourceText(title);
-    if (accessibleName() != title)
-        setAccessibleName(title);
+    updateAccessibleName(this, title);
     const std::optional<QString> tally = FocusTexts::pomodoroTally(d.fs);
     m_tally->setSourceText(tally.value_or(QString()));
     m_tallyRow->setVisible(tally.has_value());

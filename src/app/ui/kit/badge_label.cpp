@@ -1,9 +1,9 @@
 #include "ui/kit/badge_label.h"
-#include "ui/kit/kit_accessibility.h"
 
 #include "ui/kit/color.h"
 #include "ui/kit/decorations.h"
 #include "ui/kit/icon_title.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
 

@@ -1,7 +1,7 @@
 #include "ui/kit/preview_box.h"
-#include "ui/kit/kit_accessibility.h"
 
 #include "ui/kit/decorations.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"

@@ -1,6 +1,7 @@
 #include "ui/settings/helper_section.h"
 
 #include "ui/kit/badge_label.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
@@ -68,7 +69,7 @@ void HelperSection::refresh()
     m_remove->setVisible(status && status->installed);
     m_install->setTitle(status && status->stale ? QStringLiteral("修复") : QStringLiteral("安装"));
     // Named by what they act on, as the browsers' buttons below are.
-    m_install->setAccessibleName(m_install->title() + QStringLiteral(" 特权助手"));
+    updateAccessibleName(m_install, m_install->title() + QStringLiteral(" 特权助手"));
     m_remove->setEnabled(!m_panel->busy());
     m_install->setEnabled(!m_panel->busy());
 }

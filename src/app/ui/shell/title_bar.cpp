@@ -4,6 +4,7 @@
 #include "store/state_store.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
@@ -53,8 +54,7 @@ void TitleBar::refresh()
     const QString action = light ? QStringLiteral("切换到暗色主题") : QStringLiteral("切换到亮色主题");
     m_toggle->setToolTip(action);
     // Also as its name, which a screen reader is told of when it changes: a press is heard by the new one.
-    if (m_toggle->accessibleName() != action)
-        m_toggle->setAccessibleName(action);
+    updateAccessibleName(m_toggle, action);
 }
 
 void TitleBar::paintEvent(QPaintEvent*)

@@ -1,11 +1,11 @@
 #include "ui/stats/stats_view.h"
-#include "ui/kit/kit_accessibility.h"
 
 #include "model/format.h"
 #include "model/stats.h"
 #include "store/state_store.h"
 #include "ui/kit/card_box.h"
 #include "ui/kit/color.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/text_label.h"
