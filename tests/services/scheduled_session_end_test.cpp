@@ -164,6 +164,69 @@ TEST_F(ScheduledSessionEndTest, AfterARebootTheNewBootsClockCounts)
     }
 }
 
+// After a reboot only the wall clock can tell the time passed, and it may be hours off: a session keeps
+// what it had left, no more than its own length, nor past its occurrence's end as the clock reads then. An
+// end written under another boot's clock never counts, so a second reboot with the clock right leaves it
+// what its window still holds. A session the state file never learnt of (killed before its first save)
+// keeps at most its length, also at the next relaunch in that boot.
+TEST_F(ScheduledSessionEndTest, AfterARebootASessionKeepsWhatItHadLeftWithinItsWindow)
+{
+    struct Step {
+        std::chrono::seconds runs; // before the application ends
+        Ending ending;
+        bool reboot;
+        std::chrono::seconds after; // closed that long
+        std::chrono::seconds clockOff = 0s;
+        std::optional<qint64> left = std::nullopt; // none: it ended at once
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    // Started by the poll at 10:00:03 for 1797 s.
+    const Case cases[] = {
+        {"two reboots, the first with the clock 3 h back",
+         {{10s, Ending::Kill, true, 60s, -3h, 1787}, {10s, Ending::Kill, true, 280s, 0s, 1437}}},
+        {"the state lost, rebooted with the clock 2 h back, relaunched",
+         {{0s, Ending::Kill, true, 60s, -2h, 1797}, {10s, Ending::Quit, false, 0s, -2h, 1787}}},
+        {"the state lost, rebooted with the clock right", {{0s, Ending::Kill, true, 600s, 0s, 1197}}},
+        {"rebooted with the clock 3 h ahead", {{10s, Ending::Kill, true, 60s, 3h}}},
+        {"rebooted twice with the clock right",
+         {{10s, Ending::Kill, true, 60s, 0s, 1727}, {10s, Ending::Kill, true, 120s, 0s, 1597}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FocusSchedule rule = schedule("w", everyDay, 600, 630);
+        rule.protection = ProtectionLevel::Strict;
+        AppState state;
+        state.focusSchedules = {rule};
+        startAt(local(3, 4, 10, 0), state);
+        poll();
+        ASSERT_TRUE(session().isActive());
+        ASSERT_EQ(session().remainingSec, 1797);
+        int boot = 1;
+        for (const Step& step : c.steps) {
+            advance(step.runs);
+            if (step.reboot) {
+                rebootAndRelaunch(step.after, step.ending, step.clockOff);
+                ++boot;
+            } else if (step.ending == Ending::Quit) {
+                relaunchAt(world->timers.now().addSecs(step.after.count()));
+            } else {
+                killAndRelaunchAt(world->timers.now().addSecs(step.after.count()));
+            }
+            ASSERT_EQ(session().isActive(), step.left.has_value());
+            if (!step.left) {
+                EXPECT_EQ(endsRecorded(), 1u);
+                break;
+            }
+            EXPECT_EQ(session().remainingSec, *step.left);
+            EXPECT_EQ(heldSession().value("bootId").toString(), QStringLiteral("boot-%1").arg(boot));
+        }
+        TearDown();
+    }
+}
+
 // A scheduled session that ended before the application was killed, ahead of the state file's save,
 // stays ended: the state file's session goes on only while the occurrence file holds it. It is not
 // reported again and its occurrence does not start again.

@@ -73,6 +73,22 @@ const FocusSchedule* scheduleWithId(const std::vector<FocusSchedule>& schedules,
     return found == schedules.end() ? nullptr : &*found;
 }
 
+// The held session's whole length: from its start to the end its occurrence gives it. A start that a file
+// names at or after that end was never one: the occurrence's own start stands for it.
+qint64 lengthOf(const HeldSession& held)
+{
+    const QDateTime start = held.startedAt < held.occurrenceEnd ? held.startedAt : held.occurrenceStart;
+    return secondsBetween(start, endIn(held.occurrenceEnd, start));
+}
+
+// What a held session has left after a reboot, when only the wall clock can tell the time passed: no more
+// than its whole length, nor past its occurrence's end as the clock reads `now`. The end it names was
+// written on the clock of another boot, which may have been hours off.
+qint64 leftAfterReboot(const HeldSession& held, const QDateTime& now)
+{
+    return std::min(lengthOf(held), secondsBetween(now, endIn(held.occurrenceEnd, held.startedAt)));
+}
+
 } // namespace
 
 ScheduledSessions::ScheduledSessions(StateStore& store, QString occurrencesPath, QString bootId, Log* log,
@@ -148,8 +164,8 @@ void ScheduledSessions::restore()
     // The state file's scheduled session is not the one held: it was let go before that one started.
     if (isScheduled(m_store.state().focusSession))
         m_store.discardSession();
-    const qint64 left = sameBoot ? qint64(std::llround(*held.bootEnd - m_store.monotonicNow()))
-                                 : secondsBetween(m_store.now(), held.end);
+    const qint64 left =
+        sameBoot ? qint64(std::llround(*held.bootEnd - m_store.monotonicNow())) : leftAfterReboot(held, m_store.now());
     if (m_store.state().focusSession.isActive() || !schedule || left < 1) {
         m_occurrences.dropSession();
         return;
@@ -159,7 +175,10 @@ void ScheduledSessions::restore()
 
 void ScheduledSessions::resumeHeld(const HeldSession& held, bool sameBoot)
 {
-    m_store.resumeSessionUntil(held.end, sameBoot ? held.bootEnd : std::nullopt);
+    if (sameBoot)
+        m_store.resumeSessionUntil(held.end, held.bootEnd);
+    else
+        m_store.resumeSessionUntil(m_store.now().addSecs(leftAfterReboot(held, m_store.now())));
     if (!m_store.state().focusSession.isActive())
         return;
     HeldSession running = held;

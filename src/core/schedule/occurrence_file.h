@@ -28,7 +28,8 @@ struct OccurrenceClaim {
 };
 
 // The scheduled session running now: its occurrence, when it started and when it ends, also on the boot
-// clock of the boot named, which a relaunch in that boot counts on.
+// clock of the boot named, which a relaunch in that boot counts on. Its end on the wall clock counts only
+// within that boot: another boot's clock may have read anything.
 struct HeldSession {
     QString scheduleId;
     QDateTime occurrenceStart;
