@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -23,10 +25,9 @@ namespace {
 
 const std::vector<qint64> weekdays{1, 2, 3, 4, 5};
 
-// The state file's form of a scheduled session of `rule` that ran 10 minutes and has `left` seconds left.
-AppState runningScheduled(const FocusSchedule& rule, qint64 left)
+// The state file's form of a scheduled session of `rule` that ran `elapsed` seconds and has `left` left.
+AppState runningScheduled(const FocusSchedule& rule, qint64 left, qint64 elapsed = 600)
 {
-    constexpr qint64 elapsed = 600;
     AppState state;
     state.focusSchedules = {rule};
     FocusSession& session = state.focusSession;
@@ -278,45 +279,66 @@ TEST_F(ScheduledSessionEndTest, ASessionEndedBeforeAKillStaysEnded)
 }
 
 // Without a usable occurrence file (unreadable, gone, or of the oldest form, which held no session), a
-// scheduled session from the state file ends by the end of its schedule's occurrence, a minute after it
-// at most, and that occurrence counts as having had its session.
+// scheduled session from the state file ends by the end of the occurrence it began in, a minute after it
+// at most, and that occurrence counts as having had its session. It began as long ago as it has run, or
+// before: on the date the oldest form names, never in a later occurrence, so a leftover of yesterday's
+// window leaves today's to start.
 TEST_F(ScheduledSessionEndTest, WithoutItsOccurrenceFileTheScheduleBoundsTheSession)
 {
     struct Case {
         const char* name;
+        FocusSchedule rule;
         QDateTime relaunch;
         qint64 left;
-        std::optional<QDateTime> end; // none: it ends at once
+        qint64 elapsed;
+        std::optional<QDateTime> end;     // none: it ends at once
+        std::optional<QDateTime> nextEnd; // a session the poll starts after it, none: no session
+        bool dated = false;               // only with the oldest form, whose date tells the day it began
     };
+    const FocusSchedule short_ = schedule("k", everyDay, 600, 630);
+    const FocusSchedule day = schedule("k", everyDay, 540, 1020);
     const Case cases[] = {
-        {"25 min left, its window over an hour ago", local(3, 4, 11, 30), 25 * 60, std::nullopt},
-        {"90 s left in its window", local(3, 4, 10, 10), 90, local(3, 4, 10, 11).addSecs(30)},
-        {"4 h left, its window ends in 20 min", local(3, 4, 10, 10), 4 * 3600, local(3, 4, 10, 30)},
+        {"25 min left, its window over an hour ago", short_, local(3, 4, 11, 30), 25 * 60, 600, std::nullopt,
+         std::nullopt},
+        {"90 s left in its window", short_, local(3, 4, 10, 10), 90, 600, local(3, 4, 10, 11).addSecs(30),
+         std::nullopt},
+        {"4 h left, its window ends in 20 min", short_, local(3, 4, 10, 10), 4 * 3600, 600, local(3, 4, 10, 30),
+         std::nullopt},
+        {"20 s left from yesterday's window", day, local(3, 5, 10, 0), 20, 28'780, std::nullopt, local(3, 5, 17, 0)},
+        {"20 s left from yesterday's window after 3 h of it", day, local(3, 5, 12, 0), 20, 3 * 3600, std::nullopt,
+         local(3, 5, 17, 0), true},
     };
+    // The oldest form names the date each schedule last started its session on: the 4th.
     const std::pair<const char*, std::optional<QByteArray>> files[] = {
         {"unreadable", QByteArray(R"({"claimed": [{"sch)")},
         {"missing", std::nullopt},
-        {"of the oldest form", QByteArray(R"({"occurrences": {"k": "2026-03-03"}})")},
+        {"of the oldest form", QByteArray(R"({"occurrences": {"k": "2026-03-04"}})")},
     };
-    const FocusSchedule rule = schedule("k", everyDay, 600, 630);
     for (const Case& c : cases) {
         for (const auto& [kind, bytes] : files) {
+            // Without the date, a session that ran 3 h by 12:00 may have begun in today's window.
+            if (c.dated && std::string_view(kind) != "of the oldest form")
+                continue;
             SCOPED_TRACE(std::string(c.name) + ", the file " + kind);
-            startAt(c.relaunch, runningScheduled(rule, c.left), [bytes = bytes] {
+            startAt(c.relaunch, runningScheduled(c.rule, c.left, c.elapsed), [bytes = bytes] {
                 if (bytes)
                     test::writeBytes(occurrencesPath(), *bytes);
             });
             if (!c.end) {
                 EXPECT_FALSE(session().isActive());
                 EXPECT_EQ(endsRecorded(), 1u);
+            } else {
+                ASSERT_TRUE(session().isActive());
+                EXPECT_EQ(session().remainingSec, secondsUntil(*c.end));
+                advance(std::chrono::seconds(session().remainingSec) + 1s);
+                EXPECT_FALSE(session().isActive());
+            }
+            poll();
+            if (c.nextEnd) {
+                expectStartedFor(*c.nextEnd);
                 TearDown();
                 continue;
             }
-            ASSERT_TRUE(session().isActive());
-            EXPECT_EQ(session().remainingSec, secondsUntil(*c.end));
-            advance(std::chrono::seconds(session().remainingSec) + 1s);
-            EXPECT_FALSE(session().isActive());
-            poll();
             poll();
             EXPECT_FALSE(session().isActive());
             EXPECT_EQ(endsRecorded(), 1u);

@@ -89,6 +89,19 @@ qint64 leftAfterReboot(const HeldSession& held, const QDateTime& now)
     return std::min(lengthOf(held), secondsBetween(now, endIn(held.occurrenceEnd, held.startedAt)));
 }
 
+// The occurrence of the schedule's window that began on the local `date`, if one did.
+std::optional<WindowOccurrence> occurrenceBegunOn(const FocusSchedule& schedule, const QDate& date,
+                                                  const QTimeZone& zone)
+{
+    const TimeWindow window = schedule.window();
+    for (const QDateTime& start : localTimeInstants(date, window.isAllDay() ? 0 : window.startMin, zone)) {
+        const std::optional<WindowOccurrence> occurrence = StateStore::occurrence(schedule, start, zone);
+        if (occurrence && occurrence->date == date)
+            return occurrence;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 ScheduledSessions::ScheduledSessions(StateStore& store, QString occurrencesPath, QString bootId, Log* log,
@@ -192,8 +205,9 @@ void ScheduledSessions::resumeHeld(const HeldSession& held, bool sameBoot)
         m_occurrences.holdSession(running, clocks(), m_store.state().focusSchedules);
 }
 
-// Only the wall clock can place the session then: in the occurrence that holds now, else none, and it ends
-// at once. Its start is taken as long ago as it has run.
+// Only the state file and the clock can place the session then. Its start is taken as long ago as it has
+// run, which it began at or before: it ends with the occurrence it began in, at once when that is over or
+// there is none, and never takes one that began later (a leftover of yesterday leaves today's alone).
 void ScheduledSessions::boundBySchedule()
 {
     const FocusSession& session = m_store.state().focusSession;
@@ -203,8 +217,8 @@ void ScheduledSessions::boundBySchedule()
     if (!schedule)
         return;
     const QDateTime now = m_store.now();
-    const std::optional<WindowOccurrence> occurrence = StateStore::occurrence(*schedule, now, m_store.zone());
     const QDateTime startedAt = now.addSecs(-std::max<qint64>(0, session.elapsedSec));
+    const std::optional<WindowOccurrence> occurrence = occurrenceBegunBy(*schedule, startedAt);
     m_store.resumeSessionUntil(occurrence ? endIn(occurrence->end, startedAt) : now);
     if (!occurrence || !session.isActive())
         return;
@@ -212,6 +226,19 @@ void ScheduledSessions::boundBySchedule()
     m_occurrences.holdSession({schedule->id, occurrence->start, occurrence->end, startedAt, *m_store.sessionEnd(),
                                m_bootId, m_store.sessionBootEnd()},
                               clocks(), schedules);
+}
+
+// A file of the oldest form names the date the schedule last started a session on, the running one's.
+std::optional<WindowOccurrence> ScheduledSessions::occurrenceBegunBy(const FocusSchedule& schedule,
+                                                                     const QDateTime& startedAt) const
+{
+    const QTimeZone& zone = m_store.zone();
+    if (const std::optional<QDate> day = m_occurrences.claimedDay(schedule.id)) {
+        const std::optional<WindowOccurrence> dated = occurrenceBegunOn(schedule, *day, zone);
+        if (dated && dated->start <= startedAt)
+            return dated;
+    }
+    return StateStore::occurrence(schedule, startedAt, zone);
 }
 
 // A schedule edited while its own session runs moves the session's end by what the edit changed of the

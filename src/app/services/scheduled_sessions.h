@@ -44,8 +44,10 @@ private:
 
     void restore();
     // Without an occurrence file that tells the running session, the state file's scheduled session ends
-    // with its schedule's occurrence as the wall clock finds it, and takes that occurrence.
+    // with the occurrence it began in, and takes that occurrence.
     void boundBySchedule();
+    // The occurrence a session of the schedule that began at `startedAt` or before, by the clock, began in.
+    std::optional<WindowOccurrence> occurrenceBegunBy(const FocusSchedule& schedule, const QDateTime& startedAt) const;
     // The held session as the state file restored it, now counted on this boot's clock.
     void resumeHeld(const HeldSession& held, bool sameBoot);
     // Claims the held session's occurrence and starts the session for `left` seconds of the boot clock.
