@@ -351,6 +351,97 @@ TEST_F(ScheduledSessionEndTest, WithoutItsOccurrenceFileTheScheduleBoundsTheSess
     }
 }
 
+// An edit of the running session's schedule reaches the state file, with the end it moves, before the
+// occurrence file: after a kill at any point the session follows the schedule the state file holds and the
+// two files name the same end, also when a kill left them the other way round (the occurrence file ahead,
+// as an earlier version wrote them). A shortening that waits for a locked session to be unlocked still
+// waits after a kill; one whose window no longer holds the session ends it at the start.
+TEST_F(ScheduledSessionEndTest, AfterAKillTheEndFollowsTheScheduleTheStateFileHolds)
+{
+    enum class Kill { After, BetweenTheWrites, WithTheOccurrenceFileAhead, WithTheStateFileAhead };
+    struct Case {
+        const char* name;
+        ProtectionLevel protection;
+        FocusSchedule edited;
+        Kill kill;
+        std::chrono::milliseconds killedAfter;
+        std::optional<QDateTime> end; // none: it ends at once
+        std::optional<QDateTime> endOnceUnlocked = std::nullopt;
+    };
+    const FocusSchedule longer = schedule("w", weekdays, 540, 1080);
+    const FocusSchedule shorter = schedule("w", weekdays, 540, 720);
+    const QDateTime five = local(3, 4, 17, 0);
+    const QDateTime six = local(3, 4, 18, 0);
+    const QDateTime noon = local(3, 4, 12, 0);
+    const Case cases[] = {
+        {"lengthened, killed 0.1 s after", ProtectionLevel::None, longer, Kill::After, 100ms, six},
+        {"shortened, killed 0.1 s after", ProtectionLevel::None, shorter, Kill::After, 100ms, noon},
+        {"lengthened, killed between the writes", ProtectionLevel::None, longer, Kill::BetweenTheWrites, 100ms, six},
+        {"shortened, killed between the writes", ProtectionLevel::None, shorter, Kill::BetweenTheWrites, 100ms, noon},
+        {"lengthened, the occurrence file ahead", ProtectionLevel::None, longer, Kill::WithTheOccurrenceFileAhead,
+         100ms, five},
+        {"shortened, the occurrence file ahead", ProtectionLevel::None, shorter, Kill::WithTheOccurrenceFileAhead,
+         100ms, five},
+        {"strict, shortened, killed once saved", ProtectionLevel::Strict, shorter, Kill::After, 1000ms, five, noon},
+        {"moved to the afternoon, only in the state file", ProtectionLevel::None, schedule("w", weekdays, 840, 900),
+         Kill::WithTheStateFileAhead, 100ms, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FocusSchedule rule = schedule("w", weekdays, 540, 1020);
+        rule.protection = c.protection;
+        FocusSchedule edited = c.edited;
+        edited.protection = c.protection;
+        AppState state;
+        state.focusSchedules = {rule};
+        startAt(local(3, 4, 10, 0), state);
+        poll();
+        ASSERT_TRUE(session().isActive());
+        advance(2s);
+        const QByteArray stateBefore = test::readBytes(AppPaths::stateFile());
+        const QByteArray occurrencesBefore = test::readBytes(occurrencesPath());
+        AppState stateAhead = store().state();
+        stateAhead.focusSchedules = {edited};
+        if (c.kill != Kill::WithTheStateFileAhead)
+            edit(edited);
+        advance(c.killedAfter);
+        environment.reset();
+        if (c.kill == Kill::BetweenTheWrites)
+            test::writeBytes(occurrencesPath(), occurrencesBefore);
+        if (c.kill == Kill::WithTheOccurrenceFileAhead)
+            test::writeBytes(AppPaths::stateFile(), stateBefore);
+        if (c.kill == Kill::WithTheStateFileAhead)
+            StateFile::write(AppPaths::stateFile(), stateAhead);
+        // Started again on a whole second, so what is left reads without rounding.
+        world->timers.suspend(1000ms - c.killedAfter % 1000ms);
+        launch();
+        if (!c.end) {
+            EXPECT_FALSE(session().isActive());
+            EXPECT_EQ(endsRecorded(), 1u);
+            EXPECT_TRUE(heldSession().isEmpty());
+            TearDown();
+            continue;
+        }
+        ASSERT_TRUE(session().isActive());
+        const bool edits = c.kill != Kill::WithTheOccurrenceFileAhead;
+        EXPECT_EQ(store().state().focusSchedules.front().endMin, edits ? edited.endMin : rule.endMin);
+        EXPECT_EQ(session().remainingSec, secondsUntil(*c.end));
+        EXPECT_EQ(QDateTime::fromString(heldSession().value("end").toString(), Qt::ISODateWithMs), *c.end);
+        if (c.endOnceUnlocked) {
+            store().unlockSession();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(session().isActive());
+            EXPECT_EQ(session().remainingSec, secondsUntil(*c.endOnceUnlocked));
+        }
+        relaunchAt(world->timers.now().addSecs(60));
+        ASSERT_TRUE(session().isActive());
+        const QDateTime end = c.endOnceUnlocked.value_or(*c.end);
+        EXPECT_EQ(session().remainingSec, secondsUntil(end));
+        EXPECT_EQ(QDateTime::fromString(heldSession().value("end").toString(), Qt::ISODateWithMs), end);
+        TearDown();
+    }
+}
+
 // A held session's end on the boot clock (as an edit of an earlier version could leave it, hours off)
 // is held to a minute past its occurrence, counted from the boot-clock reading of its claim.
 TEST_F(ScheduledSessionEndTest, AHeldSessionsBootEndIsBoundedLikeItsEnd)
