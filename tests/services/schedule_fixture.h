@@ -49,6 +49,16 @@ protected:
         launch();
     }
 
+    // A first run at `moment` with the schedules `rules`, up to the first poll, which starts the session of
+    // the first one due.
+    void startScheduledAt(const QDateTime& moment, std::vector<FocusSchedule> rules)
+    {
+        AppState state;
+        state.focusSchedules = std::move(rules);
+        startAt(moment, state);
+        poll();
+    }
+
     // The application quits now and is started again at `moment`: that much time passed meanwhile, or,
     // for a moment before now, the clock was set back.
     void relaunchAt(const QDateTime& moment)

@@ -90,10 +90,7 @@ TEST_F(ScheduledSessionEndTest, AnEditAfterAClockChangeMovesTheEndByWhatItChange
             SCOPED_TRACE(std::string(c.name) + ", the clock set by " + std::to_string(offset.count()) + " s");
             FocusSchedule rule = schedule("w", weekdays, 540, 1020);
             rule.protection = ProtectionLevel::Strict;
-            AppState state;
-            state.focusSchedules = {rule};
-            startAt(local(3, 4, 10, 0), state);
-            poll();
+            startScheduledAt(local(3, 4, 10, 0), {rule});
             ASSERT_TRUE(session().isActive());
             advance(60s);
             world->timers.jump(offset);
@@ -199,10 +196,7 @@ TEST_F(ScheduledSessionEndTest, AfterARebootASessionKeepsWhatItHadLeftWithinItsW
         SCOPED_TRACE(c.name);
         FocusSchedule rule = schedule("w", everyDay, 600, 630);
         rule.protection = ProtectionLevel::Strict;
-        AppState state;
-        state.focusSchedules = {rule};
-        startAt(local(3, 4, 10, 0), state);
-        poll();
+        startScheduledAt(local(3, 4, 10, 0), {rule});
         ASSERT_TRUE(session().isActive());
         ASSERT_EQ(session().remainingSec, 1797);
         int boot = 1;
@@ -251,10 +245,7 @@ TEST_F(ScheduledSessionEndTest, ASessionEndedBeforeAKillStaysEnded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AppState state;
-        state.focusSchedules = {schedule("k", everyDay, 600, 630)};
-        startAt(local(3, 4, 10, 0), state);
-        poll();
+        startScheduledAt(local(3, 4, 10, 0), {schedule("k", everyDay, 600, 630)});
         ASSERT_TRUE(session().isActive());
         // The state file holds the running session.
         advance(1s);
@@ -392,10 +383,7 @@ TEST_F(ScheduledSessionEndTest, AfterAKillTheEndFollowsTheScheduleTheStateFileHo
         rule.protection = c.protection;
         FocusSchedule edited = c.edited;
         edited.protection = c.protection;
-        AppState state;
-        state.focusSchedules = {rule};
-        startAt(local(3, 4, 10, 0), state);
-        poll();
+        startScheduledAt(local(3, 4, 10, 0), {rule});
         ASSERT_TRUE(session().isActive());
         advance(2s);
         const QByteArray stateBefore = test::readBytes(AppPaths::stateFile());
