@@ -40,8 +40,25 @@ TEST(OccurrenceFileTest, RefusesWhatIsNotSuchAFile)
         R"({"session": {"schedule": "p", "start": "2026-03-04T08:00:00Z", "occurrenceEnd": "2026-03-04T16:00:00Z",
              "startedAt": "2026-03-04T08:00:00Z", "end": "2026-03-04T16:00:00Z", "bootEnd": "12"}})",
     };
+    const char* const windows[] = {
+        R"([1, 540, 1020])",
+        R"({"days": [1], "startMin": 540})",
+        R"({"days": 1, "startMin": 540, "endMin": 1020})",
+        R"({"days": [7], "startMin": 540, "endMin": 1020})",
+        R"({"days": [1.5], "startMin": 540, "endMin": 1020})",
+        R"({"days": ["1"], "startMin": 540, "endMin": 1020})",
+        R"({"days": [1], "startMin": 1440, "endMin": 1020})",
+        R"({"days": [1], "startMin": 540, "endMin": -1})",
+    };
     for (const char* bytes : refused)
         EXPECT_FALSE(OccurrenceFile::decode(QByteArray(bytes), berlin())) << bytes;
+    for (const char* window : windows) {
+        const QByteArray bytes = QByteArray(R"({"session": {"schedule": "p", "start": "2026-03-04T08:00:00Z",
+                "occurrenceEnd": "2026-03-04T16:00:00Z", "startedAt": "2026-03-04T08:00:00Z",
+                "end": "2026-03-04T16:00:00Z", "window": )") +
+                                 window + "}}";
+        EXPECT_FALSE(OccurrenceFile::decode(bytes, berlin())) << window;
+    }
 }
 
 // The older forms: a date per schedule, and a date with the window's start and length, whose start is
@@ -84,12 +101,28 @@ TEST(OccurrenceFileTest, WhatIsWrittenReadsBack)
                                berlinTime(2026, 3, 4, 9, 0, 3).addMSecs(250),
                                berlinTime(2026, 3, 4, 17, 0),
                                QStringLiteral("b1"),
-                               28803.5};
+                               28803.5,
+                               FollowedWindow{{1, 2, 3, 4, 5}, 540, 1020}};
     const std::optional<OccurrenceFile> reread = OccurrenceFile::decode(file.encode(), berlin());
     ASSERT_TRUE(reread);
     EXPECT_EQ(*reread, file);
     // A start is an absolute time: read in another zone, it is the same occurrence.
     EXPECT_EQ(OccurrenceFile::decode(file.encode(), QTimeZone("America/New_York")), reread);
+}
+
+// The window a held session follows is kept as the occurrences it gives: each weekday once, in order, and
+// its minutes wrapped into the day, so a schedule that differs only in how it spells them is not an edit.
+TEST(OccurrenceFileTest, AFollowedWindowIsKeptAsTheOccurrencesItGives)
+{
+    const FollowedWindow window{{1, 5}, 1380, 60};
+    EXPECT_EQ(FollowedWindow::of({5, 1, 9, 5, -1}, TimeWindow::unwrapped(-60, 1500)), window);
+    const std::optional<OccurrenceFile> file = OccurrenceFile::decode(R"({"session": {"schedule": "p",
+        "start": "2026-03-04T08:00:00Z", "occurrenceEnd": "2026-03-04T16:00:00Z",
+        "startedAt": "2026-03-04T08:00:00Z", "end": "2026-03-04T16:00:00Z",
+        "window": {"days": [5, 1, 5], "startMin": 1380, "endMin": 60}}})",
+                                                                      berlin());
+    ASSERT_TRUE(file && file->session);
+    EXPECT_EQ(file->session->window, window);
 }
 
 // An occurrence begins when the local clock first reads its start, or jumps over it.

@@ -41,10 +41,22 @@ protected:
         TearDown();
         world.reset();
         world = std::make_unique<test::ManualEnvironment>(moment);
+        m_clockOff = std::chrono::seconds(0);
+        m_boots = 0;
         StateFile::write(AppPaths::stateFile(), state);
         if (prepare)
             prepare();
         launch();
+    }
+
+    // A first run at `moment` with the schedules `rules`, up to the first poll, which starts the session of
+    // the first one due.
+    void startScheduledAt(const QDateTime& moment, std::vector<FocusSchedule> rules)
+    {
+        AppState state;
+        state.focusSchedules = std::move(rules);
+        startAt(moment, state);
+        poll();
     }
 
     // The application quits now and is started again at `moment`: that much time passed meanwhile, or,
@@ -57,14 +69,21 @@ protected:
         launch();
     }
 
-    // The machine is started again and the application with it, `after` the quit.
-    void rebootAndRelaunch(std::chrono::seconds after)
+    enum class Ending { Quit, Kill };
+
+    // The application ends (a kill writes nothing more) and the machine is started again `after` that, its
+    // wall clock `clockOff` from the real time until the next reboot; then the application starts.
+    void rebootAndRelaunch(std::chrono::seconds after, Ending ending = Ending::Quit,
+                           std::chrono::seconds clockOff = std::chrono::seconds(0))
     {
-        environment->shutdown();
+        if (ending == Ending::Quit)
+            environment->shutdown();
         environment.reset();
         world->timers.suspend(after);
         world->timers.restartBootClock();
-        world->bootId = QStringLiteral("boot-2");
+        world->timers.jump(clockOff - m_clockOff);
+        m_clockOff = clockOff;
+        world->bootId = QStringLiteral("boot-") + QString::number(++m_boots + 1);
         launch();
     }
 
@@ -144,6 +163,10 @@ protected:
 
     std::unique_ptr<test::ManualEnvironment> world;
     std::unique_ptr<AppEnvironment> environment;
+
+private:
+    std::chrono::seconds m_clockOff{0};
+    int m_boots = 0;
 };
 
 } // namespace tolvane::test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -23,10 +25,9 @@ namespace {
 
 const std::vector<qint64> weekdays{1, 2, 3, 4, 5};
 
-// The state file's form of a scheduled session of `rule` that ran 10 minutes and has `left` seconds left.
-AppState runningScheduled(const FocusSchedule& rule, qint64 left)
+// The state file's form of a scheduled session of `rule` that ran `elapsed` seconds and has `left` left.
+AppState runningScheduled(const FocusSchedule& rule, qint64 left, qint64 elapsed = 600)
 {
-    constexpr qint64 elapsed = 600;
     AppState state;
     state.focusSchedules = {rule};
     FocusSession& session = state.focusSession;
@@ -89,10 +90,7 @@ TEST_F(ScheduledSessionEndTest, AnEditAfterAClockChangeMovesTheEndByWhatItChange
             SCOPED_TRACE(std::string(c.name) + ", the clock set by " + std::to_string(offset.count()) + " s");
             FocusSchedule rule = schedule("w", weekdays, 540, 1020);
             rule.protection = ProtectionLevel::Strict;
-            AppState state;
-            state.focusSchedules = {rule};
-            startAt(local(3, 4, 10, 0), state);
-            poll();
+            startScheduledAt(local(3, 4, 10, 0), {rule});
             ASSERT_TRUE(session().isActive());
             advance(60s);
             world->timers.jump(offset);
@@ -164,6 +162,66 @@ TEST_F(ScheduledSessionEndTest, AfterARebootTheNewBootsClockCounts)
     }
 }
 
+// After a reboot only the wall clock can tell the time passed, and it may be hours off: a session keeps
+// what it had left, no more than its own length, nor past its occurrence's end as the clock reads then. An
+// end written under another boot's clock never counts, so a second reboot with the clock right leaves it
+// what its window still holds. A session the state file never learnt of (killed before its first save)
+// keeps at most its length, also at the next relaunch in that boot.
+TEST_F(ScheduledSessionEndTest, AfterARebootASessionKeepsWhatItHadLeftWithinItsWindow)
+{
+    struct Step {
+        std::chrono::seconds runs; // before the application ends
+        Ending ending;
+        bool reboot;
+        std::chrono::seconds after; // closed that long
+        std::chrono::seconds clockOff = 0s;
+        std::optional<qint64> left = std::nullopt; // none: it ended at once
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    // Started by the poll at 10:00:03 for 1797 s.
+    const Case cases[] = {
+        {"two reboots, the first with the clock 3 h back",
+         {{10s, Ending::Kill, true, 60s, -3h, 1787}, {10s, Ending::Kill, true, 280s, 0s, 1437}}},
+        {"the state lost, rebooted with the clock 2 h back, relaunched",
+         {{0s, Ending::Kill, true, 60s, -2h, 1797}, {10s, Ending::Quit, false, 0s, -2h, 1787}}},
+        {"the state lost, rebooted with the clock right", {{0s, Ending::Kill, true, 600s, 0s, 1197}}},
+        {"rebooted with the clock 3 h ahead", {{10s, Ending::Kill, true, 60s, 3h}}},
+        {"rebooted twice with the clock right",
+         {{10s, Ending::Kill, true, 60s, 0s, 1727}, {10s, Ending::Kill, true, 120s, 0s, 1597}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FocusSchedule rule = schedule("w", everyDay, 600, 630);
+        rule.protection = ProtectionLevel::Strict;
+        startScheduledAt(local(3, 4, 10, 0), {rule});
+        ASSERT_TRUE(session().isActive());
+        ASSERT_EQ(session().remainingSec, 1797);
+        int boot = 1;
+        for (const Step& step : c.steps) {
+            advance(step.runs);
+            if (step.reboot) {
+                rebootAndRelaunch(step.after, step.ending, step.clockOff);
+                ++boot;
+            } else if (step.ending == Ending::Quit) {
+                relaunchAt(world->timers.now().addSecs(step.after.count()));
+            } else {
+                killAndRelaunchAt(world->timers.now().addSecs(step.after.count()));
+            }
+            ASSERT_EQ(session().isActive(), step.left.has_value());
+            if (!step.left) {
+                EXPECT_EQ(endsRecorded(), 1u);
+                break;
+            }
+            EXPECT_EQ(session().remainingSec, *step.left);
+            EXPECT_EQ(heldSession().value("bootId").toString(), QStringLiteral("boot-%1").arg(boot));
+        }
+        TearDown();
+    }
+}
+
 // A scheduled session that ended before the application was killed, ahead of the state file's save,
 // stays ended: the state file's session goes on only while the occurrence file holds it. It is not
 // reported again and its occurrence does not start again.
@@ -187,10 +245,7 @@ TEST_F(ScheduledSessionEndTest, ASessionEndedBeforeAKillStaysEnded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AppState state;
-        state.focusSchedules = {schedule("k", everyDay, 600, 630)};
-        startAt(local(3, 4, 10, 0), state);
-        poll();
+        startScheduledAt(local(3, 4, 10, 0), {schedule("k", everyDay, 600, 630)});
         ASSERT_TRUE(session().isActive());
         // The state file holds the running session.
         advance(1s);
@@ -215,45 +270,66 @@ TEST_F(ScheduledSessionEndTest, ASessionEndedBeforeAKillStaysEnded)
 }
 
 // Without a usable occurrence file (unreadable, gone, or of the oldest form, which held no session), a
-// scheduled session from the state file ends by the end of its schedule's occurrence, a minute after it
-// at most, and that occurrence counts as having had its session.
+// scheduled session from the state file ends by the end of the occurrence it began in, a minute after it
+// at most, and that occurrence counts as having had its session. It began as long ago as it has run, or
+// before: on the date the oldest form names, never in a later occurrence, so a leftover of yesterday's
+// window leaves today's to start.
 TEST_F(ScheduledSessionEndTest, WithoutItsOccurrenceFileTheScheduleBoundsTheSession)
 {
     struct Case {
         const char* name;
+        FocusSchedule rule;
         QDateTime relaunch;
         qint64 left;
-        std::optional<QDateTime> end; // none: it ends at once
+        qint64 elapsed;
+        std::optional<QDateTime> end;     // none: it ends at once
+        std::optional<QDateTime> nextEnd; // a session the poll starts after it, none: no session
+        bool dated = false;               // only with the oldest form, whose date tells the day it began
     };
+    const FocusSchedule short_ = schedule("k", everyDay, 600, 630);
+    const FocusSchedule day = schedule("k", everyDay, 540, 1020);
     const Case cases[] = {
-        {"25 min left, its window over an hour ago", local(3, 4, 11, 30), 25 * 60, std::nullopt},
-        {"90 s left in its window", local(3, 4, 10, 10), 90, local(3, 4, 10, 11).addSecs(30)},
-        {"4 h left, its window ends in 20 min", local(3, 4, 10, 10), 4 * 3600, local(3, 4, 10, 30)},
+        {"25 min left, its window over an hour ago", short_, local(3, 4, 11, 30), 25 * 60, 600, std::nullopt,
+         std::nullopt},
+        {"90 s left in its window", short_, local(3, 4, 10, 10), 90, 600, local(3, 4, 10, 11).addSecs(30),
+         std::nullopt},
+        {"4 h left, its window ends in 20 min", short_, local(3, 4, 10, 10), 4 * 3600, 600, local(3, 4, 10, 30),
+         std::nullopt},
+        {"20 s left from yesterday's window", day, local(3, 5, 10, 0), 20, 28'780, std::nullopt, local(3, 5, 17, 0)},
+        {"20 s left from yesterday's window after 3 h of it", day, local(3, 5, 12, 0), 20, 3 * 3600, std::nullopt,
+         local(3, 5, 17, 0), true},
     };
+    // The oldest form names the date each schedule last started its session on: the 4th.
     const std::pair<const char*, std::optional<QByteArray>> files[] = {
         {"unreadable", QByteArray(R"({"claimed": [{"sch)")},
         {"missing", std::nullopt},
-        {"of the oldest form", QByteArray(R"({"occurrences": {"k": "2026-03-03"}})")},
+        {"of the oldest form", QByteArray(R"({"occurrences": {"k": "2026-03-04"}})")},
     };
-    const FocusSchedule rule = schedule("k", everyDay, 600, 630);
     for (const Case& c : cases) {
         for (const auto& [kind, bytes] : files) {
+            // Without the date, a session that ran 3 h by 12:00 may have begun in today's window.
+            if (c.dated && std::string_view(kind) != "of the oldest form")
+                continue;
             SCOPED_TRACE(std::string(c.name) + ", the file " + kind);
-            startAt(c.relaunch, runningScheduled(rule, c.left), [bytes = bytes] {
+            startAt(c.relaunch, runningScheduled(c.rule, c.left, c.elapsed), [bytes = bytes] {
                 if (bytes)
                     test::writeBytes(occurrencesPath(), *bytes);
             });
             if (!c.end) {
                 EXPECT_FALSE(session().isActive());
                 EXPECT_EQ(endsRecorded(), 1u);
+            } else {
+                ASSERT_TRUE(session().isActive());
+                EXPECT_EQ(session().remainingSec, secondsUntil(*c.end));
+                advance(std::chrono::seconds(session().remainingSec) + 1s);
+                EXPECT_FALSE(session().isActive());
+            }
+            poll();
+            if (c.nextEnd) {
+                expectStartedFor(*c.nextEnd);
                 TearDown();
                 continue;
             }
-            ASSERT_TRUE(session().isActive());
-            EXPECT_EQ(session().remainingSec, secondsUntil(*c.end));
-            advance(std::chrono::seconds(session().remainingSec) + 1s);
-            EXPECT_FALSE(session().isActive());
-            poll();
             poll();
             EXPECT_FALSE(session().isActive());
             EXPECT_EQ(endsRecorded(), 1u);
@@ -263,6 +339,94 @@ TEST_F(ScheduledSessionEndTest, WithoutItsOccurrenceFileTheScheduleBoundsTheSess
             EXPECT_FALSE(session().isActive());
             TearDown();
         }
+    }
+}
+
+// An edit of the running session's schedule reaches the state file, with the end it moves, before the
+// occurrence file: after a kill at any point the session follows the schedule the state file holds and the
+// two files name the same end, also when a kill left them the other way round (the occurrence file ahead,
+// as an earlier version wrote them). A shortening that waits for a locked session to be unlocked still
+// waits after a kill; one whose window no longer holds the session ends it at the start.
+TEST_F(ScheduledSessionEndTest, AfterAKillTheEndFollowsTheScheduleTheStateFileHolds)
+{
+    enum class Kill { After, BetweenTheWrites, WithTheOccurrenceFileAhead, WithTheStateFileAhead };
+    struct Case {
+        const char* name;
+        ProtectionLevel protection;
+        FocusSchedule edited;
+        Kill kill;
+        std::chrono::milliseconds killedAfter;
+        std::optional<QDateTime> end; // none: it ends at once
+        std::optional<QDateTime> endOnceUnlocked = std::nullopt;
+    };
+    const FocusSchedule longer = schedule("w", weekdays, 540, 1080);
+    const FocusSchedule shorter = schedule("w", weekdays, 540, 720);
+    const QDateTime five = local(3, 4, 17, 0);
+    const QDateTime six = local(3, 4, 18, 0);
+    const QDateTime noon = local(3, 4, 12, 0);
+    const Case cases[] = {
+        {"lengthened, killed 0.1 s after", ProtectionLevel::None, longer, Kill::After, 100ms, six},
+        {"shortened, killed 0.1 s after", ProtectionLevel::None, shorter, Kill::After, 100ms, noon},
+        {"lengthened, killed between the writes", ProtectionLevel::None, longer, Kill::BetweenTheWrites, 100ms, six},
+        {"shortened, killed between the writes", ProtectionLevel::None, shorter, Kill::BetweenTheWrites, 100ms, noon},
+        {"lengthened, the occurrence file ahead", ProtectionLevel::None, longer, Kill::WithTheOccurrenceFileAhead,
+         100ms, five},
+        {"shortened, the occurrence file ahead", ProtectionLevel::None, shorter, Kill::WithTheOccurrenceFileAhead,
+         100ms, five},
+        {"strict, shortened, killed once saved", ProtectionLevel::Strict, shorter, Kill::After, 1000ms, five, noon},
+        {"moved to the afternoon, only in the state file", ProtectionLevel::None, schedule("w", weekdays, 840, 900),
+         Kill::WithTheStateFileAhead, 100ms, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FocusSchedule rule = schedule("w", weekdays, 540, 1020);
+        rule.protection = c.protection;
+        FocusSchedule edited = c.edited;
+        edited.protection = c.protection;
+        startScheduledAt(local(3, 4, 10, 0), {rule});
+        ASSERT_TRUE(session().isActive());
+        advance(2s);
+        const QByteArray stateBefore = test::readBytes(AppPaths::stateFile());
+        const QByteArray occurrencesBefore = test::readBytes(occurrencesPath());
+        AppState stateAhead = store().state();
+        stateAhead.focusSchedules = {edited};
+        if (c.kill != Kill::WithTheStateFileAhead)
+            edit(edited);
+        advance(c.killedAfter);
+        environment.reset();
+        if (c.kill == Kill::BetweenTheWrites)
+            test::writeBytes(occurrencesPath(), occurrencesBefore);
+        if (c.kill == Kill::WithTheOccurrenceFileAhead)
+            test::writeBytes(AppPaths::stateFile(), stateBefore);
+        if (c.kill == Kill::WithTheStateFileAhead)
+            StateFile::write(AppPaths::stateFile(), stateAhead);
+        // Started again on a whole second, so what is left reads without rounding.
+        world->timers.suspend(1000ms - c.killedAfter % 1000ms);
+        launch();
+        if (!c.end) {
+            EXPECT_FALSE(session().isActive());
+            EXPECT_EQ(endsRecorded(), 1u);
+            EXPECT_TRUE(heldSession().isEmpty());
+            TearDown();
+            continue;
+        }
+        ASSERT_TRUE(session().isActive());
+        const bool edits = c.kill != Kill::WithTheOccurrenceFileAhead;
+        EXPECT_EQ(store().state().focusSchedules.front().endMin, edits ? edited.endMin : rule.endMin);
+        EXPECT_EQ(session().remainingSec, secondsUntil(*c.end));
+        EXPECT_EQ(QDateTime::fromString(heldSession().value("end").toString(), Qt::ISODateWithMs), *c.end);
+        if (c.endOnceUnlocked) {
+            store().unlockSession();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(session().isActive());
+            EXPECT_EQ(session().remainingSec, secondsUntil(*c.endOnceUnlocked));
+        }
+        relaunchAt(world->timers.now().addSecs(60));
+        ASSERT_TRUE(session().isActive());
+        const QDateTime end = c.endOnceUnlocked.value_or(*c.end);
+        EXPECT_EQ(session().remainingSec, secondsUntil(end));
+        EXPECT_EQ(QDateTime::fromString(heldSession().value("end").toString(), Qt::ISODateWithMs), end);
+        TearDown();
     }
 }
 

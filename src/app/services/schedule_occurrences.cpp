@@ -82,6 +82,13 @@ std::optional<double> ScheduleOccurrences::claimedAt(const HeldSession& session)
     return found == m_file.claims.end() ? std::nullopt : found->claimedAt;
 }
 
+std::optional<QDate> ScheduleOccurrences::claimedDay(const QString& scheduleId) const
+{
+    const auto found = std::find_if(m_file.claims.begin(), m_file.claims.end(),
+                                    [&](const OccurrenceClaim& c) { return c.wholeDay && c.scheduleId == scheduleId; });
+    return found == m_file.claims.end() ? std::nullopt : found->wholeDay;
+}
+
 void ScheduleOccurrences::holdSession(const HeldSession& session, const Clocks& clocks,
                                       const std::vector<FocusSchedule>& schedules)
 {

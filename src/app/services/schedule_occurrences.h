@@ -46,6 +46,9 @@ public:
     // The boot-clock reading at which the held session's occurrence was claimed, when that was in the
     // session's boot: at its start, or later when an edit moved it into another occurrence.
     std::optional<double> claimedAt(const HeldSession& session) const;
+    // The date a claim of a whole day names for the schedule: in a file of the oldest form, the last date
+    // on which it started a session.
+    std::optional<QDate> claimedDay(const QString& scheduleId) const;
 
     // Notes that the session runs in its occurrence (at its start, or after an edit moved it) and writes
     // the file at once. Schedules no longer in `schedules` and old claims are forgotten.

@@ -73,6 +73,40 @@ const FocusSchedule* scheduleWithId(const std::vector<FocusSchedule>& schedules,
     return found == schedules.end() ? nullptr : &*found;
 }
 
+FollowedWindow windowOf(const FocusSchedule& schedule)
+{
+    return FollowedWindow::of(schedule.days, schedule.window());
+}
+
+// The held session's whole length: from its start to the end its occurrence gives it. A start that a file
+// names at or after that end was never one: the occurrence's own start stands for it.
+qint64 lengthOf(const HeldSession& held)
+{
+    const QDateTime start = held.startedAt < held.occurrenceEnd ? held.startedAt : held.occurrenceStart;
+    return secondsBetween(start, endIn(held.occurrenceEnd, start));
+}
+
+// What a held session has left after a reboot, when only the wall clock can tell the time passed: no more
+// than its whole length, nor past its occurrence's end as the clock reads `now`. The end it names was
+// written on the clock of another boot, which may have been hours off.
+qint64 leftAfterReboot(const HeldSession& held, const QDateTime& now)
+{
+    return std::min(lengthOf(held), secondsBetween(now, endIn(held.occurrenceEnd, held.startedAt)));
+}
+
+// The occurrence of the schedule's window that began on the local `date`, if one did.
+std::optional<WindowOccurrence> occurrenceBegunOn(const FocusSchedule& schedule, const QDate& date,
+                                                  const QTimeZone& zone)
+{
+    const TimeWindow window = schedule.window();
+    for (const QDateTime& start : localTimeInstants(date, window.isAllDay() ? 0 : window.startMin, zone)) {
+        const std::optional<WindowOccurrence> occurrence = StateStore::occurrence(schedule, start, zone);
+        if (occurrence && occurrence->date == date)
+            return occurrence;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 ScheduledSessions::ScheduledSessions(StateStore& store, QString occurrencesPath, QString bootId, Log* log,
@@ -98,7 +132,8 @@ void ScheduledSessions::poll()
             continue;
         const QDateTime end = StateStore::scheduledEnd(schedule, now, zone);
         // Marked before the start, so no later poll can take the same occurrence again.
-        startHeld(schedule, {schedule.id, occurrence->start, occurrence->end, now, end, m_bootId, std::nullopt},
+        startHeld(schedule,
+                  {schedule.id, occurrence->start, occurrence->end, now, end, m_bootId, std::nullopt, std::nullopt},
                   secondsBetween(now, end));
         return;
     }
@@ -108,8 +143,9 @@ void ScheduledSessions::startHeld(const FocusSchedule& schedule, HeldSession hel
 {
     held.bootId = m_bootId;
     held.bootEnd = m_store.monotonicNow() + double(left);
+    held.window = held.window.value_or(windowOf(schedule));
     m_occurrences.holdSession(held, clocks(), m_store.state().focusSchedules);
-    m_followedSchedule = schedule;
+    m_followedWindow = held.window;
     m_deferredEnd.reset();
     if (m_store.startScheduledSession(schedule, std::chrono::seconds(left)))
         m_store.showToast(QStringLiteral("定时专注「") + schedule.label + QStringLiteral("」已自动开始"));
@@ -132,24 +168,23 @@ void ScheduledSessions::restore()
             boundBySchedule();
         return;
     }
-    const HeldSession held =
-        withinItsOccurrence(*m_occurrences.session(), m_occurrences.claimedAt(*m_occurrences.session()));
+    HeldSession held = withinItsOccurrence(*m_occurrences.session(), m_occurrences.claimedAt(*m_occurrences.session()));
     const FocusSchedule* schedule = scheduleWithId(m_store.state().focusSchedules, held.scheduleId);
+    const bool inStateFile = holdsSession(held, m_store.state().focusSession);
+    if (schedule && !followAtRestore(held, *schedule, inStateFile))
+        return;
     // The boot clock saved beside the end tells the time passed while the application was closed, unless
     // the machine was started again since: then only the wall clock can.
     const bool sameBoot = held.bootEnd && !held.bootId.isEmpty() && held.bootId == m_bootId;
-    // Edits are followed from here on, in the zone of now: the restored end is the one it had.
-    if (schedule)
-        m_followedSchedule = *schedule;
-    if (holdsSession(held, m_store.state().focusSession)) {
+    if (inStateFile) {
         resumeHeld(held, sameBoot);
         return;
     }
     // The state file's scheduled session is not the one held: it was let go before that one started.
     if (isScheduled(m_store.state().focusSession))
         m_store.discardSession();
-    const qint64 left = sameBoot ? qint64(std::llround(*held.bootEnd - m_store.monotonicNow()))
-                                 : secondsBetween(m_store.now(), held.end);
+    const qint64 left =
+        sameBoot ? qint64(std::llround(*held.bootEnd - m_store.monotonicNow())) : leftAfterReboot(held, m_store.now());
     if (m_store.state().focusSession.isActive() || !schedule || left < 1) {
         m_occurrences.dropSession();
         return;
@@ -157,9 +192,39 @@ void ScheduledSessions::restore()
     startHeld(*schedule, held, left);
 }
 
+// Edits are followed from here on, in the zone of now; the restored end is the one the held session had,
+// unless the state file's schedule is not the one it followed: a kill let only one of the two files learn
+// an edit. The end then moves, or waits, as the edit would have made it. False when the window no longer
+// holds the session: it is let go and ends now.
+bool ScheduledSessions::followAtRestore(HeldSession& held, const FocusSchedule& schedule, bool inStateFile)
+{
+    const FollowedWindow window = windowOf(schedule);
+    m_followedWindow = window;
+    if (!held.window || *held.window == window)
+        return true;
+    const EndMove move = endMove(held, schedule);
+    if (move.by < std::chrono::seconds(0) && !m_store.stopAllowed()) {
+        m_deferredEnd = move;
+        return true;
+    }
+    if (move.occurrence) {
+        held = movedBy(held, move, window);
+        return true;
+    }
+    m_occurrences.dropSession();
+    if (inStateFile)
+        m_store.resumeSessionUntil(m_store.now());
+    else if (isScheduled(m_store.state().focusSession))
+        m_store.discardSession();
+    return false;
+}
+
 void ScheduledSessions::resumeHeld(const HeldSession& held, bool sameBoot)
 {
-    m_store.resumeSessionUntil(held.end, sameBoot ? held.bootEnd : std::nullopt);
+    if (sameBoot)
+        m_store.resumeSessionUntil(held.end, held.bootEnd);
+    else
+        m_store.resumeSessionUntil(m_store.now().addSecs(leftAfterReboot(held, m_store.now())));
     if (!m_store.state().focusSession.isActive())
         return;
     HeldSession running = held;
@@ -173,8 +238,9 @@ void ScheduledSessions::resumeHeld(const HeldSession& held, bool sameBoot)
         m_occurrences.holdSession(running, clocks(), m_store.state().focusSchedules);
 }
 
-// Only the wall clock can place the session then: in the occurrence that holds now, else none, and it ends
-// at once. Its start is taken as long ago as it has run.
+// Only the state file and the clock can place the session then. Its start is taken as long ago as it has
+// run, which it began at or before: it ends with the occurrence it began in, at once when that is over or
+// there is none, and never takes one that began later (a leftover of yesterday leaves today's alone).
 void ScheduledSessions::boundBySchedule()
 {
     const FocusSession& session = m_store.state().focusSession;
@@ -184,21 +250,35 @@ void ScheduledSessions::boundBySchedule()
     if (!schedule)
         return;
     const QDateTime now = m_store.now();
-    const std::optional<WindowOccurrence> occurrence = StateStore::occurrence(*schedule, now, m_store.zone());
     const QDateTime startedAt = now.addSecs(-std::max<qint64>(0, session.elapsedSec));
+    const std::optional<WindowOccurrence> occurrence = occurrenceBegunBy(*schedule, startedAt);
     m_store.resumeSessionUntil(occurrence ? endIn(occurrence->end, startedAt) : now);
     if (!occurrence || !session.isActive())
         return;
-    m_followedSchedule = *schedule;
+    m_followedWindow = windowOf(*schedule);
     m_occurrences.holdSession({schedule->id, occurrence->start, occurrence->end, startedAt, *m_store.sessionEnd(),
-                               m_bootId, m_store.sessionBootEnd()},
+                               m_bootId, m_store.sessionBootEnd(), m_followedWindow},
                               clocks(), schedules);
+}
+
+// A file of the oldest form names the date the schedule last started a session on, the running one's.
+std::optional<WindowOccurrence> ScheduledSessions::occurrenceBegunBy(const FocusSchedule& schedule,
+                                                                     const QDateTime& startedAt) const
+{
+    const QTimeZone& zone = m_store.zone();
+    if (const std::optional<QDate> day = m_occurrences.claimedDay(schedule.id)) {
+        const std::optional<WindowOccurrence> dated = occurrenceBegunOn(schedule, *day, zone);
+        if (dated && dated->start <= startedAt)
+            return dated;
+    }
+    return StateStore::occurrence(schedule, startedAt, zone);
 }
 
 // A schedule edited while its own session runs moves the session's end by what the edit changed of the
 // end the schedule gives, on the boot clock, whatever the wall clock reads; ending it at once where the
 // window no longer holds it. An end brought forward only as far as the session's protection would let it
-// be stopped: a session that cannot be stopped now keeps its end until it can.
+// be stopped: a session that cannot be stopped now keeps its end until it can, and the occurrence file
+// keeps the window it follows, so that it waits again after a relaunch.
 void ScheduledSessions::followScheduleEdit()
 {
     if (!m_occurrences.session() || !holdsSession(*m_occurrences.session(), m_store.state().focusSession))
@@ -210,44 +290,63 @@ void ScheduledSessions::followScheduleEdit()
     if (!schedule)
         return;
     const bool stopAllowed = m_store.stopAllowed();
-    if (m_followedSchedule == *schedule) {
-        if (stopAllowed && m_deferredEnd) {
-            const DeferredEnd deferred = *std::exchange(m_deferredEnd, std::nullopt);
-            moveHeldEnd(held, deferred.occurrence, deferred.by);
-        }
+    const FollowedWindow window = windowOf(*schedule);
+    if (m_followedWindow == window) {
+        if (stopAllowed && m_deferredEnd)
+            moveHeldEnd(held, *std::exchange(m_deferredEnd, std::nullopt));
         return;
     }
-    m_followedSchedule = *schedule;
+    m_followedWindow = window;
     m_deferredEnd.reset();
-    const QDateTime now = heldNow(held);
-    const std::optional<WindowOccurrence> occurrence = occurrenceAfterEdit(*schedule, held, now, m_store.zone());
-    const QDateTime end = occurrence ? endIn(occurrence->end, held.startedAt) : now;
-    const std::chrono::seconds by(secondsBetween(endIn(held.occurrenceEnd, held.startedAt), end));
-    if (by == std::chrono::seconds(0))
-        return;
-    if (by < std::chrono::seconds(0) && !stopAllowed) {
-        m_deferredEnd = DeferredEnd{occurrence, by};
+    const EndMove move = endMove(held, *schedule);
+    if (move.by == std::chrono::seconds(0)) {
+        HeldSession followed = held;
+        followed.window = window;
+        if (followed != held)
+            m_occurrences.holdSession(followed, clocks(), schedules);
         return;
     }
-    moveHeldEnd(held, occurrence, by);
+    if (move.by < std::chrono::seconds(0) && !stopAllowed) {
+        m_deferredEnd = move;
+        return;
+    }
+    moveHeldEnd(held, move);
 }
 
-void ScheduledSessions::moveHeldEnd(const HeldSession& held, const std::optional<WindowOccurrence>& occurrence,
-                                    std::chrono::seconds by)
+ScheduledSessions::EndMove ScheduledSessions::endMove(const HeldSession& held, const FocusSchedule& schedule) const
 {
-    m_store.moveSessionEnd(by);
+    const QDateTime now = heldNow(held);
+    const std::optional<WindowOccurrence> occurrence = occurrenceAfterEdit(schedule, held, now, m_store.zone());
+    const QDateTime end = occurrence ? endIn(occurrence->end, held.startedAt) : now;
+    return {occurrence, std::chrono::seconds(secondsBetween(endIn(held.occurrenceEnd, held.startedAt), end))};
+}
+
+HeldSession ScheduledSessions::movedBy(HeldSession held, const EndMove& move, const FollowedWindow& window)
+{
+    if (move.occurrence) {
+        held.occurrenceStart = move.occurrence->start;
+        held.occurrenceEnd = move.occurrence->end;
+    }
+    held.end = held.end.addSecs(move.by.count());
+    if (held.bootEnd)
+        *held.bootEnd += double(move.by.count());
+    held.window = window;
+    return held;
+}
+
+void ScheduledSessions::moveHeldEnd(const HeldSession& held, const EndMove& move)
+{
+    m_store.moveSessionEnd(move.by);
     // One that ended is let go as any end is.
     if (!m_store.state().focusSession.isActive())
         return;
-    HeldSession moved = held;
-    if (occurrence) {
-        moved.occurrenceStart = occurrence->start;
-        moved.occurrenceEnd = occurrence->end;
-    }
-    moved.end = held.end.addSecs(by.count());
+    // The state file first, the edit and the moved end in one write: a kill before the occurrence file
+    // learns it leaves the schedule that the next start follows.
+    m_store.save();
+    HeldSession moved = movedBy(held, move, *m_followedWindow);
+    if (held.bootId != m_bootId || !held.bootEnd)
+        moved.bootEnd = m_store.sessionBootEnd();
     moved.bootId = m_bootId;
-    moved.bootEnd =
-        held.bootEnd && held.bootId == m_bootId ? *held.bootEnd + double(by.count()) : m_store.sessionBootEnd();
     m_occurrences.holdSession(moved, clocks(), m_store.state().focusSchedules);
 }
 
@@ -268,7 +367,7 @@ void ScheduledSessions::forgetEndedSession()
     const std::optional<HeldSession>& held = m_occurrences.session();
     if (held && !holdsSession(*held, m_store.state().focusSession)) {
         m_occurrences.dropSession();
-        m_followedSchedule.reset();
+        m_followedWindow.reset();
         m_deferredEnd.reset();
     }
 }

@@ -19,7 +19,7 @@ class StateStore;
 // Starts the focus sessions of the weekly schedules and keeps each to its occurrence: one session per
 // occurrence, claimed in the occurrence file before it starts; a restored session ends with its
 // occurrence, counted on the boot clock within one boot; an edit of the running session's schedule moves
-// its end. Main thread only.
+// its end, also one that a kill let only one of the state and occurrence files learn. Main thread only.
 class ScheduledSessions final : public QObject {
     Q_OBJECT
 
@@ -37,22 +37,30 @@ public:
     bool occurrenceUsed(const FocusSchedule& schedule, const QDateTime& at) const;
 
 private:
-    struct DeferredEnd {
+    // What an edit of the schedule does to the held session's end: it moves by `by`, into `occurrence`;
+    // none when the window no longer holds the session.
+    struct EndMove {
         std::optional<WindowOccurrence> occurrence;
         std::chrono::seconds by;
     };
 
     void restore();
     // Without an occurrence file that tells the running session, the state file's scheduled session ends
-    // with its schedule's occurrence as the wall clock finds it, and takes that occurrence.
+    // with the occurrence it began in, and takes that occurrence.
     void boundBySchedule();
+    // The occurrence a session of the schedule that began at `startedAt` or before, by the clock, began in.
+    std::optional<WindowOccurrence> occurrenceBegunBy(const FocusSchedule& schedule, const QDateTime& startedAt) const;
+    bool followAtRestore(HeldSession& held, const FocusSchedule& schedule, bool inStateFile);
     // The held session as the state file restored it, now counted on this boot's clock.
     void resumeHeld(const HeldSession& held, bool sameBoot);
-    // Claims the held session's occurrence and starts the session for `left` seconds of the boot clock.
+    // Claims the held session's occurrence and starts the session for `left` seconds of the boot clock. It
+    // follows the window the held session names, else the schedule's.
     void startHeld(const FocusSchedule& schedule, HeldSession held, qint64 left);
-    // The held session's end moves by `by` on the boot clock, into `occurrence` when given.
-    void moveHeldEnd(const HeldSession& held, const std::optional<WindowOccurrence>& occurrence,
-                     std::chrono::seconds by);
+    EndMove endMove(const HeldSession& held, const FocusSchedule& schedule) const;
+    static HeldSession movedBy(HeldSession held, const EndMove& move, const FollowedWindow& window);
+    // The running session's end and the held one's move as `move` says, on the boot clock, to follow the
+    // schedule's window as last followed.
+    void moveHeldEnd(const HeldSession& held, const EndMove& move);
     ScheduleOccurrences::Clocks clocks() const;
     // Now on the wall clock as the held session counts it: from its end on this boot's clock, so a clock
     // set since it was last written moves nothing.
@@ -61,10 +69,10 @@ private:
     StateStore& m_store;
     const QString m_bootId;
     ScheduleOccurrences m_occurrences;
-    // The schedule of the running session as last followed, and the earlier end an edit gave it that waits
-    // until the session may be stopped.
-    std::optional<FocusSchedule> m_followedSchedule;
-    std::optional<DeferredEnd> m_deferredEnd;
+    // The window of the running session's schedule as last followed, and the earlier end an edit gave it
+    // that waits until the session may be stopped.
+    std::optional<FollowedWindow> m_followedWindow;
+    std::optional<EndMove> m_deferredEnd;
 };
 
 } // namespace tolvane

@@ -3,6 +3,7 @@
 #include "base/json_writer.h"
 #include "schedule/local_calendar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QJsonArray>
@@ -148,6 +149,37 @@ std::optional<OccurrenceClaim> claimOf(const QJsonValue& value, const QTimeZone&
     return claim;
 }
 
+std::optional<FollowedWindow> followedWindowOf(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    Members members(object);
+    const std::optional<qint64> start = members.whole(QLatin1StringView("startMin"), 0, minutesPerDay - 1);
+    const std::optional<qint64> end = members.whole(QLatin1StringView("endMin"), 0, minutesPerDay - 1);
+    const QJsonValue days = object.value(QLatin1StringView("days"));
+    if (members.failed() || !start || !end || !days.isArray())
+        return std::nullopt;
+    std::vector<qint64> listed;
+    for (const QJsonValue& day : days.toArray()) {
+        const double number = day.toDouble();
+        if (!day.isDouble() || number < 0 || number > 6 || std::floor(number) != number)
+            return std::nullopt;
+        listed.push_back(qint64(number));
+    }
+    return FollowedWindow::of(listed, TimeWindow(*start, *end));
+}
+
+QJsonObject followedWindowJson(const FollowedWindow& window)
+{
+    QJsonArray days;
+    for (const int day : window.days)
+        days.append(day);
+    return {{QStringLiteral("days"), days},
+            {QStringLiteral("startMin"), window.startMin},
+            {QStringLiteral("endMin"), window.endMin}};
+}
+
 std::optional<HeldSession> sessionOf(const QJsonValue& value, const QTimeZone& zone)
 {
     if (!value.isObject())
@@ -163,6 +195,12 @@ std::optional<HeldSession> sessionOf(const QJsonValue& value, const QTimeZone& z
     const std::optional<QDateTime> end = members.moment(QLatin1StringView("end"));
     session.bootId = members.text(QLatin1StringView("bootId")).value_or(QString());
     session.bootEnd = members.bootReading(QLatin1StringView("bootEnd"));
+    const QJsonValue followed = object.value(QLatin1StringView("window"));
+    if (!followed.isUndefined()) {
+        session.window = followedWindowOf(followed);
+        if (!session.window)
+            return std::nullopt;
+    }
     if (members.failed() || !id || id->isEmpty() || !startedAt || !end)
         return std::nullopt;
     session.scheduleId = *id;
@@ -200,6 +238,19 @@ bool readDated(const QJsonValue& value, std::vector<OccurrenceClaim>& claims)
 }
 
 } // namespace
+
+FollowedWindow FollowedWindow::of(const std::vector<qint64>& days, const TimeWindow& window)
+{
+    FollowedWindow followed{{}, TimeWindow::clamp(window.startMin), TimeWindow::clamp(window.endMin)};
+    // A day outside the week is never met; one listed twice is met once.
+    for (const qint64 day : days) {
+        if (day >= 0 && day <= 6)
+            followed.days.push_back(int(day));
+    }
+    std::sort(followed.days.begin(), followed.days.end());
+    followed.days.erase(std::unique(followed.days.begin(), followed.days.end()), followed.days.end());
+    return followed;
+}
 
 std::optional<OccurrenceFile> OccurrenceFile::decode(const QByteArray& bytes, const QTimeZone& zone)
 {
@@ -258,6 +309,8 @@ QByteArray OccurrenceFile::encode() const
             held.insert(QStringLiteral("bootId"), session->bootId);
             held.insert(QStringLiteral("bootEnd"), *session->bootEnd);
         }
+        if (session->window)
+            held.insert(QStringLiteral("window"), followedWindowJson(*session->window));
         root.insert(QStringLiteral("session"), held);
     }
     return writeJson(root, JsonStyle{.pretty = true});

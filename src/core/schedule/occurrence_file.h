@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTimeZone>
 
+#include "model/time_window.h"
+
 namespace tolvane {
 
 // An occurrence of a schedule's window in which the schedule started a session, known by the moment the
@@ -27,8 +29,22 @@ struct OccurrenceClaim {
     bool operator==(const OccurrenceClaim&) const = default;
 };
 
+// A schedule's weekly window as the held session's end follows it: the weekdays it can begin on (0 =
+// Sunday, in order, once each) and its minutes wrapped into the day. A schedule whose window reads
+// otherwise was edited after the file was written.
+struct FollowedWindow {
+    std::vector<int> days;
+    qint64 startMin = 0;
+    qint64 endMin = 0;
+
+    static FollowedWindow of(const std::vector<qint64>& days, const TimeWindow& window);
+
+    bool operator==(const FollowedWindow&) const = default;
+};
+
 // The scheduled session running now: its occurrence, when it started and when it ends, also on the boot
-// clock of the boot named, which a relaunch in that boot counts on.
+// clock of the boot named, which a relaunch in that boot counts on. Its end on the wall clock counts only
+// within that boot: another boot's clock may have read anything.
 struct HeldSession {
     QString scheduleId;
     QDateTime occurrenceStart;
@@ -37,6 +53,8 @@ struct HeldSession {
     QDateTime end;
     QString bootId;
     std::optional<double> bootEnd;
+    // None in files of earlier versions.
+    std::optional<FollowedWindow> window;
 
     bool operator==(const HeldSession&) const = default;
 };
