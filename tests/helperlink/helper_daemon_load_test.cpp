@@ -4,6 +4,8 @@
 #include "helperlink/helper_constants.h"
 #include "helperlink/helper_protocol.h"
 #include "platform/unix_socket.h"
+#include "support/sanitized_build.h"
+#include "support/wait.h"
 
 #include <algorithm>
 #include <csignal>
@@ -29,19 +31,32 @@ using Clock = std::chrono::steady_clock;
 // A uid without an account: the peer check refuses it, after reading the whole user database.
 constexpr int strangerUid = 4242;
 
-std::optional<QString> whyStrangerCannotRun(const char* executable)
+// Runs a program as a user of no group.
+void startAs(QProcess& process, int uid, const QString& program, const QStringList& arguments)
+{
+    const QString id = QString::number(uid);
+    process.start(QStringLiteral("setpriv"),
+                  QStringList{QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id,
+                              QStringLiteral("--clear-groups"), program} +
+                      arguments);
+}
+
+std::optional<QString> whyUserCannotRun(int uid, const char* executable)
 {
     if (UnixSocket::currentUid() != 0)
         return QStringLiteral("running a process as another user needs root");
     QProcess check;
-    const QString id = QString::number(strangerUid);
-    check.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id, QStringLiteral("--clear-groups"),
-                 QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("test -x \"$1\""),
-                 QStringLiteral("sh"), QString::fromUtf8(executable)});
+    startAs(
+        check, uid, QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("test -x \"$1\""), QStringLiteral("sh"), QString::fromUtf8(executable)});
     if (!check.waitForFinished(5000) || check.exitCode() != 0)
         return QStringLiteral("the build folder is closed to other users here");
     return std::nullopt;
+}
+
+std::optional<QString> whyStrangerCannotRun(const char* executable)
+{
+    return whyUserCannotRun(strangerUid, executable);
 }
 
 // CPU time the process has used so far, user and system together.
@@ -93,11 +108,8 @@ TEST_F(DaemonLoadTest, AnAdministratorIsAnsweredWithinTheLimitBesideARefusedUser
     for (const FloodShape& row : shapes) {
         SCOPED_TRACE(row.name);
         QProcess flood;
-        const QString id = QString::number(strangerUid);
-        flood.start(QStringLiteral("setpriv"),
-                    {QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id, QStringLiteral("--clear-groups"),
-                     QStringLiteral(TOLVANE_HELPER_FLOOD), socketPath(), QString::fromUtf8(row.shape),
-                     QString::number(row.threads)});
+        startAs(flood, strangerUid, QStringLiteral(TOLVANE_HELPER_FLOOD),
+                {socketPath(), QString::fromUtf8(row.shape), QString::number(row.threads)});
         ASSERT_TRUE(flood.waitForReadyRead(10000));
         QThread::msleep(300);
 
@@ -236,6 +248,71 @@ TEST_F(CrowdedDaemonTest, OutOfDescriptorsItWaitsInsteadOfSpinning)
     for (int fd : held)
         ::close(fd);
     EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
+}
+
+// Two administrators of the daemon's own account databases: it reads their groups at each connection.
+constexpr int firstAdminUid = 4401;
+constexpr int secondAdminUid = 4402;
+
+// The descriptors the process has open below `limit`, which are what the limit counts.
+int openDescriptors(qint64 pid, int limit)
+{
+    const QStringList entries =
+        QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    return int(
+        std::count_if(entries.begin(), entries.end(), [limit](const QString& fd) { return fd.toInt() < limit; }));
+}
+
+class ShortOfDescriptorsTest : public DaemonFixture {
+protected:
+    static constexpr int limit = 24;
+
+    void SetUp() override
+    {
+        if (sanitizedBuild())
+            GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own, and this test leaves the daemon "
+                            "none";
+        for (const auto& [uid, executable] :
+             {std::pair{firstAdminUid, TOLVANE_HELPER_FLOOD}, std::pair{secondAdminUid, TOLVANE_HELPER_PROBE}}) {
+            if (const std::optional<QString> reason = whyUserCannotRun(uid, executable))
+                GTEST_SKIP() << qPrintable(*reason);
+        }
+        setDescriptorLimit(limit);
+        setAccounts("root:x:0:0:root:/root:/bin/sh\n"
+                    "first-admin:x:4401:4401::/nonexistent:/usr/sbin/nologin\n"
+                    "second-admin:x:4402:4402::/nonexistent:/usr/sbin/nologin\n",
+                    "root:x:0:\nsudo:x:27:first-admin,second-admin\nfirst-admin:x:4401:\nsecond-admin:x:4402:\n");
+        DaemonFixture::SetUp();
+    }
+};
+
+// The account lookup opens the user and group files. Out of descriptors, the system's lookup reported no
+// account, and the daemon refused the administrator as a non-administrator and kept the refusal: an
+// administrator holding all connections but one had every call of another administrator refused.
+TEST_F(ShortOfDescriptorsTest, AnAdministratorIsServedWhileAnotherHoldsAllButOneDescriptor)
+{
+    const int spare = limit - openDescriptors(daemonPid(), limit);
+    ASSERT_GT(spare, 1);
+    QProcess holder;
+    startAs(holder, firstAdminUid, QStringLiteral(TOLVANE_HELPER_FLOOD),
+            {socketPath(), QStringLiteral("hold"), QString::number(spare - 1)});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    // Each connection is held until the daemon closes it at its time limit, 5 seconds on.
+    ASSERT_TRUE(waitUntil([&] { return openDescriptors(daemonPid(), limit) == limit - 1; }, 3000))
+        << openDescriptors(daemonPid(), limit) << " descriptors open";
+
+    // Each call's connection takes the daemon's last descriptor.
+    for (int call = 0; call < 10; ++call) {
+        QProcess probe;
+        const QString host = QStringLiteral("call-%1.example.com").arg(call);
+        startAs(probe, secondAdminUid, QStringLiteral(TOLVANE_HELPER_PROBE), {socketPath(), installedMarker(), host});
+        ASSERT_TRUE(probe.waitForFinished(10000));
+        EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QStringLiteral("ok")) << "call " << call;
+    }
+    EXPECT_EQ(hostsBytes(), originalHosts + "127.0.0.1 call-9.example.com # Radeved Udi\n");
+    EXPECT_FALSE(daemonLog().contains(QStringLiteral("refused a helper connection")));
+    holder.kill();
+    holder.waitForFinished();
 }
 
 class LeftoverDaemonTest : public DaemonFixture {
