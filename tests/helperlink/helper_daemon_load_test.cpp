@@ -315,34 +315,90 @@ TEST_F(ShortOfDescriptorsTest, AnAdministratorIsServedWhileAnotherHoldsAllButOne
     holder.waitForFinished();
 }
 
+// What lies beside the hosts file when the daemon starts, and whether the daemon removes it.
+struct Beside {
+    enum Kind { File, Link, Folder, Pipe };
+    const char* name;
+    Kind kind;
+    uid_t owner;
+    bool removed;
+};
+
+const std::vector<Beside>& besideTheHostsFile()
+{
+    static const std::vector<Beside> rows{
+        // Left by a write of the daemon or of the application's prompt, killed midway.
+        {".hosts.tolvane-abc123", Beside::File, 0, true},
+        {".hosts.tolvane-Zx90Qa", Beside::File, 0, true},
+        // An administrator's own files, and what an earlier build's writes left: nothing tells them apart.
+        {".hosts.backup", Beside::File, 0, false},
+        {".hosts.bak", Beside::File, 0, false},
+        {".hosts.old", Beside::File, 0, false},
+        {".hosts.orig1", Beside::File, 0, false},
+        {".hosts.abc123", Beside::File, 0, false},
+        {"hosts.tolvane-abc123", Beside::File, 0, false},
+        {".hosts.tolvane-", Beside::File, 0, false},
+        {".hosts.tolvane-abc12", Beside::File, 0, false},
+        {".hosts.tolvane-abc1234", Beside::File, 0, false},
+        {".hosts.tolvane-abc-12", Beside::File, 0, false},
+        {".hosts.tolvane-abc123.bak", Beside::File, 0, false},
+        {".hosts.TOLVANE-abc123", Beside::File, 0, false},
+        {".other.tolvane-abc123", Beside::File, 0, false},
+        // Of this program's name, but not a regular file of root's.
+        {".hosts.tolvane-nobody", Beside::File, 65534, false},
+        {".hosts.tolvane-link12", Beside::Link, 0, false},
+        {".hosts.tolvane-folder", Beside::Folder, 0, false},
+        {".hosts.tolvane-fifo12", Beside::Pipe, 0, false},
+    };
+    return rows;
+}
+
 class LeftoverDaemonTest : public DaemonFixture {
 protected:
     void SetUp() override
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "only root can leave a file of another user's";
-        for (const char* name : {".hosts.abc123", ".hosts.Zx9", ".hosts.tolvane-abc123", ".hosts.abc123.bak",
-                                 "hosts.abc123", ".hosts.nobody1"}) {
-            QFile file(folder(name));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("127.0.0.1 half a write\n");
+        for (const Beside& row : besideTheHostsFile()) {
+            const QByteArray path = QFile::encodeName(folder(row.name));
+            switch (row.kind) {
+            case Beside::File: {
+                QFile file(folder(row.name));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("127.0.0.1 half a write\n");
+                break;
+            }
+            case Beside::Link:
+                // To the hosts file itself, which must not go either.
+                ASSERT_TRUE(QFile::link(hostsPath(), folder(row.name)));
+                break;
+            case Beside::Folder:
+                ASSERT_TRUE(QDir().mkdir(folder(row.name)));
+                break;
+            case Beside::Pipe:
+                ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+                break;
+            }
+            if (row.owner != 0) {
+                ASSERT_EQ(::lchown(path.constData(), row.owner, row.owner), 0);
+            }
         }
-        ASSERT_EQ(::chown(QFile::encodeName(folder(".hosts.nobody1")).constData(), 65534, 65534), 0);
-        ASSERT_TRUE(QFile::link(folder("hosts.abc123"), folder(".hosts.link12")));
         DaemonFixture::SetUp();
     }
     QString folder(const char* name) const { return QFileInfo(hostsPath()).absolutePath() + u'/' + name; }
 };
 
-TEST_F(LeftoverDaemonTest, ItsOwnLeftoversAreRemovedAtStart)
+TEST_F(LeftoverDaemonTest, OnlyTheTemporaryFilesOfItsOwnNameAreRemovedAtStart)
 {
-    const QStringList left =
-        QDir(QFileInfo(hostsPath()).absolutePath())
-            .entryList({QStringLiteral("*hosts*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    EXPECT_EQ(left, (QStringList{QStringLiteral(".hosts.abc123.bak"), QStringLiteral(".hosts.link12"),
-                                 QStringLiteral(".hosts.nobody1"), QStringLiteral(".hosts.tolvane-abc123"),
-                                 QStringLiteral("hosts"), QStringLiteral("hosts.abc123")}));
-    EXPECT_EQ(daemonLog().count(QStringLiteral("removed a temporary file left by an interrupted write")), 2);
+    int removed = 0;
+    for (const Beside& row : besideTheHostsFile()) {
+        struct stat status {};
+        const bool present = ::lstat(QFile::encodeName(folder(row.name)).constData(), &status) == 0;
+        EXPECT_EQ(present, !row.removed) << row.name;
+        removed += row.removed ? 1 : 0;
+    }
+    EXPECT_EQ(hostsBytes(), originalHosts);
+    EXPECT_EQ(daemonLog().count(QStringLiteral("removed a temporary file left by an interrupted write")), removed);
 }
 
 } // namespace
