@@ -263,6 +263,19 @@ int openDescriptors(qint64 pid, int limit)
         std::count_if(entries.begin(), entries.end(), [limit](const QString& fd) { return fd.toInt() < limit; }));
 }
 
+// The same once it has held still for a moment: a connection that closes, or a line being logged, moves it.
+int settledDescriptors(qint64 pid, int limit)
+{
+    int last = -1;
+    for (int read = 0, same = 0; read < 100 && same < 3; ++read) {
+        const int now = openDescriptors(pid, limit);
+        same = now == last ? same + 1 : 0;
+        last = now;
+        QThread::msleep(20);
+    }
+    return last;
+}
+
 class ShortOfDescriptorsTest : public DaemonFixture {
 protected:
     static constexpr int limit = 24;
@@ -291,7 +304,8 @@ protected:
 // administrator holding all connections but one had every call of another administrator refused.
 TEST_F(ShortOfDescriptorsTest, AnAdministratorIsServedWhileAnotherHoldsAllButOneDescriptor)
 {
-    const int spare = limit - openDescriptors(daemonPid(), limit);
+    // The connection by which the fixture saw the daemon listen may still be open.
+    const int spare = limit - settledDescriptors(daemonPid(), limit);
     ASSERT_GT(spare, 1);
     QProcess holder;
     startAs(holder, firstAdminUid, QStringLiteral(TOLVANE_HELPER_FLOOD),
@@ -302,13 +316,19 @@ TEST_F(ShortOfDescriptorsTest, AnAdministratorIsServedWhileAnotherHoldsAllButOne
         << openDescriptors(daemonPid(), limit) << " descriptors open";
 
     // Each call's connection takes the daemon's last descriptor.
+    Clock::duration worst{};
     for (int call = 0; call < 10; ++call) {
         QProcess probe;
         const QString host = QStringLiteral("call-%1.example.com").arg(call);
+        const Clock::time_point start = Clock::now();
         startAs(probe, secondAdminUid, QStringLiteral(TOLVANE_HELPER_PROBE), {socketPath(), installedMarker(), host});
         ASSERT_TRUE(probe.waitForFinished(10000));
+        worst = std::max(worst, Clock::now() - start);
         EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QStringLiteral("ok")) << "call " << call;
     }
+    std::cout << "[ figures  ] an administrator beside one holding all but one descriptor: worst call (a new "
+                 "process each) "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(worst).count() << " ms\n";
     EXPECT_EQ(hostsBytes(), originalHosts + "127.0.0.1 call-9.example.com # Radeved Udi\n");
     EXPECT_FALSE(daemonLog().contains(QStringLiteral("refused a helper connection")));
     holder.kill();
