@@ -1136,6 +1136,24 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
     pause(4000); // the session's panels come and go: Orca catches up
+
+    // During the session a screen shortcut pressed in the sidebar brings the settings' title and first
+    // control, and the refused import's reason is heard as the focus reaches 导入….
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
+    from = now();
+    ASSERT_TRUE(display.controlKey('4'));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("通用")));
+    pause(3000);
+    expectHeard({QStringLiteral("设置"), QStringLiteral("通用")});
+    ASSERT_TRUE(keys.press(XDisplay::keyLeft)); // wraps to 关于
+    pause(4000);
+    from = now();
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("导入…")));
+    pause(2500);
+    expectHeard({QStringLiteral("导入…"), QStringLiteral("专注进行中，无法导入配置")});
+    ASSERT_TRUE(display.controlKey('1'));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("终止")));
+    pause(3000);
     ASSERT_TRUE(keys.tabTo(QStringLiteral("终止")));
     pause(1500);
     from = now();
