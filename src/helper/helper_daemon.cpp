@@ -159,15 +159,19 @@ HelperDaemon::Verdict HelperDaemon::checkPeer(qint64 uid)
     const Clock::time_point now = Clock::now();
     if (m_refused.remembers(uid, now))
         return Verdict::NotAdmin;
-    // Accepting this very connection may have taken the last descriptor, and without one the system's lookup
-    // may well report no account rather than a failure. So the lookup runs on the reserve, and taking the
-    // reserve back tells whether descriptors ran short meanwhile, which makes a refusal doubtful.
-    m_reserve.release();
     Verdict verdict = HelperAuthorization::check(uid);
-    if (!m_reserve.fill()) {
-        if (verdict == Verdict::NotAdmin)
-            verdict = Verdict::Unknown;
-        restAccepting();
+    // A group found is certain, a refusal is not: accepting this very connection may have taken the last
+    // descriptor, and without one the system's lookup may well report no account rather than a failure. So
+    // it is looked up again on the reserve, and taking the reserve back tells whether descriptors ran short
+    // meanwhile, which leaves the refusal in doubt.
+    if (verdict != Verdict::Admin) {
+        m_reserve.release();
+        verdict = HelperAuthorization::check(uid);
+        if (!m_reserve.fill()) {
+            if (verdict == Verdict::NotAdmin)
+                verdict = Verdict::Unknown;
+            restAccepting();
+        }
     }
     // Only a lookup that was made whole refuses; one that failed says nothing of the user and is not kept.
     if (verdict == Verdict::NotAdmin)
