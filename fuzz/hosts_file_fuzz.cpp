@@ -31,10 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray cleared = HostsFile::render(existing, {});
     fuzz::check(HostsFile::blockedHosts(cleared).isEmpty(), "a cleared file keeps marked lines");
     fuzz::check(rendered.startsWith(cleared), "the block does not follow the unmarked lines");
+    // Every unmarked line, blank ones too, in its order, each ended by a line feed.
     const QByteArray mark = HostsFile::marker().toUtf8();
-    for (const QByteArray& line : existing.split('\n')) {
-        if (!line.contains(mark) && !line.trimmed().isEmpty())
-            fuzz::check(cleared.contains(line), "an unmarked line was lost");
+    QList<QByteArray> lines = existing.split('\n');
+    if (existing.isEmpty() || existing.endsWith('\n'))
+        lines.removeLast();
+    QByteArray unmarked;
+    for (const QByteArray& line : lines) {
+        if (!line.contains(mark))
+            unmarked += line + '\n';
     }
+    fuzz::check(cleared == unmarked, "an unmarked line was not kept byte for byte");
     return 0;
 }

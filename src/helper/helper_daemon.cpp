@@ -15,7 +15,7 @@ namespace {
 constexpr int backlog = 16;
 constexpr unsigned socketMode = 0666;
 constexpr qint64 receiveChunkBytes = 16384;
-constexpr std::chrono::seconds descriptorLogInterval{60};
+constexpr std::chrono::seconds throttledLogInterval{60};
 
 } // namespace
 
@@ -70,8 +70,9 @@ void HelperDaemon::removeLeftovers()
 void HelperDaemon::acceptWaiting()
 {
     m_closed.clear();
-    // A level-triggered listener is reported again at the next turn while clients still wait.
-    for (int taken = 0; taken < acceptsPerTurn; ++taken) {
+    // A level-triggered listener is reported again at the next turn while clients still wait. A peer check
+    // that ran short of descriptors ends the turn: the reserve given up is for the connections in hand.
+    for (int taken = 0; taken < acceptsPerTurn && !resting(); ++taken) {
         const UnixSocket::Accepted next = UnixSocket::acceptNext(m_listener);
         if (next.status == UnixSocket::AcceptStatus::NoneWaiting)
             return;
@@ -90,12 +91,23 @@ void HelperDaemon::restAccepting()
     // The client stays queued and the listener readable: watching it now would turn the loop at full speed.
     m_notifier->setEnabled(false);
     m_retry->start();
-    const Clock::time_point now = Clock::now();
-    if (!m_descriptorsLoggedAt || now - *m_descriptorsLoggedAt >= descriptorLogInterval) {
-        m_descriptorsLoggedAt = now;
+    if (dueToLog(m_descriptorsLoggedAt))
         m_log.warn(QStringLiteral("the helper cannot take connections for now"),
                    QStringLiteral("%1 open").arg(m_connections.size()));
-    }
+}
+
+bool HelperDaemon::resting() const
+{
+    return !m_notifier->isEnabled();
+}
+
+bool HelperDaemon::dueToLog(std::optional<Clock::time_point>& loggedAt)
+{
+    const Clock::time_point now = Clock::now();
+    if (loggedAt && now - *loggedAt < throttledLogInterval)
+        return false;
+    loggedAt = now;
+    return true;
 }
 
 void HelperDaemon::resumeAccepting()
@@ -113,8 +125,11 @@ void HelperDaemon::admit(int fd)
 {
     // The kernel recorded the peer's uid when it connected; it cannot be swapped later.
     const qint64 uid = UnixSocket::peerUid(fd);
-    if (refuse(fd, uid))
+    const Verdict verdict = checkPeer(uid);
+    if (verdict == Verdict::NotAdmin) {
+        refuse(fd, uid);
         return;
+    }
     int& open = m_openPerUid[uid];
     if (open >= connectionsPerUid) {
         UnixSocket::closeDescriptor(fd);
@@ -124,6 +139,7 @@ void HelperDaemon::admit(int fd)
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
     connection->uid = uid;
+    connection->callerUnknown = verdict == Verdict::Unknown;
     connection->acceptedAt = Clock::now();
     connection->reader = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
     connection->deadline = std::make_unique<QTimer>();
@@ -138,18 +154,39 @@ void HelperDaemon::admit(int fd)
     m_connections.emplace(fd, std::move(connection));
 }
 
-bool HelperDaemon::refuse(int fd, qint64 uid)
+HelperDaemon::Verdict HelperDaemon::checkPeer(qint64 uid)
 {
     const Clock::time_point now = Clock::now();
-    if (!m_refused.remembers(uid, now)) {
-        if (HelperAuthorization::isAdmin(uid))
-            return false;
-        m_refused.remember(uid, now);
+    if (m_refused.remembers(uid, now))
+        return Verdict::NotAdmin;
+    Verdict verdict = HelperAuthorization::check(uid);
+    // A group found is certain, a refusal is not: accepting this very connection may have taken the last
+    // descriptor, and without one the system's lookup may well report no account rather than a failure. So
+    // it is looked up again on the reserve, and taking the reserve back tells whether descriptors ran short
+    // meanwhile, which leaves the refusal in doubt.
+    if (verdict != Verdict::Admin) {
+        m_reserve.release();
+        verdict = HelperAuthorization::check(uid);
+        if (!m_reserve.fill()) {
+            if (verdict == Verdict::NotAdmin)
+                verdict = Verdict::Unknown;
+            restAccepting();
+        }
     }
+    // Only a lookup that was made whole refuses; one that failed says nothing of the user and is not kept.
+    if (verdict == Verdict::NotAdmin)
+        m_refused.remember(uid, now);
+    if (verdict == Verdict::Unknown && dueToLog(m_lookupFailureLoggedAt))
+        m_log.warn(QStringLiteral("could not look up the account of a helper caller"),
+                   QStringLiteral("uid ") + QString::number(uid));
+    return verdict;
+}
+
+void HelperDaemon::refuse(int fd, qint64 uid)
+{
     UnixSocket::closeDescriptor(fd);
-    if (const std::optional<QString> detail = m_refusals.refused(uid, now))
+    if (const std::optional<QString> detail = m_refusals.refused(uid, Clock::now()))
         m_log.warn(QStringLiteral("refused a helper connection from a non-admin process"), *detail);
-    return true;
 }
 
 void HelperDaemon::read(int fd)
@@ -171,7 +208,10 @@ void HelperDaemon::read(int fd)
         connection.decoder.append(buffer, qsizetype(received.count));
         std::vector<Message> requests = connection.decoder.drain();
         if (!requests.empty()) {
-            if (stillWanted(connection))
+            // Nothing is carried out for a caller who could not be checked; it may ask again.
+            if (connection.callerUnknown)
+                send(fd, HelperProtocol::errorReply(HelperProtocol::busyText()));
+            else if (stillWanted(connection))
                 reply(fd, requests.front());
             else
                 closeConnection(fd);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "extension/native_messaging.h"
+#include "helperlink/helper_authorization.h"
 #include "helperlink/helper_service.h"
 #include "helperlink/refusal_throttle.h"
 #include "helperlink/refused_peers.h"
@@ -28,11 +29,13 @@ class Log;
 // read without blocking, so a peer that sends slowly holds nobody else up, and each has a bounded time
 // for its whole request. Any local user may connect, so the loop takes a bounded number of connections
 // per turn, refuses a refused uid again without a lookup for a short while, and bounds how many
-// connections one uid may hold open.
+// connections one uid may hold open. A peer whose account cannot be looked up (out of descriptors, say)
+// is neither served nor refused: its request is answered "busy", and nothing of it is remembered.
 class HelperDaemon final : public QObject {
     Q_OBJECT
 public:
     using Clock = std::chrono::steady_clock;
+    using Verdict = HelperAuthorization::Verdict;
     // Connections taken from the queue before the loop turns to reads and deadlines again.
     static constexpr int acceptsPerTurn = 16;
     static constexpr int connectionsPerUid = 16;
@@ -51,6 +54,8 @@ private:
     struct Connection {
         int fd = -1;
         qint64 uid = -1;
+        // The peer check could not read the account databases: the request is answered "busy".
+        bool callerUnknown = false;
         Clock::time_point acceptedAt;
         NativeMessaging::Decoder decoder;
         std::unique_ptr<QSocketNotifier> reader;
@@ -61,8 +66,12 @@ private:
     void acceptWaiting();
     void restAccepting();
     void resumeAccepting();
+    bool resting() const;
+    // Whether a line throttled to one a minute may be logged now; if so, it counts as logged.
+    static bool dueToLog(std::optional<Clock::time_point>& loggedAt);
     void admit(int fd);
-    bool refuse(int fd, qint64 uid);
+    Verdict checkPeer(qint64 uid);
+    void refuse(int fd, qint64 uid);
     void read(int fd);
     // Whether the request may still be carried out: its client is there and its time has not run out.
     bool stillWanted(const Connection& connection);
@@ -81,6 +90,7 @@ private:
     QTimer* m_retry = nullptr;
     DescriptorReserve m_reserve{reservedDescriptors};
     std::optional<Clock::time_point> m_descriptorsLoggedAt;
+    std::optional<Clock::time_point> m_lookupFailureLoggedAt;
     std::map<int, std::unique_ptr<Connection>> m_connections;
     std::map<qint64, int> m_openPerUid;
     // Closed connections whose notifier or timer may still be inside its own signal; freed on the next event.

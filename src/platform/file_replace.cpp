@@ -1,6 +1,7 @@
 #include "platform/file_replace.h"
 
 #include "log/log.h"
+#include "platform/temporary_name.h"
 
 #include <cerrno>
 #include <cstring>
@@ -140,9 +141,7 @@ std::optional<QString> replaceKeepingOwner(const QString& target, const QByteArr
     if (exists && !isWritable(target))
         return systemError(QStringLiteral("cannot write"), target, EACCES);
 
-    const QFileInfo info(target);
-    QByteArray temporary =
-        QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray temporary = QFile::encodeName(TemporaryName::templateBeside(target));
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return systemError(QStringLiteral("cannot create a temporary file beside"), target, errno);

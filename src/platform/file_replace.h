@@ -17,7 +17,8 @@ enum class Links { Replace, Follow };
 bool isWritable(const QString& path);
 
 // Replaces the file through a temporary file in the same folder that is renamed over it, so a reader sees
-// the old content or the new one and a failure leaves the old file as it was. Once the rename is done, so
+// the old content or the new one and a failure leaves the old file as it was. The temporary file has a name
+// of this program's own (TemporaryName), as the folder is shared with others. Once the rename is done, so
 // is the write: a folder that cannot be flushed after it is a logged warning. An existing file keeps its
 // mode, owner and group (new files get mode 0644); an existing file that this process may not write, or
 // whose owner cannot be kept, is refused. A symbolic link itself would be replaced: pass its target.

@@ -1,5 +1,7 @@
 #include "platform/leftover_files.h"
 
+#include "platform/temporary_name.h"
+
 #include <algorithm>
 
 #include <dirent.h>
@@ -12,7 +14,7 @@
 namespace tolvane::LeftoverFiles {
 namespace {
 
-// The random part of a temporary name: base 36 of a 32-bit draw, or six characters of mkstemp.
+// The random part of a data file's temporary name: base 36 of a 32-bit draw.
 constexpr qsizetype maxRandomLength = 7;
 
 bool isLetterOrDigit(char c)
@@ -35,13 +37,10 @@ bool isTemporary(const QByteArray& entry, const QList<QByteArray>& names)
     return std::any_of(names.begin(), names.end(), [&](const QByteArray& name) { return isTemporaryOf(entry, name); });
 }
 
-} // namespace
-
-QStringList removeTemporaries(const QString& folder, const QStringList& names)
+// Removes the regular files of this process's user in `folder` whose names `isTemporary` accepts.
+template <typename Accepts>
+QStringList removeMatching(const QString& folder, Accepts isTemporary)
 {
-    QList<QByteArray> nativeNames;
-    for (const QString& name : names)
-        nativeNames.append(QFile::encodeName(name));
     QStringList removed;
     const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
@@ -55,13 +54,29 @@ QStringList removeTemporaries(const QString& folder, const QStringList& names)
     while (const dirent* entry = ::readdir(listing)) {
         const QByteArray name(entry->d_name);
         struct stat item {};
-        if (!isTemporary(name, nativeNames) || ::fstatat(folderFd, name.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+        if (!isTemporary(name) || ::fstatat(folderFd, name.constData(), &item, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISREG(item.st_mode) && item.st_uid == user && ::unlinkat(folderFd, name.constData(), 0) == 0)
             removed.append(folder + u'/' + QFile::decodeName(name));
     }
     ::closedir(listing);
     return removed;
+}
+
+} // namespace
+
+QStringList removeTemporaries(const QString& folder, const QStringList& names)
+{
+    QList<QByteArray> nativeNames;
+    for (const QString& name : names)
+        nativeNames.append(QFile::encodeName(name));
+    return removeMatching(folder, [&](const QByteArray& entry) { return isTemporary(entry, nativeNames); });
+}
+
+QStringList removeOwnTemporaries(const QString& folder, const QString& name)
+{
+    const QByteArray nativeName = QFile::encodeName(name);
+    return removeMatching(folder, [&](const QByteArray& entry) { return TemporaryName::isBeside(entry, nativeName); });
 }
 
 } // namespace tolvane::LeftoverFiles

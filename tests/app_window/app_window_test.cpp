@@ -450,6 +450,24 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
                     .empty();
     })) << "the status bar does not say the session runs";
 
+    // The import, refused while the session runs: a screen shortcut pressed in the sidebar takes the focus
+    // into the settings, and 导入… on the 关于 tab (Left wraps to it) tells why as the focus reaches it.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
+    ASSERT_TRUE(display.controlKey('4'));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("通用")));
+    ASSERT_TRUE(keys.press(XDisplay::keyLeft));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("关于")));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("导入…")));
+    EXPECT_EQ(atspi.description(*atspi.focused()), QStringLiteral("专注进行中，无法导入配置"));
+    EXPECT_TRUE(atspi.hasState(*atspi.focused(), AtspiClient::stateEnabled));
+    const std::size_t pressedFrom = atspi.shown().size();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
+    EXPECT_TRUE(eventually([&] {
+        return keys.wasShown(QStringLiteral("notification"), QStringLiteral("专注进行中，无法导入配置"), pressedFrom);
+    })) << "the refusal was not announced";
+    ASSERT_TRUE(display.controlKey('1'));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("终止")));
+
     // A rule, from the blocklist screen reached through the sidebar's arrows.
     ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
     ASSERT_TRUE(keys.press(XDisplay::keyDown));
@@ -1118,6 +1136,24 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
     pause(4000); // the session's panels come and go: Orca catches up
+
+    // During the session a screen shortcut pressed in the sidebar brings the settings' title and first
+    // control, and the refused import's reason is heard as the focus reaches 导入….
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
+    from = now();
+    ASSERT_TRUE(display.controlKey('4'));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("通用")));
+    pause(3000);
+    expectHeard({QStringLiteral("设置"), QStringLiteral("通用")});
+    ASSERT_TRUE(keys.press(XDisplay::keyLeft)); // wraps to 关于
+    pause(4000);
+    from = now();
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("导入…")));
+    pause(2500);
+    expectHeard({QStringLiteral("导入…"), QStringLiteral("专注进行中，无法导入配置")});
+    ASSERT_TRUE(display.controlKey('1'));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("终止")));
+    pause(3000);
     ASSERT_TRUE(keys.tabTo(QStringLiteral("终止")));
     pause(1500);
     from = now();

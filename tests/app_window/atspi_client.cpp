@@ -127,9 +127,19 @@ std::vector<Accessible> AtspiClient::children(const Accessible& node) const
 
 QString AtspiClient::name(const Accessible& node) const
 {
+    return textProperty(node, QStringLiteral("Name"));
+}
+
+QString AtspiClient::description(const Accessible& node) const
+{
+    return textProperty(node, QStringLiteral("Description"));
+}
+
+QString AtspiClient::textProperty(const Accessible& node, const QString& property) const
+{
     QDBusMessage call = QDBusMessage::createMethodCall(
         node.service, node.path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    call << accessibleInterface << QStringLiteral("Name");
+    call << accessibleInterface << property;
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};

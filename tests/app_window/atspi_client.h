@@ -50,6 +50,8 @@ public:
     std::optional<Accessible> application(qint64 pid) const;
     std::vector<Accessible> children(const Accessible& node) const;
     QString name(const Accessible& node) const;
+    // What a screen reader says of the object after its name and role.
+    QString description(const Accessible& node) const;
     QString roleName(const Accessible& node) const;
     // Whether the node's state set holds the AT-SPI state with this number.
     bool hasState(const Accessible& node, int state) const;
@@ -85,11 +87,14 @@ public:
                                  int limit = 2000) const;
 
     static constexpr int stateChecked = 4;
+    static constexpr int stateEnabled = 8;
     static constexpr int stateFocused = 12;
     static constexpr int stateShowing = 25;
     static constexpr int stateVisible = 30;
 
 private:
+    // A text property of the object's accessible interface.
+    QString textProperty(const Accessible& node, const QString& property) const;
     // Asks the registry to have applications send these events; false (and the error kept) if it refused.
     bool registerEvents(std::initializer_list<const char*> events);
 

@@ -58,12 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
                    QByteArray("127.0.0.1 localhost"),
                    {QStringLiteral("a.com")},
                    QByteArray("127.0.0.1 localhost\n") + marked(QStringLiteral("a.com"))},
-        RenderCase{"only_marked_and_blank_lines",
+        RenderCase{"blank_lines_around_an_old_block_kept",
                    QByteArray("\n  \t\n") + marked(QStringLiteral("old.com")) + QByteArray("\n\n"),
                    {QStringLiteral("b.com"), QStringLiteral("a.com")},
-                   marked(QStringLiteral("b.com")) + marked(QStringLiteral("a.com"))},
+                   QByteArray("\n  \t\n\n\n") + marked(QStringLiteral("b.com")) + marked(QStringLiteral("a.com"))},
         RenderCase{"only_marked_lines_cleared", marked(QStringLiteral("old.com")), {}, QByteArray()},
-        RenderCase{"inner_blank_lines_kept", QByteArray("a\n\n  \nb\n\n \t\n"), {}, QByteArray("a\n\n  \nb\n")},
+        RenderCase{"blank_lines_kept", QByteArray("a\n\n  \nb\n\n \t\n"), {}, QByteArray("a\n\n  \nb\n\n \t\n")},
         RenderCase{"marker_inside_a_user_comment",
                    QByteArray("10.0.0.1 nas # Radeved Udi was here\n10.0.0.2 printer\n"),
                    {},
@@ -81,6 +81,36 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("new.com")},
                    QByteArray("a\nb\n") + marked(QStringLiteral("new.com"))}),
     [](const testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
+
+// Blank lines at the end of the file had been dropped at every write: they are the user's as much as any other
+// line. The block follows them; clearing it gives the tail back as it was.
+TEST(HostsFile, TheTailOfTheFileIsKeptByteForByte)
+{
+    struct Tail {
+        const char* name;
+        QByteArray tail;
+        QByteArray kept;
+    };
+    const std::vector<Tail> tails{
+        {"a line feed", "\n", "\n"},
+        {"blank lines and spaces", "\n\n\n   \n", "\n\n\n   \n"},
+        {"a tab", "\n\t\n", "\n\t\n"},
+        {"carriage returns", "\r\n\r\n", "\r\n\r\n"},
+        {"spaces without a final line feed", "\n   ", "\n   \n"},
+        {"no final line feed", "", "\n"},
+        {"blank lines beside the old block", "\n\n" + marked(QStringLiteral("old.com")) + "\n", "\n\n\n"},
+    };
+    for (const Tail& row : tails) {
+        SCOPED_TRACE(row.name);
+        const QByteArray existing = "127.0.0.1 localhost" + row.tail;
+        const QByteArray kept = "127.0.0.1 localhost" + row.kept;
+        EXPECT_EQ(HostsFile::render(existing, {}), kept);
+        const QByteArray blocked = HostsFile::render(existing, {QStringLiteral("a.com")});
+        EXPECT_EQ(blocked, kept + marked(QStringLiteral("a.com")));
+        EXPECT_EQ(HostsFile::render(blocked, {QStringLiteral("a.com")}), blocked);
+        EXPECT_EQ(HostsFile::render(blocked, {}), kept);
+    }
+}
 
 TEST(HostsFile, RenderKeepsAMegabyteOfUserLines)
 {

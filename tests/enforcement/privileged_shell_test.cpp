@@ -4,12 +4,15 @@
 #include "fake_admin_prompt.h"
 #include "helperlink/root_shell.h"
 #include "log/log.h"
+#include "platform/leftover_files.h"
 #include "support/file_override.h"
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
+#include "support/wait.h"
 
 #include <mutex>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +22,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace tolvane;
@@ -66,6 +71,45 @@ public:
 
 private:
     std::mutex m_lock;
+};
+
+// The name both writers of the hosts file give their temporary file beside it, and the cleanup of the helper
+// daemon takes for its own.
+bool isOwnTemporaryName(const QString& name)
+{
+    static const QRegularExpression own(QStringLiteral("^\\.hosts\\.tolvane-[A-Za-z0-9]{6}$"));
+    return own.match(name).hasMatch();
+}
+
+// The names of the files created in a folder while it is watched.
+class CreatedNames {
+public:
+    explicit CreatedNames(const QString& folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE);
+    }
+    ~CreatedNames() { ::close(m_fd); }
+    CreatedNames(const CreatedNames&) = delete;
+    CreatedNames& operator=(const CreatedNames&) = delete;
+
+    QStringList take()
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0)
+                    names << QFile::decodeName(event->name);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_fd;
 };
 
 class PrivilegedShellTest : public testing::Test {
@@ -170,6 +214,42 @@ TEST_F(PrivilegedShellTest, PromptedWriteKeepsModeAndOwnerAndLeavesNoTemporaryFi
     EXPECT_TRUE(m_prompt->scripts()[0].startsWith(QStringLiteral("set -e\n")));
     EXPECT_TRUE(m_prompt->scripts()[0].contains(QStringLiteral("/usr/bin/base64 -d")));
     EXPECT_EQ(m_shell.lastError(), std::nullopt);
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("hosts")});
+}
+
+// The helper daemon removes at its start what writes killed midway left beside the hosts file, but only files
+// of this program's own name: an administrator's .hosts.backup must stay.
+TEST_F(PrivilegedShellTest, TheDirectWriteNamesItsTemporaryFileAsTheHelpersCleanupKnowsIt)
+{
+    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    CreatedNames created(folder());
+    ASSERT_FALSE(m_shell.writeFile(hostsPath(), "127.0.0.1 localhost\n127.0.0.1 a.com # Radeved Udi\n"));
+    const QStringList names = created.take();
+    ASSERT_EQ(names.size(), 1) << names.join(u' ').toStdString();
+    EXPECT_TRUE(isOwnTemporaryName(names.front())) << names.front().toStdString();
+    EXPECT_EQ(m_prompt->promptCount(), 0);
+}
+
+TEST_F(PrivilegedShellTest, APromptedWriteKilledMidwayLeavesAFileTheHelpersCleanupTakes)
+{
+    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    QProcess script;
+    script.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), PrivilegedShell::authorizedWriteScript(hostsPath())});
+    ASSERT_TRUE(script.waitForStarted());
+    // The start of the Base64 text; the rest never comes.
+    script.write("MTI3LjAu");
+    ASSERT_TRUE(test::waitUntil([&] { return folderEntries().size() == 2; }))
+        << folderEntries().join(u' ').toStdString();
+    script.kill();
+    script.waitForFinished();
+
+    const QStringList left = folderEntries().filter(QRegularExpression(QStringLiteral("^\\.")));
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(isOwnTemporaryName(left.front())) << left.front().toStdString();
+    EXPECT_EQ(readBytes(hostsPath()), "127.0.0.1 localhost\n");
+    EXPECT_EQ(LeftoverFiles::removeOwnTemporaries(folder(), QStringLiteral("hosts")),
+              QStringList{m_dir.filePath(left.front())});
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("hosts")});
 }
 

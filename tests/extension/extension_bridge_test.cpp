@@ -3,6 +3,7 @@
 #include "test_socket.h"
 
 #include "platform/unix_socket.h"
+#include "support/sanitized_build.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -406,14 +407,7 @@ private:
 // which had kept a core busy for as long as the shortage lasted, and serves the client once one is free.
 TEST_F(ExtensionBridgeTest, OutOfDescriptorsTheBridgeWaitsThenServesTheClient)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr bool sanitized = true;
-#elif defined(__has_feature)
-    constexpr bool sanitized = __has_feature(address_sanitizer);
-#else
-    constexpr bool sanitized = false;
-#endif
-    if (sanitized)
+    if (test::sanitizedBuild())
         GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own (a pipe to probe memory), and "
                         "reports false errors in a process without any";
     configure();

@@ -38,7 +38,28 @@ void DaemonFixture::SetUp()
             ::setrlimit(RLIMIT_NOFILE, &bound);
         });
     }
-    m_daemon.start(QStringLiteral(TOLVANE_HELPER_EXE), {});
+    if (m_accounts) {
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("true")});
+        if (!probe.waitForFinished(5000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            GTEST_SKIP() << "a daemon with accounts of its own needs a mount namespace, which is not allowed here";
+        const QString passwd = m_dir.filePath(QStringLiteral("passwd"));
+        const QString group = m_dir.filePath(QStringLiteral("group"));
+        for (const auto& [path, bytes] : {std::pair{passwd, m_accounts->first}, std::pair{group, m_accounts->second}}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        // unshare keeps the process (and its id), and its mounts private to it.
+        m_daemon.start(QStringLiteral("unshare"),
+                       {QStringLiteral("--mount"), QStringLiteral("--"), QStringLiteral("/bin/sh"),
+                        QStringLiteral("-c"),
+                        QStringLiteral("mount --bind \"$1\" /etc/passwd && mount --bind \"$2\" /etc/group && "
+                                       "exec \"$3\""),
+                        QStringLiteral("sh"), passwd, group, QStringLiteral(TOLVANE_HELPER_EXE)});
+    } else {
+        m_daemon.start(QStringLiteral(TOLVANE_HELPER_EXE), {});
+    }
     ASSERT_TRUE(m_daemon.waitForStarted());
     // Ready once a connection is taken: the socket file exists from the bind on, a moment before the
     // daemon listens.

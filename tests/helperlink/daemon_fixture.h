@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 #include <QByteArray>
 #include <QProcess>
@@ -28,6 +29,9 @@ protected:
     qint64 daemonPid() const { return m_daemon.processId(); }
     // The daemon's soft and hard limit of open descriptors; set before SetUp.
     void setDescriptorLimit(int limit) { m_descriptorLimit = limit; }
+    // Runs the daemon with its own user and group databases (in a mount namespace of its own, so the
+    // system's stay as they are); set before SetUp, which skips where namespaces are not allowed.
+    void setAccounts(QByteArray passwd, QByteArray group) { m_accounts = {std::move(passwd), std::move(group)}; }
 
     static const QByteArray originalHosts;
 
@@ -36,6 +40,7 @@ private:
     QTemporaryDir m_dir{QStringLiteral("/tmp/tolvane-helper-XXXXXX")};
     QProcess m_daemon;
     std::optional<int> m_descriptorLimit;
+    std::optional<std::pair<QByteArray, QByteArray>> m_accounts;
 };
 
 } // namespace tolvane::test

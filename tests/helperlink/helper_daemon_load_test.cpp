@@ -4,6 +4,8 @@
 #include "helperlink/helper_constants.h"
 #include "helperlink/helper_protocol.h"
 #include "platform/unix_socket.h"
+#include "support/sanitized_build.h"
+#include "support/wait.h"
 
 #include <algorithm>
 #include <csignal>
@@ -29,19 +31,32 @@ using Clock = std::chrono::steady_clock;
 // A uid without an account: the peer check refuses it, after reading the whole user database.
 constexpr int strangerUid = 4242;
 
-std::optional<QString> whyStrangerCannotRun(const char* executable)
+// Runs a program as a user of no group.
+void startAs(QProcess& process, int uid, const QString& program, const QStringList& arguments)
+{
+    const QString id = QString::number(uid);
+    process.start(QStringLiteral("setpriv"),
+                  QStringList{QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id,
+                              QStringLiteral("--clear-groups"), program} +
+                      arguments);
+}
+
+std::optional<QString> whyUserCannotRun(int uid, const char* executable)
 {
     if (UnixSocket::currentUid() != 0)
         return QStringLiteral("running a process as another user needs root");
     QProcess check;
-    const QString id = QString::number(strangerUid);
-    check.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id, QStringLiteral("--clear-groups"),
-                 QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("test -x \"$1\""),
-                 QStringLiteral("sh"), QString::fromUtf8(executable)});
+    startAs(
+        check, uid, QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("test -x \"$1\""), QStringLiteral("sh"), QString::fromUtf8(executable)});
     if (!check.waitForFinished(5000) || check.exitCode() != 0)
         return QStringLiteral("the build folder is closed to other users here");
     return std::nullopt;
+}
+
+std::optional<QString> whyStrangerCannotRun(const char* executable)
+{
+    return whyUserCannotRun(strangerUid, executable);
 }
 
 // CPU time the process has used so far, user and system together.
@@ -93,11 +108,8 @@ TEST_F(DaemonLoadTest, AnAdministratorIsAnsweredWithinTheLimitBesideARefusedUser
     for (const FloodShape& row : shapes) {
         SCOPED_TRACE(row.name);
         QProcess flood;
-        const QString id = QString::number(strangerUid);
-        flood.start(QStringLiteral("setpriv"),
-                    {QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id, QStringLiteral("--clear-groups"),
-                     QStringLiteral(TOLVANE_HELPER_FLOOD), socketPath(), QString::fromUtf8(row.shape),
-                     QString::number(row.threads)});
+        startAs(flood, strangerUid, QStringLiteral(TOLVANE_HELPER_FLOOD),
+                {socketPath(), QString::fromUtf8(row.shape), QString::number(row.threads)});
         ASSERT_TRUE(flood.waitForReadyRead(10000));
         QThread::msleep(300);
 
@@ -238,34 +250,175 @@ TEST_F(CrowdedDaemonTest, OutOfDescriptorsItWaitsInsteadOfSpinning)
     EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
 }
 
+// Two administrators of the daemon's own account databases: it reads their groups at each connection.
+constexpr int firstAdminUid = 4401;
+constexpr int secondAdminUid = 4402;
+
+// The descriptors the process has open below `limit`, which are what the limit counts.
+int openDescriptors(qint64 pid, int limit)
+{
+    const QStringList entries =
+        QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    return int(
+        std::count_if(entries.begin(), entries.end(), [limit](const QString& fd) { return fd.toInt() < limit; }));
+}
+
+// The same once it has held still for a moment: a connection that closes, or a line being logged, moves it.
+int settledDescriptors(qint64 pid, int limit)
+{
+    int last = -1;
+    for (int read = 0, same = 0; read < 100 && same < 3; ++read) {
+        const int now = openDescriptors(pid, limit);
+        same = now == last ? same + 1 : 0;
+        last = now;
+        QThread::msleep(20);
+    }
+    return last;
+}
+
+class ShortOfDescriptorsTest : public DaemonFixture {
+protected:
+    static constexpr int limit = 24;
+
+    void SetUp() override
+    {
+        if (sanitizedBuild())
+            GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own, and this test leaves the daemon "
+                            "none";
+        for (const auto& [uid, executable] :
+             {std::pair{firstAdminUid, TOLVANE_HELPER_FLOOD}, std::pair{secondAdminUid, TOLVANE_HELPER_PROBE}}) {
+            if (const std::optional<QString> reason = whyUserCannotRun(uid, executable))
+                GTEST_SKIP() << qPrintable(*reason);
+        }
+        setDescriptorLimit(limit);
+        setAccounts("root:x:0:0:root:/root:/bin/sh\n"
+                    "first-admin:x:4401:4401::/nonexistent:/usr/sbin/nologin\n"
+                    "second-admin:x:4402:4402::/nonexistent:/usr/sbin/nologin\n",
+                    "root:x:0:\nsudo:x:27:first-admin,second-admin\nfirst-admin:x:4401:\nsecond-admin:x:4402:\n");
+        DaemonFixture::SetUp();
+    }
+};
+
+// The account lookup opens the user and group files. Out of descriptors, the system's lookup reported no
+// account, and the daemon refused the administrator as a non-administrator and kept the refusal: an
+// administrator holding all connections but one had every call of another administrator refused.
+TEST_F(ShortOfDescriptorsTest, AnAdministratorIsServedWhileAnotherHoldsAllButOneDescriptor)
+{
+    // The connection by which the fixture saw the daemon listen may still be open.
+    const int spare = limit - settledDescriptors(daemonPid(), limit);
+    ASSERT_GT(spare, 1);
+    QProcess holder;
+    startAs(holder, firstAdminUid, QStringLiteral(TOLVANE_HELPER_FLOOD),
+            {socketPath(), QStringLiteral("hold"), QString::number(spare - 1)});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    // Each connection is held until the daemon closes it at its time limit, 5 seconds on.
+    ASSERT_TRUE(waitUntil([&] { return openDescriptors(daemonPid(), limit) == limit - 1; }, 3000))
+        << openDescriptors(daemonPid(), limit) << " descriptors open";
+
+    // Each call's connection takes the daemon's last descriptor.
+    Clock::duration worst{};
+    for (int call = 0; call < 10; ++call) {
+        QProcess probe;
+        const QString host = QStringLiteral("call-%1.example.com").arg(call);
+        const Clock::time_point start = Clock::now();
+        startAs(probe, secondAdminUid, QStringLiteral(TOLVANE_HELPER_PROBE), {socketPath(), installedMarker(), host});
+        ASSERT_TRUE(probe.waitForFinished(10000));
+        worst = std::max(worst, Clock::now() - start);
+        EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QStringLiteral("ok")) << "call " << call;
+    }
+    std::cout << "[ figures  ] an administrator beside one holding all but one descriptor: worst call (a new "
+                 "process each) "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(worst).count() << " ms\n";
+    EXPECT_EQ(hostsBytes(), originalHosts + "127.0.0.1 call-9.example.com # Radeved Udi\n");
+    EXPECT_FALSE(daemonLog().contains(QStringLiteral("refused a helper connection")));
+    holder.kill();
+    holder.waitForFinished();
+}
+
+// What lies beside the hosts file when the daemon starts, and whether the daemon removes it.
+struct Beside {
+    enum Kind { File, Link, Folder, Pipe };
+    const char* name;
+    Kind kind;
+    uid_t owner;
+    bool removed;
+};
+
+const std::vector<Beside>& besideTheHostsFile()
+{
+    static const std::vector<Beside> rows{
+        // Left by a write of the daemon or of the application's prompt, killed midway.
+        {".hosts.tolvane-abc123", Beside::File, 0, true},
+        {".hosts.tolvane-Zx90Qa", Beside::File, 0, true},
+        // An administrator's own files, and what an earlier build's writes left: nothing tells them apart.
+        {".hosts.backup", Beside::File, 0, false},
+        {".hosts.bak", Beside::File, 0, false},
+        {".hosts.old", Beside::File, 0, false},
+        {".hosts.orig1", Beside::File, 0, false},
+        {".hosts.abc123", Beside::File, 0, false},
+        {"hosts.tolvane-abc123", Beside::File, 0, false},
+        {".hosts.tolvane-", Beside::File, 0, false},
+        {".hosts.tolvane-abc12", Beside::File, 0, false},
+        {".hosts.tolvane-abc1234", Beside::File, 0, false},
+        {".hosts.tolvane-abc-12", Beside::File, 0, false},
+        {".hosts.tolvane-abc123.bak", Beside::File, 0, false},
+        {".hosts.TOLVANE-abc123", Beside::File, 0, false},
+        {".other.tolvane-abc123", Beside::File, 0, false},
+        // Of this program's name, but not a regular file of root's.
+        {".hosts.tolvane-nobody", Beside::File, 65534, false},
+        {".hosts.tolvane-link12", Beside::Link, 0, false},
+        {".hosts.tolvane-folder", Beside::Folder, 0, false},
+        {".hosts.tolvane-fifo12", Beside::Pipe, 0, false},
+    };
+    return rows;
+}
+
 class LeftoverDaemonTest : public DaemonFixture {
 protected:
     void SetUp() override
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "only root can leave a file of another user's";
-        for (const char* name : {".hosts.abc123", ".hosts.Zx9", ".hosts.tolvane-abc123", ".hosts.abc123.bak",
-                                 "hosts.abc123", ".hosts.nobody1"}) {
-            QFile file(folder(name));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("127.0.0.1 half a write\n");
+        for (const Beside& row : besideTheHostsFile()) {
+            const QByteArray path = QFile::encodeName(folder(row.name));
+            switch (row.kind) {
+            case Beside::File: {
+                QFile file(folder(row.name));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("127.0.0.1 half a write\n");
+                break;
+            }
+            case Beside::Link:
+                // To the hosts file itself, which must not go either.
+                ASSERT_TRUE(QFile::link(hostsPath(), folder(row.name)));
+                break;
+            case Beside::Folder:
+                ASSERT_TRUE(QDir().mkdir(folder(row.name)));
+                break;
+            case Beside::Pipe:
+                ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+                break;
+            }
+            if (row.owner != 0) {
+                ASSERT_EQ(::lchown(path.constData(), row.owner, row.owner), 0);
+            }
         }
-        ASSERT_EQ(::chown(QFile::encodeName(folder(".hosts.nobody1")).constData(), 65534, 65534), 0);
-        ASSERT_TRUE(QFile::link(folder("hosts.abc123"), folder(".hosts.link12")));
         DaemonFixture::SetUp();
     }
     QString folder(const char* name) const { return QFileInfo(hostsPath()).absolutePath() + u'/' + name; }
 };
 
-TEST_F(LeftoverDaemonTest, ItsOwnLeftoversAreRemovedAtStart)
+TEST_F(LeftoverDaemonTest, OnlyTheTemporaryFilesOfItsOwnNameAreRemovedAtStart)
 {
-    const QStringList left =
-        QDir(QFileInfo(hostsPath()).absolutePath())
-            .entryList({QStringLiteral("*hosts*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    EXPECT_EQ(left, (QStringList{QStringLiteral(".hosts.abc123.bak"), QStringLiteral(".hosts.link12"),
-                                 QStringLiteral(".hosts.nobody1"), QStringLiteral(".hosts.tolvane-abc123"),
-                                 QStringLiteral("hosts"), QStringLiteral("hosts.abc123")}));
-    EXPECT_EQ(daemonLog().count(QStringLiteral("removed a temporary file left by an interrupted write")), 2);
+    int removed = 0;
+    for (const Beside& row : besideTheHostsFile()) {
+        struct stat status {};
+        const bool present = ::lstat(QFile::encodeName(folder(row.name)).constData(), &status) == 0;
+        EXPECT_EQ(present, !row.removed) << row.name;
+        removed += row.removed ? 1 : 0;
+    }
+    EXPECT_EQ(hostsBytes(), originalHosts);
+    EXPECT_EQ(daemonLog().count(QStringLiteral("removed a temporary file left by an interrupted write")), removed);
 }
 
 } // namespace

@@ -2,15 +2,18 @@
 #include "stats/stats_log.h"
 #include "transfer/transfer.h"
 #include "ui/kit/badge_label.h"
+#include "ui/kit/reading_order.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/settings/about_tab.h"
 #include "ui/settings/helper_section.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 
 using namespace tolvane;
 
@@ -244,20 +247,36 @@ TEST_F(AboutSectionsTest, ImportToastCountsTheRulesLeftOut)
     EXPECT_EQ(store->state().blocklist.websites[0].pattern, QStringLiteral("x.com"));
 }
 
-TEST_F(AboutSectionsTest, ImportIsDisabledDuringASession)
+// During a session the import is refused. The button had been disabled and so left the Tab order, and the
+// reason below it was a loose line that no screen reader spoke: it stays a Tab stop that tells why.
+TEST_F(AboutSectionsTest, DuringASessionTheImportButtonTellsWhyItRefuses)
 {
     auto store = makeStore();
-    openAbout(*store);
+    SettingsView& screen = openAbout(*store);
     QWidget* importButton = in(QStringLiteral("dataSection"), QStringLiteral("importButton"));
-    EXPECT_TRUE(importButton->isEnabled());
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(importButton);
+    QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(find(QStringLiteral("importNotice")));
+    EXPECT_EQ(button->text(QAccessible::Description), QString());
     EXPECT_FALSE(find(QStringLiteral("importNotice"))->isVisible());
+
     store->startFocus(600, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::Regret);
-    EXPECT_FALSE(importButton->isEnabled());
+    EXPECT_TRUE(importButton->isEnabled());
+    EXPECT_TRUE(ReadingOrder::tabStops(&screen).contains(importButton));
+    EXPECT_EQ(button->text(QAccessible::Description), QStringLiteral("专注进行中，无法导入配置"));
+    EXPECT_FALSE(button->state().disabled);
+    // Shown to the eye, and told only with the button.
     EXPECT_TRUE(find(QStringLiteral("importNotice"))->isVisible());
     EXPECT_EQ(find<TextLabel>(QStringLiteral("importNotice"))->sourceText(),
               QStringLiteral("专注进行中，无法导入配置"));
+    EXPECT_TRUE(notice->state().invisible);
+    importButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(importButton, Qt::Key_Space);
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("专注进行中，无法导入配置")));
+    EXPECT_TRUE(files->asked.empty()) << "a file was asked for";
+
     store->terminateFocus();
-    EXPECT_TRUE(importButton->isEnabled());
+    EXPECT_EQ(button->text(QAccessible::Description), QString());
+    EXPECT_FALSE(find(QStringLiteral("importNotice"))->isVisible());
 }
 
 TEST_F(AboutSectionsTest, ViewStateLastsWhileTheScreenIsShown)

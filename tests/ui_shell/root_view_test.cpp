@@ -213,8 +213,8 @@ TEST_F(RootViewTest, ControlShortcutsSwitchScreens)
 }
 
 // A switch takes the focus into the new screen, a panel named by its title, whether the focus was in the
-// screen left or on the title bar; one from the sidebar's keys, or to a screen without a control, leaves it
-// in the sidebar, on the new screen's entry.
+// screen left, on the title bar or in the sidebar; one from the sidebar's arrows, or to a screen without a
+// control, leaves it in the sidebar, on the new screen's entry.
 TEST_F(RootViewTest, AScreenSwitchTakesTheFocusIntoTheNewScreen)
 {
     const auto firstOf = [&](ViewID view) { return ReadingOrder::next(root().page(view), nullptr, true); };
@@ -240,7 +240,25 @@ TEST_F(RootViewTest, AScreenSwitchTakesTheFocusIntoTheNewScreen)
     test::settle(window.get());
     EXPECT_EQ(firstOf(ViewID::Stats), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), root().sidebar()->item(ViewID::Stats));
-    press(Qt::Key_2, Qt::ControlModifier);
+
+    // A shortcut pressed in the sidebar had left the focus there.
+    struct FromTheSidebar {
+        ViewID from;
+        int key;
+        ViewID to;
+    };
+    for (const FromTheSidebar& row : {FromTheSidebar{ViewID::Stats, Qt::Key_2, ViewID::Blocklist},
+                                      FromTheSidebar{ViewID::Blocklist, Qt::Key_1, ViewID::Focus},
+                                      FromTheSidebar{ViewID::Focus, Qt::Key_Comma, ViewID::Settings}}) {
+        store->navigate(row.from);
+        test::settle(window.get());
+        root().sidebar()->item(row.from)->setFocus(Qt::TabFocusReason);
+        press(row.key, Qt::ControlModifier);
+        test::settle(window.get());
+        ASSERT_EQ(store->state().view, row.to);
+        EXPECT_EQ(QApplication::focusWidget(), firstOf(row.to)) << label(row.to).toStdString();
+    }
+    store->navigate(ViewID::Blocklist);
     test::settle(window.get());
 
     root().sidebar()->item(ViewID::Blocklist)->setFocus(Qt::TabFocusReason);

@@ -38,11 +38,6 @@ bool isMarked(QByteArrayView line, std::string_view mark)
     return std::string_view(line.data(), size_t(line.size())).find(mark) != std::string_view::npos;
 }
 
-bool isBlank(QByteArrayView line)
-{
-    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
-}
-
 // Calls `visit` with each line of the text, split at line feeds, the last one after the final line feed
 // included (empty when the text ends with one).
 template <typename Visit>
@@ -178,12 +173,17 @@ QByteArray HostsFile::render(const QByteArray& existing, const QStringList& host
     const QByteArray mark = marker().toUtf8();
     QList<QByteArrayView> kept;
     const std::string_view markView(mark.constData(), size_t(mark.size()));
-    forEachLine(existing, [&](QByteArrayView line) {
-        if (!isMarked(line, markView))
-            kept.append(line);
-    });
-    while (!kept.isEmpty() && isBlank(kept.last()))
-        kept.removeLast();
+    // The final line feed ends the last line; no line follows it. Every line is kept, blank ones at the end
+    // too: they are the user's as much as any other.
+    QByteArrayView lines(existing);
+    if (lines.endsWith('\n'))
+        lines.chop(1);
+    if (!existing.isEmpty()) {
+        forEachLine(lines, [&](QByteArrayView line) {
+            if (!isMarked(line, markView))
+                kept.append(line);
+        });
+    }
 
     QByteArray text;
     qsizetype size = 0;

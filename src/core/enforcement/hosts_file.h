@@ -15,9 +15,9 @@ class PrivilegedExecuting;
 // The marked block lines of one hosts file, each mapping one host name to the loopback address. This is
 // the only definition of the file format; the application and the helper daemon share it.
 //
-// Every line that is not marked is kept in its order, byte for byte whatever its encoding, except blank
-// lines at the very end of the unmarked part. The marked lines follow all unmarked lines, one per host,
-// each "127.0.0.1 <host> <marker>". Only the marked lines are ever parsed.
+// Every line that is not marked is kept in its order, byte for byte whatever its encoding, blank lines
+// included (a last line without a line feed gets one). The marked lines follow all unmarked lines, one per
+// host, each "127.0.0.1 <host> <marker>". Only the marked lines are ever parsed.
 class HostsFile {
 public:
     static QString defaultPath();

@@ -9,6 +9,7 @@
 #include "platform/child_process.h"
 #include "platform/dns_flush.h"
 #include "platform/file_replace.h"
+#include "platform/temporary_name.h"
 
 #include <QFileInfo>
 
@@ -199,8 +200,7 @@ QString PrivilegedShell::authorizedWriteScript(const QString& path)
 {
     const QFileInfo info(path);
     const QString target = shellQuote(info.absoluteFilePath());
-    const QString temporary =
-        shellQuote(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tolvane-XXXXXX"));
+    const QString temporary = shellQuote(TemporaryName::templateBeside(info.absoluteFilePath()));
     return QStringLiteral("set -e\n"
                           "t=$(/bin/mktemp -- %1)\n"
                           "trap '/bin/rm -f -- \"$t\"' EXIT\n"

@@ -38,7 +38,8 @@ public:
     void setDnsFlushCommand(std::optional<QString> command);
     void setPromptsRefused(bool refused) override;
 
-    // The prompted write: the new content goes into a temporary file beside the target, which gets the old
+    // The prompted write: the new content goes into a temporary file beside the target (named as the direct
+    // write names its own, so the helper's cleanup takes what a killed script left), which gets the old
     // file's mode and owner and is then moved into place; any failing step stops the script and leaves
     // the old file as it was. The Base64 content is read from standard input.
     static QString authorizedWriteScript(const QString& path);

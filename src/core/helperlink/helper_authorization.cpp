@@ -9,20 +9,26 @@ QStringList adminGroups()
     return {QStringLiteral("sudo"), QStringLiteral("wheel"), QStringLiteral("admin")};
 }
 
-bool isAdmin(qint64 uid)
+Verdict check(qint64 uid)
 {
     if (uid == 0)
-        return true;
+        return Verdict::Admin;
     if (uid < 0)
-        return false;
-    const std::optional<QStringList> groups = UserGroups::groupNames(uid);
-    if (!groups)
-        return false;
+        return Verdict::NotAdmin;
+    const UserGroups::Lookup groups = UserGroups::groupNames(uid);
+    if (groups.outcome == UserGroups::Lookup::Outcome::NoAccount)
+        return Verdict::NotAdmin;
     for (const QString& name : adminGroups()) {
-        if (groups->contains(name))
-            return true;
+        if (groups.names.contains(name))
+            return Verdict::Admin;
     }
-    return false;
+    // A lookup cut short may have missed the very group that admits the user.
+    return groups.outcome == UserGroups::Lookup::Outcome::Complete ? Verdict::NotAdmin : Verdict::Unknown;
+}
+
+bool isAdmin(qint64 uid)
+{
+    return check(uid) == Verdict::Admin;
 }
 
 } // namespace tolvane::HelperAuthorization

@@ -45,6 +45,11 @@ QString tooManyHostsText()
     return QStringLiteral("too many hosts");
 }
 
+QString busyText()
+{
+    return QStringLiteral("busy: the caller's account could not be looked up");
+}
+
 std::optional<QString> errorOf(const QJsonObject& reply)
 {
     const auto it = reply.constFind(QStringLiteral("error"));

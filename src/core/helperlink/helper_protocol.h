@@ -22,6 +22,9 @@ QJsonObject versionReply(const QString& version);
 QString unknownRequestText();
 QString invalidHostsText();
 QString tooManyHostsText();
+// The answer to a caller whose account could not be looked up: neither served nor refused, it may call
+// again.
+QString busyText();
 
 // The reply's "error" text when it has one.
 std::optional<QString> errorOf(const QJsonObject& reply);

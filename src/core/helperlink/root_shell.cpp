@@ -61,7 +61,7 @@ std::optional<HostsFileError> RootShell::writeFile(const QString& path, const QB
 QStringList RootShell::removeLeftoverTemporaries() const
 {
     const QFileInfo target(writeTarget(m_hostsPath));
-    return LeftoverFiles::removeTemporaries(target.absolutePath(), {target.fileName()});
+    return LeftoverFiles::removeOwnTemporaries(target.absolutePath(), target.fileName());
 }
 
 QString RootShell::writeTarget(const QString& path)

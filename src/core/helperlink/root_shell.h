@@ -20,8 +20,9 @@ public:
     QString hostsPath() const override { return m_hostsPath; }
     // The system's DNS cache is flushed only after the system's own hosts file changed.
     std::optional<QString> dnsFlushCommand() const override;
-    // Removes the temporary files that writes of the hosts file killed midway left beside it (root's
-    // regular files of the writer's own naming only); the paths removed. Call before any write starts.
+    // Removes the temporary files that writes of the hosts file killed midway left beside it, its own and
+    // the application's prompted ones (root's regular files of this program's naming only); the paths
+    // removed. Call before any write starts.
     QStringList removeLeftoverTemporaries() const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "store/state_store.h"
 #include "transfer/transfer.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/list_row.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/text_button.h"
@@ -87,10 +88,14 @@ void DataSection::refresh()
     for (const auto& [section, toggle] : m_switches)
         toggle->setOn(m_sections.contains(section));
     m_export->setEnabled(!m_sections.empty());
+    // While an import would be refused the button stays in the Tab order, so a screen reader hears why as
+    // the focus reaches it; pressed, it says why in a toast. The line below shows the same to the eye.
     const std::optional<TransferError> refused = Transfer::refusal(m_store.state());
-    m_import->setEnabled(!refused);
-    m_importNotice->setSourceText(refused ? refused->description() : QString());
+    const QString reason = refused ? refused->description() : QString();
+    updateAccessibleDescription(m_import, reason);
+    m_importNotice->setSourceText(reason);
     m_importNotice->setVisible(refused.has_value());
+    m_importNotice->setToldWithControl(refused.has_value());
 }
 
 } // namespace tolvane

@@ -144,13 +144,12 @@ void RootView::showPage(ViewID view)
     }
     // The new screen shows before the old one hides, so the focus moves straight to the new one's first
     // control, never through the window's first control on the way.
-    QWidget* focused = window()->focusWidget();
     const bool switching = view != m_shown && isVisible();
     next->setVisible(true);
     if (view != m_shown)
         m_scroll->verticalScrollBar()->setValue(0);
     if (switching && !KeyboardLayer::topLayer(this))
-        handFocusTo(view, focused);
+        handFocusTo(view);
     for (const auto& [id, widget] : m_pages)
         widget->setVisible(id == view);
     m_shown = view;
@@ -169,12 +168,13 @@ void RootView::revealFocus()
         m_scroll->ensureWidgetVisible(focused, 0, 16);
 }
 
-void RootView::handFocusTo(ViewID view, QWidget* focused)
+void RootView::handFocusTo(ViewID view)
 {
-    // From the sidebar's keys the focus stays in the sidebar, on the entry of the screen now shown; so
-    // does it for a screen without a control (the statistics), whose entry names it.
+    // The sidebar's arrows keep the focus in the sidebar, on the entry of the screen now shown; so does a
+    // switch to a screen without a control (the statistics), whose entry names it. A shortcut or a click
+    // takes it into the new screen from wherever it was, the sidebar included.
     QWidget* first = ReadingOrder::next(page(view), nullptr, true);
-    if (!first || (focused && m_sidebar->isAncestorOf(focused)))
+    if (!first || m_sidebar->isStepping())
         m_sidebar->item(view)->setFocus(Qt::OtherFocusReason);
     else
         ReadingOrder::focus(first, Qt::OtherFocusReason);

@@ -39,9 +39,9 @@ struct RootViewOptions {
 // status bar, and over them, in this order, the toast, the block wall and the modal layer. It holds the
 // window's palette, so a theme change recolours every screen without building any of them again. Tab walks
 // the controls in reading order; the block wall holds the keyboard while it is shown. A screen switch takes
-// the focus to the new screen's first control (a focus in the sidebar, or a screen without controls, to the
-// new screen's entry in the sidebar); each screen is a panel named by its title, which a screen reader says
-// on the way in.
+// the focus to the new screen's first control (a switch by the sidebar's arrows, or to a screen without
+// controls, to the new screen's entry in the sidebar); each screen is a panel named by its title, which a
+// screen reader says on the way in.
 class RootView final : public QWidget {
     Q_OBJECT
 
@@ -79,7 +79,7 @@ protected:
 private:
     void refresh();
     void showPage(ViewID view);
-    void handFocusTo(ViewID view, QWidget* focused);
+    void handFocusTo(ViewID view);
     void revealFocus();
     void refreshToast();
     void refreshWall();

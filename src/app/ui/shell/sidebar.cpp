@@ -13,6 +13,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -148,7 +149,10 @@ void Sidebar::stepFrom(NavItem* item, int step)
     const auto count = std::ptrdiff_t(views.size());
     const std::ptrdiff_t at = std::find(views.begin(), views.end(), item->view()) - views.begin();
     const ViewID target = views[std::size_t(((at + step) % count + count) % count)];
-    m_store.navigate(target);
+    {
+        const QScopedValueRollback stepping(m_stepping, true);
+        m_store.navigate(target);
+    }
     if (item->hasFocus() && m_store.state().view == target)
         m_items.at(target)->setFocus(Qt::TabFocusReason);
 }

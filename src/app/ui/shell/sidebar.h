@@ -48,6 +48,8 @@ public:
 
     NavItem* item(ViewID view) const { return m_items.at(view); }
     void refresh();
+    // Whether the screen is being switched by the sidebar's own arrow keys, which keep the focus in it.
+    bool isStepping() const { return m_stepping; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,6 +59,7 @@ private:
 
     StateStore& m_store;
     std::map<ViewID, NavItem*> m_items;
+    bool m_stepping = false;
 };
 
 } // namespace tolvane
