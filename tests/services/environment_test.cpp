@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
 
@@ -321,6 +322,31 @@ TEST_F(EnvironmentTest, ABlockReportedRightBeforeShutdownIsSaved)
     EXPECT_EQ(saved.allTotals().blocked, 2);
     ASSERT_EQ(saved.recent(StatEvent::AppBlocked, 1).size(), 1u);
     EXPECT_EQ(saved.recent(StatEvent::AppBlocked, 1).front().name, std::optional<QString>(QStringLiteral("game")));
+}
+
+// A statistics file that cannot be written is said in the log as the state file's is, and the quit says
+// that what it held back is lost.
+TEST_F(EnvironmentTest, StatisticsThatCannotBeSavedAreSaidInTheLog)
+{
+    test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
+    std::unique_ptr<AppEnvironment> environment = world.make();
+    environment->start();
+    ASSERT_TRUE(QDir().mkpath(AppPaths::statsFile())); // a folder in its place: it cannot be replaced
+    environment->engine().callbacks().onSiteBlocked(QStringLiteral("a.example"));
+    QCoreApplication::processEvents();
+    world.timers.advance(std::chrono::seconds(1));
+    const auto logged = [&](const QString& message) {
+        const std::vector<LogEntry> entries = environment->log().recent();
+        return std::count_if(entries.begin(), entries.end(), [&](const LogEntry& e) {
+            return e.level == LogLevel::Error && e.message == message;
+        });
+    };
+    EXPECT_EQ(logged(QStringLiteral("could not save the statistics")), 1);
+    environment->shutdown();
+    EXPECT_EQ(logged(QStringLiteral(
+                  "quitting with statistics that could not be saved: what was counted since the last save is lost")),
+              1);
+    EXPECT_TRUE(QFileInfo(AppPaths::statsFile()).isDir());
 }
 
 // What each report of a service turns into, during a session and without one.

@@ -127,7 +127,7 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     TimerSource& timers = m_platform.timers ? *m_platform.timers : QtTimerSource::instance();
     m_scheduleTimer = timers.createTimer();
     // Written only at a session's end and at the quit, the events of a session would die with a crash.
-    m_statsSaver = std::make_unique<StatsSaver>(*m_stats, AppPaths::statsFile(), timers);
+    m_statsSaver = std::make_unique<StatsSaver>(*m_stats, AppPaths::statsFile(), timers, m_log.get());
     m_stats->onChanged = [this] { m_statsSaver->changed(); };
 }
 
@@ -280,7 +280,7 @@ void AppEnvironment::shutdown()
         QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     m_store->finishPasswordWork();
-    m_statsSaver->save();
+    m_statsSaver->saveAtQuit();
     m_store->save();
 }
 
