@@ -235,6 +235,53 @@ TEST(StatsLogQueries, TopBlockedRanksByCountThenName)
     EXPECT_TRUE(log.topBlocked(-1).hosts.empty());
 }
 
+// The names of dropped events are kept to the 500 that stand for most. Once that table is full, a name
+// blocked often still comes into it and is counted in the ranking, however the others were counted, also
+// after the file was written and read again; the names it pushes out are the least counted.
+TEST(StatsLogQueries, ANameBlockedOftenIsCountedOnceTheDroppedNamesAreFull)
+{
+    struct Case {
+        const char* name;
+        int timesEach; // each of 600 names blocked before, one after the other
+        bool interleaved; // "game" alternates with a name never seen before
+    };
+    const Case cases[] = {
+        {"a flood after names blocked once", 1, false},
+        {"among new names, after names blocked once", 1, true},
+        {"among new names, after names blocked twice", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempHome home;
+        // Every event but the last is dropped at once.
+        StatsLog log(1, QTimeZone::utc());
+        qint64 second = 0;
+        const auto block = [&](const QString& name) {
+            log.record(StatEvent::AppBlocked, {.name = name, .at = at(second++)});
+        };
+        for (int i = 0; i < 600; ++i) {
+            for (int time = 0; time < c.timesEach; ++time)
+                block(QStringLiteral("app%1").arg(i));
+        }
+        for (int i = 0; i < 200; ++i) {
+            block(QStringLiteral("game"));
+            if (c.interleaved)
+                block(QStringLiteral("new%1").arg(i));
+        }
+        block(QStringLiteral("last"));
+        ASSERT_EQ(log.dropped().apps.size(), DroppedEventCounts::maxNames);
+        const std::vector<RankedCount> top = log.topBlocked(2).apps;
+        ASSERT_FALSE(top.empty());
+        EXPECT_EQ(top.front(), (RankedCount{QStringLiteral("game"), 200}));
+        EXPECT_EQ(top.back().count, c.timesEach);
+
+        ASSERT_FALSE(log.save());
+        const StatsLog loaded = StatsLog::load(AppPaths::statsFile(), QTimeZone::utc());
+        EXPECT_EQ(loaded.dropped(), log.dropped());
+        EXPECT_EQ(loaded.topBlocked(5), log.topBlocked(5));
+    }
+}
+
 TEST(StatsLogFile, RoundTripKeepsEverything)
 {
     test::TempHome home;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stats/daily_bucket.h"
+#include "stats/dropped_name.h"
 #include "stats/stat_event_record.h"
 
 #include <map>
@@ -22,8 +23,9 @@ struct DroppedEventCounts {
     static constexpr std::size_t maxNames = 500;
 
     std::map<QString, DailyBucket> days; // by day key, in the log's time zone when the event left
-    std::map<QString, qint64> hosts;
-    std::map<QString, qint64> apps;
+    // By name. Once a table is full, a name not in it takes the place of the one that stands for least.
+    std::map<QString, DroppedName> hosts;
+    std::map<QString, DroppedName> apps;
 
     bool isEmpty() const { return days.empty() && hosts.empty() && apps.empty(); }
     // Counts an event that leaves the log, as the log's day buckets and rankings would have.

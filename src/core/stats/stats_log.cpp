@@ -270,10 +270,10 @@ StatsLog::TopBlocked StatsLog::topBlocked(qint64 limit) const
 {
     QHash<QString, qint64> hosts;
     QHash<QString, qint64> apps;
-    for (const auto& [host, count] : m_dropped.hosts)
-        hosts[host] = count;
-    for (const auto& [app, count] : m_dropped.apps)
-        apps[app] = count;
+    for (const auto& [host, dropped] : m_dropped.hosts)
+        hosts[host] = dropped.count;
+    for (const auto& [app, dropped] : m_dropped.apps)
+        apps[app] = dropped.count;
     for (const StatEventRecord& event : m_events) {
         if (event.type == StatEvent::SiteBlocked && event.host)
             ++hosts[*event.host];
