@@ -597,6 +597,59 @@ TEST_F(StatsLogMerge, CountersRiseToTheSnapshotsButNeverFall)
     EXPECT_EQ(log.recordedCount(), 0);
 }
 
+// An export of these statistics made while they held older events, imported once those were dropped,
+// changes nothing however often it comes, also after the file was written and read again, and from a file
+// of a build that did not write when its dropped events happened. Events later than every dropped one
+// are counted, and a snapshot's counters still raise the totals.
+TEST_F(StatsLogMerge, EventsAlreadyCountedAreNeverCountedAgain)
+{
+    enum class Then { Merge, SaveAndLoad, LoadWithoutTheirTime };
+    for (const Then then : {Then::Merge, Then::SaveAndLoad, Then::LoadWithoutTheirTime}) {
+        SCOPED_TRACE(int(then));
+        test::TempHome home;
+        StatsLog log(4, QTimeZone::utc());
+        const auto block = [&](const char* host, qint64 second) {
+            log.record(StatEvent::SiteBlocked, {.host = QString::fromLatin1(host), .at = at(second)});
+        };
+        for (qint64 second = 0; second < 4; ++second)
+            block(second % 2 ? "a.com" : "b.com", second);
+        const StatsSnapshot earlier = log.snapshot();
+        for (qint64 second = 10; second < 14; ++second)
+            block("c.com", second);
+        if (then != Then::Merge) {
+            ASSERT_FALSE(log.save(AppPaths::statsFile()));
+            if (then == Then::LoadWithoutTheirTime) {
+                QJsonObject file = QJsonDocument::fromJson(readFile(AppPaths::statsFile())).object();
+                QJsonObject dropped = file.value("dropped").toObject();
+                ASSERT_TRUE(dropped.contains("through"));
+                dropped.remove("through");
+                file.insert("dropped", dropped);
+                writeFile(AppPaths::statsFile(), QJsonDocument(file).toJson());
+            }
+            log = StatsLog::load(AppPaths::statsFile(), QTimeZone::utc());
+        }
+        const StatTotals totals = log.allTotals();
+        const auto days = log.daily(2, at(0));
+        const auto top = log.topBlocked(5);
+        ASSERT_EQ(totals.blocked, 8);
+        for (int time = 0; time < 2; ++time) {
+            log.merge(earlier);
+            EXPECT_EQ(log.allTotals(), totals);
+            EXPECT_EQ(log.daily(2, at(0)), days);
+            EXPECT_EQ(log.topBlocked(5), top);
+            EXPECT_EQ(log.recordedCount(), 4);
+        }
+
+        StatsSnapshot other = snapshotOf({{"among the dropped", 2}, {"later", 11}});
+        log.merge(other);
+        EXPECT_EQ(ids(log).count(QStringLiteral("later")), 1);
+        EXPECT_EQ(log.allTotals().blocked, 9);
+        other.totals.blocked = 20;
+        log.merge(other);
+        EXPECT_EQ(log.allTotals().blocked, 20);
+    }
+}
+
 // An event listed three times happened once: one hour of focus is not three.
 TEST_F(StatsLogMerge, AnIdRepeatedInsideTheSnapshotCountsOnce)
 {

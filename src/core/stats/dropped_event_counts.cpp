@@ -1,5 +1,6 @@
 #include "stats/dropped_event_counts.h"
 
+#include "base/iso_date.h"
 #include "base/keyed_reader.h"
 #include "stats/saturating_sum.h"
 #include "stats/stats_constants.h"
@@ -60,6 +61,8 @@ std::map<QString, DroppedName> tallied(const std::vector<DroppedName>& list)
 
 void DroppedEventCounts::add(const StatEventRecord& event, const QTimeZone& zone)
 {
+    if (!through || event.at > *through)
+        through = event.at;
     const QString key = StatsLog::dayKey(event.at, zone);
     DailyBucket& day = days.try_emplace(key, DailyBucket{key, 0, 0, 0}).first->second;
     day.events = saturatingSum(day.events, 1);
@@ -87,6 +90,7 @@ std::optional<DroppedEventCounts> DroppedEventCounts::fromJson(const QJsonValue&
     keepNewestDays(counts.days);
     counts.hosts = tallied(reader.value("hosts", std::vector<DroppedName>{}));
     counts.apps = tallied(reader.value("apps", std::vector<DroppedName>{}));
+    counts.through = parseIsoDate(reader.value("through", QString()));
     return counts;
 }
 
@@ -96,7 +100,11 @@ QJsonObject DroppedEventCounts::toJson() const
     dayList.reserve(days.size());
     for (const auto& entry : days)
         dayList.push_back(entry.second);
-    return KeyedWriter().set("days", dayList).set("hosts", listed(hosts)).set("apps", listed(apps)).object();
+    KeyedWriter writer;
+    writer.set("days", dayList).set("hosts", listed(hosts)).set("apps", listed(apps));
+    if (through)
+        writer.set("through", formatIsoDate(*through));
+    return writer.object();
 }
 
 } // namespace tolvane

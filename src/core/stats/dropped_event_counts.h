@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -26,8 +27,14 @@ struct DroppedEventCounts {
     // By name. Once a table is full, a name not in it takes the place of the one that stands for least.
     std::map<QString, DroppedName> hosts;
     std::map<QString, DroppedName> apps;
+    // The time of the latest event counted here: every dropped event happened then or before. Without
+    // their ids this is what tells an event already counted (an import of an earlier export of the same
+    // statistics brings them back) from one never seen.
+    std::optional<QDateTime> through;
 
-    bool isEmpty() const { return days.empty() && hosts.empty() && apps.empty(); }
+    bool isEmpty() const { return days.empty() && hosts.empty() && apps.empty() && !through; }
+    // Whether the event may be one of those counted here.
+    bool mayHold(const StatEventRecord& event) const { return through && event.at <= *through; }
     // Counts an event that leaves the log, as the log's day buckets and rankings would have.
     void add(const StatEventRecord& event, const QTimeZone& zone);
 
