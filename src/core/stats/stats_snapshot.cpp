@@ -2,6 +2,8 @@
 
 #include "base/keyed_reader.h"
 
+#include <QJsonArray>
+
 namespace tolvane {
 
 std::optional<StatsSnapshot> StatsSnapshot::fromJson(const QJsonValue& json)
@@ -13,6 +15,32 @@ std::optional<StatsSnapshot> StatsSnapshot::fromJson(const QJsonValue& json)
     snapshot.version = reader.value("version", currentVersion);
     snapshot.totals = reader.value("totals", StatTotals());
     snapshot.events = reader.value("events", std::vector<StatEventRecord>{});
+    return snapshot;
+}
+
+std::optional<StatsSnapshot> StatsSnapshot::fromJson(const QJsonValue& json, qint64& unreadableEvents)
+{
+    if (!json.isObject())
+        return std::nullopt;
+    const KeyedReader reader(json.toObject());
+    StatsSnapshot snapshot;
+    snapshot.version = reader.value("version", currentVersion);
+    snapshot.totals = reader.value("totals", StatTotals());
+    const QJsonValue events = reader.object().value(QStringLiteral("events"));
+    if (events.isUndefined() || events.isNull())
+        return snapshot;
+    if (!events.isArray()) {
+        FallbackWatch::note(QStringLiteral("events"));
+        return snapshot;
+    }
+    const QJsonArray list = events.toArray();
+    snapshot.events.reserve(std::size_t(list.size()));
+    for (const QJsonValue& entry : list) {
+        if (std::optional<StatEventRecord> event = StatEventRecord::fromJson(entry))
+            snapshot.events.push_back(std::move(*event));
+        else
+            ++unreadableEvents;
+    }
     return snapshot;
 }
 
