@@ -439,7 +439,7 @@ TEST_F(EnvironmentTest, RepeatedTamperingIsCountedEachTimeAndNoticedOncePerInter
         reports.onTamper(TamperType::TamperToolBlocked, QStringLiteral("top 在专注期间被拦截"));
         reports.onTamper(TamperType::HostsReverted, QStringLiteral("hosts 拦截条目被移除"));
         QCoreApplication::processEvents();
-        world.timers.jump(std::chrono::seconds(1));
+        world.timers.advance(std::chrono::seconds(1));
     }
     reports.onTamper(TamperType::TamperToolBlocked, QStringLiteral("htop 在专注期间被拦截"));
     QCoreApplication::processEvents();
@@ -450,13 +450,49 @@ TEST_F(EnvironmentTest, RepeatedTamperingIsCountedEachTimeAndNoticedOncePerInter
 
     store.setSettings([](Settings& s) { s.locale = Locale::En; });
     QCoreApplication::processEvents();
-    world.timers.jump(std::chrono::seconds(30)); // 60 s after the first notices
+    world.timers.advance(std::chrono::seconds(30)); // 60 s after the first notices
     reports.onTamper(TamperType::TamperToolBlocked, QStringLiteral("top 在专注期间被拦截"));
     QCoreApplication::processEvents();
     ASSERT_EQ(world.poster->posted.size(), 4u);
     EXPECT_EQ(world.poster->posted.back(),
               QStringLiteral("Something changed|A system change was detected during this session."));
     EXPECT_EQ(environment->stats().counts()[StatEvent::Tamper], 62);
+    environment->shutdown();
+}
+
+// The interval between notices runs on the boot clock: the wall clock set an hour either way, four times
+// in ten seconds, gives one clock-change notice, and a block after the clock was set back is still held
+// back, while the statistics count every change.
+TEST_F(EnvironmentTest, NoticesAreSpacedWhateverTheWallClockDoes)
+{
+    test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
+    std::unique_ptr<AppEnvironment> environment = world.make();
+    StateStore& store = environment->store();
+    store.setSettings([](Settings& s) { s.locale = Locale::ZhHans; });
+    store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
+    QCoreApplication::processEvents();
+    world.poster->posted.clear();
+    // A report reaches the main thread in two steps.
+    const auto handleReports = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    for (const int hours : {1, -1, -1, 1}) {
+        world.timers.jump(std::chrono::hours(hours));
+        world.timers.advance(std::chrono::milliseconds(2500));
+        handleReports();
+    }
+    EXPECT_EQ(environment->stats().counts()[StatEvent::Tamper], 4);
+    EXPECT_EQ(world.poster->posted, std::vector<QString>{QStringLiteral("检测到异常|系统时间被修改 3600 秒")});
+
+    environment->engine().callbacks().onSiteBlocked(QStringLiteral("a.example"));
+    handleReports();
+    world.timers.jump(-std::chrono::hours(1));
+    world.timers.advance(std::chrono::seconds(1));
+    environment->engine().callbacks().onSiteBlocked(QStringLiteral("a.example"));
+    handleReports();
+    ASSERT_EQ(world.poster->posted.size(), 2u); // the first block only
+    EXPECT_EQ(world.poster->posted[1], QStringLiteral("已拦截|a.example 已被拦截。"));
     environment->shutdown();
 }
 

@@ -95,7 +95,7 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     m_notifier = std::make_unique<Notifier>(
         m_store->state().settings.effectiveNotifyPolicy(), Translator(Locale::ZhHans),
         [poster](NotifyEvent, const NotifyMessage& message) { poster->post(message.title, message.body); },
-        wallClockOf(m_platform));
+        monotonicOf(m_platform));
     m_engine = std::make_unique<BlockingEngine>(
         PrivilegedShell::shared(), m_log.get(), nullptr, *m_tamperLog, *m_timeGuard,
         [this] { return m_snapshot.read().tamper; }, m_platform.engineIntervals);
