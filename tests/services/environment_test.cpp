@@ -147,6 +147,36 @@ TEST_F(EnvironmentTest, AClockChangeMarksOnlyARunningSession)
     environment.shutdown();
 }
 
+// A session answers only for what the clock does once it runs: the clock set ahead after the engine's
+// last check and before a start is reported as a change without a session, and the one set during it
+// marks it.
+TEST_F(EnvironmentTest, AClockChangeBeforeAStartDoesNotMarkTheNewSession)
+{
+    test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
+    std::unique_ptr<AppEnvironment> environment = world.make();
+    environment->start();
+    StateStore& store = environment->store();
+    const auto handleReports = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    world.timers.jump(std::chrono::minutes(10));
+    ASSERT_TRUE(store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None));
+    world.timers.advance(std::chrono::seconds(2));
+    handleReports();
+    EXPECT_FALSE(store.state().focusSession.tampered);
+    EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("系统时间被修改")));
+    EXPECT_EQ(environment->stats().counts()[StatEvent::Tamper], 1);
+    EXPECT_EQ(environment->engine().tamperEvents().count(TamperType::ClockChange), 1u);
+
+    world.timers.jump(std::chrono::minutes(10));
+    world.timers.advance(std::chrono::seconds(1));
+    handleReports();
+    EXPECT_TRUE(store.state().focusSession.tampered);
+    EXPECT_EQ(environment->stats().counts()[StatEvent::Tamper], 2);
+    environment->shutdown();
+}
+
 // One detector finds every clock change, whichever of the store's tick and the engine's check samples it
 // first: each change is logged, counted, noticed and marks the session once, also one undone before the
 // engine's next check.
