@@ -112,8 +112,7 @@ QString InstanceLock::holder() const
     const qint64 pid = flockHolder(readSmallFile(QStringLiteral("/proc/locks")), m_busyDevice, m_busyInode);
     if (pid <= 0)
         return {};
-    const QString name =
-        QString::fromLocal8Bit(readSmallFile(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed());
+    const QString name = QString::fromLocal8Bit(readSmallFile(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed());
     return name.isEmpty() ? QStringLiteral("pid %1").arg(pid) : QStringLiteral("pid %1 (%2)").arg(pid).arg(name);
 }
 

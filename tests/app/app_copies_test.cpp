@@ -175,17 +175,15 @@ TEST(AppCopies, CopiesOnTwoSessionBusesLeaveOneRunning)
     if (first.address().isEmpty() || second.address().isEmpty())
         GTEST_SKIP() << "dbus-daemon is not installed";
     UserFolders user;
-    const std::vector<QProcessEnvironment> environments{user.environment(first.address()),
-                                                        user.environment(second.address()),
-                                                        user.environment(first.address()),
-                                                        user.environment(second.address())};
+    const std::vector<QProcessEnvironment> environments{
+        user.environment(first.address()), user.environment(second.address()), user.environment(first.address()),
+        user.environment(second.address())};
     const auto copies = startTogether(environments);
     Copy* running = theRunningOne(copies);
     ASSERT_TRUE(running);
-    const std::size_t runningIndex = std::size_t(std::find_if(copies.begin(), copies.end(), [&](const auto& copy) {
-                                                     return copy.get() == running;
-                                                 }) -
-                                                 copies.begin());
+    const std::size_t runningIndex = std::size_t(
+        std::find_if(copies.begin(), copies.end(), [&](const auto& copy) { return copy.get() == running; }) -
+        copies.begin());
     for (std::size_t i = 0; i < copies.size(); ++i) {
         if (i == runningIndex)
             continue;
@@ -213,9 +211,11 @@ TEST(AppCopies, WhatIsPutInThePlaceOfTheLockIsSaidAndTheApplicationStarts)
         else
             ASSERT_TRUE(QFile::link(target, user.lockPath()));
         Copy copy(user.environment());
-        ASSERT_TRUE(waitForProcess([&] { return QFile::exists(user.socketPath()); })) << copy.errorOutput().toStdString();
+        ASSERT_TRUE(waitForProcess([&] { return QFile::exists(user.socketPath()); }))
+            << copy.errorOutput().toStdString();
         EXPECT_TRUE(copy.errorOutput().contains(QStringLiteral("going on without it")));
-        EXPECT_TRUE(test::readBytes(user.file("data/Tolvane/tolvane.log")).contains("running without the instance lock"));
+        EXPECT_TRUE(
+            test::readBytes(user.file("data/Tolvane/tolvane.log")).contains("running without the instance lock"));
         EXPECT_EQ(copy.terminate(), 0);
         EXPECT_FALSE(QFileInfo::exists(target));
         EXPECT_EQ(QFileInfo(user.lockPath()).isSymLink(), !folder);

@@ -43,7 +43,8 @@ TEST_F(InstanceLockTest, OneHolderAtATimeUntilItGoes)
         EXPECT_EQ(second.acquire(), State::Busy);
         EXPECT_FALSE(second.isHeld());
         const QString self = QString::number(::getpid());
-        EXPECT_TRUE(second.holder().startsWith(QStringLiteral("pid ") + self + QStringLiteral(" ("))) << second.holder().toStdString();
+        EXPECT_TRUE(second.holder().startsWith(QStringLiteral("pid ") + self + QStringLiteral(" (")))
+            << second.holder().toStdString();
     }
     InstanceLock later(path);
     EXPECT_EQ(later.acquire(), State::Held);

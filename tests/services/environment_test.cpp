@@ -367,9 +367,8 @@ TEST_F(EnvironmentTest, StatisticsThatCannotBeSavedAreSaidInTheLog)
     world.timers.advance(std::chrono::seconds(1));
     const auto logged = [&](const QString& message) {
         const std::vector<LogEntry> entries = environment->log().recent();
-        return std::count_if(entries.begin(), entries.end(), [&](const LogEntry& e) {
-            return e.level == LogLevel::Error && e.message == message;
-        });
+        return std::count_if(entries.begin(), entries.end(),
+                             [&](const LogEntry& e) { return e.level == LogLevel::Error && e.message == message; });
     };
     EXPECT_EQ(logged(QStringLiteral("could not save the statistics")), 1);
     environment->shutdown();

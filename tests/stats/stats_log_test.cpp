@@ -242,7 +242,7 @@ TEST(StatsLogQueries, ANameBlockedOftenIsCountedOnceTheDroppedNamesAreFull)
 {
     struct Case {
         const char* name;
-        int timesEach; // each of 600 names blocked before, one after the other
+        int timesEach;    // each of 600 names blocked before, one after the other
         bool interleaved; // "game" alternates with a name never seen before
     };
     const Case cases[] = {

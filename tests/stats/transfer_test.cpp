@@ -311,10 +311,10 @@ INSTANTIATE_TEST_SUITE_P(
                    unreadable(TransferSection::Blocklist, "pattern")},
         DecodeCase{"groupsText", exportJson({{"blocklist", QJsonObject{{"groups", "工作"}}}}),
                    unreadable(TransferSection::Blocklist, "groups")},
-        DecodeCase{"hitsText",
-                   exportJson({{"blocklist",
-                                QJsonObject{{"apps", QJsonArray{QJsonObject{{"name", "QQ"}, {"hits", "3"}}}}}}}),
-                   unreadable(TransferSection::Blocklist, "hits")},
+        DecodeCase{
+            "hitsText",
+            exportJson({{"blocklist", QJsonObject{{"apps", QJsonArray{QJsonObject{{"name", "QQ"}, {"hits", "3"}}}}}}}),
+            unreadable(TransferSection::Blocklist, "hits")},
         DecodeCase{"daysText", exportJson({{"schedules", QJsonArray{QJsonObject{{"label", "晨读"}, {"days", "mon"}}}}}),
                    unreadable(TransferSection::Schedules, "days")},
         DecodeCase{"totalsList", exportJson({{"stats", QJsonObject{{"totals", QJsonArray()}}}}),
@@ -349,10 +349,10 @@ TEST(TransferDecode, UnreadableEventsAreLeftOutOneByOne)
     badHost.insert("host", 5);
     QJsonObject fraction = event("f", "tamper");
     fraction.insert("at", "2026-04-01T09:00:00.500Z");
-    const QJsonArray events{event("a", "session-start"), event("k", "sessionStart"), event("b", "tamper"), badHost,
-                            1, fraction};
-    const ExportBundle bundle = decodedBundle(
-        exportJson({{"stats", QJsonObject{{"totals", QJsonObject{{"tamper", 9}}}, {"events", events}}}}));
+    const QJsonArray events{
+        event("a", "session-start"), event("k", "sessionStart"), event("b", "tamper"), badHost, 1, fraction};
+    const ExportBundle bundle =
+        decodedBundle(exportJson({{"stats", QJsonObject{{"totals", QJsonObject{{"tamper", 9}}}, {"events", events}}}}));
     ASSERT_TRUE(bundle.stats);
     ASSERT_EQ(bundle.stats->events.size(), 2u);
     EXPECT_EQ(bundle.stats->events[0].id, QStringLiteral("a"));

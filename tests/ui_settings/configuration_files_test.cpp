@@ -208,7 +208,8 @@ TEST_F(ConfigurationFilesTest, UnreadableEventsAreLeftOutAndCounted)
                                .toJson());
     chooser.answers = {path};
     filesFor(*store).importFile(nullptr);
-    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已导入：统计数据 · 2 条统计记录无法读取，未导入")));
+    EXPECT_EQ(store->toast(),
+              std::optional<QString>(QStringLiteral("已导入：统计数据 · 2 条统计记录无法读取，未导入")));
     EXPECT_EQ(log.recordedCount(), 2);
     EXPECT_EQ(log.allTotals().blocked, 2);
 }

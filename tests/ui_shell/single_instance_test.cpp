@@ -64,7 +64,8 @@ TEST_F(SingleInstanceTest, ALaterCopyFindingTheFirstOnItsSocketLeaves)
     ASSERT_GE(listener.fd, 0);
     const auto second = copy(5s);
     EXPECT_EQ(second->claim(), Claim::AlreadyRunning);
-    EXPECT_EQ(second->message(), QStringLiteral("another instance is already running (it answers at %1)").arg(socketPath));
+    EXPECT_EQ(second->message(),
+              QStringLiteral("another instance is already running (it answers at %1)").arg(socketPath));
     UnixSocket::closeDescriptor(listener.fd);
 }
 

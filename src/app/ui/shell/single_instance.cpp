@@ -144,9 +144,8 @@ bool SingleInstance::activateOwner()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()->isServiceRegistered(m_busName).value())
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(m_busName, objectPath(m_busName),
-                                                       QStringLiteral("org.freedesktop.Application"),
-                                                       QStringLiteral("Activate"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        m_busName, objectPath(m_busName), QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
     call << QVariantMap();
     return bus.call(call, QDBus::Block, activateTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }
