@@ -67,6 +67,26 @@ protected:
     test::TempHome home;
 };
 
+// A report of a service reaches the main thread in two steps.
+void handleReports()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// An environment of the world with a session running and its notices in Chinese; the notices so far
+// forgotten.
+std::unique_ptr<AppEnvironment> runningInChinese(test::ManualEnvironment& world)
+{
+    std::unique_ptr<AppEnvironment> environment = world.make();
+    StateStore& store = environment->store();
+    store.setSettings([](Settings& s) { s.locale = Locale::ZhHans; });
+    store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
+    QCoreApplication::processEvents();
+    world.poster->posted.clear();
+    return environment;
+}
+
 } // namespace
 
 TEST_F(EnvironmentTest, ClearPasswordIsHashedAndRemovedFromTheFileAtOnce)
@@ -156,10 +176,6 @@ TEST_F(EnvironmentTest, AClockChangeBeforeAStartDoesNotMarkTheNewSession)
     std::unique_ptr<AppEnvironment> environment = world.make();
     environment->start();
     StateStore& store = environment->store();
-    const auto handleReports = [] {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    };
     world.timers.jump(std::chrono::minutes(10));
     ASSERT_TRUE(store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None));
     world.timers.advance(std::chrono::seconds(2));
@@ -457,12 +473,8 @@ TEST_F(EnvironmentTest, ServiceReportsBecomeEventsToastsAndTheWall)
 TEST_F(EnvironmentTest, RepeatedTamperingIsCountedEachTimeAndNoticedOncePerInterval)
 {
     test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
-    std::unique_ptr<AppEnvironment> environment = world.make();
+    std::unique_ptr<AppEnvironment> environment = runningInChinese(world);
     StateStore& store = environment->store();
-    store.setSettings([](Settings& s) { s.locale = Locale::ZhHans; });
-    store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
-    QCoreApplication::processEvents();
-    world.poster->posted.clear();
     const BlockingEngine::Callbacks reports = environment->engine().callbacks();
     for (int second = 0; second < 30; ++second) {
         reports.onTamper(TamperType::TamperToolBlocked, QStringLiteral("top 在专注期间被拦截"));
@@ -495,17 +507,7 @@ TEST_F(EnvironmentTest, RepeatedTamperingIsCountedEachTimeAndNoticedOncePerInter
 TEST_F(EnvironmentTest, NoticesAreSpacedWhateverTheWallClockDoes)
 {
     test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
-    std::unique_ptr<AppEnvironment> environment = world.make();
-    StateStore& store = environment->store();
-    store.setSettings([](Settings& s) { s.locale = Locale::ZhHans; });
-    store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
-    QCoreApplication::processEvents();
-    world.poster->posted.clear();
-    // A report reaches the main thread in two steps.
-    const auto handleReports = [] {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    };
+    std::unique_ptr<AppEnvironment> environment = runningInChinese(world);
     for (const int hours : {1, -1, -1, 1}) {
         world.timers.jump(std::chrono::hours(hours));
         world.timers.advance(std::chrono::milliseconds(2500));

@@ -1,6 +1,7 @@
 #include "stats/dropped_name.h"
 
 #include "base/keyed_reader.h"
+#include "stats/ranked_count.h"
 #include "stats/saturating_sum.h"
 
 namespace tolvane {
@@ -12,14 +13,11 @@ qint64 DroppedName::standing() const
 
 std::optional<DroppedName> DroppedName::fromJson(const QJsonValue& json)
 {
-    if (!json.isObject())
+    const std::optional<RankedCount> ranked = RankedCount::fromJson(json);
+    if (!ranked)
         return std::nullopt;
-    const KeyedReader reader(json.toObject());
-    const auto name = reader.required<QString>("name");
-    const auto count = reader.required<qint64>("count");
-    if (!name || !count)
-        return std::nullopt;
-    return DroppedName{*name, *count, std::max<qint64>(reader.value("over", qint64(0)), 0)};
+    const qint64 over = KeyedReader(json.toObject()).value("over", qint64(0));
+    return DroppedName{ranked->name, ranked->count, std::max<qint64>(over, 0)};
 }
 
 QJsonObject DroppedName::toJson() const

@@ -5,15 +5,25 @@
 #include <QJsonArray>
 
 namespace tolvane {
+namespace {
+
+// The version and the totals, read alike by both readings.
+StatsSnapshot headOf(const KeyedReader& reader)
+{
+    StatsSnapshot snapshot;
+    snapshot.version = reader.value("version", StatsSnapshot::currentVersion);
+    snapshot.totals = reader.value("totals", StatTotals());
+    return snapshot;
+}
+
+} // namespace
 
 std::optional<StatsSnapshot> StatsSnapshot::fromJson(const QJsonValue& json)
 {
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
-    StatsSnapshot snapshot;
-    snapshot.version = reader.value("version", currentVersion);
-    snapshot.totals = reader.value("totals", StatTotals());
+    StatsSnapshot snapshot = headOf(reader);
     snapshot.events = reader.value("events", std::vector<StatEventRecord>{});
     return snapshot;
 }
@@ -23,9 +33,7 @@ std::optional<StatsSnapshot> StatsSnapshot::fromJson(const QJsonValue& json, qin
     if (!json.isObject())
         return std::nullopt;
     const KeyedReader reader(json.toObject());
-    StatsSnapshot snapshot;
-    snapshot.version = reader.value("version", currentVersion);
-    snapshot.totals = reader.value("totals", StatTotals());
+    StatsSnapshot snapshot = headOf(reader);
     const QJsonValue events = reader.object().value(QStringLiteral("events"));
     if (events.isUndefined() || events.isNull())
         return snapshot;
