@@ -1,5 +1,6 @@
 // Copies of the real application started together on one data folder: one runs, whatever the session
 // buses, and the others leave before they read or write anything of it.
+#include "app_folders.h"
 #include "extension/test_socket.h"
 #include "model/state_file.h"
 #include "stats/stats_log.h"
@@ -27,16 +28,12 @@ namespace {
 
 using test::waitForProcess;
 
-// The folders of one user: home, XDG folders, TMPDIR (and so the socket) and a hosts file.
+// The folders of one user, with a session running and blocking a.example.
 class UserFolders {
 public:
     UserFolders()
     {
-        for (const char* folder : {"home", "data", "config", "tmp"})
-            QDir().mkpath(m_dir.filePath(QString::fromLatin1(folder)));
-        QFile::setPermissions(m_dir.filePath(QStringLiteral("tmp")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        test::writeBytes(file("hosts"), "127.0.0.1 localhost\n");
+        test::makeAppFolders(m_dir.path(), "127.0.0.1 localhost\n");
         // A session runs, so a page the extension reports blocked is counted.
         AppState state;
         state.focusSession.state = FocusState::Running;
@@ -45,23 +42,13 @@ public:
         state.focusSession.totalSec = 1500;
         state.focusSession.remainingSec = 1400;
         state.blocklist.websites = {WebsiteRule::create(QStringLiteral("a.example"), RuleType::Domain)};
-        QDir().mkpath(file("data/Tolvane"));
         StateFile::write(file("data/Tolvane/state.json"), state);
     }
 
     // With a bus address, that session bus; without one, none.
     QProcessEnvironment environment(const QString& bus = {}) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), file("home"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), file("data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), file("config"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), file("tmp"));
-        env.insert(QStringLiteral("TMPDIR"), file("tmp"));
-        env.insert(QStringLiteral("TOLVANE_HOSTS_FILE"), file("hosts"));
-        env.insert(QStringLiteral("TOLVANE_HELPER_SOCKET"), file("no-helper.sock"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        QProcessEnvironment env = test::appEnvironment(m_dir.path());
         if (!bus.isEmpty())
             env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
         return env;
