@@ -1,6 +1,6 @@
 // Copies of the real application started together on one data folder: one runs, whatever the session
 // buses, and the others leave before they read or write anything of it.
-#include "app_folders.h"
+#include "app_test_support.h"
 #include "extension/test_socket.h"
 #include "model/state_file.h"
 #include "stats/stats_log.h"
@@ -35,14 +35,8 @@ public:
     {
         test::makeAppFolders(m_dir.path(), "127.0.0.1 localhost\n");
         // A session runs, so a page the extension reports blocked is counted.
-        AppState state;
-        state.focusSession.state = FocusState::Running;
-        state.focusSession.mode = FocusMode::Oneoff;
-        state.focusSession.protection = ProtectionLevel::None;
-        state.focusSession.totalSec = 1500;
-        state.focusSession.remainingSec = 1400;
-        state.blocklist.websites = {WebsiteRule::create(QStringLiteral("a.example"), RuleType::Domain)};
-        StateFile::write(file("data/Tolvane/state.json"), state);
+        StateFile::write(file("data/Tolvane/state.json"),
+                         test::runningSession({WebsiteRule::create(QStringLiteral("a.example"), RuleType::Domain)}));
     }
 
     // With a bus address, that session bus; without one, none.

@@ -1,4 +1,4 @@
-#include "app_folders.h"
+#include "app_test_support.h"
 #include "extension/test_socket.h"
 #include "model/state_file.h"
 #include "stats/stats_log.h"
@@ -29,6 +29,7 @@ using namespace tolvane;
 namespace {
 
 using test::readBytes;
+using test::runningSession;
 using test::waitForProcess;
 
 // One run of the real application in a folder of its own: home, XDG folders, TMPDIR and hosts file.
@@ -97,19 +98,6 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
 };
-
-AppState runningSession(std::vector<WebsiteRule> sites, std::vector<AppRule> apps = {})
-{
-    AppState state;
-    state.focusSession.state = FocusState::Running;
-    state.focusSession.mode = FocusMode::Oneoff;
-    state.focusSession.protection = ProtectionLevel::None;
-    state.focusSession.totalSec = 1500;
-    state.focusSession.remainingSec = 1400;
-    state.blocklist.websites = std::move(sites);
-    state.blocklist.apps = std::move(apps);
-    return state;
-}
 
 WebsiteRule site(const char* pattern)
 {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/app_state.h"
 #include "support/test_files.h"
+
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +36,20 @@ inline QProcessEnvironment appEnvironment(const QString& root)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     return env;
+}
+
+// A one-off session without protection that has 1400 of its 1500 seconds left.
+inline AppState runningSession(std::vector<WebsiteRule> sites, std::vector<AppRule> apps = {})
+{
+    AppState state;
+    state.focusSession.state = FocusState::Running;
+    state.focusSession.mode = FocusMode::Oneoff;
+    state.focusSession.protection = ProtectionLevel::None;
+    state.focusSession.totalSec = 1500;
+    state.focusSession.remainingSec = 1400;
+    state.blocklist.websites = std::move(sites);
+    state.blocklist.apps = std::move(apps);
+    return state;
 }
 
 } // namespace tolvane::test
