@@ -40,15 +40,24 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(AppPaths::bundleIdentifier());
 
     // Decided before the environment exists, so a second instance never touches the first one's files.
-    SingleInstance instance(AppPaths::bundleIdentifier(), AppPaths::socketPath());
+    SingleInstance instance(AppPaths::bundleIdentifier(), AppPaths::socketPath(), AppPaths::instanceLockFile());
     switch (instance.claim()) {
     case SingleInstance::Claim::ShownRunning:
         return 0;
     case SingleInstance::Claim::AlreadyRunning:
         std::fprintf(stderr, "tolvane: %s\n", qPrintable(instance.message()));
         return 1;
+    case SingleInstance::Claim::Unanswered:
+        // Started at login there is no terminal to read: the log and the system log say it too.
+        std::fprintf(stderr, "tolvane: %s\n", qPrintable(instance.message()));
+        Log::shared().error(QStringLiteral("did not start"), instance.message());
+        return 1;
     case SingleInstance::Claim::Primary:
         break;
+    }
+    if (!instance.warning().isEmpty()) {
+        std::fprintf(stderr, "tolvane: %s\n", qPrintable(instance.warning()));
+        Log::shared().warn(QStringLiteral("running without the instance lock"), instance.warning());
     }
 
     removeLeftoverTemporaries();

@@ -85,6 +85,11 @@ QString logFile()
     return inSupportDirectory("tolvane.log");
 }
 
+QString instanceLockFile()
+{
+    return inSupportDirectory("tolvane.lock");
+}
+
 QString socketPath()
 {
     // A relative folder would name another socket from every working directory: the native host a

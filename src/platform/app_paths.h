@@ -17,6 +17,8 @@ QString credentialsFile();
 QString statsFile();
 QString scheduleOccurrencesFile();
 QString logFile();
+// The lock one running copy holds for its data folder.
+QString instanceLockFile();
 // TMPDIR when set and not empty, else $XDG_RUNTIME_DIR, else the system temporary folder.
 QString socketPath();
 

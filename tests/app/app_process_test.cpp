@@ -1,3 +1,4 @@
+#include "app_test_support.h"
 #include "extension/test_socket.h"
 #include "model/state_file.h"
 #include "stats/stats_log.h"
@@ -28,6 +29,7 @@ using namespace tolvane;
 namespace {
 
 using test::readBytes;
+using test::runningSession;
 using test::waitForProcess;
 
 // One run of the real application in a folder of its own: home, XDG folders, TMPDIR and hosts file.
@@ -35,14 +37,7 @@ class AppRun {
 public:
     explicit AppRun(const std::optional<AppState>& state)
     {
-        for (const char* folder : {"home", "data/Tolvane", "config", "tmp"})
-            QDir().mkpath(m_dir.filePath(QString::fromLatin1(folder)));
-        QFile::setPermissions(m_dir.filePath(QStringLiteral("tmp")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile hosts(hostsFile());
-        EXPECT_TRUE(hosts.open(QIODevice::WriteOnly));
-        hosts.write("127.0.0.1 localhost\n127.0.0.1 stale.example # Radeved Udi\n");
-        hosts.close();
+        test::makeAppFolders(m_dir.path(), "127.0.0.1 localhost\n127.0.0.1 stale.example # Radeved Udi\n");
         if (state)
             StateFile::write(stateFile(), *state);
     }
@@ -57,18 +52,9 @@ public:
     // application's executable replaces it.
     void launch(std::function<void()> inChild = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("tmp")));
-        env.insert(QStringLiteral("TMPDIR"), m_dir.filePath(QStringLiteral("tmp")));
-        env.insert(QStringLiteral("TOLVANE_HOSTS_FILE"), hostsFile());
-        env.insert(QStringLiteral("TOLVANE_HELPER_SOCKET"), m_dir.filePath(QStringLiteral("no-helper.sock")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env = test::appEnvironment(m_dir.path());
         // Schedules are read in this zone, as the tests compute their windows.
         env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (inChild)
@@ -112,19 +98,6 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
 };
-
-AppState runningSession(std::vector<WebsiteRule> sites, std::vector<AppRule> apps = {})
-{
-    AppState state;
-    state.focusSession.state = FocusState::Running;
-    state.focusSession.mode = FocusMode::Oneoff;
-    state.focusSession.protection = ProtectionLevel::None;
-    state.focusSession.totalSec = 1500;
-    state.focusSession.remainingSec = 1400;
-    state.blocklist.websites = std::move(sites);
-    state.blocklist.apps = std::move(apps);
-    return state;
-}
 
 WebsiteRule site(const char* pattern)
 {

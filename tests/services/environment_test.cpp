@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
 
@@ -65,6 +66,26 @@ protected:
 
     test::TempHome home;
 };
+
+// A report of a service reaches the main thread in two steps.
+void handleReports()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// An environment of the world with a session running and its notices in Chinese; the notices so far
+// forgotten.
+std::unique_ptr<AppEnvironment> runningInChinese(test::ManualEnvironment& world)
+{
+    std::unique_ptr<AppEnvironment> environment = world.make();
+    StateStore& store = environment->store();
+    store.setSettings([](Settings& s) { s.locale = Locale::ZhHans; });
+    store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
+    QCoreApplication::processEvents();
+    world.poster->posted.clear();
+    return environment;
+}
 
 } // namespace
 
@@ -144,6 +165,32 @@ TEST_F(EnvironmentTest, AClockChangeMarksOnlyARunningSession)
     ASSERT_TRUE(test::waitUntil([&] { return store.state().focusSession.tampered; }));
     EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("系统时间被修改 · 本次会话已标记为异常")));
     environment.shutdown();
+}
+
+// A session answers only for what the clock does once it runs: the clock set ahead after the engine's
+// last check and before a start is reported as a change without a session, and the one set during it
+// marks it.
+TEST_F(EnvironmentTest, AClockChangeBeforeAStartDoesNotMarkTheNewSession)
+{
+    test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
+    std::unique_ptr<AppEnvironment> environment = world.make();
+    environment->start();
+    StateStore& store = environment->store();
+    world.timers.jump(std::chrono::minutes(10));
+    ASSERT_TRUE(store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None));
+    world.timers.advance(std::chrono::seconds(2));
+    handleReports();
+    EXPECT_FALSE(store.state().focusSession.tampered);
+    EXPECT_EQ(store.toast(), std::optional<QString>(QStringLiteral("系统时间被修改")));
+    EXPECT_EQ(environment->stats().counts()[StatEvent::Tamper], 1);
+    EXPECT_EQ(environment->engine().tamperEvents().count(TamperType::ClockChange), 1u);
+
+    world.timers.jump(std::chrono::minutes(10));
+    world.timers.advance(std::chrono::seconds(1));
+    handleReports();
+    EXPECT_TRUE(store.state().focusSession.tampered);
+    EXPECT_EQ(environment->stats().counts()[StatEvent::Tamper], 2);
+    environment->shutdown();
 }
 
 // One detector finds every clock change, whichever of the store's tick and the engine's check samples it
@@ -323,6 +370,30 @@ TEST_F(EnvironmentTest, ABlockReportedRightBeforeShutdownIsSaved)
     EXPECT_EQ(saved.recent(StatEvent::AppBlocked, 1).front().name, std::optional<QString>(QStringLiteral("game")));
 }
 
+// A statistics file that cannot be written is said in the log as the state file's is, and the quit says
+// that what it held back is lost.
+TEST_F(EnvironmentTest, StatisticsThatCannotBeSavedAreSaidInTheLog)
+{
+    test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
+    std::unique_ptr<AppEnvironment> environment = world.make();
+    environment->start();
+    ASSERT_TRUE(QDir().mkpath(AppPaths::statsFile())); // a folder in its place: it cannot be replaced
+    environment->engine().callbacks().onSiteBlocked(QStringLiteral("a.example"));
+    QCoreApplication::processEvents();
+    world.timers.advance(std::chrono::seconds(1));
+    const auto logged = [&](const QString& message) {
+        const std::vector<LogEntry> entries = environment->log().recent();
+        return std::count_if(entries.begin(), entries.end(),
+                             [&](const LogEntry& e) { return e.level == LogLevel::Error && e.message == message; });
+    };
+    EXPECT_EQ(logged(QStringLiteral("could not save the statistics")), 1);
+    environment->shutdown();
+    EXPECT_EQ(logged(QStringLiteral(
+                  "quitting with statistics that could not be saved: what was counted since the last save is lost")),
+              1);
+    EXPECT_TRUE(QFileInfo(AppPaths::statsFile()).isDir());
+}
+
 // What each report of a service turns into, during a session and without one.
 TEST_F(EnvironmentTest, ServiceReportsBecomeEventsToastsAndTheWall)
 {
@@ -402,18 +473,14 @@ TEST_F(EnvironmentTest, ServiceReportsBecomeEventsToastsAndTheWall)
 TEST_F(EnvironmentTest, RepeatedTamperingIsCountedEachTimeAndNoticedOncePerInterval)
 {
     test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
-    std::unique_ptr<AppEnvironment> environment = world.make();
+    std::unique_ptr<AppEnvironment> environment = runningInChinese(world);
     StateStore& store = environment->store();
-    store.setSettings([](Settings& s) { s.locale = Locale::ZhHans; });
-    store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
-    QCoreApplication::processEvents();
-    world.poster->posted.clear();
     const BlockingEngine::Callbacks reports = environment->engine().callbacks();
     for (int second = 0; second < 30; ++second) {
         reports.onTamper(TamperType::TamperToolBlocked, QStringLiteral("top 在专注期间被拦截"));
         reports.onTamper(TamperType::HostsReverted, QStringLiteral("hosts 拦截条目被移除"));
         QCoreApplication::processEvents();
-        world.timers.jump(std::chrono::seconds(1));
+        world.timers.advance(std::chrono::seconds(1));
     }
     reports.onTamper(TamperType::TamperToolBlocked, QStringLiteral("htop 在专注期间被拦截"));
     QCoreApplication::processEvents();
@@ -424,13 +491,39 @@ TEST_F(EnvironmentTest, RepeatedTamperingIsCountedEachTimeAndNoticedOncePerInter
 
     store.setSettings([](Settings& s) { s.locale = Locale::En; });
     QCoreApplication::processEvents();
-    world.timers.jump(std::chrono::seconds(30)); // 60 s after the first notices
+    world.timers.advance(std::chrono::seconds(30)); // 60 s after the first notices
     reports.onTamper(TamperType::TamperToolBlocked, QStringLiteral("top 在专注期间被拦截"));
     QCoreApplication::processEvents();
     ASSERT_EQ(world.poster->posted.size(), 4u);
     EXPECT_EQ(world.poster->posted.back(),
               QStringLiteral("Something changed|A system change was detected during this session."));
     EXPECT_EQ(environment->stats().counts()[StatEvent::Tamper], 62);
+    environment->shutdown();
+}
+
+// The interval between notices runs on the boot clock: the wall clock set an hour either way, four times
+// in ten seconds, gives one clock-change notice, and a block after the clock was set back is still held
+// back, while the statistics count every change.
+TEST_F(EnvironmentTest, NoticesAreSpacedWhateverTheWallClockDoes)
+{
+    test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
+    std::unique_ptr<AppEnvironment> environment = runningInChinese(world);
+    for (const int hours : {1, -1, -1, 1}) {
+        world.timers.jump(std::chrono::hours(hours));
+        world.timers.advance(std::chrono::milliseconds(2500));
+        handleReports();
+    }
+    EXPECT_EQ(environment->stats().counts()[StatEvent::Tamper], 4);
+    EXPECT_EQ(world.poster->posted, std::vector<QString>{QStringLiteral("检测到异常|系统时间被修改 3600 秒")});
+
+    environment->engine().callbacks().onSiteBlocked(QStringLiteral("a.example"));
+    handleReports();
+    world.timers.jump(-std::chrono::hours(1));
+    world.timers.advance(std::chrono::seconds(1));
+    environment->engine().callbacks().onSiteBlocked(QStringLiteral("a.example"));
+    handleReports();
+    ASSERT_EQ(world.poster->posted.size(), 2u); // the first block only
+    EXPECT_EQ(world.poster->posted[1], QStringLiteral("已拦截|a.example 已被拦截。"));
     environment->shutdown();
 }
 

@@ -206,7 +206,7 @@ TEST(FormatDuration, PhrasesInBothLanguages)
     EXPECT_FALSE(NotifyWording::formatDuration(1e300, zh).isEmpty());
 }
 
-// A notifier on a clock the test moves by hand; every notice sent is kept.
+// A notifier on a boot clock the test moves by hand; every notice sent is kept.
 class NotifierTest : public ::testing::Test {
 protected:
     Notifier makeNotifier(NotifyPolicy policy = {}, Translator t = zh)
@@ -219,9 +219,9 @@ protected:
             [this] { return now; });
     }
 
-    void advance(double seconds) { now = now.addMSecs(qint64(seconds * 1000)); }
+    void advance(double seconds) { now += seconds; }
 
-    QDateTime now = QDateTime(QDate(2026, 5, 1), QTime(9, 0), QTimeZone::utc());
+    double now = 1000;
     std::vector<std::pair<NotifyEvent, NotifyMessage>> sent;
 };
 
@@ -255,20 +255,6 @@ TEST_F(NotifierTest, BlockedNoticesAreThrottled)
             EXPECT_EQ(sent.size(), before) << "step " << i;
         }
     }
-}
-
-TEST_F(NotifierTest, ClockSetBackCountsAsTheIntervalPassed)
-{
-    Notifier notifier = makeNotifier();
-    ASSERT_TRUE(notifier.notify(NotifyEvent::Blocked, {{"name", "Steam"}}));
-    advance(5);
-    EXPECT_FALSE(notifier.notify(NotifyEvent::Blocked, {{"name", "Steam"}}));
-    advance(-3600);
-    EXPECT_TRUE(notifier.notify(NotifyEvent::Blocked, {{"name", "Steam"}}));
-    EXPECT_EQ(sent.back().second.body, QStringLiteral("Steam 已被拦截（另有 1 次未提示）。"));
-    // The throttle runs from the new time on.
-    advance(10);
-    EXPECT_FALSE(notifier.notify(NotifyEvent::Blocked, {{"name", "Steam"}}));
 }
 
 TEST_F(NotifierTest, PolicyAndEventSwitches)
@@ -328,10 +314,10 @@ TEST_F(NotifierTest, TamperNoticesAreSpacedByKindAndTarget)
         {125, "tamper-tool-blocked", "top", true},
     };
     Notifier notifier = makeNotifier();
-    const QDateTime start = now;
+    const double start = now;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const Step& step = steps[i];
-        now = start.addMSecs(qint64(step.at * 1000));
+        now = start + step.at;
         const std::size_t before = sent.size();
         const bool posted = notifier.notify(
             NotifyEvent::Tamper, {{"kind", step.kind}, {"target", step.target}, {"reason", "反制工具被拦截"}});
@@ -344,7 +330,7 @@ TEST_F(NotifierTest, TamperNoticesAreSpacedByKindAndTarget)
     EXPECT_EQ(sent.back().second.body, QStringLiteral("a 已被拦截。"));
 }
 
-TEST_F(NotifierTest, TamperSpacingFollowsThePolicyAndTheClock)
+TEST_F(NotifierTest, TamperSpacingFollowsThePolicy)
 {
     NotifyPolicy fiveSeconds;
     fiveSeconds.blockedInterval = 5;
@@ -354,9 +340,6 @@ TEST_F(NotifierTest, TamperSpacingFollowsThePolicyAndTheClock)
     advance(4);
     EXPECT_FALSE(notifier.notify(NotifyEvent::Tamper, top));
     advance(1);
-    EXPECT_TRUE(notifier.notify(NotifyEvent::Tamper, top));
-    // A clock set back counts as the interval having passed.
-    advance(-3600);
     EXPECT_TRUE(notifier.notify(NotifyEvent::Tamper, top));
     advance(1);
     EXPECT_FALSE(notifier.notify(NotifyEvent::Tamper, top));

@@ -235,6 +235,53 @@ TEST(StatsLogQueries, TopBlockedRanksByCountThenName)
     EXPECT_TRUE(log.topBlocked(-1).hosts.empty());
 }
 
+// The names of dropped events are kept to the 500 that stand for most. Once that table is full, a name
+// blocked often still comes into it and is counted in the ranking, however the others were counted, also
+// after the file was written and read again; the names it pushes out are the least counted.
+TEST(StatsLogQueries, ANameBlockedOftenIsCountedOnceTheDroppedNamesAreFull)
+{
+    struct Case {
+        const char* name;
+        int timesEach;    // each of 600 names blocked before, one after the other
+        bool interleaved; // "game" alternates with a name never seen before
+    };
+    const Case cases[] = {
+        {"a flood after names blocked once", 1, false},
+        {"among new names, after names blocked once", 1, true},
+        {"among new names, after names blocked twice", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempHome home;
+        // Every event but the last is dropped at once.
+        StatsLog log(1, QTimeZone::utc());
+        qint64 second = 0;
+        const auto block = [&](const QString& name) {
+            log.record(StatEvent::AppBlocked, {.name = name, .at = at(second++)});
+        };
+        for (int i = 0; i < 600; ++i) {
+            for (int time = 0; time < c.timesEach; ++time)
+                block(QStringLiteral("app%1").arg(i));
+        }
+        for (int i = 0; i < 200; ++i) {
+            block(QStringLiteral("game"));
+            if (c.interleaved)
+                block(QStringLiteral("new%1").arg(i));
+        }
+        block(QStringLiteral("last"));
+        ASSERT_EQ(log.dropped().apps.size(), DroppedEventCounts::maxNames);
+        const std::vector<RankedCount> top = log.topBlocked(2).apps;
+        ASSERT_FALSE(top.empty());
+        EXPECT_EQ(top.front(), (RankedCount{QStringLiteral("game"), 200}));
+        EXPECT_EQ(top.back().count, c.timesEach);
+
+        ASSERT_FALSE(log.save());
+        const StatsLog loaded = StatsLog::load(AppPaths::statsFile(), QTimeZone::utc());
+        EXPECT_EQ(loaded.dropped(), log.dropped());
+        EXPECT_EQ(loaded.topBlocked(5), log.topBlocked(5));
+    }
+}
+
 TEST(StatsLogFile, RoundTripKeepsEverything)
 {
     test::TempHome home;
@@ -548,6 +595,59 @@ TEST_F(StatsLogMerge, CountersRiseToTheSnapshotsButNeverFall)
     log.reset();
     EXPECT_EQ(log.allTotals(), StatTotals());
     EXPECT_EQ(log.recordedCount(), 0);
+}
+
+// An export of these statistics made while they held older events, imported once those were dropped,
+// changes nothing however often it comes, also after the file was written and read again, and from a file
+// of a build that did not write when its dropped events happened. Events later than every dropped one
+// are counted, and a snapshot's counters still raise the totals.
+TEST_F(StatsLogMerge, EventsAlreadyCountedAreNeverCountedAgain)
+{
+    enum class Then { Merge, SaveAndLoad, LoadWithoutTheirTime };
+    for (const Then then : {Then::Merge, Then::SaveAndLoad, Then::LoadWithoutTheirTime}) {
+        SCOPED_TRACE(int(then));
+        test::TempHome home;
+        StatsLog log(4, QTimeZone::utc());
+        const auto block = [&](const char* host, qint64 second) {
+            log.record(StatEvent::SiteBlocked, {.host = QString::fromLatin1(host), .at = at(second)});
+        };
+        for (qint64 second = 0; second < 4; ++second)
+            block(second % 2 ? "a.com" : "b.com", second);
+        const StatsSnapshot earlier = log.snapshot();
+        for (qint64 second = 10; second < 14; ++second)
+            block("c.com", second);
+        if (then != Then::Merge) {
+            ASSERT_FALSE(log.save(AppPaths::statsFile()));
+            if (then == Then::LoadWithoutTheirTime) {
+                QJsonObject file = QJsonDocument::fromJson(readFile(AppPaths::statsFile())).object();
+                QJsonObject dropped = file.value("dropped").toObject();
+                ASSERT_TRUE(dropped.contains("through"));
+                dropped.remove("through");
+                file.insert("dropped", dropped);
+                writeFile(AppPaths::statsFile(), QJsonDocument(file).toJson());
+            }
+            log = StatsLog::load(AppPaths::statsFile(), QTimeZone::utc());
+        }
+        const StatTotals totals = log.allTotals();
+        const auto days = log.daily(2, at(0));
+        const auto top = log.topBlocked(5);
+        ASSERT_EQ(totals.blocked, 8);
+        for (int time = 0; time < 2; ++time) {
+            log.merge(earlier);
+            EXPECT_EQ(log.allTotals(), totals);
+            EXPECT_EQ(log.daily(2, at(0)), days);
+            EXPECT_EQ(log.topBlocked(5), top);
+            EXPECT_EQ(log.recordedCount(), 4);
+        }
+
+        StatsSnapshot other = snapshotOf({{"among the dropped", 2}, {"later", 11}});
+        log.merge(other);
+        EXPECT_EQ(ids(log).count(QStringLiteral("later")), 1);
+        EXPECT_EQ(log.allTotals().blocked, 9);
+        other.totals.blocked = 20;
+        log.merge(other);
+        EXPECT_EQ(log.allTotals().blocked, 20);
+    }
 }
 
 // An event listed three times happened once: one hour of focus is not three.

@@ -1,12 +1,15 @@
 // The statistics file follows the log within a delay, whatever the pace of the events.
 #include "stats/stats_saver.h"
 
+#include "log/log.h"
 #include "stats/stats_log.h"
 #include "support/manual_timers.h"
 #include "support/temp_home.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 namespace tolvane {
 namespace {
@@ -32,7 +35,8 @@ protected:
     QString path = home.file(QStringLiteral("Tolvane/stats.json"));
     test::ManualTimers timers;
     StatsLog log;
-    StatsSaver saver{log, path, timers};
+    Log messages{std::nullopt};
+    StatsSaver saver{log, path, timers, &messages};
 };
 
 TEST_F(StatsSaverTest, ARecordedEventReachesTheFileAfterTheDelay)
@@ -90,6 +94,50 @@ TEST_F(StatsSaverTest, SavingNowTakesThePendingWriteWithIt)
     EXPECT_EQ(savedEvents(), 1);
     EXPECT_FALSE(saver.isPending());
     EXPECT_EQ(timers.activeCount(), 0);
+}
+
+// A file that cannot be written (a folder in its place, a full disk) is said in the log once while it
+// stays so, tried again at every change, and said again at the quit, whose write was the last chance.
+TEST_F(StatsSaverTest, AFailedWriteIsLoggedAndTriedAgainAtTheNextChange)
+{
+    const auto errors = [&](const QString& message) {
+        const std::vector<LogEntry> entries = messages.recent();
+        return std::count_if(entries.begin(), entries.end(), [&](const LogEntry& entry) {
+            return entry.level == LogLevel::Error && entry.message == message;
+        });
+    };
+    const QString failed = QStringLiteral("could not save the statistics");
+    ASSERT_TRUE(QDir().mkpath(path));
+    log.record(StatEvent::SiteBlocked, {.host = QStringLiteral("a.example")});
+    timers.advance(StatsSaver::delay);
+    EXPECT_EQ(errors(failed), 1);
+    log.record(StatEvent::SiteBlocked, {.host = QStringLiteral("a.example")});
+    EXPECT_TRUE(saver.isPending());
+    timers.advance(StatsSaver::delay);
+    EXPECT_EQ(errors(failed), 1); // the same error again is not said again
+
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    log.record(StatEvent::SiteBlocked, {.host = QStringLiteral("a.example")});
+    timers.advance(StatsSaver::delay);
+    EXPECT_EQ(savedEvents(), 3);
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    log.record(StatEvent::Tamper);
+    saver.saveAtQuit();
+    EXPECT_EQ(errors(failed), 2); // failing again after a success is said again
+    EXPECT_EQ(errors(QStringLiteral("quitting with statistics that could not be saved: what was counted since "
+                                    "the last save is lost")),
+              1);
+    EXPECT_FALSE(saver.isPending());
+}
+
+TEST_F(StatsSaverTest, AQuitThatSavesSaysNothing)
+{
+    log.record(StatEvent::SessionStart);
+    saver.saveAtQuit();
+    EXPECT_EQ(savedEvents(), 1);
+    EXPECT_TRUE(messages.recent().empty());
 }
 
 } // namespace

@@ -271,28 +271,98 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"schedulesEmpty", exportJson({{"schedules", QJsonArray()}}), std::nullopt},
         DecodeCase{"statsArray", exportJson({{"stats", QJsonArray()}}), TransferError::notAnExport()},
         DecodeCase{"statsWithBadEvent", exportJson({{"stats", QJsonObject{{"events", QJsonArray{1}}}}}), std::nullopt},
+        DecodeCase{"settingsUnknownMembers", exportJson({{"settings", QJsonObject{{"unknown", QJsonArray{1}}}}}),
+                   std::nullopt},
         DecodeCase{"unknownKeysIgnored", exportJson({{"themes", QJsonArray{}}, {"extra", QJsonArray{1, 2}}}),
                    std::nullopt},
-        DecodeCase{"wrongTypesInsideRecords",
-                   exportJson({{"settings", QJsonObject{{"penalty", "lots"}, {"sound", 3}}},
-                               {"focusConfig", QJsonObject{{"pomodoroMinutes", 1e300}}}}),
+        DecodeCase{"membersMissingOrNullTakeTheirDefaults",
+                   exportJson({{"settings", QJsonObject{{"penalty", QJsonValue()}, {"unknown", 3}}},
+                               {"blocklist", QJsonObject{{"websites", QJsonValue()}}},
+                               {"stats", QJsonObject{{"events", QJsonValue()}}}}),
                    std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TransferDecode, NestedRecordsReadTolerantly)
+TransferError unreadable(TransferSection section, const char* member)
 {
-    const ExportBundle bundle = decodedBundle(
-        exportJson({{"settings", QJsonObject{{"penalty", "lots"}, {"sound", false}}},
-                    {"focusConfig", QJsonObject{{"pomodoroMinutes", 1e300}, {"oneoffMinutes", -30}}},
-                    {"stats", QJsonObject{{"totals", QJsonObject{{"blocked", 4}}}, {"events", QJsonArray{1}}}}}));
-    EXPECT_EQ(bundle.settings->penalty, Settings().penalty);
-    EXPECT_FALSE(bundle.settings->sound);
-    EXPECT_EQ(bundle.focusConfig->pomodoroMinutes, FocusConfig().pomodoroMinutes);
-    EXPECT_EQ(bundle.focusConfig->oneoffMinutes, -30);
-    EXPECT_TRUE(bundle.stats->events.empty());
-    EXPECT_EQ(bundle.stats->totals.blocked, 4);
-    EXPECT_EQ(bundle.exportedAt, utc("2026-04-01T10:00:00Z"));
-    EXPECT_EQ(bundle.sections, std::vector<TransferSection>{TransferSection::Settings});
+    return TransferError::unreadablePart({section, QString::fromLatin1(member)});
+}
+
+// A member of the wrong type would be read as its default, replacing what the user has with what the file
+// never said (an object where the website rules belong would empty the blocklist): the file is refused,
+// naming the part and the member, whichever part it is in and however deep.
+INSTANTIATE_TEST_SUITE_P(
+    WrongTypes, TransferDecode,
+    ::testing::Values(
+        DecodeCase{"penaltyText", exportJson({{"settings", QJsonObject{{"penalty", "lots"}}}}),
+                   unreadable(TransferSection::Settings, "penalty")},
+        DecodeCase{"soundNumber", exportJson({{"settings", QJsonObject{{"sound", 3}}}}),
+                   unreadable(TransferSection::Settings, "sound")},
+        DecodeCase{"notifyPolicyList", exportJson({{"settings", QJsonObject{{"notifyPolicy", QJsonArray()}}}}),
+                   unreadable(TransferSection::Settings, "notifyPolicy")},
+        DecodeCase{"minutesNoInteger", exportJson({{"focusConfig", QJsonObject{{"pomodoroMinutes", 1e300}}}}),
+                   unreadable(TransferSection::FocusConfig, "pomodoroMinutes")},
+        DecodeCase{"presetsObject", exportJson({{"focusConfig", QJsonObject{{"oneoffPresets", QJsonObject()}}}}),
+                   unreadable(TransferSection::FocusConfig, "oneoffPresets")},
+        DecodeCase{"websitesObject",
+                   exportJson({{"blocklist", QJsonObject{{"websites", QJsonObject{{"pattern", 1}}}}}}),
+                   unreadable(TransferSection::Blocklist, "websites")},
+        DecodeCase{"patternNumber",
+                   exportJson({{"blocklist", QJsonObject{{"websites", QJsonArray{QJsonObject{{"pattern", 1}}}}}}}),
+                   unreadable(TransferSection::Blocklist, "pattern")},
+        DecodeCase{"groupsText", exportJson({{"blocklist", QJsonObject{{"groups", "工作"}}}}),
+                   unreadable(TransferSection::Blocklist, "groups")},
+        DecodeCase{
+            "hitsText",
+            exportJson({{"blocklist", QJsonObject{{"apps", QJsonArray{QJsonObject{{"name", "QQ"}, {"hits", "3"}}}}}}}),
+            unreadable(TransferSection::Blocklist, "hits")},
+        DecodeCase{"daysText", exportJson({{"schedules", QJsonArray{QJsonObject{{"label", "晨读"}, {"days", "mon"}}}}}),
+                   unreadable(TransferSection::Schedules, "days")},
+        DecodeCase{"totalsList", exportJson({{"stats", QJsonObject{{"totals", QJsonArray()}}}}),
+                   unreadable(TransferSection::Stats, "totals")},
+        DecodeCase{"counterText", exportJson({{"stats", QJsonObject{{"totals", QJsonObject{{"blocked", "4"}}}}}}),
+                   unreadable(TransferSection::Stats, "blocked")},
+        DecodeCase{"eventsObject", exportJson({{"stats", QJsonObject{{"events", QJsonObject()}}}}),
+                   unreadable(TransferSection::Stats, "events")},
+        DecodeCase{"theFirstPartIsNamed",
+                   exportJson({{"blocklist", QJsonObject{{"groups", 1}}}, {"settings", QJsonObject{{"sound", 3}}}}),
+                   unreadable(TransferSection::Settings, "sound")},
+        // A newer version may have given a member another type; its number is what to say.
+        DecodeCase{"newerVersion", exportJson({{"settings", QJsonObject{{"sound", 3}}}}, 2), TransferError::tooNew(2)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TransferError, AnUnreadablePartIsNamedWithItsMember)
+{
+    EXPECT_EQ(unreadable(TransferSection::Blocklist, "websites").toast(),
+              QStringLiteral("导入失败：「黑名单」中的 websites 无法读取，未导入任何内容。"));
+    EXPECT_EQ(unreadable(TransferSection::Stats, "totals").description(),
+              QStringLiteral("「统计数据」中的 totals 无法读取，未导入任何内容。"));
+}
+
+// An event that cannot be read (a kind that is none, a host that is no text, no object at all) is left
+// out on its own and counted; the other events and the totals are taken.
+TEST(TransferDecode, UnreadableEventsAreLeftOutOneByOne)
+{
+    const auto event = [](const char* id, const char* type) {
+        return QJsonObject{{"id", id}, {"type", type}, {"at", "2026-04-01T09:00:00Z"}};
+    };
+    QJsonObject badHost = event("h", "site-blocked");
+    badHost.insert("host", 5);
+    QJsonObject fraction = event("f", "tamper");
+    fraction.insert("at", "2026-04-01T09:00:00.500Z");
+    const QJsonArray events{
+        event("a", "session-start"), event("k", "sessionStart"), event("b", "tamper"), badHost, 1, fraction};
+    const ExportBundle bundle =
+        decodedBundle(exportJson({{"stats", QJsonObject{{"totals", QJsonObject{{"tamper", 9}}}, {"events", events}}}}));
+    ASSERT_TRUE(bundle.stats);
+    ASSERT_EQ(bundle.stats->events.size(), 2u);
+    EXPECT_EQ(bundle.stats->events[0].id, QStringLiteral("a"));
+    EXPECT_EQ(bundle.stats->events[1].id, QStringLiteral("b"));
+    EXPECT_EQ(bundle.stats->totals.tamper, 9);
+    EXPECT_EQ(bundle.unreadableEvents, 4);
+    EXPECT_FALSE(bundle.unreadable);
+    EXPECT_EQ(decodedBundle(exportJson({{"stats", QJsonObject{{"events", QJsonArray{event("a", "tamper")}}}}}))
+                  .unreadableEvents,
+              0);
 }
 
 class TransferFile : public ::testing::Test {
@@ -355,7 +425,7 @@ TEST(TransferApply, SettingsAreBoundedAndKeepTheLocalPassword)
         QJsonValue penalty;
         qint64 expected;
     };
-    const std::vector<Case> cases{{0, 1}, {-50, 1}, {1000000, 999999}, {999999, 999999}, {42, 42}, {1e300, 10}};
+    const std::vector<Case> cases{{0, 1}, {-50, 1}, {1000000, 999999}, {999999, 999999}, {42, 42}};
     for (const Case& c : cases) {
         AppState state;
         state.settings.unlockPassword = QStringLiteral("local");

@@ -85,6 +85,37 @@ TEST_F(ImportTest, ImportWithStatisticsRewritesTheStatisticsFile)
     EXPECT_TRUE(QFile::exists(AppPaths::statsFile()));
 }
 
+// 2,000 events held and 2,000 dropped: one's own export of the older ones, imported twice after they were
+// dropped, is taken each time and changes no figure of the statistics screen nor the file's totals.
+TEST_F(ImportTest, ImportingOnesOwnEarlierStatisticsAgainCountsNothingTwice)
+{
+    auto store = makeStore(AppState::seeded());
+    const QTimeZone zone("Europe/Berlin");
+    StatsLog recorded(2000, zone);
+    const QDateTime start = timers.now().addDays(-3);
+    for (int i = 0; i < 2000; ++i)
+        recorded.record(StatEvent::SiteBlocked, {.host = QStringLiteral("old.com"), .at = start.addSecs(i)});
+    const ExportBundle earlier = bundleOf(store->state(), &recorded);
+    for (int i = 0; i < 2000; ++i)
+        recorded.record(StatEvent::AppBlocked, {.name = QStringLiteral("QQ"), .at = timers.now().addSecs(-2000 + i)});
+    ASSERT_FALSE(recorded.save(AppPaths::statsFile()));
+    StatsLog local = StatsLog::load(AppPaths::statsFile(), zone);
+    store->setStatsLog(&local);
+    store->applyStats(local);
+    const Stats before = store->state().stats;
+    ASSERT_EQ(before.weekly, (std::vector<qint64>{0, 0, 0, 2000, 0, 0, 2000}));
+    for (int time = 0; time < 2; ++time) {
+        const auto result = store->importBundle(earlier);
+        ASSERT_TRUE(std::holds_alternative<std::vector<TransferSection>>(result));
+        EXPECT_EQ(std::get<std::vector<TransferSection>>(result).back(), TransferSection::Stats);
+        EXPECT_EQ(local.allTotals().blocked, 4000);
+        EXPECT_EQ(store->state().stats.weekly, before.weekly);
+        EXPECT_EQ(store->state().stats.topSites, before.topSites);
+        EXPECT_EQ(store->state().stats.topApps, before.topApps);
+        EXPECT_EQ(StatsLog::load(AppPaths::statsFile(), zone).allTotals().blocked, 4000);
+    }
+}
+
 TEST_F(ImportTest, AnImportTooLargeForTheStateFileIsRefusedBeforeAnythingChanges)
 {
     auto store = makeStore(AppState::seeded());

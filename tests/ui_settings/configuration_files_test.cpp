@@ -137,6 +137,16 @@ TEST_F(ConfigurationFilesTest, ExportReplacesAnExistingFileAndReportsAFailedWrit
     EXPECT_FALSE(QFile::exists(home.file("missing/folder/x.tolvane")));
 }
 
+// A full export of the seeded state with one part replaced.
+QByteArray fullExportWith(const char* part, const QJsonValue& value)
+{
+    QJsonObject file =
+        QJsonDocument::fromJson(Transfer::encode(Transfer::make(AppState::seeded(), nullptr, TransferSections::all())))
+            .object();
+    file.insert(QLatin1String(part), value);
+    return QJsonDocument(file).toJson();
+}
+
 TEST_F(ConfigurationFilesTest, RefusedFilesLeaveTheStateAsItWas)
 {
     struct Case {
@@ -152,9 +162,17 @@ TEST_F(ConfigurationFilesTest, RefusedFilesLeaveTheStateAsItWas)
         {"empty", R"({"version": 1, "exportedAt": "2026-01-01T00:00:00Z", "appVersion": "0.2.0", "sections": []})",
          "导入失败：文件中没有任何可导入的内容。"},
         {"too large", QByteArray(16 * 1024 * 1024 + 1, ' '), "导入失败：文件无法读取。"},
+        {"website rules of the wrong type",
+         fullExportWith("blocklist", QJsonObject{{"websites", QJsonObject{{"pattern", 1}}}}),
+         "导入失败：「黑名单」中的 websites 无法读取，未导入任何内容。"},
+        {"a schedule's days of the wrong type",
+         fullExportWith("schedules", QJsonArray{QJsonObject{{"label", "晨读"}, {"days", "mon"}}}),
+         "导入失败：「定时规则」中的 days 无法读取，未导入任何内容。"},
     };
     for (const Case& c : cases) {
-        auto store = makeStore();
+        AppState rules;
+        rules.blocklist.websites = {WebsiteRule::create(QStringLiteral("a.example"), RuleType::Domain)};
+        auto store = makeStore(rules);
         const AppState before = store->state();
         const QString path = home.file(QStringLiteral("out/case.tolvane"));
         test::writeBytes(path, c.content);
@@ -167,6 +185,33 @@ TEST_F(ConfigurationFilesTest, RefusedFilesLeaveTheStateAsItWas)
     chooser.answers = {home.file("out/none.tolvane")};
     filesFor(*store).importFile(nullptr);
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("导入失败：文件无法读取。")));
+}
+
+// Events that cannot be read are left out alone; the toast says how many.
+TEST_F(ConfigurationFilesTest, UnreadableEventsAreLeftOutAndCounted)
+{
+    auto store = makeStore();
+    StatsLog log(2000, QTimeZone::utc());
+    store->setStatsLog(&log);
+    const auto event = [](const char* id, const QJsonValue& host) {
+        return QJsonObject{{"id", id}, {"type", "site-blocked"}, {"at", "2026-04-01T09:00:00Z"}, {"host", host}};
+    };
+    const QJsonObject stats{
+        {"events", QJsonArray{event("a", "a.com"), event("b", 5), event("c", "c.com"),
+                              QJsonObject{{"id", "d"}, {"type", "unknown"}, {"at", "2026-04-01T09:00:00Z"}}}}};
+    const QString path = home.file(QStringLiteral("out/events.tolvane"));
+    test::writeBytes(path, QJsonDocument(QJsonObject{{"version", 1},
+                                                     {"exportedAt", "2026-04-01T10:00:00Z"},
+                                                     {"appVersion", "0.2.0"},
+                                                     {"sections", QJsonArray{"stats"}},
+                                                     {"stats", stats}})
+                               .toJson());
+    chooser.answers = {path};
+    filesFor(*store).importFile(nullptr);
+    EXPECT_EQ(store->toast(),
+              std::optional<QString>(QStringLiteral("已导入：统计数据 · 2 条统计记录无法读取，未导入")));
+    EXPECT_EQ(log.recordedCount(), 2);
+    EXPECT_EQ(log.allTotals().blocked, 2);
 }
 
 TEST_F(ConfigurationFilesTest, ImportIsRefusedDuringASessionWithoutAPanel)

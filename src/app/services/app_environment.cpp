@@ -95,7 +95,7 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     m_notifier = std::make_unique<Notifier>(
         m_store->state().settings.effectiveNotifyPolicy(), Translator(Locale::ZhHans),
         [poster](NotifyEvent, const NotifyMessage& message) { poster->post(message.title, message.body); },
-        wallClockOf(m_platform));
+        monotonicOf(m_platform));
     m_engine = std::make_unique<BlockingEngine>(
         PrivilegedShell::shared(), m_log.get(), nullptr, *m_tamperLog, *m_timeGuard,
         [this] { return m_snapshot.read().tamper; }, m_platform.engineIntervals);
@@ -127,7 +127,7 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     TimerSource& timers = m_platform.timers ? *m_platform.timers : QtTimerSource::instance();
     m_scheduleTimer = timers.createTimer();
     // Written only at a session's end and at the quit, the events of a session would die with a crash.
-    m_statsSaver = std::make_unique<StatsSaver>(*m_stats, AppPaths::statsFile(), timers);
+    m_statsSaver = std::make_unique<StatsSaver>(*m_stats, AppPaths::statsFile(), timers, m_log.get());
     m_stats->onChanged = [this] { m_statsSaver->changed(); };
 }
 
@@ -209,8 +209,16 @@ void AppEnvironment::wireCallbacks()
     };
     m_store->onUnlockFailed = [this](const QString& reason) { later([this, reason] { unlockFailed(reason); }); };
     // The session's tick samples the engine's time guard: what it finds is reported as the engine's check
-    // reports it, and the check does not find it again.
-    m_store->onClockChanged = [this](double drift) { m_engine->reportClockChange(drift); };
+    // reports it, and the check does not find it again. What the start of a session finds happened before
+    // it and is reported without charging it.
+    m_store->onClockChanged = [this](double drift, bool duringSession) {
+        if (duringSession) {
+            m_engine->reportClockChange(drift);
+            return;
+        }
+        const QString shown = m_engine->recordClockChange(drift);
+        later([this, shown] { tampered(TamperType::ClockChange, shown, false); });
+    };
     m_store->occurrenceUsed = [this](const FocusSchedule& schedule, const QDateTime& at) {
         return m_scheduled && m_scheduled->occurrenceUsed(schedule, at);
     };
@@ -280,7 +288,7 @@ void AppEnvironment::shutdown()
         QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     m_store->finishPasswordWork();
-    m_statsSaver->save();
+    m_statsSaver->saveAtQuit();
     m_store->save();
 }
 
@@ -317,7 +325,7 @@ void AppEnvironment::extensionBlocked(const QString& host, const QString& url)
     m_store->openWall(host, BlockKind::Website);
 }
 
-void AppEnvironment::tampered(TamperType type, const std::optional<QString>& detail)
+void AppEnvironment::tampered(TamperType type, const std::optional<QString>& detail, bool chargesSession)
 {
     const QString reason = detail.value_or(label(type));
     m_stats->record(StatEvent::Tamper, {.reason = reason});
@@ -327,7 +335,7 @@ void AppEnvironment::tampered(TamperType type, const std::optional<QString>& det
     m_notifier->notify(NotifyEvent::Tamper, {{QStringLiteral("reason"), reason},
                                              {QStringLiteral("kind"), storedValue(type)},
                                              {QStringLiteral("target"), target}});
-    if (!compromisesSession(type)) {
+    if (!compromisesSession(type) || !chargesSession) {
         m_store->showToast(label(type));
         return;
     }

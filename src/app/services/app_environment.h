@@ -79,7 +79,8 @@ private:
     bool publish(const AppState& state);
     void siteBlocked(const QString& host);
     void appBlocked(const ProcessEntry& entry, const QString& name);
-    void tampered(TamperType type, const std::optional<QString>& detail);
+    // `chargesSession` false: found only as a session started, though it happened before.
+    void tampered(TamperType type, const std::optional<QString>& detail, bool chargesSession = true);
     void hostsWriteFailed(const std::optional<QString>& message);
     void extensionBlocked(const QString& host, const QString& url);
     void sessionChanged(const FocusSession& session);

@@ -18,10 +18,12 @@ FallbackWatch::~FallbackWatch()
     innermost = m_outer;
 }
 
-void FallbackWatch::note()
+void FallbackWatch::note(const QString& member)
 {
-    for (FallbackWatch* watch = innermost; watch; watch = watch->m_outer)
-        ++watch->m_count;
+    for (FallbackWatch* watch = innermost; watch; watch = watch->m_outer) {
+        if (watch->m_count++ == 0)
+            watch->m_firstMember = member;
+    }
 }
 
 } // namespace tolvane

@@ -18,12 +18,15 @@ public:
     FallbackWatch& operator=(const FallbackWatch&) = delete;
 
     int count() const { return m_count; }
-    // Counts one fallback in every watch of this thread.
-    static void note();
+    // The member of the first fallback this watch counted.
+    const QString& firstMember() const { return m_firstMember; }
+    // Counts one fallback, for the member of that name, in every watch of this thread.
+    static void note(const QString& member);
 
 private:
     FallbackWatch* m_outer;
     int m_count = 0;
+    QString m_firstMember;
 };
 
 // The reading context of one JSON object. value() is the tolerant step every persisted record reads
@@ -45,7 +48,7 @@ public:
         std::optional<T> read = readJson<T>(*it);
         if (read)
             return std::move(*read);
-        FallbackWatch::note();
+        FallbackWatch::note(key);
         return fallback;
     }
 
@@ -58,7 +61,7 @@ public:
             if (std::optional<T> read = readJson<T>(*it))
                 return std::move(*read);
             if (!it->isNull())
-                FallbackWatch::note();
+                FallbackWatch::note(key);
         }
         return T(makeFallback());
     }

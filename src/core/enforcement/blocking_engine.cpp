@@ -287,16 +287,21 @@ void BlockingEngine::stopTimers()
 
 void BlockingEngine::reportClockChange(double drift)
 {
+    const QString shown = recordClockChange(drift);
+    const Callbacks reports = callbacks();
+    onMain([reports, shown] { reports.onTamper(TamperType::ClockChange, shown); });
+}
+
+QString BlockingEngine::recordClockChange(double drift)
+{
     const qint64 seconds = std::llround(drift);
     const qint64 magnitude = std::abs(seconds);
     const QString direction = seconds < 0 ? QStringLiteral("慢") : QStringLiteral("快");
     m_tamperLog.record(TamperType::ClockChange,
                        QStringLiteral("系统时间被调整 %1 秒（%2）").arg(magnitude).arg(direction));
-    const QString shown = QStringLiteral("系统时间被修改 %1 秒").arg(magnitude);
-    const Callbacks reports = callbacks();
-    onMain([reports, shown] { reports.onTamper(TamperType::ClockChange, shown); });
     if (m_log)
         m_log->warn(QStringLiteral("clock change detected"), QStringLiteral("drift %1s").arg(seconds));
+    return QStringLiteral("系统时间被修改 %1 秒").arg(magnitude);
 }
 
 void BlockingEngine::checkTamper()

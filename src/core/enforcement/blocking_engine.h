@@ -96,6 +96,9 @@ public:
     // own check reports what its sample of the time guard finds; whoever else samples that guard reports
     // here, so every change found is reported alike, once. Any thread.
     void reportClockChange(double drift);
+    // Records the change as reportClockChange() does, without onTamper, and returns the detail that
+    // onTamper would carry, for a caller that reports it itself.
+    QString recordClockChange(double drift);
 
     static QStringList hostsToBlock(const QStringList& patterns);
 

@@ -4,17 +4,12 @@
 
 namespace tolvane {
 
-Notifier::Notifier(const NotifyPolicy& policy, Translator translator, Send send, Clock now)
+Notifier::Notifier(const NotifyPolicy& policy, Translator translator, Send send, MonotonicSource monotonic)
     : m_policy(policy.normalized())
     , m_send(std::move(send))
-    , m_now(std::move(now))
+    , m_monotonic(std::move(monotonic))
     , m_translator(translator)
 {
-}
-
-Notifier::Clock Notifier::defaultClock()
-{
-    return [] { return QDateTime::currentDateTimeUtc(); };
 }
 
 void Notifier::setPolicy(const NotifyPolicy& policy)
@@ -29,15 +24,14 @@ void Notifier::resetThrottle()
     m_lastTamperAt.clear();
 }
 
-bool Notifier::withinInterval(const QDateTime& last, const QDateTime& now) const
+bool Notifier::withinInterval(double last, double now) const
 {
-    const double elapsed = double(last.msecsTo(now)) / 1000.0;
-    return elapsed >= 0 && elapsed < m_policy.blockedInterval;
+    return now - last < m_policy.blockedInterval;
 }
 
 // Notices whose interval is over are forgotten here, so the map holds only the kinds and targets of the
 // last interval.
-bool Notifier::tamperHeldBack(const QString& key, const QDateTime& now)
+bool Notifier::tamperHeldBack(const QString& key, double now)
 {
     std::erase_if(m_lastTamperAt, [&](const auto& entry) { return !withinInterval(entry.second, now); });
     return m_lastTamperAt.count(key) > 0;
@@ -47,7 +41,7 @@ bool Notifier::notify(NotifyEvent event, NotifyPayload payload)
 {
     if (!m_policy.enabled || !m_policy.isOn(event))
         return false;
-    const QDateTime now = m_now();
+    const double now = m_monotonic();
     const bool blocked = event == NotifyEvent::Blocked;
     if (blocked && m_lastBlockedAt && withinInterval(*m_lastBlockedAt, now)) {
         ++m_suppressed;

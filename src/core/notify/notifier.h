@@ -3,28 +3,26 @@
 #include "model/notify_policy.h"
 #include "model/translator.h"
 #include "notify/notify_message.h"
+#include "protection/clock_sources.h"
 
 #include <functional>
 #include <map>
 #include <optional>
-
-#include <QDateTime>
 
 namespace tolvane {
 
 // Decides whether an event becomes a notice, words it and hands it to `send`. Blocked notices that follow
 // each other within the policy's interval are held back and counted into the next one sent; a tamper
 // notice is held back while the same one (the payload's "kind" and "target") was sent within that
-// interval, so a tool that keeps coming back is said once per interval. No lock: used on the main thread
-// only, and `send` is called before notify() returns.
+// interval, so a tool that keeps coming back is said once per interval. The interval is measured on the
+// boot clock: setting the wall clock either way neither reopens it nor holds notices back. No lock: used
+// on the main thread only, and `send` is called before notify() returns.
 class Notifier {
 public:
     using Send = std::function<void(NotifyEvent, const NotifyMessage&)>;
-    using Clock = std::function<QDateTime()>;
 
-    Notifier(const NotifyPolicy& policy, Translator translator, Send send, Clock now = defaultClock());
-
-    static Clock defaultClock();
+    Notifier(const NotifyPolicy& policy, Translator translator, Send send,
+             MonotonicSource monotonic = systemMonotonicClock);
 
     void setPolicy(const NotifyPolicy& policy);
     const NotifyPolicy& policy() const { return m_policy; }
@@ -40,19 +38,18 @@ public:
     void resetThrottle();
 
 private:
-    // Whether less than the interval has passed since `last`; a clock set back counts as the interval
-    // having passed, or every notice would stay silent until the clock caught up again.
-    bool withinInterval(const QDateTime& last, const QDateTime& now) const;
-    bool tamperHeldBack(const QString& key, const QDateTime& now);
+    // Whether less than the interval has passed since `last` (seconds of the boot clock).
+    bool withinInterval(double last, double now) const;
+    bool tamperHeldBack(const QString& key, double now);
 
     NotifyPolicy m_policy;
     Send m_send;
-    Clock m_now;
+    MonotonicSource m_monotonic;
     Translator m_translator;
-    std::optional<QDateTime> m_lastBlockedAt;
+    std::optional<double> m_lastBlockedAt;
     qint64 m_suppressed = 0;
     // When each tamper notice still within the interval was sent, by kind and target.
-    std::map<QString, QDateTime> m_lastTamperAt;
+    std::map<QString, double> m_lastTamperAt;
 };
 
 } // namespace tolvane

@@ -1,7 +1,7 @@
 #include "stats/dropped_event_counts.h"
 
+#include "base/iso_date.h"
 #include "base/keyed_reader.h"
-#include "stats/ranked_count.h"
 #include "stats/saturating_sum.h"
 #include "stats/stats_constants.h"
 #include "stats/stats_log.h"
@@ -13,16 +13,23 @@
 namespace tolvane {
 namespace {
 
-// The least counted name goes when there are too many; it is the furthest from the rankings' top.
-void countName(std::map<QString, qint64>& tally, const QString& name, qint64 count)
+// A name that is not yet in a full table takes the place of the one that stands for least, and its
+// standing: so a name that comes often is counted (a newcomer at 1 would be the least counted of all,
+// every time), while what the rankings show is only what was counted for it.
+void countName(std::map<QString, DroppedName>& tally, const QString& name, qint64 count, qint64 over = 0)
 {
-    qint64& held = tally[name];
-    held = saturatingSum(held, count);
-    if (tally.size() <= DroppedEventCounts::maxNames)
-        return;
-    const auto least =
-        std::min_element(tally.begin(), tally.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-    tally.erase(least);
+    auto found = tally.find(name);
+    if (found == tally.end()) {
+        if (tally.size() >= DroppedEventCounts::maxNames) {
+            const auto least = std::min_element(tally.begin(), tally.end(), [](const auto& a, const auto& b) {
+                return a.second.standing() < b.second.standing();
+            });
+            over = std::max(over, least->second.standing());
+            tally.erase(least);
+        }
+        found = tally.emplace(name, DroppedName{name, 0, over}).first;
+    }
+    found->second.count = saturatingSum(found->second.count, count);
 }
 
 void keepNewestDays(std::map<QString, DailyBucket>& days)
@@ -31,21 +38,21 @@ void keepNewestDays(std::map<QString, DailyBucket>& days)
         days.erase(days.begin());
 }
 
-std::vector<RankedCount> listed(const std::map<QString, qint64>& tally)
+std::vector<DroppedName> listed(const std::map<QString, DroppedName>& tally)
 {
-    std::vector<RankedCount> result;
+    std::vector<DroppedName> result;
     result.reserve(tally.size());
-    for (const auto& [name, count] : tally)
-        result.push_back({name, count});
+    for (const auto& entry : tally)
+        result.push_back(entry.second);
     return result;
 }
 
-std::map<QString, qint64> tallied(const std::vector<RankedCount>& list)
+std::map<QString, DroppedName> tallied(const std::vector<DroppedName>& list)
 {
-    std::map<QString, qint64> tally;
-    for (const RankedCount& entry : list) {
+    std::map<QString, DroppedName> tally;
+    for (const DroppedName& entry : list) {
         if (entry.count > 0)
-            countName(tally, entry.name, entry.count);
+            countName(tally, entry.name, entry.count, entry.over);
     }
     return tally;
 }
@@ -54,6 +61,8 @@ std::map<QString, qint64> tallied(const std::vector<RankedCount>& list)
 
 void DroppedEventCounts::add(const StatEventRecord& event, const QTimeZone& zone)
 {
+    if (!through || event.at > *through)
+        through = event.at;
     const QString key = StatsLog::dayKey(event.at, zone);
     DailyBucket& day = days.try_emplace(key, DailyBucket{key, 0, 0, 0}).first->second;
     day.events = saturatingSum(day.events, 1);
@@ -79,8 +88,9 @@ std::optional<DroppedEventCounts> DroppedEventCounts::fromJson(const QJsonValue&
         counts.days.insert_or_assign(key, std::move(day));
     }
     keepNewestDays(counts.days);
-    counts.hosts = tallied(reader.value("hosts", std::vector<RankedCount>{}));
-    counts.apps = tallied(reader.value("apps", std::vector<RankedCount>{}));
+    counts.hosts = tallied(reader.value("hosts", std::vector<DroppedName>{}));
+    counts.apps = tallied(reader.value("apps", std::vector<DroppedName>{}));
+    counts.through = parseIsoDate(reader.value("through", QString()));
     return counts;
 }
 
@@ -90,7 +100,11 @@ QJsonObject DroppedEventCounts::toJson() const
     dayList.reserve(days.size());
     for (const auto& entry : days)
         dayList.push_back(entry.second);
-    return KeyedWriter().set("days", dayList).set("hosts", listed(hosts)).set("apps", listed(apps)).object();
+    KeyedWriter writer;
+    writer.set("days", dayList).set("hosts", listed(hosts)).set("apps", listed(apps));
+    if (through)
+        writer.set("through", formatIsoDate(*through));
+    return writer.object();
 }
 
 } // namespace tolvane

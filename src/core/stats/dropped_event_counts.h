@@ -1,11 +1,13 @@
 #pragma once
 
 #include "stats/daily_bucket.h"
+#include "stats/dropped_name.h"
 #include "stats/stat_event_record.h"
 
 #include <map>
 #include <optional>
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -22,10 +24,17 @@ struct DroppedEventCounts {
     static constexpr std::size_t maxNames = 500;
 
     std::map<QString, DailyBucket> days; // by day key, in the log's time zone when the event left
-    std::map<QString, qint64> hosts;
-    std::map<QString, qint64> apps;
+    // By name. Once a table is full, a name not in it takes the place of the one that stands for least.
+    std::map<QString, DroppedName> hosts;
+    std::map<QString, DroppedName> apps;
+    // The time of the latest event counted here: every dropped event happened then or before. Without
+    // their ids this is what tells an event already counted (an import of an earlier export of the same
+    // statistics brings them back) from one never seen.
+    std::optional<QDateTime> through;
 
-    bool isEmpty() const { return days.empty() && hosts.empty() && apps.empty(); }
+    bool isEmpty() const { return days.empty() && hosts.empty() && apps.empty() && !through; }
+    // Whether the event may be one of those counted here.
+    bool mayHold(const StatEventRecord& event) const { return through && event.at <= *through; }
     // Counts an event that leaves the log, as the log's day buckets and rankings would have.
     void add(const StatEventRecord& event, const QTimeZone& zone);
 

@@ -270,10 +270,10 @@ StatsLog::TopBlocked StatsLog::topBlocked(qint64 limit) const
 {
     QHash<QString, qint64> hosts;
     QHash<QString, qint64> apps;
-    for (const auto& [host, count] : m_dropped.hosts)
-        hosts[host] = count;
-    for (const auto& [app, count] : m_dropped.apps)
-        apps[app] = count;
+    for (const auto& [host, dropped] : m_dropped.hosts)
+        hosts[host] = dropped.count;
+    for (const auto& [app, dropped] : m_dropped.apps)
+        apps[app] = dropped.count;
     for (const StatEventRecord& event : m_events) {
         if (event.type == StatEvent::SiteBlocked && event.host)
             ++hosts[*event.host];
@@ -348,6 +348,10 @@ StatsLog StatsLog::from(const StatsSnapshot& snapshot, DroppedEventCounts droppe
                         const QTimeZone& zone)
 {
     StatsLog log(maxEvents, zone);
+    // A file of a build that did not write the time of its dropped events: they left from the front of
+    // the list, so they happened no later than its first event.
+    if (!dropped.isEmpty() && !dropped.through && !snapshot.events.empty())
+        dropped.through = snapshot.events.front().at;
     log.m_dropped = std::move(dropped);
     // An event listed twice happened once.
     std::unordered_set<QString> seen;
@@ -367,13 +371,16 @@ void StatsLog::merge(const StatsSnapshot& snapshot)
     for (const StatEventRecord& event : m_events)
         held.insert(event.id);
 
+    // An event held or dropped here was counted already: importing an export of these statistics again
+    // counts nothing twice. A dropped event is known only by its time, so an imported one no later than
+    // the latest of them is taken for one of them.
     std::vector<StatEventRecord> incoming;
     for (const StatEventRecord& event : snapshot.events) {
-        if (held.insert(event.id).second)
+        if (held.insert(event.id).second && !m_dropped.mayHold(event))
             incoming.push_back(limited(event.type, detailsOf(event)));
     }
     if (!incoming.empty()) {
-        // Every imported event counts, also those too old to be held. The held list is then rebuilt
+        // Every new imported event counts, also those too old to be held. The held list is then rebuilt
         // in time order, so the capacity drops the oldest events, whichever side they came from.
         for (const StatEventRecord& event : incoming)
             count(event);

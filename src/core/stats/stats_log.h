@@ -99,9 +99,10 @@ public:
     static StatsLog from(const StatsSnapshot& snapshot, qint64 maxEvents = StatsConstants::maxEvents,
                          const QTimeZone& zone = QTimeZone::systemTimeZone());
 
-    // Adds the snapshot's events whose ids are not held (and, of several with one id, the first), keeps
-    // all events in time order and the newest of them up to the capacity, and raises each counter to at
-    // least the snapshot's. Writes no file.
+    // Adds the snapshot's events whose ids are not held (and, of several with one id, the first) and that
+    // are later than every event the capacity dropped (those may be among them), keeps all events in time
+    // order and the newest of them up to the capacity, and raises each counter to at least the snapshot's.
+    // Writes no file.
     void merge(const StatsSnapshot& snapshot);
 
     // Writes the statistics file atomically, readable by its owner only, creating its folder. Returns the error text on

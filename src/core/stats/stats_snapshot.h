@@ -22,6 +22,9 @@ struct StatsSnapshot {
     // Fails only for a value that is not an object. The version is not looked at; unreadable totals
     // read as zeros, and one unreadable event empties the whole event list.
     static std::optional<StatsSnapshot> fromJson(const QJsonValue& json);
+    // As an import reads it: each event on its own, those that cannot be read left out and counted in
+    // `unreadableEvents`, the rest as fromJson() reads it.
+    static std::optional<StatsSnapshot> fromJson(const QJsonValue& json, qint64& unreadableEvents);
     QJsonObject toJson() const;
 
     bool operator==(const StatsSnapshot&) const = default;

@@ -89,9 +89,10 @@ public:
     std::function<void(const FocusSession&)> onSessionChanged;
     std::function<void(double elapsedSeconds, bool tampered)> onSessionEnded;
     std::function<void(const QString& reason)> onUnlockFailed;
-    // A tick of the running session found the wall clock changed by `drift` seconds (while the tamper
-    // policy watches for clock changes); the session is already marked.
-    std::function<void(double drift)> onClockChanged;
+    // The wall clock was found changed by `drift` seconds (while the tamper policy watches for clock
+    // changes): by a tick of the running session, which is already marked, or by the sample taken as a
+    // session starts (`duringSession` false), a change made before it that must not charge it.
+    std::function<void(double drift, bool duringSession)> onClockChanged;
     // Whether the schedule has had its session in the occurrence of its window that holds `at`; none: no
     // occurrence has.
     std::function<bool(const FocusSchedule&, const QDateTime& at)> occurrenceUsed;

@@ -275,10 +275,13 @@ bool StateStore::isTicking() const
 void StateStore::startTicking()
 {
     stopTicking();
-    // A guard of its own is sampled only while a session ticks, so what it measured before is no concern
-    // of this one; a shared guard is sampled meanwhile and has nothing stale.
+    // The session answers only for what the clock does from its start on. A guard of its own is sampled
+    // only while a session ticks, so what it measured before is no concern of this one; a shared guard
+    // was last sampled up to a check's interval ago, and a change since is reported as one made before.
     if (m_ownClockGuard)
         m_ownClockGuard->reset();
+    else if (const std::optional<double> before = sampleClockChange(); before && onClockChanged)
+        onClockChanged(*before, false);
     m_ticker->start(tickInterval, true, [this] { tick(); });
 }
 
@@ -340,7 +343,7 @@ void StateStore::tick()
         break;
     }
     if (clockChange && onClockChanged)
-        onClockChanged(*clockChange);
+        onClockChanged(*clockChange, true);
     refreshUnlock();
     // The tick's change is written now rather than after the pause that gathers a burst of edits: that
     // pause's timer would wake the program a second time in every second of a session.

@@ -10,11 +10,61 @@ bool ExportBundle::isEmpty() const
     return !settings && !focusConfig && !blocklist && !themes && !schedules && !stats;
 }
 
+namespace {
+
+// Reads one part as the strict top level asks, and notes the first part in which a member had to fall
+// back to its default.
+class PartReader {
+public:
+    explicit PartReader(const QJsonObject& object)
+        : m_reader(object)
+    {
+    }
+
+    template <class T>
+    std::optional<std::optional<T>> read(const char* key, TransferSection section)
+    {
+        const FallbackWatch watch;
+        std::optional<std::optional<T>> part = m_reader.optional<T>(QString::fromLatin1(key));
+        noteLosses(watch, section);
+        return part;
+    }
+
+    std::optional<std::optional<StatsSnapshot>> readStats(qint64& unreadableEvents)
+    {
+        const FallbackWatch watch;
+        const QJsonValue value = m_reader.object().value(QStringLiteral("stats"));
+        std::optional<std::optional<StatsSnapshot>> part = std::optional<StatsSnapshot>();
+        if (!value.isUndefined() && !value.isNull()) {
+            std::optional<StatsSnapshot> stats = StatsSnapshot::fromJson(value, unreadableEvents);
+            part = stats ? std::optional<std::optional<StatsSnapshot>>(std::move(stats)) : std::nullopt;
+        }
+        noteLosses(watch, TransferSection::Stats);
+        return part;
+    }
+
+    const KeyedReader& reader() const { return m_reader; }
+    const std::optional<UnreadableMember>& unreadable() const { return m_unreadable; }
+
+private:
+    void noteLosses(const FallbackWatch& watch, TransferSection section)
+    {
+        if (watch.count() > 0 && !m_unreadable)
+            m_unreadable = UnreadableMember{section, watch.firstMember()};
+    }
+
+    KeyedReader m_reader;
+    std::optional<UnreadableMember> m_unreadable;
+};
+
+} // namespace
+
 std::optional<ExportBundle> ExportBundle::fromJson(const QJsonValue& json)
 {
     if (!json.isObject())
         return std::nullopt;
-    const KeyedReader reader(json.toObject());
+    PartReader parts(json.toObject());
+    const KeyedReader& reader = parts.reader();
 
     const auto version = reader.required<qint64>("version");
     const auto exportedAtText = reader.required<QString>("exportedAt");
@@ -26,16 +76,16 @@ std::optional<ExportBundle> ExportBundle::fromJson(const QJsonValue& json)
     if (!exportedAt)
         return std::nullopt;
 
-    const auto settings = reader.optional<Settings>("settings");
-    const auto focusConfig = reader.optional<FocusConfig>("focusConfig");
-    const auto blocklist = reader.optional<Blocklist>("blocklist");
-    const auto themes = reader.optional<QStringList>("themes");
-    const auto schedules = reader.optional<std::vector<FocusSchedule>>("schedules");
-    const auto stats = reader.optional<StatsSnapshot>("stats");
+    ExportBundle bundle;
+    const auto settings = parts.read<Settings>("settings", TransferSection::Settings);
+    const auto focusConfig = parts.read<FocusConfig>("focusConfig", TransferSection::FocusConfig);
+    const auto themes = parts.read<QStringList>("themes", TransferSection::FocusConfig);
+    const auto blocklist = parts.read<Blocklist>("blocklist", TransferSection::Blocklist);
+    const auto schedules = parts.read<std::vector<FocusSchedule>>("schedules", TransferSection::Schedules);
+    const auto stats = parts.readStats(bundle.unreadableEvents);
     if (!settings || !focusConfig || !blocklist || !themes || !schedules || !stats)
         return std::nullopt;
 
-    ExportBundle bundle;
     bundle.version = *version;
     bundle.exportedAt = *exportedAt;
     bundle.appVersion = *appVersion;
@@ -46,6 +96,7 @@ std::optional<ExportBundle> ExportBundle::fromJson(const QJsonValue& json)
     bundle.themes = *themes;
     bundle.schedules = *schedules;
     bundle.stats = *stats;
+    bundle.unreadable = parts.unreadable();
     return bundle;
 }
 

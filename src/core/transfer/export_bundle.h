@@ -7,6 +7,7 @@
 #include "model/settings.h"
 #include "stats/stats_snapshot.h"
 #include "transfer/transfer_section.h"
+#include "transfer/unreadable_member.h"
 
 #include <optional>
 #include <vector>
@@ -36,12 +37,19 @@ struct ExportBundle {
     std::optional<std::vector<FocusSchedule>> schedules;
     std::optional<StatsSnapshot> stats;
 
+    // What reading found and could not take; never written. The first part, in canonical order, holding
+    // a member of the wrong type (no part of such a file is to be imported), and the events of the
+    // statistics that could not be read (left out one by one; the rest of the statistics is taken).
+    std::optional<UnreadableMember> unreadable;
+    qint64 unreadableEvents = 0;
+
     // No part at all; a part that is present but holds nothing still counts.
     bool isEmpty() const;
 
     // Strict at the top level: a missing or mistyped required key, an unknown section, an optional
     // part of the wrong type or a nested record that fails makes the whole bundle fail. Nested records
-    // read their own fields tolerantly. The version is not compared here.
+    // read their own fields tolerantly, and what they could not read is named in `unreadable`. The
+    // version is not compared here.
     static std::optional<ExportBundle> fromJson(const QJsonValue& json);
     QJsonObject toJson() const;
 

@@ -273,6 +273,8 @@ DecodeResult decode(const QByteArray& bytes)
         return TransferError::notAnExport();
     if (bundle->version > ExportBundle::currentVersion)
         return TransferError::tooNew(bundle->version);
+    if (bundle->unreadable)
+        return TransferError::unreadablePart(*bundle->unreadable);
     if (bundle->isEmpty())
         return TransferError::empty();
     return std::move(*bundle);

@@ -39,8 +39,9 @@ ExportBundle make(const AppState& state, const StatsLog* stats, const std::vecto
 // Pretty-printed UTF-8 with sorted keys; "/" is not escaped.
 QByteArray encode(const ExportBundle& bundle);
 
-// NotAnExport for anything that is not a bundle, TooNew for a newer format version, Empty for a
-// bundle without parts.
+// NotAnExport for anything that is not a bundle, TooNew for a newer format version, UnreadablePart
+// for a part holding a member of the wrong type, Empty for a bundle without parts. Statistics events
+// that cannot be read are left out, counted in the bundle's `unreadableEvents`.
 DecodeResult decode(const QByteArray& bytes);
 // As above; Unreadable when the file cannot be read or is larger than maxFileBytes.
 DecodeResult decode(const QString& path);

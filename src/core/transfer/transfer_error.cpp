@@ -21,6 +21,9 @@ QString TransferError::description() const
         return QStringLiteral("黑名单已锁定，请先在黑名单页输入解锁密码。");
     case Kind::StatsNotSaved:
         return QStringLiteral("统计数据未能保存，未导入任何内容。");
+    case Kind::UnreadablePart:
+        return QStringLiteral("「") + label(part.section) + QStringLiteral("」中的 ") + part.member +
+               QStringLiteral(" 无法读取，未导入任何内容。");
     }
     return {};
 }

@@ -5,6 +5,8 @@
 #include "ui/settings/settings_seams.h"
 #include "ui/settings/settings_texts.h"
 
+#include <algorithm>
+
 #include <QSaveFile>
 
 namespace tolvane {
@@ -55,7 +57,9 @@ void ConfigurationFiles::importFile(QWidget* parent)
     if (!applied)
         return; // the store has said why
     const bool switchedOff = wantsStrictMode && !m_store.state().settings.forcedFocus;
-    m_store.showToast(SettingsTexts::importToast(*applied, switchedOff, Transfer::unusableRules(bundle)));
+    const bool statsApplied = std::find(applied->begin(), applied->end(), TransferSection::Stats) != applied->end();
+    m_store.showToast(SettingsTexts::importToast(*applied, switchedOff, Transfer::unusableRules(bundle),
+                                                 statsApplied ? bundle.unreadableEvents : 0));
 }
 
 } // namespace tolvane

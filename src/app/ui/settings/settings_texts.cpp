@@ -138,7 +138,8 @@ QString exportToast(std::size_t sectionCount)
     return QStringLiteral("已导出 ") + QString::number(sectionCount) + QStringLiteral(" 个部分");
 }
 
-QString importToast(const std::vector<TransferSection>& applied, bool strictModeSwitchedOff, qint64 rulesLeftOut)
+QString importToast(const std::vector<TransferSection>& applied, bool strictModeSwitchedOff, qint64 rulesLeftOut,
+                    qint64 eventsLeftOut)
 {
     QStringList labels;
     for (const TransferSection section : applied)
@@ -148,6 +149,8 @@ QString importToast(const std::vector<TransferSection>& applied, bool strictMode
         text += QStringLiteral(" · 未设置解锁密码，已关闭严格模式");
     if (rulesLeftOut > 0)
         text += QStringLiteral(" · %1 条规则无法识别，未导入").arg(rulesLeftOut);
+    if (eventsLeftOut > 0)
+        text += QStringLiteral(" · %1 条统计记录无法读取，未导入").arg(eventsLeftOut);
     return text;
 }
 

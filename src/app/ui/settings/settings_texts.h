@@ -46,8 +46,10 @@ QString helperRemovedToast(const HelperStatus& status);
 Tone extensionTone(const ExtensionStatus& status);
 
 QString exportToast(std::size_t sectionCount);
-// Says how many imported rules were left out as unusable, when any were.
-QString importToast(const std::vector<TransferSection>& applied, bool strictModeSwitchedOff, qint64 rulesLeftOut = 0);
+// Says how many imported rules were left out as unusable, and how many statistics events as unreadable,
+// when any were.
+QString importToast(const std::vector<TransferSection>& applied, bool strictModeSwitchedOff, qint64 rulesLeftOut = 0,
+                    qint64 eventsLeftOut = 0);
 
 } // namespace SettingsTexts
 } // namespace tolvane

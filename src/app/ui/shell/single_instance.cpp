@@ -1,15 +1,21 @@
 #include "ui/shell/single_instance.h"
 
+#include "base/directories.h"
 #include "platform/unix_socket.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QThread>
 
 namespace tolvane {
 
 constexpr int activateTimeoutMs = 5000;
+// How often a later copy looks again for the first one while it starts.
+constexpr unsigned long lookAgainMs = 50;
 
 // The freedesktop application interface; only Activate is offered.
 class ApplicationAdaptor final : public QDBusAbstractAdaptor {
@@ -34,10 +40,13 @@ private:
     SingleInstance* m_owner;
 };
 
-SingleInstance::SingleInstance(QString busName, QString socketPath, QObject* parent)
+SingleInstance::SingleInstance(QString busName, QString socketPath, QString lockPath, std::chrono::milliseconds wait,
+                               QObject* parent)
     : QObject(parent)
     , m_busName(std::move(busName))
     , m_socketPath(std::move(socketPath))
+    , m_lock(std::move(lockPath))
+    , m_wait(wait)
 {
 }
 
@@ -60,6 +69,24 @@ QString SingleInstance::objectPath(const QString& busName)
 
 SingleInstance::Claim SingleInstance::claim()
 {
+    ensurePrivateDirectory(QFileInfo(m_lock.path()).path());
+    switch (m_lock.acquire()) {
+    case InstanceLock::State::Held:
+        return claimAsFirst();
+    case InstanceLock::State::Busy:
+        return waitForHolder();
+    case InstanceLock::State::Unusable:
+        // Refusing to start would let anything put at that path keep the application from running.
+        m_warning = QStringLiteral("the lock %1 cannot be used (%2); going on without it, so a copy started at the "
+                                   "same moment could run beside this one")
+                        .arg(m_lock.path(), m_lock.detail());
+        return claimAsFirst();
+    }
+    return Claim::Primary;
+}
+
+SingleInstance::Claim SingleInstance::claimAsFirst()
+{
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         new ApplicationAdaptor(this);
@@ -70,25 +97,62 @@ SingleInstance::Claim SingleInstance::claim()
         if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
             m_registered = true;
         } else {
+            // A copy of another data folder owns the name on this bus.
             bus.unregisterObject(objectPath(m_busName));
-            QDBusMessage call = QDBusMessage::createMethodCall(m_busName, objectPath(m_busName),
-                                                               QStringLiteral("org.freedesktop.Application"),
-                                                               QStringLiteral("Activate"));
-            call << QVariantMap();
-            const QDBusMessage answer = bus.call(call, QDBus::Block, activateTimeoutMs);
-            if (answer.type() == QDBusMessage::ReplyMessage)
+            if (activateOwner())
                 return Claim::ShownRunning;
-            m_message = QStringLiteral("another instance owns %1 on the session bus but did not answer: %2")
-                            .arg(m_busName, answer.errorMessage());
+            m_message = QStringLiteral("another instance owns %1 on the session bus but did not answer").arg(m_busName);
             return Claim::AlreadyRunning;
         }
     }
-    // Also with the bus name: an instance of another login session may serve this user's socket.
-    if (UnixSocket::Stream::connectTo(m_socketPath)) {
+    // Also with the lock and the bus name: a copy of another data folder or login session may serve this
+    // user's socket.
+    if (socketAnswers()) {
         m_message = QStringLiteral("another instance is already running (it answers at %1)").arg(m_socketPath);
         return Claim::AlreadyRunning;
     }
     return Claim::Primary;
+}
+
+SingleInstance::Claim SingleInstance::waitForHolder()
+{
+    const QDeadlineTimer deadline(m_wait);
+    for (;;) {
+        if (activateOwner())
+            return Claim::ShownRunning;
+        if (socketAnswers()) {
+            m_message = QStringLiteral("another instance is already running (it answers at %1)").arg(m_socketPath);
+            return Claim::AlreadyRunning;
+        }
+        // The copy that held it has ended meanwhile.
+        if (m_lock.acquire() == InstanceLock::State::Held)
+            return claimAsFirst();
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(lookAgainMs);
+    }
+    const QString holder = m_lock.holder();
+    m_message = QStringLiteral("%1 holds the lock %2 but did not answer in %3 s; not starting a second copy")
+                    .arg(holder.isEmpty() ? QStringLiteral("another process") : holder, m_lock.path())
+                    .arg(double(m_wait.count()) / 1000.0);
+    return Claim::Unanswered;
+}
+
+// Whether the copy that owns the name on this session bus showed its window.
+bool SingleInstance::activateOwner()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(m_busName).value())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        m_busName, objectPath(m_busName), QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
+    call << QVariantMap();
+    return bus.call(call, QDBus::Block, activateTimeoutMs).type() == QDBusMessage::ReplyMessage;
+}
+
+bool SingleInstance::socketAnswers() const
+{
+    return UnixSocket::Stream::connectTo(m_socketPath) != nullptr;
 }
 
 void SingleInstance::activated()
