@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/enums.h"
+#include "store/blocklist_item.h"
 #include "ui/kit/fresh_view_state.h"
 
 #include <optional>
@@ -10,13 +11,13 @@
 #include <QWidget>
 
 class QLineEdit;
-class QVBoxLayout;
 
 namespace tolvane {
 
 class BlocklistRow;
 class LockBanner;
 class ModalPresentation;
+class PooledList;
 class SegmentedControl;
 class StateStore;
 class TextButton;
@@ -44,6 +45,8 @@ public:
 private:
     void setTab(BlocklistTab tab);
     void reconcileRows(bool readOnly);
+    QWidget* makeRow(QWidget* parent);
+    void showRow(BlocklistRow* row, qsizetype index);
     void openExceptions(const QString& id);
     void closeExceptions();
 
@@ -60,9 +63,10 @@ private:
     TextLabel* m_count;
     QWidget* m_emptyBox;
     TextLabel* m_empty;
-    QWidget* m_list;
-    QVBoxLayout* m_rows;
-    std::vector<BlocklistRow*> m_rowWidgets;
+    PooledList* m_list;
+    // What the list shows: the rules of the tab that match the search, and whether they are read-only.
+    std::vector<BlocklistItem> m_items;
+    bool m_rowsReadOnly = false;
 
     ModalPresentation* m_addDrawer;
     ModalPresentation* m_quickDrawer;
