@@ -69,6 +69,12 @@ void appendJsonString(QByteArray& out, const QString& text, JsonStyle style)
 
 namespace {
 
+// What comes before a member or an item at `depth`: a line break and its indentation, in the pretty style.
+QByteArray lineBreak(JsonStyle style, int depth)
+{
+    return style.pretty ? '\n' + QByteArray(qsizetype(depth) * 2, ' ') : QByteArray();
+}
+
 class Writer {
 public:
     explicit Writer(JsonStyle style)
@@ -211,27 +217,62 @@ QByteArray writeJsonNested(const QJsonValue& value, JsonStyle style, int depth)
 
 QByteArray writeJsonObject(std::vector<JsonMemberText> members, JsonStyle style)
 {
+    QByteArray out = writeJsonObjectNested(std::move(members), style, 0);
+    if (style.pretty)
+        out += '\n';
+    return out;
+}
+
+QByteArray writeJsonObjectNested(std::vector<JsonMemberText> members, JsonStyle style, int depth)
+{
     if (members.empty())
-        return style.pretty ? QByteArrayLiteral("{}\n") : QByteArrayLiteral("{}");
+        return QByteArrayLiteral("{}");
     std::sort(members.begin(), members.end(),
               [](const JsonMemberText& a, const JsonMemberText& b) { return a.first < b.first; });
-    qsizetype size = 4;
+    const QByteArray memberBreak = lineBreak(style, depth + 1);
+    qsizetype size = 4 + depth * 2;
     for (const JsonMemberText& member : members)
-        size += member.first.size() + member.second.size() + 8;
+        size += member.first.size() + member.second.size() + memberBreak.size() + 8;
     QByteArray out;
     out.reserve(size);
     out += '{';
     for (const JsonMemberText& member : members) {
         if (&member != &members.front())
             out += ',';
-        if (style.pretty)
-            out += "\n  ";
+        out += memberBreak;
         appendJsonString(out, member.first, style);
         out += style.pretty ? ": " : ":";
         out += member.second;
     }
-    out += style.pretty ? "\n}\n" : "}";
+    out += lineBreak(style, depth);
+    out += '}';
     return out;
+}
+
+JsonArrayWriter::JsonArrayWriter(JsonStyle style, int depth, qsizetype expectedSize)
+    : m_itemBreak(lineBreak(style, depth + 1))
+    , m_depth(depth)
+    , m_pretty(style.pretty)
+{
+    m_out.reserve(expectedSize);
+}
+
+qsizetype JsonArrayWriter::append(QByteArrayView item)
+{
+    m_out += m_out.isEmpty() ? '[' : ',';
+    m_out += m_itemBreak;
+    const qsizetype at = m_out.size();
+    m_out += item;
+    return at;
+}
+
+QByteArray JsonArrayWriter::take()
+{
+    if (m_out.isEmpty())
+        return QByteArrayLiteral("[]");
+    m_out += lineBreak(JsonStyle{.pretty = m_pretty}, m_depth);
+    m_out += ']';
+    return std::move(m_out);
 }
 
 QByteArray writeJson(const QJsonValue& value, JsonStyle style)

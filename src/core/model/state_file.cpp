@@ -84,6 +84,63 @@ const QByteArray& Encoder::textOf(Member<T>& member, const T& value, ToJson toJs
     return member.text;
 }
 
+template <class Rule>
+bool Encoder::followRules(RuleList<Rule>& list, const std::vector<Rule>& rules, bool pretty)
+{
+    if (list.encoded && list.rules == rules)
+        return false;
+    // A rule is an object in a list of the blocklist, itself a member of the state.
+    constexpr int ruleDepth = 3;
+    // Rules come and go a few at a time: a rule's old text is looked for this far ahead of the last one used.
+    constexpr std::size_t lookAhead = 16;
+    const JsonStyle style = styleOf(pretty);
+    JsonArrayWriter out(style, ruleDepth - 1, list.text.size() + 1024);
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    spans.reserve(rules.size());
+    std::size_t next = 0;
+    for (const Rule& rule : rules) {
+        std::optional<std::size_t> same;
+        for (std::size_t k = next; !same && k < std::min(next + lookAhead, list.rules.size()); ++k) {
+            if (list.rules[k] == rule)
+                same = k;
+        }
+        QByteArray fresh;
+        QByteArrayView text;
+        if (same) {
+            text = QByteArrayView(list.text).sliced(list.spans[*same].first, list.spans[*same].second);
+            next = *same + 1;
+        } else {
+            fresh = writeJsonNested(toJsonValue(rule), style, ruleDepth);
+            text = fresh;
+        }
+        spans.push_back({out.append(text), text.size()});
+    }
+    list.text = out.take();
+    list.rules = rules;
+    list.spans = std::move(spans);
+    list.encoded = true;
+    return true;
+}
+
+const QByteArray& Encoder::blocklistText(BlocklistMember& member, const Blocklist& blocklist, bool pretty)
+{
+    const bool websites = followRules(member.websites, blocklist.websites, pretty);
+    const bool apps = followRules(member.apps, blocklist.apps, pretty);
+    if (member.encoded && !websites && !apps && member.groups == blocklist.groups)
+        return member.text;
+    // The members of Blocklist::toJson.
+    member.text = writeJsonObjectNested(
+        {
+            {QStringLiteral("apps"), member.apps.text},
+            {QStringLiteral("groups"), writeJsonNested(toJsonValue(blocklist.groups), styleOf(pretty), 2)},
+            {QStringLiteral("websites"), member.websites.text},
+        },
+        styleOf(pretty), 1);
+    member.groups = blocklist.groups;
+    member.encoded = true;
+    return member.text;
+}
+
 QByteArray Encoder::encode(const AppState& state, Members& m, bool pretty)
 {
     // The members of AppState::toJson, each with the text it encodes to.
@@ -96,7 +153,7 @@ QByteArray Encoder::encode(const AppState& state, Members& m, bool pretty)
             {QStringLiteral("themes"), textOf(m.themes, state.themes, stateMemberJson, pretty)},
             {QStringLiteral("focusSchedules"), textOf(m.focusSchedules, state.focusSchedules, stateMemberJson, pretty)},
             {QStringLiteral("focusSession"), textOf(m.focusSession, state.focusSession, stateMemberJson, pretty)},
-            {QStringLiteral("blocklist"), textOf(m.blocklist, state.blocklist, stateMemberJson, pretty)},
+            {QStringLiteral("blocklist"), blocklistText(m.blocklist, state.blocklist, pretty)},
             {QStringLiteral("stats"), textOf(m.stats, state.stats, stateMemberJson, pretty)},
             {QStringLiteral("recentBlocks"), textOf(m.recentBlocks, state.recentBlocks, stateMemberJson, pretty)},
         },
