@@ -82,7 +82,8 @@ private:
     void closeConnection(int fd);
     void closeIfIdle(int fd);
     void buryClosed();
-    // The reply's frame; hello and get-state carry the state's JSON text, which is rendered once per state.
+    // The reply's frame; hello and get-state carry the state's JSON text, which is rendered once per state,
+    // or say "state too large" when the state does not fit in a message.
     QByteArray replyFrame(const Message& request);
     QByteArray withState(const Message& reply, const ExtensionState& state);
     bool blockedHostMatches(const ExtensionState& state, const QString& host);
@@ -109,6 +110,8 @@ private:
     // The last state served and its compact JSON text.
     std::optional<ExtensionState> m_renderedState;
     QByteArray m_renderedJson;
+    // Whether the last state asked for was too large to send; logged once until one fits again.
+    bool m_stateTooLarge = false;
 };
 
 void ExtensionBridge::Worker::start()
@@ -349,7 +352,20 @@ QByteArray ExtensionBridge::Worker::withState(const Message& reply, const Extens
     json += ",\"state\":";
     json += m_renderedJson;
     json += '}';
-    return NativeMessaging::frame(json);
+    if (json.size() <= qsizetype(NativeMessaging::maxMessageBytes)) {
+        m_stateTooLarge = false;
+        return NativeMessaging::frame(json);
+    }
+    // No browser takes a larger message, and the native host drops such a frame and then answers as if the
+    // application were not running: the extension is told what is wrong instead.
+    if (!m_stateTooLarge && m_log)
+        m_log->warn(QStringLiteral("the block state is too large for one browser message"),
+                    QStringLiteral("%1 bytes, at most %2").arg(json.size()).arg(NativeMessaging::maxMessageBytes));
+    m_stateTooLarge = true;
+    Message error = errorReply(QStringLiteral("state too large"));
+    if (const auto id = reply.constFind(QStringLiteral("id")); id != reply.constEnd())
+        error.insert(QStringLiteral("id"), *id);
+    return *NativeMessaging::encode(error);
 }
 
 QByteArray ExtensionBridge::Worker::replyFrame(const Message& request)
