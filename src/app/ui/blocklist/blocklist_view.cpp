@@ -264,26 +264,26 @@ void BlocklistView::startAfresh()
 
 void BlocklistView::reconcileRows(bool readOnly)
 {
-    std::vector<BlocklistItem> items = BlocklistFilter::filtered(m_store.state().blocklist, m_tab, m_search->text());
-    m_count->setSourceText(BlocklistFilter::countText(items.size()));
-    // A session's every second refreshes the screen: an unchanged list keeps every row where it is.
-    std::map<qsizetype, qsizetype> moved;
-    const bool same = items == m_items;
-    if (!same)
-        moved = BlocklistFilter::relocation(m_items, items, m_list->builtIndices());
-    m_items = std::move(items);
+    const Blocklist& blocklist = m_store.state().blocklist;
+    std::vector<qsizetype> shown = BlocklistFilter::matching(blocklist, m_tab, m_search->text());
+    m_count->setSourceText(BlocklistFilter::countText(shown.size()));
+    // Each row follows its rule; the rows hold what they showed until now.
+    std::vector<std::pair<qsizetype, BlocklistItem>> rows;
+    for (qsizetype index : m_list->builtIndices())
+        rows.emplace_back(index, static_cast<BlocklistRow*>(m_list->rowAt(index))->item());
+    const std::map<qsizetype, qsizetype> moved = BlocklistFilter::relocation(rows, blocklist, m_tab, shown);
+    m_shown = std::move(shown);
+    m_shownTab = m_tab;
     m_rowsReadOnly = readOnly;
     m_list->setCount(
-        qsizetype(m_items.size()),
-        [&](qsizetype index) {
-            if (same)
-                return index;
+        qsizetype(m_shown.size()),
+        [&moved](qsizetype index) {
             const auto found = moved.find(index);
             return found == moved.end() ? qsizetype(-1) : found->second;
         },
         m_add);
-    m_emptyBox->setVisible(m_items.empty());
-    m_list->setVisible(!m_items.empty());
+    m_emptyBox->setVisible(m_shown.empty());
+    m_list->setVisible(!m_shown.empty());
 }
 
 QWidget* BlocklistView::makeRow(QWidget* parent)
@@ -302,8 +302,14 @@ QWidget* BlocklistView::makeRow(QWidget* parent)
 
 void BlocklistView::showRow(BlocklistRow* row, qsizetype index)
 {
-    const BlocklistItem& item = m_items.at(std::size_t(index));
-    row->display(item, std::size_t(index) + 1 == m_items.size(), m_rowsReadOnly);
+    // Between a change of the store and the refresh it brings, the list may lay out: the refresh shows
+    // every row again.
+    const Blocklist& blocklist = m_store.state().blocklist;
+    if (index < 0 || std::size_t(index) >= m_shown.size() ||
+        m_shown[std::size_t(index)] >= BlocklistFilter::sizeOf(blocklist, m_shownTab))
+        return;
+    const BlocklistItem item = BlocklistFilter::itemAt(blocklist, m_shownTab, m_shown[std::size_t(index)]);
+    row->display(item, std::size_t(index) + 1 == m_shown.size(), m_rowsReadOnly);
     row->setObjectName(QStringLiteral("rule-") + item.id());
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/enums.h"
-#include "store/blocklist_item.h"
 #include "ui/kit/fresh_view_state.h"
 
 #include <optional>
@@ -64,8 +63,10 @@ private:
     QWidget* m_emptyBox;
     TextLabel* m_empty;
     PooledList* m_list;
-    // What the list shows: the rules of the tab that match the search, and whether they are read-only.
-    std::vector<BlocklistItem> m_items;
+    // What the list shows: the positions of the rules that match the search in the list of a tab, and
+    // whether they are read-only.
+    std::vector<qsizetype> m_shown;
+    BlocklistTab m_shownTab = BlocklistTab::Websites;
     bool m_rowsReadOnly = false;
 
     ModalPresentation* m_addDrawer;
