@@ -70,9 +70,15 @@ void appendJsonString(QByteArray& out, const QString& text, JsonStyle style)
 namespace {
 
 // What comes before a member or an item at `depth`: a line break and its indentation, in the pretty style.
+// Written for every member of every rule, so the usual depths are cut from one text.
 QByteArray lineBreak(JsonStyle style, int depth)
 {
-    return style.pretty ? '\n' + QByteArray(qsizetype(depth) * 2, ' ') : QByteArray();
+    static const QByteArray shallow = '\n' + QByteArray(64, ' ');
+    if (!style.pretty)
+        return QByteArray();
+    const qsizetype size = 1 + qsizetype(depth) * 2;
+    return size <= shallow.size() ? QByteArray::fromRawData(shallow.constData(), size)
+                                  : '\n' + QByteArray(size - 1, ' ');
 }
 
 class Writer {
@@ -247,6 +253,11 @@ QByteArray writeJsonObjectNested(std::vector<JsonMemberText> members, JsonStyle 
     out += lineBreak(style, depth);
     out += '}';
     return out;
+}
+
+void JsonArrayWriter::reserve(qsizetype size)
+{
+    m_out.reserve(size);
 }
 
 JsonArrayWriter::JsonArrayWriter(JsonStyle style, int depth, qsizetype expectedSize)

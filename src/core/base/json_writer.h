@@ -37,6 +37,7 @@ public:
     JsonArrayWriter(JsonStyle style, int depth, qsizetype expectedSize = 0);
     // Appends the item; returns where its text starts.
     qsizetype append(QByteArrayView item);
+    void reserve(qsizetype size);
     QByteArray take();
 
 private:

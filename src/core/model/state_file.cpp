@@ -4,6 +4,7 @@
 #include "base/broken_file.h"
 #include "base/json_writer.h"
 #include "base/keyed_reader.h"
+#include "base/keyed_text_writer.h"
 #include "log/kept_aside.h"
 #include "log/log.h"
 #include "platform/data_file.h"
@@ -110,10 +111,15 @@ bool Encoder::followRules(RuleList<Rule>& list, const std::vector<Rule>& rules, 
             text = QByteArrayView(list.text).sliced(list.spans[*same].first, list.spans[*same].second);
             next = *same + 1;
         } else {
-            fresh = writeJsonNested(toJsonValue(rule), style, ruleDepth);
+            KeyedTextWriter writer(style, ruleDepth);
+            rule.writeMembers(writer);
+            fresh = writer.take();
             text = fresh;
         }
         spans.push_back({out.append(text), text.size()});
+        // Encoded for the first time, the list's text is about as many times as large as its first rule's.
+        if (spans.size() == 1 && list.text.isEmpty())
+            out.reserve(text.size() * qsizetype(rules.size()) * 5 / 4 + 1024);
     }
     list.text = out.take();
     list.rules = rules;
