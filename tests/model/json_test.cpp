@@ -132,6 +132,19 @@ TEST(KeyedWriter, LeavesOutOptionalMembersWithoutValue)
     EXPECT_EQ(object.value("b"), QJsonValue(QString()));
 }
 
+TEST(JsonWriter, TheSizeOfAnObjectIsKnownBeforeItIsWritten)
+{
+    const std::vector<std::vector<JsonMemberText>> objects{
+        {},
+        {{QStringLiteral("a"), QByteArrayLiteral("1")}},
+        {{QStringLiteral("z\"/"), QByteArrayLiteral("[]")}, {QStringLiteral("名"), QByteArrayLiteral("\"x\"")}},
+    };
+    for (const auto& members : objects) {
+        for (const JsonStyle style : {JsonStyle{.pretty = true, .escapeSlash = true}, JsonStyle{.pretty = false}})
+            EXPECT_EQ(jsonObjectSize(members, style), writeJsonObject(members, style).size()) << members.size();
+    }
+}
+
 // A rule written straight to text gives the bytes of its JSON tree, in every style and at every depth.
 TEST(KeyedTextWriter, WritesTheBytesOfTheTree)
 {

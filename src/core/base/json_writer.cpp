@@ -229,6 +229,21 @@ QByteArray writeJsonObject(std::vector<JsonMemberText> members, JsonStyle style)
     return out;
 }
 
+qsizetype jsonObjectSize(const std::vector<JsonMemberText>& members, JsonStyle style)
+{
+    if (members.empty())
+        return style.pretty ? 3 : 2;
+    // "{" and "}", then for each member its name, the colon and its value; pretty, a line break and two
+    // spaces before each member, a space after each colon, a line break before "}" and one after it.
+    qsizetype size = style.pretty ? 4 : 2;
+    for (const JsonMemberText& member : members) {
+        QByteArray name;
+        appendJsonString(name, member.first, style);
+        size += name.size() + 1 + member.second.size() + (style.pretty ? 4 : 0);
+    }
+    return size + qsizetype(members.size()) - 1; // the commas
+}
+
 QByteArray writeJsonObjectNested(std::vector<JsonMemberText> members, JsonStyle style, int depth)
 {
     if (members.empty())

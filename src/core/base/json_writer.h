@@ -26,6 +26,8 @@ QByteArray writeJsonNested(const QJsonValue& value, JsonStyle style, int depth);
 // depth 1: the same bytes, so a value that did not change need not be written again.
 using JsonMemberText = std::pair<QString, QByteArray>;
 QByteArray writeJsonObject(std::vector<JsonMemberText> members, JsonStyle style = {});
+// The size of what writeJsonObject writes for these members, found without writing it.
+qsizetype jsonObjectSize(const std::vector<JsonMemberText>& members, JsonStyle style = {});
 
 // The object writeJsonNested writes at `depth`, from its members' values as it wrote them at depth + 1.
 QByteArray writeJsonObjectNested(std::vector<JsonMemberText> members, JsonStyle style, int depth);

@@ -147,40 +147,38 @@ const QByteArray& Encoder::blocklistText(BlocklistMember& member, const Blocklis
     return member.text;
 }
 
-QByteArray Encoder::encode(const AppState& state, Members& m, bool pretty)
+std::vector<JsonMemberText> Encoder::memberTexts(const AppState& state, Members& m, bool pretty)
 {
-    // The members of AppState::toJson, each with the text it encodes to.
-    return writeJsonObject(
-        {
-            {QStringLiteral("theme"), textOf(m.theme, state.theme, stateMemberJson, pretty)},
-            {QStringLiteral("view"), textOf(m.view, state.view, stateMemberJson, pretty)},
-            {QStringLiteral("settings"), textOf(m.settings, state.settings, stateSettingsJson, pretty)},
-            {QStringLiteral("focusConfig"), textOf(m.focusConfig, state.focusConfig, stateMemberJson, pretty)},
-            {QStringLiteral("themes"), textOf(m.themes, state.themes, stateMemberJson, pretty)},
-            {QStringLiteral("focusSchedules"), textOf(m.focusSchedules, state.focusSchedules, stateMemberJson, pretty)},
-            {QStringLiteral("focusSession"), textOf(m.focusSession, state.focusSession, stateMemberJson, pretty)},
-            {QStringLiteral("blocklist"), blocklistText(m.blocklist, state.blocklist, pretty)},
-            {QStringLiteral("stats"), textOf(m.stats, state.stats, stateMemberJson, pretty)},
-            {QStringLiteral("recentBlocks"), textOf(m.recentBlocks, state.recentBlocks, stateMemberJson, pretty)},
-        },
-        styleOf(pretty));
+    // The members of AppState::toJson.
+    return {
+        {QStringLiteral("theme"), textOf(m.theme, state.theme, stateMemberJson, pretty)},
+        {QStringLiteral("view"), textOf(m.view, state.view, stateMemberJson, pretty)},
+        {QStringLiteral("settings"), textOf(m.settings, state.settings, stateSettingsJson, pretty)},
+        {QStringLiteral("focusConfig"), textOf(m.focusConfig, state.focusConfig, stateMemberJson, pretty)},
+        {QStringLiteral("themes"), textOf(m.themes, state.themes, stateMemberJson, pretty)},
+        {QStringLiteral("focusSchedules"), textOf(m.focusSchedules, state.focusSchedules, stateMemberJson, pretty)},
+        {QStringLiteral("focusSession"), textOf(m.focusSession, state.focusSession, stateMemberJson, pretty)},
+        {QStringLiteral("blocklist"), blocklistText(m.blocklist, state.blocklist, pretty)},
+        {QStringLiteral("stats"), textOf(m.stats, state.stats, stateMemberJson, pretty)},
+        {QStringLiteral("recentBlocks"), textOf(m.recentBlocks, state.recentBlocks, stateMemberJson, pretty)},
+    };
 }
 
 QByteArray Encoder::encode(const AppState& state)
 {
-    return encode(state, m_pretty, true);
+    return writeJsonObject(memberTexts(state, m_pretty, true), stateFileStyle);
 }
 
 std::optional<QByteArray> Encoder::fileBytes(const AppState& state)
 {
     // Indentation can make the pretty form half as large again as the compact one: a state that loads
-    // must not be saved into a file the next start refuses.
-    QByteArray bytes = encode(state, m_pretty, true);
-    if (withinCap(bytes))
-        return bytes;
-    bytes = encode(state, m_compact, false);
-    if (withinCap(bytes))
-        return bytes;
+    // must not be saved into a file the next start refuses. A form too large is measured, not written
+    // (a session saves every second).
+    for (const bool pretty : {true, false}) {
+        std::vector<JsonMemberText> members = memberTexts(state, pretty ? m_pretty : m_compact, pretty);
+        if (jsonObjectSize(members, styleOf(pretty)) <= maxBytes)
+            return writeJsonObject(std::move(members), styleOf(pretty));
+    }
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/json_writer.h"
 #include "model/app_state.h"
 #include "platform/data_file.h"
 
@@ -83,7 +84,8 @@ private:
         Member<std::vector<RecentBlock>> recentBlocks;
     };
 
-    static QByteArray encode(const AppState& state, Members& members, bool pretty);
+    // The members of the state's object, each with its text.
+    static std::vector<JsonMemberText> memberTexts(const AppState& state, Members& members, bool pretty);
 
     Members m_pretty;
     // Filled only once a state has outgrown the pretty form.
