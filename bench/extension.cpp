@@ -122,9 +122,10 @@ void reportPercentiles(benchmark::State& state, std::vector<double>& micros)
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 
-void BM_BridgeGetStateRoundTrip(benchmark::State& state)
+// One get-state after the other on one connection, each timed; the size of the last reply is counted.
+void timeGetStates(benchmark::State& state, const QString& socketPath)
 {
-    Client client(sharedBridge().socketPath());
+    Client client(socketPath);
     if (!client.connected()) {
         state.SkipWithError("cannot connect to the bridge");
         return;
@@ -141,6 +142,12 @@ void BM_BridgeGetStateRoundTrip(benchmark::State& state)
         state.SetIterationTime(elapsed / 1e6);
     }
     reportPercentiles(state, micros);
+    state.counters["reply_bytes"] = double(client.lastReplySize());
+}
+
+void BM_BridgeGetStateRoundTrip(benchmark::State& state)
+{
+    timeGetStates(state, sharedBridge().socketPath());
 }
 BENCHMARK(BM_BridgeGetStateRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -185,24 +192,7 @@ void BM_BridgeGetStateLargeList(benchmark::State& state)
         },
         {});
     bridge.start();
-    Client client(path);
-    if (!client.connected()) {
-        state.SkipWithError("cannot connect to the bridge");
-        return;
-    }
-    std::vector<double> micros;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        if (!client.roundTrip(getStateRequest())) {
-            state.SkipWithError("the bridge did not answer");
-            return;
-        }
-        const double elapsed = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-        micros.push_back(elapsed);
-        state.SetIterationTime(elapsed / 1e6);
-    }
-    reportPercentiles(state, micros);
-    state.counters["reply_bytes"] = double(client.lastReplySize());
+    timeGetStates(state, path);
 }
 BENCHMARK(BM_BridgeGetStateLargeList)
     ->ArgsProduct({{40000, 100000}, {0, 1}})
