@@ -19,7 +19,9 @@ namespace tolvane {
 // another row. The widgets are the list's children in row order, so the Tab order and a screen reader's
 // reading order are the rows' order.
 //
-// Rows stand as far apart as a row's height, the last row may be shorter (a row without its rule below).
+// Rows stand as far apart as a row's height, the last row may be shorter (a row without its rule below). A
+// widget is at most QWIDGETSIZE_MAX (16,777,215) pixels tall: some 370,000 rows of 45 pixels, more than a
+// state file holds.
 class PooledList : public QWidget {
     Q_OBJECT
 public:
