@@ -8,10 +8,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -86,6 +88,8 @@ public:
         return readExactly(m_payload.data(), m_payload.size()) && m_payload.endsWith('}');
     }
 
+    qsizetype lastReplySize() const { return m_payload.size(); }
+
 private:
     bool readExactly(char* data, qint64 size)
     {
@@ -118,9 +122,10 @@ void reportPercentiles(benchmark::State& state, std::vector<double>& micros)
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 
-void BM_BridgeGetStateRoundTrip(benchmark::State& state)
+// One get-state after the other on one connection, each timed; the size of the last reply is counted.
+void timeGetStates(benchmark::State& state, const QString& socketPath)
 {
-    Client client(sharedBridge().socketPath());
+    Client client(socketPath);
     if (!client.connected()) {
         state.SkipWithError("cannot connect to the bridge");
         return;
@@ -137,6 +142,12 @@ void BM_BridgeGetStateRoundTrip(benchmark::State& state)
         state.SetIterationTime(elapsed / 1e6);
     }
     reportPercentiles(state, micros);
+    state.counters["reply_bytes"] = double(client.lastReplySize());
+}
+
+void BM_BridgeGetStateRoundTrip(benchmark::State& state)
+{
+    timeGetStates(state, sharedBridge().socketPath());
 }
 BENCHMARK(BM_BridgeGetStateRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -158,6 +169,35 @@ void BM_BridgeGetStateEightClients(benchmark::State& state)
     state.counters["requests_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BridgeGetStateEightClients)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// get-state with 40,000 patterns (about 1 MiB, the most a browser takes in one message) and with 100,000 (too
+// many: answered "state too large"), the state the same at every request or new at each, as a session's
+// countdown makes it every second.
+void BM_BridgeGetStateLargeList(benchmark::State& state)
+{
+    prepareProcess();
+    const int patterns = int(state.range(0));
+    const bool changing = state.range(1) != 0;
+    const QString path = QFileInfo(NativeMessaging::socketPath()).absolutePath() +
+                         QStringLiteral("/large-%1-%2.sock").arg(patterns).arg(changing);
+    const ExtensionState served = stateWith(patterns);
+    std::atomic<qint64> countdown{served.remainingSec};
+    ExtensionBridge bridge(path);
+    bridge.configure(
+        [&] {
+            ExtensionState now = served;
+            if (changing)
+                now.remainingSec = --countdown;
+            return now;
+        },
+        {});
+    bridge.start();
+    timeGetStates(state, path);
+}
+BENCHMARK(BM_BridgeGetStateLargeList)
+    ->ArgsProduct({{40000, 100000}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 QStringList tenThousandPatterns()
 {

@@ -1,5 +1,5 @@
 // Load and save of a large state file: 2,000 website rules, 500 application rules, 200 schedules, and
-// the same at a quarter of that to show how the cost grows.
+// the same at a quarter of that to show how the cost grows; saves at 100,000 website rules.
 #include "model/state_file.h"
 #include "log/log.h"
 
@@ -100,3 +100,64 @@ void encodeSessionTick(benchmark::State& bench)
 BENCHMARK(encodeState)->Unit(benchmark::kMillisecond);
 BENCHMARK(buildJsonTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(encodeSessionTick)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+AppState hundredThousandRules()
+{
+    AppState state = AppState::seeded();
+    state.blocklist.websites.reserve(100000);
+    for (int i = 0; i < 100000; ++i)
+        state.blocklist.websites.push_back({QStringLiteral("w%1").arg(i),
+                                            QStringLiteral("site%1.example.com").arg(i, 6, 10, QChar(u'0')),
+                                            RuleType::Domain,
+                                            std::nullopt,
+                                            i % 3 != 1,
+                                            i % 50,
+                                            {}});
+    return state;
+}
+
+// The first save of a state with 100,000 website rules (too large for the pretty form: both forms are
+// encoded), then each save after one rule deleted, after one switched, and during a session.
+void firstSave100k(benchmark::State& bench)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("state.json"));
+    const AppState state = hundredThousandRules();
+    for (auto _ : bench) {
+        StateFile::Encoder encoder;
+        StateFile::writeBytes(path, *encoder.fileBytes(state));
+    }
+    bench.SetLabel(QStringLiteral("%1 KiB").arg(QFileInfo(path).size() / 1024).toStdString());
+}
+
+void saveAfterAChange100k(benchmark::State& bench)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("state.json"));
+    AppState state = hundredThousandRules();
+    StateFile::Encoder encoder;
+    encoder.fileBytes(state);
+    std::size_t at = 0;
+    for (auto _ : bench) {
+        switch (bench.range(0)) {
+        case 0:
+            state.blocklist.websites.erase(state.blocklist.websites.begin() + std::ptrdiff_t(at));
+            break;
+        case 1:
+            state.blocklist.websites[at].enabled = !state.blocklist.websites[at].enabled;
+            break;
+        default:
+            --state.focusSession.remainingSec;
+        }
+        at = (at + 997) % state.blocklist.websites.size();
+        StateFile::writeBytes(path, *encoder.fileBytes(state));
+    }
+}
+
+} // namespace
+
+BENCHMARK(firstSave100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+// 0: a rule deleted, 1: a rule switched, 2: a session's tick.
+BENCHMARK(saveAfterAChange100k)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -285,6 +285,46 @@ TEST_F(ExtensionBridgeTest, OneMebibyteRequestIsAnswered)
     EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "big"}}));
 }
 
+// A browser takes no message over 1 MiB: a state that would make a larger reply is answered by an error,
+// once at every request and logged once; the rules still decide reported blocks.
+TEST_F(ExtensionBridgeTest, AStateTooLargeForOneMessageIsAnsweredByAnError)
+{
+    ExtensionState state = sampleState();
+    for (int i = 0; i < 30000; ++i)
+        state.websites.append(QStringLiteral("site%1.example").arg(i));
+    const auto replySize = [](const ExtensionState& s) {
+        return QJsonDocument(msg({{"type", "state"}, {"id", "s"}, {"state", s.toJson()}}))
+            .toJson(QJsonDocument::Compact)
+            .size();
+    };
+    ASSERT_LT(replySize(state), 1048576);
+    state.wallSubtitle += QString(1048576 - replySize(state), u'x');
+    ASSERT_EQ(replySize(state), 1048576);
+    setState(state);
+    configure();
+    m_bridge.start();
+    TestSocket client(m_bridge.socketPath());
+    ASSERT_TRUE(client.send(msg({{"type", "get-state"}, {"id", "s"}})));
+    EXPECT_EQ(client.readMessage(), msg({{"type", "state"}, {"id", "s"}, {"state", state.toJson()}}));
+
+    state.wallSubtitle += u'x';
+    setState(state);
+    const Message tooLarge = msg({{"type", "error"}, {"error", "state too large"}, {"id", "s"}});
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(client.send(msg({{"type", "get-state"}, {"id", "s"}})));
+        EXPECT_EQ(client.readMessage(), tooLarge);
+    }
+    ASSERT_TRUE(client.send(msg({{"type", "hello"}, {"id", "s"}})));
+    EXPECT_EQ(client.readMessage(), tooLarge);
+    ASSERT_TRUE(client.send(msg({{"type", "blocked"}, {"host", "site29999.example"}})));
+    EXPECT_EQ(client.readMessage(), msg({{"type", "blocked-ack"}, {"blocked", true}}));
+    const std::vector<LogEntry> logged = m_log.recent();
+    const auto warnings = std::count_if(logged.begin(), logged.end(), [](const LogEntry& entry) {
+        return entry.message == QStringLiteral("the block state is too large for one browser message");
+    });
+    EXPECT_EQ(warnings, 1);
+}
+
 TEST_F(ExtensionBridgeTest, AClientThatNeverReadsBlocksNobody)
 {
     ExtensionState state = sampleState();

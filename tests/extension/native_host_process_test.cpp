@@ -338,6 +338,23 @@ TEST_F(NativeHostTest, ChineseStateTextsKeepTheirByteCount)
     EXPECT_EQ(host.finish().exitCode, 0);
 }
 
+// The browser hears that the state is too large, not that the application is not running.
+TEST_F(NativeHostTest, AStateTooLargeForTheBrowserIsRelayedAsSuch)
+{
+    ExtensionState state = sampleState();
+    for (int i = 0; i < 100000; ++i)
+        state.websites.append(QStringLiteral("site%1.example.com").arg(i));
+    setState(state);
+    configure();
+    m_bridge.start();
+    NativeHostProcess host;
+    host.write(framed(msg({{"type", "get-state"}, {"id", "9"}})));
+    EXPECT_EQ(host.readReply(), msg({{"type", "error"}, {"error", "state too large"}, {"id", "9"}}));
+    host.write(framed(msg({{"type", "blocked"}, {"host", "www.site99999.example.com"}, {"id", "b"}})));
+    EXPECT_EQ(host.readReply(), msg({{"type", "blocked-ack"}, {"blocked", true}, {"id", "b"}}));
+    EXPECT_EQ(host.finish().exitCode, 0);
+}
+
 TEST_F(NativeHostTest, AGoneReaderOfItsOutputDoesNotKillIt)
 {
     // The right side of the pipeline closes the only read end of the host's output before any request

@@ -1,6 +1,8 @@
 #include "base/iso_date.h"
 #include "base/json_writer.h"
 #include "base/keyed_reader.h"
+#include "base/keyed_text_writer.h"
+#include "model/blocklist.h"
 #include "model/enums.h"
 
 #include "support/qt_printers.h"
@@ -128,6 +130,50 @@ TEST(KeyedWriter, LeavesOutOptionalMembersWithoutValue)
         KeyedWriter().set("a", std::optional<QString>()).set("b", std::optional<QString>(QString())).object();
     EXPECT_FALSE(object.contains("a"));
     EXPECT_EQ(object.value("b"), QJsonValue(QString()));
+}
+
+TEST(JsonWriter, TheSizeOfAnObjectIsKnownBeforeItIsWritten)
+{
+    const std::vector<std::vector<JsonMemberText>> objects{
+        {},
+        {{QStringLiteral("a"), QByteArrayLiteral("1")}},
+        {{QStringLiteral("z\"/"), QByteArrayLiteral("[]")}, {QStringLiteral("名"), QByteArrayLiteral("\"x\"")}},
+    };
+    for (const auto& members : objects) {
+        for (const JsonStyle style : {JsonStyle{.pretty = true, .escapeSlash = true}, JsonStyle{.pretty = false}})
+            EXPECT_EQ(jsonObjectSize(members, style), writeJsonObject(members, style).size()) << members.size();
+    }
+}
+
+// A rule written straight to text gives the bytes of its JSON tree, in every style and at every depth.
+TEST(KeyedTextWriter, WritesTheBytesOfTheTree)
+{
+    const std::vector<WebsiteRule> sites{
+        {QStringLiteral("w1"),
+         QStringLiteral("a.example/x"),
+         RuleType::Domain,
+         QStringLiteral("工作"),
+         true,
+         12,
+         {QStringLiteral("m.a.example"), QStringLiteral("\"q\"\n")}},
+        {QStringLiteral("w2"), QStringLiteral("*.b.example"), RuleType::Wildcard, std::nullopt, false, 0, {}},
+        {QString(), QString(), RuleType::Keyword, QString(), false, -3, {QString()}},
+    };
+    const AppRule app{QStringLiteral("a1"), QStringLiteral("微信 \t"), QStringLiteral("wechat"), std::nullopt, true,
+                      qint64(1) << 53};
+    for (const JsonStyle style : {JsonStyle{.pretty = true, .escapeSlash = true}, JsonStyle{.pretty = false}}) {
+        for (const int depth : {0, 3}) {
+            SCOPED_TRACE(testing::Message() << "pretty " << style.pretty << ", depth " << depth);
+            for (const WebsiteRule& site : sites) {
+                KeyedTextWriter writer(style, depth);
+                site.writeMembers(writer);
+                EXPECT_EQ(writer.take(), writeJsonNested(site.toJson(), style, depth));
+            }
+            KeyedTextWriter writer(style, depth);
+            app.writeMembers(writer);
+            EXPECT_EQ(writer.take(), writeJsonNested(app.toJson(), style, depth));
+        }
+    }
 }
 
 TEST(IsoDate, FormatsWholeSecondsInUtc)

@@ -344,6 +344,38 @@ TEST(StateFileEncoder, GivesTheBytesOfAFullEncodeAfterEveryKindOfChange)
                                                             BlockKind::App, QStringLiteral("09:15")});
          }},
         {"the recent blocks cleared", [](AppState& s) { s.recentBlocks.clear(); }},
+        {"forty websites",
+         [](AppState& s) {
+             for (int i = 0; i < 40; ++i)
+                 s.blocklist.websites.push_back({QStringLiteral("m%1").arg(i),
+                                                 QStringLiteral("m%1.example").arg(i),
+                                                 RuleType::Domain,
+                                                 std::nullopt,
+                                                 true,
+                                                 i,
+                                                 {}});
+         }},
+        {"one deleted in the middle",
+         [](AppState& s) { s.blocklist.websites.erase(s.blocklist.websites.begin() + 20); }},
+        {"one added at the front",
+         [](AppState& s) {
+             s.blocklist.websites.insert(s.blocklist.websites.begin(),
+                                         WebsiteRule::create(QStringLiteral("front.example"), RuleType::Domain));
+         }},
+        {"two sharing an id",
+         [](AppState& s) {
+             WebsiteRule twin = s.blocklist.websites.at(5);
+             twin.pattern = QStringLiteral("twin.example");
+             s.blocklist.websites.insert(s.blocklist.websites.begin() + 6, twin);
+         }},
+        {"one of the twins switched off", [](AppState& s) { s.blocklist.websites.at(6).enabled = false; }},
+        {"twenty deleted at once",
+         [](AppState& s) {
+             s.blocklist.websites.erase(s.blocklist.websites.begin() + 3, s.blocklist.websites.begin() + 23);
+         }},
+        {"the order reversed",
+         [](AppState& s) { std::reverse(s.blocklist.websites.begin(), s.blocklist.websites.end()); }},
+        {"the last deleted", [](AppState& s) { s.blocklist.websites.pop_back(); }},
         {"the blocklist emptied", [](AppState& s) { s.blocklist = Blocklist(); }},
         {"the theme back", [](AppState& s) { s.theme = AppTheme::Dark; }},
         {"everything at once", [&seeded](AppState& s) { s = seeded; }},

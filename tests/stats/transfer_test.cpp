@@ -191,6 +191,21 @@ TEST(TransferEncode, LayoutAndRoundTrip)
               (QStringList{"appVersion", "exportedAt", "sections", "version"}));
 }
 
+// An export never comes out larger than an import reads while the compact form fits (a blocklist as large
+// as the state file holds, pretty-printed, does not).
+TEST(TransferEncode, CompactWhenThePrettyFormWouldBeTooLargeToImport)
+{
+    const ExportBundle bundle =
+        Transfer::make(stateWithRules(), nullptr, TransferSections::all(), utc("2026-04-01T10:00:00Z"));
+    const QByteArray pretty = Transfer::encode(bundle);
+    ASSERT_TRUE(pretty.contains('\n'));
+    EXPECT_EQ(Transfer::encode(bundle, pretty.size()), pretty);
+    const QByteArray compact = Transfer::encode(bundle, pretty.size() - 1);
+    EXPECT_FALSE(compact.contains('\n'));
+    EXPECT_LT(compact.size(), pretty.size());
+    EXPECT_EQ(decodedBundle(compact), bundle);
+}
+
 struct DecodeCase {
     const char* name;
     QByteArray bytes;

@@ -300,10 +300,17 @@ protected:
 TEST_F(RootViewLongListTest, AScreenSwitchScrollsItsFocusedControlIntoView)
 {
     test::settle(window.get());
-    QWidget* deep = root().page(ViewID::Blocklist)->findChild<QWidget*>(QStringLiteral("rule-r55"));
-    ASSERT_NE(deep, nullptr);
-    for (int i = 0; i < 400 && !deep->isAncestorOf(QApplication::focusWidget()); ++i)
+    // The rows far down are built once the focus comes near them.
+    const auto inDeepRow = [] {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+            if (w->objectName() == QStringLiteral("rule-r55"))
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 400 && !inDeepRow(); ++i)
         press(Qt::Key_Tab);
+    ASSERT_TRUE(inDeepRow());
     test::settle(window.get());
     ASSERT_GT(root().scrollArea()->verticalScrollBar()->value(), 0);
     for (const int key : {Qt::Key_4, Qt::Key_1, Qt::Key_2}) {

@@ -69,6 +69,18 @@ void appendJsonString(QByteArray& out, const QString& text, JsonStyle style)
 
 namespace {
 
+// What comes before a member or an item at `depth`: a line break and its indentation, in the pretty style.
+// Written for every member of every rule, so the usual depths are cut from one text.
+QByteArray lineBreak(JsonStyle style, int depth)
+{
+    static const QByteArray shallow = '\n' + QByteArray(64, ' ');
+    if (!style.pretty)
+        return QByteArray();
+    const qsizetype size = 1 + qsizetype(depth) * 2;
+    return size <= shallow.size() ? QByteArray::fromRawData(shallow.constData(), size)
+                                  : '\n' + QByteArray(size - 1, ' ');
+}
+
 class Writer {
 public:
     explicit Writer(JsonStyle style)
@@ -211,27 +223,82 @@ QByteArray writeJsonNested(const QJsonValue& value, JsonStyle style, int depth)
 
 QByteArray writeJsonObject(std::vector<JsonMemberText> members, JsonStyle style)
 {
+    QByteArray out = writeJsonObjectNested(std::move(members), style, 0);
+    if (style.pretty)
+        out += '\n';
+    return out;
+}
+
+qsizetype jsonObjectSize(const std::vector<JsonMemberText>& members, JsonStyle style)
+{
     if (members.empty())
-        return style.pretty ? QByteArrayLiteral("{}\n") : QByteArrayLiteral("{}");
+        return style.pretty ? 3 : 2;
+    // "{" and "}", then for each member its name, the colon and its value; pretty, a line break and two
+    // spaces before each member, a space after each colon, a line break before "}" and one after it.
+    qsizetype size = style.pretty ? 4 : 2;
+    for (const JsonMemberText& member : members) {
+        QByteArray name;
+        appendJsonString(name, member.first, style);
+        size += name.size() + 1 + member.second.size() + (style.pretty ? 4 : 0);
+    }
+    return size + qsizetype(members.size()) - 1; // the commas
+}
+
+QByteArray writeJsonObjectNested(std::vector<JsonMemberText> members, JsonStyle style, int depth)
+{
+    if (members.empty())
+        return QByteArrayLiteral("{}");
     std::sort(members.begin(), members.end(),
               [](const JsonMemberText& a, const JsonMemberText& b) { return a.first < b.first; });
-    qsizetype size = 4;
+    const QByteArray memberBreak = lineBreak(style, depth + 1);
+    qsizetype size = 4 + depth * 2;
     for (const JsonMemberText& member : members)
-        size += member.first.size() + member.second.size() + 8;
+        size += member.first.size() + member.second.size() + memberBreak.size() + 8;
     QByteArray out;
     out.reserve(size);
     out += '{';
     for (const JsonMemberText& member : members) {
         if (&member != &members.front())
             out += ',';
-        if (style.pretty)
-            out += "\n  ";
+        out += memberBreak;
         appendJsonString(out, member.first, style);
         out += style.pretty ? ": " : ":";
         out += member.second;
     }
-    out += style.pretty ? "\n}\n" : "}";
+    out += lineBreak(style, depth);
+    out += '}';
     return out;
+}
+
+void JsonArrayWriter::reserve(qsizetype size)
+{
+    m_out.reserve(size);
+}
+
+JsonArrayWriter::JsonArrayWriter(JsonStyle style, int depth, qsizetype expectedSize)
+    : m_itemBreak(lineBreak(style, depth + 1))
+    , m_depth(depth)
+    , m_pretty(style.pretty)
+{
+    m_out.reserve(expectedSize);
+}
+
+qsizetype JsonArrayWriter::append(QByteArrayView item)
+{
+    m_out += m_out.isEmpty() ? '[' : ',';
+    m_out += m_itemBreak;
+    const qsizetype at = m_out.size();
+    m_out += item;
+    return at;
+}
+
+QByteArray JsonArrayWriter::take()
+{
+    if (m_out.isEmpty())
+        return QByteArrayLiteral("[]");
+    m_out += lineBreak(JsonStyle{.pretty = m_pretty}, m_depth);
+    m_out += ']';
+    return std::move(m_out);
 }
 
 QByteArray writeJson(const QJsonValue& value, JsonStyle style)

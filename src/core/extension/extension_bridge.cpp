@@ -82,9 +82,12 @@ private:
     void closeConnection(int fd);
     void closeIfIdle(int fd);
     void buryClosed();
-    // The reply's frame; hello and get-state carry the state's JSON text, which is rendered once per state.
+    // The reply's frame; hello and get-state carry the state's JSON text, which is rendered once per state,
+    // or say "state too large" when the state does not fit in a message.
     QByteArray replyFrame(const Message& request);
     QByteArray withState(const Message& reply, const ExtensionState& state);
+    // "state too large", with the request's id; logged once until a state fits again.
+    QByteArray tooLargeReply(const Message& reply, const QString& size);
     bool blockedHostMatches(const ExtensionState& state, const QString& host);
     ExtensionState currentState() const;
 
@@ -109,6 +112,8 @@ private:
     // The last state served and its compact JSON text.
     std::optional<ExtensionState> m_renderedState;
     QByteArray m_renderedJson;
+    // Whether the last state asked for was too large to send; logged once until one fits again.
+    bool m_stateTooLarge = false;
 };
 
 void ExtensionBridge::Worker::start()
@@ -339,6 +344,13 @@ bool ExtensionBridge::Worker::blockedHostMatches(const ExtensionState& state, co
 
 QByteArray ExtensionBridge::Worker::withState(const Message& reply, const ExtensionState& state)
 {
+    // Each pattern takes at least its length, two quotes and a comma: a list that cannot fit is not rendered
+    // (a session's countdown makes a new state every second).
+    qsizetype leastBytes = 0;
+    for (const QString& pattern : state.websites)
+        leastBytes += pattern.size() + 3;
+    if (leastBytes > qsizetype(NativeMessaging::maxMessageBytes))
+        return tooLargeReply(reply, QStringLiteral("at least %1 bytes").arg(leastBytes));
     if (!m_renderedState || *m_renderedState != state) {
         m_renderedJson = QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact);
         m_renderedState = state;
@@ -349,7 +361,24 @@ QByteArray ExtensionBridge::Worker::withState(const Message& reply, const Extens
     json += ",\"state\":";
     json += m_renderedJson;
     json += '}';
+    if (json.size() > qsizetype(NativeMessaging::maxMessageBytes))
+        return tooLargeReply(reply, QStringLiteral("%1 bytes").arg(json.size()));
+    m_stateTooLarge = false;
     return NativeMessaging::frame(json);
+}
+
+QByteArray ExtensionBridge::Worker::tooLargeReply(const Message& reply, const QString& size)
+{
+    // No browser takes a larger message, and the native host drops such a frame and then answers as if the
+    // application were not running: the extension is told what is wrong instead.
+    if (!m_stateTooLarge && m_log)
+        m_log->warn(QStringLiteral("the block state is too large for one browser message"),
+                    QStringLiteral("%1, at most %2").arg(size).arg(NativeMessaging::maxMessageBytes));
+    m_stateTooLarge = true;
+    Message error = errorReply(QStringLiteral("state too large"));
+    if (const auto id = reply.constFind(QStringLiteral("id")); id != reply.constEnd())
+        error.insert(QStringLiteral("id"), *id);
+    return *NativeMessaging::encode(error);
 }
 
 QByteArray ExtensionBridge::Worker::replyFrame(const Message& request)

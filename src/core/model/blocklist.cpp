@@ -29,15 +29,9 @@ std::optional<WebsiteRule> WebsiteRule::fromJson(const QJsonValue& json)
 
 QJsonObject WebsiteRule::toJson() const
 {
-    return KeyedWriter()
-        .set("id", id)
-        .set("pattern", pattern)
-        .set("type", type)
-        .set("group", group)
-        .set("enabled", enabled)
-        .set("hits", hits)
-        .set("exceptions", exceptions)
-        .object();
+    KeyedWriter writer;
+    writeMembers(writer);
+    return writer.object();
 }
 
 AppRule AppRule::create(const QString& name, const QString& processName, std::optional<QString> group, bool enabled,
@@ -63,14 +57,9 @@ std::optional<AppRule> AppRule::fromJson(const QJsonValue& json)
 
 QJsonObject AppRule::toJson() const
 {
-    return KeyedWriter()
-        .set("id", id)
-        .set("name", name)
-        .set("processName", processName)
-        .set("group", group)
-        .set("enabled", enabled)
-        .set("hits", hits)
-        .object();
+    KeyedWriter writer;
+    writeMembers(writer);
+    return writer.object();
 }
 
 QStringList Blocklist::defaultGroups()

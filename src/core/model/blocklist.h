@@ -28,6 +28,18 @@ struct WebsiteRule {
 
     static std::optional<WebsiteRule> fromJson(const QJsonValue& json);
     QJsonObject toJson() const;
+    // The members of its JSON form, for a KeyedWriter or a KeyedTextWriter.
+    template <class Writer>
+    void writeMembers(Writer& writer) const
+    {
+        writer.set("id", id)
+            .set("pattern", pattern)
+            .set("type", type)
+            .set("group", group)
+            .set("enabled", enabled)
+            .set("hits", hits)
+            .set("exceptions", exceptions);
+    }
 
     bool operator==(const WebsiteRule&) const = default;
 };
@@ -46,6 +58,17 @@ struct AppRule {
 
     static std::optional<AppRule> fromJson(const QJsonValue& json);
     QJsonObject toJson() const;
+    // The members of its JSON form, for a KeyedWriter or a KeyedTextWriter.
+    template <class Writer>
+    void writeMembers(Writer& writer) const
+    {
+        writer.set("id", id)
+            .set("name", name)
+            .set("processName", processName)
+            .set("group", group)
+            .set("enabled", enabled)
+            .set("hits", hits);
+    }
 
     bool operator==(const AppRule&) const = default;
 };

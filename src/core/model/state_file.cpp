@@ -4,6 +4,7 @@
 #include "base/broken_file.h"
 #include "base/json_writer.h"
 #include "base/keyed_reader.h"
+#include "base/keyed_text_writer.h"
 #include "log/kept_aside.h"
 #include "log/log.h"
 #include "platform/data_file.h"
@@ -84,40 +85,100 @@ const QByteArray& Encoder::textOf(Member<T>& member, const T& value, ToJson toJs
     return member.text;
 }
 
-QByteArray Encoder::encode(const AppState& state, Members& m, bool pretty)
+template <class Rule>
+bool Encoder::followRules(RuleList<Rule>& list, const std::vector<Rule>& rules, bool pretty)
 {
-    // The members of AppState::toJson, each with the text it encodes to.
-    return writeJsonObject(
+    if (list.encoded && list.rules == rules)
+        return false;
+    // A rule is an object in a list of the blocklist, itself a member of the state.
+    constexpr int ruleDepth = 3;
+    // Rules come and go a few at a time: a rule's old text is looked for this far ahead of the last one used.
+    constexpr std::size_t lookAhead = 16;
+    const JsonStyle style = styleOf(pretty);
+    JsonArrayWriter out(style, ruleDepth - 1, list.text.size() + 1024);
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    spans.reserve(rules.size());
+    std::size_t next = 0;
+    for (const Rule& rule : rules) {
+        std::optional<std::size_t> same;
+        for (std::size_t k = next; !same && k < std::min(next + lookAhead, list.rules.size()); ++k) {
+            if (list.rules[k] == rule)
+                same = k;
+        }
+        QByteArray fresh;
+        QByteArrayView text;
+        if (same) {
+            text = QByteArrayView(list.text).sliced(list.spans[*same].first, list.spans[*same].second);
+            next = *same + 1;
+        } else {
+            KeyedTextWriter writer(style, ruleDepth);
+            rule.writeMembers(writer);
+            fresh = writer.take();
+            text = fresh;
+        }
+        spans.push_back({out.append(text), text.size()});
+        // Encoded for the first time, the list's text is about as many times as large as its first rule's.
+        if (spans.size() == 1 && list.text.isEmpty())
+            out.reserve(text.size() * qsizetype(rules.size()) * 5 / 4 + 1024);
+    }
+    list.text = out.take();
+    list.rules = rules;
+    list.spans = std::move(spans);
+    list.encoded = true;
+    return true;
+}
+
+const QByteArray& Encoder::blocklistText(BlocklistMember& member, const Blocklist& blocklist, bool pretty)
+{
+    const bool websites = followRules(member.websites, blocklist.websites, pretty);
+    const bool apps = followRules(member.apps, blocklist.apps, pretty);
+    if (member.encoded && !websites && !apps && member.groups == blocklist.groups)
+        return member.text;
+    // The members of Blocklist::toJson.
+    member.text = writeJsonObjectNested(
         {
-            {QStringLiteral("theme"), textOf(m.theme, state.theme, stateMemberJson, pretty)},
-            {QStringLiteral("view"), textOf(m.view, state.view, stateMemberJson, pretty)},
-            {QStringLiteral("settings"), textOf(m.settings, state.settings, stateSettingsJson, pretty)},
-            {QStringLiteral("focusConfig"), textOf(m.focusConfig, state.focusConfig, stateMemberJson, pretty)},
-            {QStringLiteral("themes"), textOf(m.themes, state.themes, stateMemberJson, pretty)},
-            {QStringLiteral("focusSchedules"), textOf(m.focusSchedules, state.focusSchedules, stateMemberJson, pretty)},
-            {QStringLiteral("focusSession"), textOf(m.focusSession, state.focusSession, stateMemberJson, pretty)},
-            {QStringLiteral("blocklist"), textOf(m.blocklist, state.blocklist, stateMemberJson, pretty)},
-            {QStringLiteral("stats"), textOf(m.stats, state.stats, stateMemberJson, pretty)},
-            {QStringLiteral("recentBlocks"), textOf(m.recentBlocks, state.recentBlocks, stateMemberJson, pretty)},
+            {QStringLiteral("apps"), member.apps.text},
+            {QStringLiteral("groups"), writeJsonNested(toJsonValue(blocklist.groups), styleOf(pretty), 2)},
+            {QStringLiteral("websites"), member.websites.text},
         },
-        styleOf(pretty));
+        styleOf(pretty), 1);
+    member.groups = blocklist.groups;
+    member.encoded = true;
+    return member.text;
+}
+
+std::vector<JsonMemberText> Encoder::memberTexts(const AppState& state, Members& m, bool pretty)
+{
+    // The members of AppState::toJson.
+    return {
+        {QStringLiteral("theme"), textOf(m.theme, state.theme, stateMemberJson, pretty)},
+        {QStringLiteral("view"), textOf(m.view, state.view, stateMemberJson, pretty)},
+        {QStringLiteral("settings"), textOf(m.settings, state.settings, stateSettingsJson, pretty)},
+        {QStringLiteral("focusConfig"), textOf(m.focusConfig, state.focusConfig, stateMemberJson, pretty)},
+        {QStringLiteral("themes"), textOf(m.themes, state.themes, stateMemberJson, pretty)},
+        {QStringLiteral("focusSchedules"), textOf(m.focusSchedules, state.focusSchedules, stateMemberJson, pretty)},
+        {QStringLiteral("focusSession"), textOf(m.focusSession, state.focusSession, stateMemberJson, pretty)},
+        {QStringLiteral("blocklist"), blocklistText(m.blocklist, state.blocklist, pretty)},
+        {QStringLiteral("stats"), textOf(m.stats, state.stats, stateMemberJson, pretty)},
+        {QStringLiteral("recentBlocks"), textOf(m.recentBlocks, state.recentBlocks, stateMemberJson, pretty)},
+    };
 }
 
 QByteArray Encoder::encode(const AppState& state)
 {
-    return encode(state, m_pretty, true);
+    return writeJsonObject(memberTexts(state, m_pretty, true), stateFileStyle);
 }
 
 std::optional<QByteArray> Encoder::fileBytes(const AppState& state)
 {
     // Indentation can make the pretty form half as large again as the compact one: a state that loads
-    // must not be saved into a file the next start refuses.
-    QByteArray bytes = encode(state, m_pretty, true);
-    if (withinCap(bytes))
-        return bytes;
-    bytes = encode(state, m_compact, false);
-    if (withinCap(bytes))
-        return bytes;
+    // must not be saved into a file the next start refuses. A form too large is measured, not written
+    // (a session saves every second).
+    for (const bool pretty : {true, false}) {
+        std::vector<JsonMemberText> members = memberTexts(state, pretty ? m_pretty : m_compact, pretty);
+        if (jsonObjectSize(members, styleOf(pretty)) <= maxBytes)
+            return writeJsonObject(std::move(members), styleOf(pretty));
+    }
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/json_writer.h"
 #include "model/app_state.h"
 #include "platform/data_file.h"
 
@@ -48,6 +49,28 @@ private:
     template <class T, class ToJson>
     static const QByteArray& textOf(Member<T>& member, const T& value, ToJson toJson, bool pretty);
 
+    // A list of rules as last encoded, with the place of each rule's text in the list's: a rule added,
+    // switched or deleted among 100,000 is encoded alone, the others are copied.
+    template <class Rule>
+    struct RuleList {
+        bool encoded = false;
+        std::vector<Rule> rules;
+        std::vector<std::pair<qsizetype, qsizetype>> spans;
+        QByteArray text;
+    };
+    struct BlocklistMember {
+        bool encoded = false;
+        QStringList groups;
+        RuleList<WebsiteRule> websites;
+        RuleList<AppRule> apps;
+        QByteArray text;
+    };
+
+    static const QByteArray& blocklistText(BlocklistMember& member, const Blocklist& blocklist, bool pretty);
+    // False when the rules are those encoded last time.
+    template <class Rule>
+    static bool followRules(RuleList<Rule>& list, const std::vector<Rule>& rules, bool pretty);
+
     struct Members {
         Member<AppTheme> theme;
         Member<ViewID> view;
@@ -56,12 +79,13 @@ private:
         Member<QStringList> themes;
         Member<std::vector<FocusSchedule>> focusSchedules;
         Member<FocusSession> focusSession;
-        Member<Blocklist> blocklist;
+        BlocklistMember blocklist;
         Member<Stats> stats;
         Member<std::vector<RecentBlock>> recentBlocks;
     };
 
-    static QByteArray encode(const AppState& state, Members& members, bool pretty);
+    // The members of the state's object, each with its text.
+    static std::vector<JsonMemberText> memberTexts(const AppState& state, Members& members, bool pretty);
 
     Members m_pretty;
     // Filled only once a state has outgrown the pretty form.

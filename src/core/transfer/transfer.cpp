@@ -257,9 +257,13 @@ ExportBundle make(const AppState& state, const StatsLog* stats, const std::vecto
     return bundle;
 }
 
-QByteArray encode(const ExportBundle& bundle)
+QByteArray encode(const ExportBundle& bundle, qint64 maxBytes)
 {
-    return writeJson(bundle.toJson(), JsonStyle{.pretty = true, .escapeSlash = false});
+    const QJsonObject json = bundle.toJson();
+    QByteArray pretty = writeJson(json, JsonStyle{.pretty = true, .escapeSlash = false});
+    if (pretty.size() <= maxBytes)
+        return pretty;
+    return writeJson(json, JsonStyle{.pretty = false, .escapeSlash = false});
 }
 
 DecodeResult decode(const QByteArray& bytes)

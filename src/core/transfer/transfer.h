@@ -36,8 +36,10 @@ QString suggestedFilename(const QDateTime& at = QDateTime::currentDateTimeUtc(),
 ExportBundle make(const AppState& state, const StatsLog* stats, const std::vector<TransferSection>& sections,
                   const QDateTime& at = QDateTime::currentDateTimeUtc());
 
-// Pretty-printed UTF-8 with sorted keys; "/" is not escaped.
-QByteArray encode(const ExportBundle& bundle);
+// Pretty-printed UTF-8 with sorted keys; "/" is not escaped. Compact (no indentation or line breaks) when the
+// pretty text would be larger than `maxBytes`, so that a file any import reads is never written larger than
+// it reads (100,000 rules take more than 16 MiB pretty-printed, about 11 MiB compact).
+QByteArray encode(const ExportBundle& bundle, qint64 maxBytes = maxFileBytes);
 
 // NotAnExport for anything that is not a bundle, TooNew for a newer format version, UnreadablePart
 // for a part holding a member of the wrong type, Empty for a bundle without parts. Statistics events

@@ -14,9 +14,8 @@
 
 namespace tolvane {
 
-BlocklistRow::BlocklistRow(const BlocklistItem& item, QWidget* parent)
+BlocklistRow::BlocklistRow(QWidget* parent)
     : ListRow(true, parent)
-    , m_item(item)
     , m_primary(new ElidedLabel(QString(), Typo::mono(12.5), PaletteColor(&Palette::fg), this))
     , m_secondary(new ElidedLabel(QString(), Typo::listSub(), PaletteColor(&Palette::muted), this))
     , m_hits(new BadgeLabel(QString(), BadgeTone::Neutral, std::nullopt, 10, this))
@@ -49,7 +48,7 @@ BlocklistRow::BlocklistRow(const BlocklistItem& item, QWidget* parent)
     connect(m_exceptions, &QAbstractButton::clicked, this, [this] { Q_EMIT exceptionsRequested(m_item.id()); });
     connect(m_switch, &ToggleSwitch::changeRequested, this, [this] { Q_EMIT toggleRequested(m_item.id()); });
     connect(m_delete, &QAbstractButton::clicked, this, [this] { Q_EMIT deleteRequested(m_item.id()); });
-    display(item, false, false);
+    display(m_item, false, false);
 }
 
 QString BlocklistRow::exceptionsText(qsizetype count)
@@ -64,13 +63,16 @@ QString BlocklistRow::hitsText(qint64 hits)
 
 void BlocklistRow::display(const BlocklistItem& item, bool isLast, bool readOnly)
 {
+    // Typo builds a new font at each call, and a row shows another rule at every scroll.
+    const bool kindChanged = item.rule.index() != m_item.rule.index();
     m_item = item;
     setShowsBorder(!isLast);
     QString name;
     bool enabled = false;
     if (const auto* site = std::get_if<WebsiteRule>(&item.rule)) {
         name = site->pattern;
-        m_primary->setFont(Typo::mono(12.5));
+        if (kindChanged)
+            m_primary->setFont(Typo::mono(12.5));
         m_primary->setText(site->pattern);
         m_secondary->setText(label(site->type));
         m_hits->setText(hitsText(site->hits));
@@ -81,7 +83,8 @@ void BlocklistRow::display(const BlocklistItem& item, bool isLast, bool readOnly
     } else {
         const AppRule& app = std::get<AppRule>(item.rule);
         name = app.name;
-        m_primary->setFont(Typo::listTitle());
+        if (kindChanged)
+            m_primary->setFont(Typo::listTitle());
         m_primary->setText(app.name);
         m_secondary->setText(app.processName);
         m_hits->setText(hitsText(app.hits));

@@ -13,11 +13,12 @@ class ToggleSwitch;
 
 // One rule of the blocklist: what it matches, how often it blocked, and its controls (exceptions for a
 // website rule, the switch and delete). It shows what it is given and reports clicks; the screen asks the
-// store. Read-only, its controls are disabled and its texts keep their colours.
+// store. Read-only, its controls are disabled and its texts keep their colours. The list shows one row in it,
+// and another once it has scrolled out of view.
 class BlocklistRow : public ListRow {
     Q_OBJECT
 public:
-    explicit BlocklistRow(const BlocklistItem& item, QWidget* parent = nullptr);
+    explicit BlocklistRow(QWidget* parent = nullptr);
 
     const BlocklistItem& item() const { return m_item; }
     void display(const BlocklistItem& item, bool isLast, bool readOnly);

@@ -14,7 +14,7 @@
 #include "ui/kit/metrics.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/palette_context.h"
-#include "ui/kit/row_focus.h"
+#include "ui/kit/pooled_list.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
@@ -166,11 +166,10 @@ BlocklistView::BlocklistView(StateStore& store, QWidget* parent)
     m_empty->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(m_empty, 0, Qt::AlignHCenter);
     content->addWidget(m_emptyBox);
-    m_list = new QWidget(card);
+    m_list = new PooledList([this](QWidget* parent) { return makeRow(parent); },
+                            [this](QWidget* row, qsizetype index) { showRow(static_cast<BlocklistRow*>(row), index); },
+                            card);
     m_list->setObjectName(QStringLiteral("ruleList"));
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
     content->addWidget(m_list);
 
     stack->addWidget(card);
@@ -265,67 +264,53 @@ void BlocklistView::startAfresh()
 
 void BlocklistView::reconcileRows(bool readOnly)
 {
-    const std::vector<BlocklistItem> items =
-        BlocklistFilter::filtered(m_store.state().blocklist, m_tab, m_search->text());
-    m_count->setSourceText(BlocklistFilter::countText(items.size()));
+    const Blocklist& blocklist = m_store.state().blocklist;
+    std::vector<qsizetype> shown = BlocklistFilter::matching(blocklist, m_tab, m_search->text());
+    m_count->setSourceText(BlocklistFilter::countText(shown.size()));
+    // Each row follows its rule; the rows hold what they showed until now.
+    std::vector<std::pair<qsizetype, BlocklistItem>> rows;
+    for (qsizetype index : m_list->builtIndices())
+        rows.emplace_back(index, static_cast<BlocklistRow*>(m_list->rowAt(index))->item());
+    const std::map<qsizetype, qsizetype> moved = BlocklistFilter::relocation(rows, blocklist, m_tab, shown);
+    m_shown = std::move(shown);
+    m_shownTab = m_tab;
+    m_rowsReadOnly = readOnly;
+    m_list->setCount(
+        qsizetype(m_shown.size()),
+        [&moved](qsizetype index) {
+            const auto found = moved.find(index);
+            return found == moved.end() ? qsizetype(-1) : found->second;
+        },
+        m_add);
+    m_emptyBox->setVisible(m_shown.empty());
+    m_list->setVisible(!m_shown.empty());
+}
 
-    // Rows are kept by the rule id (and its occurrence, should an imported list repeat one) and kind.
-    auto keyOf = [](const BlocklistItem& item, int occurrence) {
-        return QString::number(item.rule.index()) + u'/' + item.id() + u'#' + QString::number(occurrence);
+QWidget* BlocklistView::makeRow(QWidget* parent)
+{
+    auto* row = new BlocklistRow(parent);
+    const auto tabOf = [row] {
+        return std::holds_alternative<WebsiteRule>(row->item().rule) ? BlocklistTab::Websites : BlocklistTab::Apps;
     };
-    std::map<QString, BlocklistRow*> old;
-    {
-        std::map<QString, int> seen;
-        for (BlocklistRow* row : m_rowWidgets) {
-            const QString base = QString::number(row->item().rule.index()) + u'/' + row->item().id();
-            old[keyOf(row->item(), seen[base]++)] = row;
-        }
-    }
-    std::vector<BlocklistRow*> rows;
-    std::map<QString, int> seen;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const BlocklistItem& item = items[i];
-        const QString base = QString::number(item.rule.index()) + u'/' + item.id();
-        const QString key = keyOf(item, seen[base]++);
-        BlocklistRow* row = nullptr;
-        if (auto found = old.find(key); found != old.end()) {
-            row = found->second;
-            old.erase(found);
-        } else {
-            row = new BlocklistRow(item, m_list);
-            row->setObjectName(QStringLiteral("rule-") + item.id());
-            connect(row, &BlocklistRow::exceptionsRequested, this, &BlocklistView::openExceptions);
-            connect(row, &BlocklistRow::toggleRequested, this, [this, row](const QString& id) {
-                m_store.toggleBlocklistItem(
-                    std::holds_alternative<WebsiteRule>(row->item().rule) ? BlocklistTab::Websites : BlocklistTab::Apps,
-                    id);
-            });
-            connect(row, &BlocklistRow::deleteRequested, this, [this, row](const QString& id) {
-                m_store.removeBlocklistItem(
-                    std::holds_alternative<WebsiteRule>(row->item().rule) ? BlocklistTab::Websites : BlocklistTab::Apps,
-                    id);
-            });
-        }
-        row->display(item, i + 1 == items.size(), readOnly);
-        rows.push_back(row);
-    }
-    RowFocus::handOver(QList<QWidget*>(m_rowWidgets.begin(), m_rowWidgets.end()),
-                       QList<QWidget*>(rows.begin(), rows.end()), m_add);
-    m_emptyBox->setVisible(items.empty());
-    m_list->setVisible(!items.empty());
-    for (auto& [key, row] : old) {
-        m_rows->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (m_rows->indexOf(rows[i]) != int(i)) {
-            m_rows->removeWidget(rows[i]);
-            m_rows->insertWidget(int(i), rows[i]);
-        }
-        rows[i]->setVisible(true);
-    }
-    m_rowWidgets = std::move(rows);
+    connect(row, &BlocklistRow::exceptionsRequested, this, &BlocklistView::openExceptions);
+    connect(row, &BlocklistRow::toggleRequested, this,
+            [this, tabOf](const QString& id) { m_store.toggleBlocklistItem(tabOf(), id); });
+    connect(row, &BlocklistRow::deleteRequested, this,
+            [this, tabOf](const QString& id) { m_store.removeBlocklistItem(tabOf(), id); });
+    return row;
+}
+
+void BlocklistView::showRow(BlocklistRow* row, qsizetype index)
+{
+    // Between a change of the store and the refresh it brings, the list may lay out: the refresh shows
+    // every row again.
+    const Blocklist& blocklist = m_store.state().blocklist;
+    if (index < 0 || std::size_t(index) >= m_shown.size() ||
+        m_shown[std::size_t(index)] >= BlocklistFilter::sizeOf(blocklist, m_shownTab))
+        return;
+    const BlocklistItem item = BlocklistFilter::itemAt(blocklist, m_shownTab, m_shown[std::size_t(index)]);
+    row->display(item, std::size_t(index) + 1 == m_shown.size(), m_rowsReadOnly);
+    row->setObjectName(QStringLiteral("rule-") + item.id());
 }
 
 void BlocklistView::openExceptions(const QString& id)

@@ -10,13 +10,13 @@
 #include <QWidget>
 
 class QLineEdit;
-class QVBoxLayout;
 
 namespace tolvane {
 
 class BlocklistRow;
 class LockBanner;
 class ModalPresentation;
+class PooledList;
 class SegmentedControl;
 class StateStore;
 class TextButton;
@@ -44,6 +44,8 @@ public:
 private:
     void setTab(BlocklistTab tab);
     void reconcileRows(bool readOnly);
+    QWidget* makeRow(QWidget* parent);
+    void showRow(BlocklistRow* row, qsizetype index);
     void openExceptions(const QString& id);
     void closeExceptions();
 
@@ -60,9 +62,12 @@ private:
     TextLabel* m_count;
     QWidget* m_emptyBox;
     TextLabel* m_empty;
-    QWidget* m_list;
-    QVBoxLayout* m_rows;
-    std::vector<BlocklistRow*> m_rowWidgets;
+    PooledList* m_list;
+    // What the list shows: the positions of the rules that match the search in the list of a tab, and
+    // whether they are read-only.
+    std::vector<qsizetype> m_shown;
+    BlocklistTab m_shownTab = BlocklistTab::Websites;
+    bool m_rowsReadOnly = false;
 
     ModalPresentation* m_addDrawer;
     ModalPresentation* m_quickDrawer;

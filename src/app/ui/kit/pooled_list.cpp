@@ -1,0 +1,294 @@
+#include "ui/kit/pooled_list.h"
+
+#include "ui/kit/quiet_build.h"
+#include "ui/kit/row_focus.h"
+
+#include <algorithm>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QScrollBar>
+
+namespace tolvane {
+namespace {
+
+// Rows built beyond each edge of the view, so a small scroll or a move of the list shows built rows at once.
+constexpr qsizetype overscan = 4;
+
+// The height a vertical layout would give the row.
+int layoutHeight(const QWidget* row)
+{
+    const int hint = std::max(row->sizeHint().height(), row->minimumSizeHint().height());
+    return std::max(std::min(hint, row->maximumHeight()), row->minimumHeight());
+}
+
+} // namespace
+
+PooledList::PooledList(MakeRow make, ShowRow show, QWidget* parent)
+    : QWidget(parent)
+    , m_make(std::move(make))
+    , m_show(std::move(show))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if ((old && isAncestorOf(old)) || (now && isAncestorOf(now)))
+            updateRows();
+    });
+}
+
+PooledList::~PooledList() = default;
+
+void PooledList::setCount(qsizetype count, const Relocate& relocate, QWidget* fallback)
+{
+    const QList<QWidget*> before = rows();
+    std::map<qsizetype, QWidget*> kept;
+    std::vector<QWidget*> gone;
+    for (const auto& [index, row] : m_built) {
+        const qsizetype now = relocate(index);
+        if (now >= 0 && now < count && !kept.contains(now))
+            kept.emplace(now, row);
+        else
+            gone.push_back(row);
+    }
+    m_count = count;
+    m_built = std::move(kept);
+    // The rows that stay show their row in their new place before the focus may move to one of them.
+    for (const auto& [index, row] : m_built)
+        m_show(row, index);
+    measure();
+    for (const auto& [index, row] : m_built)
+        place(row, index);
+    RowFocus::handOver(before, rows(), fallback);
+    for (QWidget* row : gone)
+        release(row);
+    updateGeometry();
+    updateRows();
+}
+
+QList<qsizetype> PooledList::builtIndices() const
+{
+    QList<qsizetype> indices;
+    for (const auto& [index, row] : m_built)
+        indices.append(index);
+    return indices;
+}
+
+QWidget* PooledList::rowAt(qsizetype index) const
+{
+    const auto found = m_built.find(index);
+    return found == m_built.end() ? nullptr : found->second;
+}
+
+QList<QWidget*> PooledList::rows() const
+{
+    QList<QWidget*> rows;
+    for (const auto& [index, row] : m_built)
+        rows.append(row);
+    return rows;
+}
+
+QSize PooledList::sizeHint() const
+{
+    int width = 0;
+    for (const auto& [index, row] : m_built)
+        width = std::max(width, row->sizeHint().width());
+    return {width, extent()};
+}
+
+QSize PooledList::minimumSizeHint() const
+{
+    int width = 0;
+    for (const auto& [index, row] : m_built)
+        width = std::max({width, row->minimumSizeHint().width(), row->minimumWidth()});
+    return {width, extent()};
+}
+
+bool PooledList::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::ParentChange:
+        watchScrollAreas();
+        updateRows();
+        break;
+    case QEvent::Resize:
+    case QEvent::Move:
+        updateRows();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+bool PooledList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        updateRows();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PooledList::updateRows()
+{
+    if (m_updating)
+        return;
+    m_updating = true;
+    // Rows are made and shown another row while hidden: a screen reader hears of a row once it shows, not of
+    // each control made or text set in it.
+    const QuietBuild quiet;
+    if (m_count == 0) {
+        for (const auto& [index, row] : m_built)
+            release(row);
+        m_built.clear();
+        m_updating = false;
+        return;
+    }
+    std::vector<qsizetype> wanted{0, m_count - 1};
+    // The first and the last row are measured before the rows in view are worked out from their height.
+    for (qsizetype index : wanted) {
+        if (!m_built.contains(index)) {
+            QWidget* row = takeSpare();
+            m_built.emplace(index, row);
+            m_show(row, index);
+        }
+    }
+    if (measure())
+        updateGeometry();
+    if (const qsizetype focused = focusedIndex(); focused >= 0) {
+        for (qsizetype index : {focused - 1, focused, focused + 1})
+            wanted.push_back(index);
+    }
+    const auto [first, last] = rowsInView();
+    for (qsizetype index = first; index <= last; ++index)
+        wanted.push_back(index);
+    std::erase_if(wanted, [this](qsizetype index) { return index < 0 || index >= m_count; });
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+
+    for (auto it = m_built.begin(); it != m_built.end();) {
+        if (std::binary_search(wanted.begin(), wanted.end(), it->first)) {
+            ++it;
+        } else {
+            release(it->second);
+            it = m_built.erase(it);
+        }
+    }
+    for (qsizetype index : wanted) {
+        if (m_built.contains(index))
+            continue;
+        QWidget* row = takeSpare();
+        m_built.emplace(index, row);
+        m_show(row, index);
+    }
+    keepChildOrder();
+    for (const auto& [index, row] : m_built) {
+        place(row, index);
+        row->show();
+    }
+    m_updating = false;
+}
+
+std::pair<qsizetype, qsizetype> PooledList::rowsInView() const
+{
+    QRect band = rect();
+    for (const QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        band &= QRect(mapFrom(above, QPoint(0, 0)), above->size());
+        if (above->isWindow())
+            break;
+    }
+    if (band.isEmpty() || m_pitch <= 0)
+        return {0, -1};
+    return {band.top() / m_pitch - overscan, band.bottom() / m_pitch + overscan};
+}
+
+qsizetype PooledList::focusedIndex() const
+{
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        return -1;
+    for (const auto& [index, row] : m_built) {
+        if (row == focused || row->isAncestorOf(focused))
+            return index;
+    }
+    return -1;
+}
+
+QWidget* PooledList::takeSpare()
+{
+    if (m_spare.empty())
+        return m_make(this);
+    QWidget* row = m_spare.back();
+    m_spare.pop_back();
+    return row;
+}
+
+void PooledList::release(QWidget* row)
+{
+    row->hide();
+    // Found by name only while it shows a row.
+    row->setObjectName(QString());
+    m_spare.push_back(row);
+}
+
+void PooledList::place(QWidget* row, qsizetype index)
+{
+    const int height = index == m_count - 1 ? m_lastHeight : m_pitch;
+    row->setGeometry(0, int(index * m_pitch), width(), height);
+}
+
+bool PooledList::measure()
+{
+    int pitch = m_pitch;
+    int lastHeight = m_lastHeight;
+    for (const auto& [index, row] : m_built) {
+        if (index == m_count - 1)
+            lastHeight = layoutHeight(row);
+        else
+            pitch = layoutHeight(row);
+    }
+    if (m_count == 1)
+        pitch = lastHeight;
+    const bool changed = pitch != m_pitch || lastHeight != m_lastHeight;
+    m_pitch = pitch;
+    m_lastHeight = lastHeight;
+    return changed;
+}
+
+int PooledList::extent() const
+{
+    return m_count == 0 ? 0 : int((m_count - 1) * m_pitch) + m_lastHeight;
+}
+
+void PooledList::keepChildOrder()
+{
+    const QObjectList& children = this->children();
+    qsizetype previous = -1;
+    bool ordered = true;
+    for (const auto& [index, row] : m_built) {
+        const qsizetype at = children.indexOf(row);
+        ordered = ordered && at > previous;
+        previous = at;
+    }
+    if (ordered)
+        return;
+    for (const auto& [index, row] : m_built)
+        row->raise();
+}
+
+void PooledList::watchScrollAreas()
+{
+    std::erase_if(m_scrollAreas, [](const QPointer<QAbstractScrollArea>& area) { return area.isNull(); });
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(above);
+        if (!area || std::find(m_scrollAreas.begin(), m_scrollAreas.end(), area) != m_scrollAreas.end())
+            continue;
+        m_scrollAreas.emplace_back(area);
+        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateRows(); });
+        connect(area->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateRows(); });
+        area->viewport()->installEventFilter(this);
+    }
+}
+
+} // namespace tolvane

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QAbstractScrollArea;
+
+namespace tolvane {
+
+// A list of rows of one height that may hold any number of them (100,000 rules, say): it is as tall as all
+// its rows, but row widgets exist only for the rows in view, a few beyond, the first and the last, and the
+// row holding the keyboard focus with its two neighbours, so Tab and Shift+Tab walk the rows in reading order
+// and the focus never loses its row. Scrolled out of view, a row's widget is hidden and shown again for
+// another row. The widgets are the list's children in row order, so the Tab order and a screen reader's
+// reading order are the rows' order.
+//
+// Rows stand as far apart as a row's height, the last row may be shorter (a row without its rule below). A
+// widget is at most QWIDGETSIZE_MAX (16,777,215) pixels tall: some 370,000 rows of 45 pixels, more than a
+// state file holds.
+class PooledList : public QWidget {
+    Q_OBJECT
+public:
+    using MakeRow = std::function<QWidget*(QWidget* parent)>;
+    // Shows the row at `index` in `row` (a widget made by MakeRow, shown or hidden).
+    using ShowRow = std::function<void(QWidget* row, qsizetype index)>;
+    // Where the row that stood at an old index stands now, or -1 when it has gone.
+    using Relocate = std::function<qsizetype(qsizetype oldIndex)>;
+
+    PooledList(MakeRow make, ShowRow show, QWidget* parent = nullptr);
+    ~PooledList() override;
+
+    qsizetype count() const { return m_count; }
+    // The list now holds `count` rows. Each row widget follows its row to where `relocate` says it went, so a
+    // row that stays keeps its widget and the focus in it; the focus in a row that went moves as RowFocus
+    // says, to `fallback` when no row is left. Every row widget is shown again.
+    void setCount(qsizetype count, const Relocate& relocate, QWidget* fallback);
+    // The indices that have a row widget now, ascending.
+    QList<qsizetype> builtIndices() const;
+    // The widget of the row at `index`, or null when it has none now.
+    QWidget* rowAt(qsizetype index) const;
+    // The row widgets there are now, in row order.
+    QList<QWidget*> rows() const;
+    // Scrolls the scroll areas around the list so that the row at `index` is in view.
+    void scrollToRow(qsizetype index);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Builds the rows that should have a widget and hides the others, after a scroll, a resize or a move of
+    // the focus.
+    void updateRows();
+    // The range of rows that lie in view, in this widget's coordinates, with the rows around it.
+    std::pair<qsizetype, qsizetype> rowsInView() const;
+    qsizetype focusedIndex() const;
+    QWidget* takeSpare();
+    void release(QWidget* row);
+    void place(QWidget* row, qsizetype index);
+    // Row heights from the rows shown; false when unchanged.
+    bool measure();
+    int extent() const;
+    void keepChildOrder();
+    void watchScrollAreas();
+
+    MakeRow m_make;
+    ShowRow m_show;
+    qsizetype m_count = 0;
+    std::map<qsizetype, QWidget*> m_built;
+    std::vector<QWidget*> m_spare;
+    int m_pitch = 0;
+    int m_lastHeight = 0;
+    bool m_updating = false;
+    std::vector<QPointer<QAbstractScrollArea>> m_scrollAreas;
+};
+
+} // namespace tolvane
