@@ -97,10 +97,10 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
     const auto lookAt = [&](const char* name, qint64 pid, Known& known, quint64 inode) {
         const bool same = known.seen != 0 && known.inode == inode;
         known.inode = inode;
-        if (!(same && stillCurrent(look, name, known)) && !learn(proc, name, pid, known))
+        if (!(same && stillCurrent(look, name, known)) && !learn(look, name, pid, known))
             return;
         known.seen = read;
-        if (!passes(filter, known))
+        if (known.foreign || !passes(filter, known))
             return;
         if (std::optional<Row> row = readProcess(proc, name, pid, filter, buffers)) {
             if (static_cast<const Names&>(*row) != known.names) {
@@ -175,6 +175,11 @@ bool Tracker::stillCurrent(const Look& look, const char* name, Known& known)
 {
     if (known.kernelThread)
         return true;
+    // Learnt for another filter user.
+    if (known.foreign == watched(look, known))
+        return false;
+    if (known.foreign)
+        return sameOwner(look, name, known);
     if (!sameExecutable(look, name, known))
         return false;
     // A process that execs its own executable again keeps its link and, often, its name: only its command
@@ -189,9 +194,8 @@ bool Tracker::sameExecutable(const Look& look, const char* name, const Known& kn
         return false;
     // A link that cannot be read (a program whose file this user cannot read, or that is set-id, cannot be
     // traced) reads the same before and after an exec; the name, which every exec sets, is read instead.
-    // Only where the process may be acted on, and not for a zombie, which has no arguments and execs no
-    // more.
-    if (!linkTarget(known.executable).isEmpty() || !known.names.program || !watched(look, known))
+    // Not for a zombie, which has no memory and execs no more.
+    if (!linkTarget(known.executable).isEmpty() || known.names.taskName.isEmpty())
         return true;
     QByteArray comm;
     if (!readFile(look.proc, name, "comm", comm, 64))
@@ -204,6 +208,13 @@ bool Tracker::watched(const Look& look, const Known& known)
     return !look.filter->user || known.owner == *look.filter->user;
 }
 
+bool Tracker::sameOwner(const Look& look, const char* name, const Known& known)
+{
+    struct stat folder {};
+    return ::fstatat(look.proc, name, &folder, 0) == 0 && quint64(folder.st_ino) == known.inode &&
+           folder.st_uid == known.owner;
+}
+
 bool Tracker::relearnCommand(int proc, const char* name, Known& known)
 {
     // Without arguments its name and state show, and those are learnt from "stat" with the rest.
@@ -211,7 +222,7 @@ bool Tracker::relearnCommand(int proc, const char* name, Known& known)
     if (!readFile(proc, name, "cmdline", cmdline, maxCommandBytes) || withoutArguments(cmdline))
         return false;
     const QByteArrayView target = linkTarget(known.executable);
-    if (namesOf(cmdline, known.name, 0, target) != known.names) {
+    if (namesFor(proc, name, cmdline, 0, known) != known.names) {
         // An exec or a new title may come with a new name, which tells a script or a title's program. Read
         // after the command line: an exec between the two shows as a change again at the next look.
         QByteArray comm;
@@ -222,11 +233,25 @@ bool Tracker::relearnCommand(int proc, const char* name, Known& known)
         if (comm != known.name && target.isEmpty())
             return false;
         known.name = std::move(comm);
-        known.names = namesOf(cmdline, known.name, 0, target);
+        known.names = namesFor(proc, name, cmdline, 0, known);
         known.tested = 0;
     }
     known.unsettled = stillSettling(known.startTime);
     return true;
+}
+
+Names Tracker::namesFor(int proc, const char* name, QByteArrayView cmdline, char state, Known& known)
+{
+    const QByteArrayView target = linkTarget(known.executable);
+    Names names = namesOf(cmdline, known.name, state, target);
+    const QByteArrayView path = scriptPathOf(cmdline, known.name, target);
+    if (path.isEmpty() || path != known.scriptPath) {
+        known.scriptPath = path.toByteArray();
+        QString own = scriptFileOf(proc, name, path);
+        known.scriptFile = own != names.script ? std::move(own) : QString();
+    }
+    names.scriptFile = known.scriptFile;
+    return names;
 }
 
 bool Tracker::stillSettling(quint64 startTime) const
@@ -245,34 +270,60 @@ bool Tracker::passes(const Filter& filter, Known& known)
     return known.passes;
 }
 
-bool Tracker::learn(int proc, const char* name, qint64 pid, Known& known)
+bool Tracker::learn(const Look& look, const char* name, qint64 pid, Known& known)
 {
+    const int proc = look.proc;
+    struct stat folder {};
+    if (::fstatat(proc, name, &folder, 0) != 0)
+        return false;
+    known.inode = quint64(folder.st_ino);
+    known.owner = quint32(folder.st_uid);
+    known.foreign = !watched(look, known);
+    if (known.foreign)
+        return learnForeign(proc, name, pid, known);
     // The link first, then the command line, then the name: an exec after any of them shows as a change
     // at the next look, never as stale names.
     known.executable = executableLink(proc, name);
-    struct stat folder {};
     QByteArray stat, cmdline;
-    if (::fstatat(proc, name, &folder, 0) != 0 || !readFile(proc, name, "cmdline", cmdline, maxCommandBytes) ||
-        !readFile(proc, name, "stat", stat, 4096))
+    if (!readFile(proc, name, "cmdline", cmdline, maxCommandBytes) || !readFile(proc, name, "stat", stat, 4096))
         return false;
     const std::optional<StatFields> fields = statFields(pid, stat);
     if (!fields)
         return false;
-    const QByteArrayView target = linkTarget(known.executable);
     const bool argless = withoutArguments(cmdline);
     // Without arguments for a moment: an exec half done (the new image before its arguments) or an ending
     // process that has let go of its memory and is not yet a zombie. One seen so at two looks in a row and
     // still holding its memory was started without any (argv {NULL}) and settles like the rest.
     const bool passing = argless && fields->state != 'Z' &&
                          (fields->memory == 0 || !(known.argless && known.startTime == fields->startTime));
-    known.names = namesOf(cmdline, fields->name, fields->state, target);
     known.name = fields->name.toByteArray();
-    known.owner = quint32(folder.st_uid);
+    known.names = namesFor(proc, name, cmdline, fields->state, known);
     known.tested = 0;
     known.startTime = fields->startTime;
     known.kernelThread = (fields->flags & kernelThreadFlag) != 0;
     known.argless = argless;
     known.unsettled = !known.kernelThread && (passing || stillSettling(fields->startTime));
+    return true;
+}
+
+bool Tracker::learnForeign(int proc, const char* name, qint64 pid, Known& known)
+{
+    QByteArray stat;
+    if (!readFile(proc, name, "stat", stat, 4096))
+        return false;
+    const std::optional<StatFields> fields = statFields(pid, stat);
+    if (!fields)
+        return false;
+    known.executable.clear();
+    known.name.clear();
+    known.names = {};
+    known.scriptPath.clear();
+    known.scriptFile.clear();
+    known.tested = 0;
+    known.startTime = fields->startTime;
+    known.kernelThread = (fields->flags & kernelThreadFlag) != 0;
+    known.argless = false;
+    known.unsettled = false;
     return true;
 }
 

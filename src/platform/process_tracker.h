@@ -17,10 +17,11 @@ namespace tolvane::ProcessTable {
 // execs or ends, so each read looks at what tells that (the ids handed out since the last reads, the
 // executable links or, where a link cannot be read, the names every exec sets, and now and then the
 // listing of /proc) and reads a process's files only when it is new or has changed; a process whose names
-// pass the filter is read whole as read() reads it. So the rows are those read(filter) gives, at a
-// fraction of the cost. What it sees late: a process of the filter's user that execs the same executable
-// again, or rewrites its command line in place more than two seconds after it started, keeps the names
-// read before in the filter's eyes until the next sweep, at most `listingEvery` reads later.
+// pass the filter is read whole as read() reads it. Another user's process costs a look at its folder,
+// whose owner tells when it comes to belong to the filter's user; its command line is never read. So the
+// rows are those read(filter) gives, at a fraction of the cost. What it sees late: a process of the filter's user that
+// execs the same executable again, or rewrites its command line in place more than two seconds after it started, keeps
+// the names read before in the filter's eyes until the next sweep, at most `listingEvery` reads later.
 class Tracker {
 public:
     // Programs that set their own title (a browser's helpers, servers' workers) do so at once after they
@@ -69,6 +70,13 @@ private:
         // Read again at every look: no command line for a moment (an exec half done, an ending process)
         // or so young that it may still set its title.
         bool unsettled = false;
+        // Another user's than the filter's: never acted on, so only its folder is looked at, which tells
+        // when it ends or comes to belong to the filter's user.
+        bool foreign = false;
+        // The path of the "#!" script it runs as it was started, and the name of the file it leads to when
+        // that is another.
+        QByteArray scriptPath;
+        QString scriptFile;
     };
 
     // How one read looks at the processes it knows.
@@ -90,11 +98,17 @@ private:
     // Whether no exec shows: the link is the same or, where it cannot be read, the name.
     static bool sameExecutable(const Look& look, const char* name, const Known& known);
     static bool watched(const Look& look, const Known& known);
+    // Whether another user's process still is, and belongs to the same user.
+    static bool sameOwner(const Look& look, const char* name, const Known& known);
     // A settling process's title may change, not its start; false when it must be learnt whole again.
     bool relearnCommand(int proc, const char* name, Known& known);
+    // The names of a command line; the script's own file name is looked up again only for a new path.
+    static Names namesFor(int proc, const char* name, QByteArrayView cmdline, char state, Known& known);
     bool stillSettling(quint64 startTime) const;
     static bool passes(const Filter& filter, Known& known);
-    bool learn(int proc, const char* name, qint64 pid, Known& known);
+    bool learn(const Look& look, const char* name, qint64 pid, Known& known);
+    // Another user's process: whether it is a kernel thread, and when it started.
+    bool learnForeign(int proc, const char* name, qint64 pid, Known& known);
 
     const std::chrono::seconds m_settling;
     const QString m_root;

@@ -3,6 +3,7 @@
 #include "as_nobody.h"
 #include "base/identifiers.h"
 #include "platform/process_control.h"
+#include "support/file_override.h"
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
 
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -463,6 +465,8 @@ public:
         bool kernelThread = false;
         // The size of its memory: 0 for a kernel thread and an ending process.
         quint64 memory = 1 << 20;
+        // Its real user; none: this process's.
+        std::optional<quint32> uid = std::nullopt;
     };
 
     QString root() const { return m_dir.path(); }
@@ -479,9 +483,7 @@ public:
         const QString fresh = folder + QStringLiteral(".new");
         ASSERT_TRUE(QDir(root()).mkdir(fresh));
         write(fresh + QStringLiteral("/cmdline"), process.cmdline);
-        write(fresh + QStringLiteral("/status"), "Name:\t" + process.name + "\nTgid:\t" + QByteArray::number(pid) +
-                                                     "\nPid:\t" + QByteArray::number(pid) + "\nUid:\t" +
-                                                     QByteArray::number(ownUserId()) + '\n');
+        writeStatus(pid, fresh, process);
         rename(pid, fresh, process);
         if (!process.exe.isEmpty()) {
             ASSERT_EQ(
@@ -493,6 +495,16 @@ public:
                 QDir(root()).rename(folder, QStringLiteral("ended-") + folder + u'-' + QString::number(++m_ended)));
         }
         ASSERT_TRUE(QDir(root()).rename(fresh, folder));
+    }
+
+    // Its folder and real user become `uid`'s, as after a set-id exec (only for root).
+    void setOwner(qint64 pid, const Process& process, quint32 uid)
+    {
+        const QString folder = QString::number(pid);
+        ASSERT_EQ(::chown(QFile::encodeName(path(folder)).constData(), uid, gid_t(-1)), 0);
+        Process owned = process;
+        owned.uid = uid;
+        writeStatus(pid, folder, owned);
     }
 
     // Gives the process another name in place, as a process that renames itself.
@@ -507,8 +519,15 @@ public:
     }
     void rename(qint64 pid, const Process& process) { rename(pid, QString::number(pid), process); }
 
-private:
     QString path(const QString& name) const { return QDir(root()).filePath(name); }
+
+private:
+    void writeStatus(qint64 pid, const QString& folder, const Process& process) const
+    {
+        write(folder + QStringLiteral("/status"), "Name:\t" + process.name + "\nTgid:\t" + QByteArray::number(pid) +
+                                                      "\nPid:\t" + QByteArray::number(pid) + "\nUid:\t" +
+                                                      QByteArray::number(process.uid.value_or(ownUserId())) + '\n');
+    }
     void write(const QString& name, const QByteArray& bytes) const
     {
         QFile file(path(name));
@@ -584,4 +603,59 @@ TEST(ProcessTracker, SettlesAProcessWithoutArgumentsButNotAnEndingOne)
     ASSERT_TRUE(tracker.read(filter).has_value());
     shown.sort();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("[argless]"), QStringLiteral("[ended]")}));
+}
+
+// Another user's process is never acted on: of its files only "stat" is read, once, for its start; its
+// command line, however long, never. Its folder's owner tells when it comes to belong to the filter's user
+// (a set-id exec, a login), and then it is learnt whole at the next look.
+TEST(ProcessTracker, ReadsOfAnotherUsersProcessOnlyItsStartAndOwner)
+{
+    FakeProc proc;
+    const FakeProc::Process titled{
+        .name = "cat", .cmdline = QByteArray("a ").repeated(60000) + '\0', .exe = "/usr/bin/cat"};
+    const FakeProc::Process blocked{.name = "blockme",
+                                    .cmdline = QByteArray("/opt/blockme\0"
+                                                          "9\0",
+                                                          15),
+                                    .exe = "/opt/blockme"};
+    proc.put(30, titled);
+    proc.put(31, blocked);
+    const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    for (const char* folder : {"30", "31"})
+        ASSERT_GE(
+            ::inotify_add_watch(events, QFile::encodeName(proc.path(QLatin1StringView(folder))).constData(), IN_OPEN),
+            0);
+    // Another user than the one that owns the folders.
+    const quint32 other = ownUserId() + 4242;
+    QStringList tested;
+    ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root());
+    const ProcessTable::Filter filter{.user = other, .names = [&tested](const ProcessTable::Names& names) {
+                                          tested << names.command.left(20);
+                                          return true;
+                                      }};
+    proc.setLastPid(40);
+    for (int look = 0; look < 4; ++look)
+        ASSERT_EQ(tracker.read(filter), std::vector<Row>());
+    EXPECT_TRUE(tested.isEmpty());
+    QStringList opened;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t size; (size = ::read(events, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            opened << QString::fromUtf8(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(events);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("stat"), QStringLiteral("stat")}));
+
+    if (!test::runningAsRoot())
+        GTEST_SKIP() << "giving a folder to another user needs root; the change of owner was not checked";
+    proc.setOwner(31, blocked, other);
+    const std::vector<Row> rows = tracker.read(filter).value_or(std::vector<Row>());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].pid, 31);
+    EXPECT_EQ(rows[0].uid, other);
+    EXPECT_EQ(rows[0].file, QStringLiteral("blockme"));
 }
