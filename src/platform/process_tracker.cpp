@@ -97,7 +97,7 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
     const auto lookAt = [&](const char* name, qint64 pid, Known& known, quint64 inode) {
         const bool same = known.seen != 0 && known.inode == inode;
         known.inode = inode;
-        if (!(same && stillCurrent(look, name, known)) && !learn(look, name, pid, known))
+        if (!(same && (resting(look, pid, known) || stillCurrent(look, name, known))) && !learn(look, name, pid, known))
             return;
         known.seen = read;
         if (known.foreign || !passes(filter, known))
@@ -171,6 +171,15 @@ bool Tracker::needsSweep() const
     return m_readsSinceSweep + 1 >= listingEvery;
 }
 
+bool Tracker::resting(const Look& look, qint64 pid, Known& known) const
+{
+    // One the filter keeps is read whole at every look anyway; the test costs no system call.
+    if (known.unsettled || look.sweep || m_reads - known.learnt < m_restingTurn ||
+        (!known.foreign && passes(*look.filter, known)))
+        return false;
+    return (quint64(pid) + m_reads) % m_restingTurn != 0;
+}
+
 bool Tracker::stillCurrent(const Look& look, const char* name, Known& known)
 {
     if (known.kernelThread)
@@ -178,8 +187,10 @@ bool Tracker::stillCurrent(const Look& look, const char* name, Known& known)
     // Learnt for another filter user.
     if (known.foreign == watched(look, known))
         return false;
-    if (known.foreign)
+    if (known.foreign) {
+        known.unsettled = known.unsettled && stillSettling(known.startTime);
         return sameOwner(look, name, known);
+    }
     if (!sameExecutable(look, name, known))
         return false;
     // A process that execs its own executable again keeps its link and, often, its name: only its command
@@ -279,6 +290,7 @@ bool Tracker::learn(const Look& look, const char* name, qint64 pid, Known& known
     known.inode = quint64(folder.st_ino);
     known.owner = quint32(folder.st_uid);
     known.foreign = !watched(look, known);
+    known.learnt = m_reads;
     if (known.foreign)
         return learnForeign(proc, name, pid, known);
     // The link first, then the command line, then the name: an exec after any of them shows as a change
@@ -323,7 +335,9 @@ bool Tracker::learnForeign(int proc, const char* name, qint64 pid, Known& known)
     known.startTime = fields->startTime;
     known.kernelThread = (fields->flags & kernelThreadFlag) != 0;
     known.argless = false;
-    known.unsettled = false;
+    // A young one may still come to belong to the filter's user (a login, a set-id program dropping its
+    // rights before it execs).
+    known.unsettled = !known.kernelThread && stillSettling(fields->startTime);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/process_table.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <unordered_map>
@@ -34,11 +35,18 @@ public:
     // or when its id is handed out again, as nothing else about it is looked at. The filter user's settled processes
     // have their command lines read again at this listing (the sweep).
     static constexpr quint64 listingEvery = 64;
+    // A process past its settling, learnt more than this many reads ago and left out by the filter is looked
+    // at in one read of this many (in turns by its id): most processes of a desktop sit unchanged for hours,
+    // and each look costs a system call. So an exec in place of such a process shows up to this many reads
+    // late; a process that starts, and one within its first reads, is looked at in every read.
+    static constexpr quint64 defaultRestingTurn = 4;
 
     // `root` is where the process folders and "loadavg" are: /proc but in tests.
-    explicit Tracker(std::chrono::seconds settling = defaultSettling, QString root = QStringLiteral("/proc"))
+    explicit Tracker(std::chrono::seconds settling = defaultSettling, QString root = QStringLiteral("/proc"),
+                     quint64 restingTurn = defaultRestingTurn)
         : m_settling(settling)
         , m_root(std::move(root))
+        , m_restingTurn(std::max<quint64>(restingTurn, 1))
     {
     }
 
@@ -60,6 +68,8 @@ private:
         // The owner of the process folder when it was learnt.
         quint32 owner = 0;
         quint64 seen = 0;
+        // The read that last learnt it.
+        quint64 learnt = 0;
         // The filter generation whose test `passes` answers.
         quint64 tested = 0;
         bool passes = false;
@@ -92,6 +102,8 @@ private:
     // process (or thread) holds now, or nothing.
     void forgetReused(int proc, quint64 lastPid);
     bool needsSweep() const;
+    // Whether the process sits out this read: see defaultRestingTurn.
+    bool resting(const Look& look, qint64 pid, Known& known) const;
     // Whether what is known of the process holds; one still settling, or swept, has its command line
     // read again.
     bool stillCurrent(const Look& look, const char* name, Known& known);
@@ -112,6 +124,7 @@ private:
 
     const std::chrono::seconds m_settling;
     const QString m_root;
+    const quint64 m_restingTurn;
     std::unordered_map<qint64, Known> m_known;
     // The last id handed out at the previous read and the one before. A read looks up the ids above the
     // earlier one: each new id is looked for at two reads, as an id is handed out a moment before its

@@ -115,9 +115,10 @@ std::optional<Row> trackedRow(const std::vector<Row>& rows, qint64 pid)
 // A tracker and the full read it must agree with, under one filter of this user's processes.
 class TrackerAndFullRead {
 public:
+    // Every process is looked at in every read, none rests: each read must agree.
     explicit TrackerAndFullRead(std::function<bool(const ProcessTable::Names&)> keeps,
                                 std::chrono::seconds settling = std::chrono::seconds(0))
-        : m_tracker(settling)
+        : m_tracker(settling, QStringLiteral("/proc"), 1)
         , m_filter{.user = ownUserId(), .names = std::move(keeps)}
     {
     }
@@ -497,6 +498,14 @@ public:
         ASSERT_TRUE(QDir(root()).rename(fresh, folder));
     }
 
+    // The process runs another file from now on, as after an exec in place that kept its name.
+    void relink(qint64 pid, const QByteArray& exe)
+    {
+        const QByteArray link = QFile::encodeName(path(QString::number(pid) + QStringLiteral("/exe")));
+        ::unlink(link.constData());
+        ASSERT_EQ(::symlink(exe.constData(), link.constData()), 0);
+    }
+
     // Its folder and real user become `uid`'s, as after a set-id exec (only for root).
     void setOwner(qint64 pid, const Process& process, quint32 uid)
     {
@@ -658,4 +667,35 @@ TEST(ProcessTracker, ReadsOfAnotherUsersProcessOnlyItsStartAndOwner)
     EXPECT_EQ(rows[0].pid, 31);
     EXPECT_EQ(rows[0].uid, other);
     EXPECT_EQ(rows[0].file, QStringLiteral("blockme"));
+}
+
+// A settled process that the filter leaves out is looked at in one read of a few: its exec in place shows
+// within that many reads, not always at the next one. Looked at in every read, at the next.
+TEST(ProcessTracker, LooksAtASettledProcessInTurns)
+{
+    for (const quint64 turn : {ProcessTable::Tracker::defaultRestingTurn, quint64(1)}) {
+        SCOPED_TRACE(turn);
+        FakeProc proc;
+        proc.put(33, {.name = "innocent", .cmdline = QByteArray("/opt/innocent\0", 14), .exe = "/opt/innocent"});
+        proc.setLastPid(40);
+        ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root(), turn);
+        const ProcessTable::Filter filter{
+            .user = ownUserId(), .names = [](const ProcessTable::Names& names) { return names.file == u"blockme"; }};
+        for (int look = 0; look < 8; ++look)
+            ASSERT_EQ(tracker.read(filter), std::vector<Row>());
+
+        proc.relink(33, "/opt/blockme");
+        quint64 looks = 0;
+        std::vector<Row> rows;
+        while (rows.empty() && looks < 2 * ProcessTable::Tracker::defaultRestingTurn) {
+            rows = tracker.read(filter).value_or(std::vector<Row>());
+            ++looks;
+        }
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].file, QStringLiteral("blockme"));
+        if (turn == 1)
+            EXPECT_EQ(looks, 1u);
+        else
+            EXPECT_TRUE(looks > 1 && looks <= turn) << looks;
+    }
 }
