@@ -17,7 +17,9 @@ namespace {
 
 bool readAt(int folder, const char* path, QByteArray& into, qsizetype limit)
 {
-    const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
+    // Without waiting: the owner of a process may take a lease on its files where the kernel allows that
+    // in /proc, and an open that waits for it waits the lease-break time (45 s), all enforcement with it.
+    const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     into.resize(0);

@@ -3,11 +3,13 @@
 #include "as_nobody.h"
 #include "base/identifiers.h"
 #include "platform/process_control.h"
+#include "support/file_lock_holder.h"
 #include "support/file_override.h"
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <future>
@@ -698,4 +700,33 @@ TEST(ProcessTracker, LooksAtASettledProcessInTurns)
         else
             EXPECT_TRUE(looks > 1 && looks <= turn) << looks;
     }
+}
+
+// The owner of a process may take a lease on its files in /proc where the kernel allows it, which makes an
+// open by anyone else wait up to the lease-break time (45 s). Here on a file system that allows leases: a
+// read does not wait for one, and the other processes are read as ever.
+TEST(ProcessTracker, ALeaseOnAProcessFileHoldsNoReadUp)
+{
+    FakeProc proc;
+    proc.put(30, {.name = "innocent", .cmdline = QByteArray("/opt/innocent\0", 14), .exe = "/opt/innocent"});
+    proc.put(31, {.name = "blockme", .cmdline = QByteArray("/opt/blockme\0", 13), .exe = "/opt/blockme"});
+    proc.setLastPid(40);
+    test::FileLockHolder lease(proc.path(QStringLiteral("30/cmdline")), test::FileLockHolder::Kind::WriteLease);
+    ASSERT_TRUE(lease.holds());
+    ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root());
+    const ProcessTable::Filter filter{
+        .user = ownUserId(), .names = [](const ProcessTable::Names& names) { return names.file == u"blockme"; }};
+    std::atomic<bool> done = false;
+    std::vector<Row> rows;
+    std::thread reader([&] {
+        rows = tracker.read(filter).value_or(std::vector<Row>());
+        done = true;
+    });
+    const bool returned = test::waitForProcess([&] { return done.load(); });
+    // A read still waiting goes on once the lease is given up.
+    lease.release();
+    reader.join();
+    EXPECT_TRUE(returned);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].pid, 31);
 }
