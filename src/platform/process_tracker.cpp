@@ -75,7 +75,7 @@ void Tracker::clear()
     m_known.clear();
     m_previousLastPid.reset();
     m_earlierLastPid.reset();
-    m_readsSinceSweep = 0;
+    m_readsSinceListing = 0;
 }
 
 std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* error)
@@ -93,11 +93,12 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
     Buffers buffers;
     // Taken before the lookups or the listing: a process that starts meanwhile has an id above it.
     const std::optional<quint64> lastPid = lastPidHandedOut(proc);
-    const Look look{.proc = proc, .filter = &filter, .sweep = needsSweep()};
+    const Look look{.proc = proc, .filter = &filter};
     const auto lookAt = [&](const char* name, qint64 pid, Known& known, quint64 inode) {
         const bool same = known.seen != 0 && known.inode == inode;
         known.inode = inode;
-        if (!(same && (resting(look, pid, known) || stillCurrent(look, name, known))) && !learn(look, name, pid, known))
+        if (!(same && (resting(look, pid, known) || stillCurrent(look, name, pid, known))) &&
+            !learn(look, name, pid, known))
             return;
         known.seen = read;
         if (known.foreign || !passes(filter, known))
@@ -110,7 +111,8 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
             rows.push_back(std::move(*row));
         }
     };
-    if (needsListing(lastPid)) {
+    const bool listing = needsListing(lastPid);
+    if (listing) {
         while (const dirent* entry = ::readdir(folder)) {
             if (const std::optional<qint64> pid = pidOf(entry->d_name))
                 lookAt(entry->d_name, *pid, m_known[*pid], quint64(entry->d_ino));
@@ -133,7 +135,7 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
                 lookAt(name, qint64(pid), m_known[qint64(pid)], quint64(found.st_ino));
         }
     }
-    m_readsSinceSweep = look.sweep ? 0 : m_readsSinceSweep + 1;
+    m_readsSinceListing = listing ? 0 : m_readsSinceListing + 1;
     m_earlierLastPid = m_previousLastPid;
     m_previousLastPid = lastPid;
     ::closedir(folder);
@@ -146,7 +148,7 @@ bool Tracker::needsListing(std::optional<quint64> lastPid) const
 {
     // Ids that went down have wrapped around and may name new processes by the ids of ended ones.
     return !lastPid || !m_earlierLastPid || *lastPid < *m_earlierLastPid || *lastPid - *m_earlierLastPid > probeLimit ||
-           needsSweep();
+           m_readsSinceListing + 1 >= listingEvery;
 }
 
 void Tracker::forgetReused(int proc, quint64 lastPid)
@@ -166,21 +168,21 @@ void Tracker::forgetReused(int proc, quint64 lastPid)
     }
 }
 
-bool Tracker::needsSweep() const
+bool Tracker::swept(qint64 pid) const
 {
-    return m_readsSinceSweep + 1 >= listingEvery;
+    return (quint64(pid) + m_reads) % listingEvery == 0;
 }
 
 bool Tracker::resting(const Look& look, qint64 pid, Known& known) const
 {
     // One the filter keeps is read whole at every look anyway; the test costs no system call.
-    if (known.unsettled || look.sweep || m_reads - known.learnt < m_restingTurn ||
+    if (known.unsettled || swept(pid) || m_reads - known.learnt < m_restingTurn ||
         (!known.foreign && passes(*look.filter, known)))
         return false;
     return (quint64(pid) + m_reads) % m_restingTurn != 0;
 }
 
-bool Tracker::stillCurrent(const Look& look, const char* name, Known& known)
+bool Tracker::stillCurrent(const Look& look, const char* name, qint64 pid, Known& known)
 {
     if (known.kernelThread)
         return true;
@@ -195,8 +197,7 @@ bool Tracker::stillCurrent(const Look& look, const char* name, Known& known)
         return false;
     // A process that execs its own executable again keeps its link and, often, its name: only its command
     // line tells, and the sweep reads that now and then.
-    const bool swept = look.sweep && watched(look, known);
-    return !(known.unsettled || swept) || relearnCommand(look.proc, name, known);
+    return !(known.unsettled || swept(pid)) || relearnCommand(look.proc, name, known);
 }
 
 bool Tracker::sameExecutable(const Look& look, const char* name, const Known& known)

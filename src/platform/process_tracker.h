@@ -22,7 +22,7 @@ namespace tolvane::ProcessTable {
 // whose owner tells when it comes to belong to the filter's user; its command line is never read. So the
 // rows are those read(filter) gives, at a fraction of the cost. What it sees late: a process of the filter's user that
 // execs the same executable again, or rewrites its command line in place more than two seconds after it started, keeps
-// the names read before in the filter's eyes until the next sweep, at most `listingEvery` reads later.
+// the names read before in the filter's eyes until its next sweep, at most `listingEvery` reads later.
 class Tracker {
 public:
     // Programs that set their own title (a browser's helpers, servers' workers) do so at once after they
@@ -32,8 +32,9 @@ public:
     // is listed, which costs as much as looking up a few dozen.
     static constexpr quint64 probeLimit = 24;
     // /proc is listed at least at every this many reads: a kernel thread that ended is forgotten only then
-    // or when its id is handed out again, as nothing else about it is looked at. The filter user's settled processes
-    // have their command lines read again at this listing (the sweep).
+    // or when its id is handed out again, as nothing else about it is looked at. The filter user's settled
+    // processes have their command lines read again once in this many reads, in turns by their ids (the
+    // sweep), so that no read does it for all of them.
     static constexpr quint64 listingEvery = 64;
     // A process past its settling, learnt more than this many reads ago and left out by the filter is looked
     // at in one read of this many (in turns by its id): most processes of a desktop sit unchanged for hours,
@@ -93,20 +94,19 @@ private:
     struct Look {
         int proc = -1;
         const Filter* filter = nullptr;
-        // The filter user's settled processes have their command lines read again.
-        bool sweep = false;
     };
 
     bool needsListing(std::optional<quint64> lastPid) const;
     // Forgets the processes known under the ids handed out since the look before last that another
     // process (or thread) holds now, or nothing.
     void forgetReused(int proc, quint64 lastPid);
-    bool needsSweep() const;
+    // Whether the process's settled command line is read again in this read.
+    bool swept(qint64 pid) const;
     // Whether the process sits out this read: see defaultRestingTurn.
     bool resting(const Look& look, qint64 pid, Known& known) const;
     // Whether what is known of the process holds; one still settling, or swept, has its command line
     // read again.
-    bool stillCurrent(const Look& look, const char* name, Known& known);
+    bool stillCurrent(const Look& look, const char* name, qint64 pid, Known& known);
     // Whether no exec shows: the link is the same or, where it cannot be read, the name.
     static bool sameExecutable(const Look& look, const char* name, const Known& known);
     static bool watched(const Look& look, const Known& known);
@@ -132,7 +132,6 @@ private:
     std::optional<quint64> m_previousLastPid;
     std::optional<quint64> m_earlierLastPid;
     quint64 m_readsSinceListing = 0;
-    quint64 m_readsSinceSweep = 0;
     quint64 m_reads = 0;
 };
 

@@ -589,8 +589,9 @@ TEST(ProcessTracker, SettlesAProcessWithoutArgumentsButNotAnEndingOne)
     FakeProc proc;
     const FakeProc::Process argless{.name = "argless", .cmdline = QByteArray(1, '\0'), .exe = "/opt/argless"};
     const FakeProc::Process ending{.name = "ending", .cmdline = {}, .exe = {}, .memory = 0};
-    proc.put(60, argless);
-    proc.put(61, ending);
+    // Ids whose sweep (each process's command line read again once in a while) is not in these reads.
+    proc.put(50, argless);
+    proc.put(51, ending);
     proc.setLastPid(70);
     QStringList shown;
     ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root());
@@ -608,8 +609,8 @@ TEST(ProcessTracker, SettlesAProcessWithoutArgumentsButNotAnEndingOne)
     renamed.name = "renamed";
     FakeProc::Process ended = ending;
     ended.name = "ended";
-    proc.rename(60, renamed);
-    proc.rename(61, ended);
+    proc.rename(50, renamed);
+    proc.rename(51, ended);
     shown.clear();
     ASSERT_TRUE(tracker.read(filter).has_value());
     shown.sort();
