@@ -23,17 +23,21 @@ bool readAt(int folder, const char* path, QByteArray& into, qsizetype limit)
     if (fd < 0)
         return false;
     into.resize(0);
-    char buffer[4096];
     bool ok = true;
-    while (into.size() < limit) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    // Each read asks for twice what the last one did: a long command line takes a few reads, not one for
+    // every 4 KiB.
+    for (qsizetype chunk = 4096; into.size() < limit; chunk = std::min(chunk * 2, limit)) {
+        const qsizetype had = into.size();
+        const qsizetype wanted = std::min(chunk, limit - had);
+        into.resize(had + wanted);
+        const ssize_t count = ::read(fd, into.data() + had, std::size_t(wanted));
+        into.resize(had + std::max<qsizetype>(count, 0));
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
             ok = false;
         if (count <= 0)
             break;
-        into.append(buffer, qsizetype(std::min<qsizetype>(count, limit - into.size())));
     }
     ::close(fd);
     return ok;
