@@ -31,8 +31,9 @@ bool readAt(int folder, const char* path, QByteArray& into, qsizetype limit)
         const qsizetype wanted = std::min(chunk, limit - had);
         into.resize(had + wanted);
         const ssize_t count = ::read(fd, into.data() + had, std::size_t(wanted));
+        const int error = errno;
         into.resize(had + std::max<qsizetype>(count, 0));
-        if (count < 0 && errno == EINTR)
+        if (count < 0 && error == EINTR)
             continue;
         if (count < 0)
             ok = false;

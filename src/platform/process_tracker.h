@@ -20,9 +20,11 @@ namespace tolvane::ProcessTable {
 // listing of /proc) and reads a process's files only when it is new or has changed; a process whose names
 // pass the filter is read whole as read() reads it. Another user's process costs a look at its folder,
 // whose owner tells when it comes to belong to the filter's user; its command line is never read. So the
-// rows are those read(filter) gives, at a fraction of the cost. What it sees late: a process of the filter's user that
-// execs the same executable again, or rewrites its command line in place more than two seconds after it started, keeps
-// the names read before in the filter's eyes until its next sweep, at most `listingEvery` reads later.
+// rows are those read(filter) gives, at a fraction of the cost. What it sees late: a process of the
+// filter's user that execs the same executable again, or rewrites its command line in place more than two
+// seconds after it started, keeps the names read before in the filter's eyes until its next sweep, at most
+// `listingEvery` reads later; and a settled process that execs in place is seen up to `defaultRestingTurn`
+// reads late.
 class Tracker {
 public:
     // Programs that set their own title (a browser's helpers, servers' workers) do so at once after they
