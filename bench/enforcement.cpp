@@ -15,6 +15,7 @@
 #include "platform/process_tracker.h"
 #include "protection/tamper_log.h"
 #include "protection/time_guard.h"
+#include "support/idle_processes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +25,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -261,49 +261,33 @@ void pollAsTheMonitorDoes(benchmark::State& bench)
     bench.counters["processes"] = double(ProcessTable::read().value_or(std::vector<ProcessTable::Row>()).size());
 }
 
-// Processes started without any arguments (argv {NULL}), each a cat waiting on one pipe.
-class ArglessFiller {
-public:
-    explicit ArglessFiller(int count)
-    {
-        int pipe[2];
-        if (count == 0 || ::pipe2(pipe, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_adddup2(&actions, pipe[0], 0);
-        ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        char* noArguments[] = {nullptr};
-        for (int i = 0; i < count; ++i) {
-            pid_t pid = 0;
-            if (::posix_spawn(&pid, "/bin/cat", &actions, nullptr, noArguments, environ) == 0)
-                m_pids.push_back(pid);
-        }
-        ::posix_spawn_file_actions_destroy(&actions);
-        ::close(pipe[0]);
-        m_writer = pipe[1];
-    }
-    ~ArglessFiller()
-    {
-        for (const pid_t pid : m_pids) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        if (m_writer >= 0)
-            ::close(m_writer);
-    }
+// Idle processes of this user beside a benchmark: the first argument is a number of each shape, the
+// second which shapes: 0 those started without arguments, 1 also ordinary ones, "#!" scripts and
+// retitled ones. Started once for all the runs of a benchmark (thousands take a while), ended with the
+// next set or the program.
+void startIdle(const benchmark::State& bench)
+{
+    static std::unique_ptr<test::IdleProcesses> idle;
+    static std::pair<qint64, qint64> started{-1, -1};
+    const std::pair<qint64, qint64> wanted{bench.range(0), bench.range(1)};
+    if (started == wanted)
+        return;
+    idle = std::make_unique<test::IdleProcesses>();
+    started = wanted;
+    idle->start(test::IdleProcesses::Shape::Argless, int(wanted.first));
+    if (wanted.second == 0)
+        return;
+    for (const auto shape : {test::IdleProcesses::Shape::Ordinary, test::IdleProcesses::Shape::Script,
+                             test::IdleProcesses::Shape::Retitled})
+        idle->start(shape, int(wanted.first));
+}
 
-private:
-    std::vector<pid_t> m_pids;
-    int m_writer = -1;
-};
-
-// The same tick with what the last tick learnt: only new or changed processes are read. The argument is
-// a number of processes started without arguments besides.
+// The same tick with what the last tick learnt: only new or changed processes are read, beside idle
+// processes (see startIdle).
 void pollIncrementallyAsTheMonitorDoes(benchmark::State& bench)
 {
     const TableFiller filler(150);
-    const ArglessFiller argless(int(bench.range(0)));
+    startIdle(bench);
     const ProcessList::Matcher matcher(watchedNames(20));
     const ProcessTable::Filter filter{.user = ownUserId(),
                                       .names =
@@ -351,13 +335,24 @@ void runPsForComparison(benchmark::State& bench)
 
 // From the start of a watched program to its end by the monitor, as a session's monitor runs it (twice a
 // second, 20 rules): the median and the 95th percentile over 40 starts at random moments of the ticks.
-// Argument 0 starts a copy of sleep by its path; 1 a "#!" shell script by its path.
+// The first argument 0 starts a copy of sleep by its path; 1 a "#!" shell script by its path. The second
+// what runs beside: 0 nothing more, 1 sixteen processes with titles of 130,000 bytes of another user
+// (nobody, when this is root; else of this user), 2 a thousand idle processes of each shape of this user.
 void execToStop(benchmark::State& bench)
 {
     static char name[] = "bench_enforcement";
     char* argv[] = {name, nullptr};
     int argc = 1;
     QCoreApplication app(argc, argv);
+    test::IdleProcesses beside;
+    if (bench.range(1) == 1)
+        beside.start(test::IdleProcesses::Shape::LongTitled, 16,
+                     ::geteuid() == 0 ? std::optional<uid_t>(65534) : std::nullopt);
+    if (bench.range(1) == 2) {
+        for (const auto shape : {test::IdleProcesses::Shape::Ordinary, test::IdleProcesses::Shape::Argless,
+                                 test::IdleProcesses::Shape::Script, test::IdleProcesses::Shape::Retitled})
+            beside.start(shape, 1000);
+    }
     QTemporaryDir dir;
     const QString watched = QStringLiteral("tolvane-bench-exec-%1").arg(QCoreApplication::applicationPid());
     const QString program = dir.filePath(watched);
@@ -377,6 +372,9 @@ void execToStop(benchmark::State& bench)
                   [&monitor](const ProcessEntry& entry, const QString&) {
                       return monitor.terminate(entry.pid, 1.0, entry.startTime);
                   });
+    // What runs beside is learnt by the monitor's first looks, before the first start.
+    if (beside.size() > 0)
+        std::this_thread::sleep_for(std::chrono::seconds(3));
     std::vector<double> milliseconds;
     std::mt19937 random(42);
     std::uniform_int_distribution<int> pause(0, 500);
@@ -410,10 +408,19 @@ BENCHMARK(engineSynchronisation)->Unit(benchmark::kMillisecond)->Repetitions(5)-
 BENCHMARK(readProcessTable)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(pollAsTheMonitorDoes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(pollIncrementallyAsTheMonitorDoes)
-    ->Arg(0)
-    ->Arg(1000)
+    ->Args({0, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(runPsForComparison)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(execToStop)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(execToStop)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);

@@ -4,7 +4,10 @@
 // the same time, so a loaded machine weighs on all alike. Each application has its own temporary home,
 // hosts file and helper daemon (the helper serves root and administrators only, so run this as one).
 // TOLVANE_BENCH_SECONDS sets the measured time (default 60); TOLVANE_BENCH_APP names another build's
-// tolvane to measure in place of this one's (an earlier version, for a before-and-after figure).
+// tolvane to measure in place of this one's (an earlier version, for a before-and-after figure), and
+// TOLVANE_BENCH_BEFORE_APP another build's to run a session with 20 application rules of beside this one's
+// in the same run. The argument is a number of idle processes of each shape (ordinary, without arguments,
+// "#!" scripts, retitled) started beside them first, of the same user.
 // A second case measures what the window adds: the same session offscreen, with the focus screen shown
 // on an X server (Xvfb) and with the window closed to the tray, each real window on an X server of its own.
 #include "model/app_state.h"
@@ -13,6 +16,7 @@
 
 #include "app_window/session_processes.h"
 #include "app_window/x_display.h"
+#include "support/idle_processes.h"
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +27,7 @@
 
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +61,19 @@ double processCpuSeconds(qint64 pid)
     return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
 }
 
+// CPU time of the children a process has waited for, from its "stat" (in clock ticks: nowhere else does the
+// kernel tell another process's).
+double waitedChildrenCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // Fields 16 and 17 of the line (cutime, cstime); the list starts at field 3.
+    return (fields.value(13).toDouble() + fields.value(14).toDouble()) / double(::sysconf(_SC_CLK_TCK));
+}
+
 // CPU time of the children this process has waited for (the ps runs), in microseconds.
 double waitedChildrenCpuSeconds()
 {
@@ -87,7 +105,8 @@ AppState runningSession(int appRules, int websiteRules)
 class SessionApp {
 public:
     // Without a display the window is drawn offscreen.
-    SessionApp(const char* label, int appRules, int websiteRules, const QString& display = {})
+    SessionApp(const char* label, int appRules, int websiteRules, const QString& display = {},
+               const QString& program = {})
         : m_label(label)
     {
         for (const char* folder : {"home", "data/Tolvane", "config", "tmp"})
@@ -115,7 +134,8 @@ public:
         m_helper.start(QStringLiteral(TOLVANE_HELPER_EXE), {});
         m_helper.waitForStarted();
         m_app.setProcessEnvironment(env);
-        m_app.start(qEnvironmentVariable("TOLVANE_BENCH_APP", QStringLiteral(TOLVANE_APP)), {});
+        m_app.start(
+            program.isEmpty() ? qEnvironmentVariable("TOLVANE_BENCH_APP", QStringLiteral(TOLVANE_APP)) : program, {});
         m_app.waitForStarted();
     }
 
@@ -138,7 +158,11 @@ public:
         return false;
     }
 
-    double cpuSeconds() const { return processCpuSeconds(m_app.processId()); }
+    // Its own and its children's.
+    double cpuSeconds() const
+    {
+        return processCpuSeconds(m_app.processId()) + waitedChildrenCpuSeconds(m_app.processId());
+    }
     qint64 pid() const { return m_app.processId(); }
     const char* label() const { return m_label; }
     qint64 hostsBytes() const { return QFile(path("hosts")).size(); }
@@ -155,10 +179,17 @@ private:
 void sessionsBesidePsLoop(benchmark::State& bench)
 {
     for (auto _ : bench) {
+        test::IdleProcesses idle;
+        for (const auto shape : {test::IdleProcesses::Shape::Ordinary, test::IdleProcesses::Shape::Argless,
+                                 test::IdleProcesses::Shape::Script, test::IdleProcesses::Shape::Retitled})
+            idle.start(shape, int(bench.range(0)));
         std::vector<std::unique_ptr<SessionApp>> apps;
         apps.push_back(std::make_unique<SessionApp>("no_rules", 0, 0));
         apps.push_back(std::make_unique<SessionApp>("apps_20", 20, 0));
         apps.push_back(std::make_unique<SessionApp>("websites_2000", 0, 2000));
+        const QString earlierBuild = qEnvironmentVariable("TOLVANE_BENCH_BEFORE_APP");
+        if (!earlierBuild.isEmpty())
+            apps.push_back(std::make_unique<SessionApp>("apps_20_before", 20, 0, QString(), earlierBuild));
         for (const auto& app : apps) {
             if (!app->waitForServices()) {
                 bench.SkipWithError("an application did not start its services");
@@ -202,6 +233,9 @@ void sessionsBesidePsLoop(benchmark::State& bench)
         bench.counters["apps_20_per_ps_loop"] = psSeconds > 0 ? used[1] / psSeconds : 0;
         bench.counters["websites_2000_per_no_rules"] = used[0] > 0 ? used[2] / used[0] : 0;
         bench.counters["websites_hosts_bytes"] = double(apps[2]->hostsBytes());
+        if (apps.size() > 3)
+            bench.counters["apps_20_before_per_ps_loop"] = psSeconds > 0 ? used[3] / psSeconds : 0;
+        bench.counters["idle_processes"] = double(idle.size());
     }
 }
 
@@ -285,5 +319,5 @@ void windowBesideOffscreen(benchmark::State& bench)
 
 } // namespace
 
-BENCHMARK(sessionsBesidePsLoop)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(sessionsBesidePsLoop)->Arg(0)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(windowBesideOffscreen)->Unit(benchmark::kSecond)->Iterations(1);

@@ -1,7 +1,11 @@
-// The process table's text, as the monitor turns it into entries and matches watched names against it.
+// The process table's text, as the monitor turns it into entries and matches watched names against it;
+// and the same bytes as a process's "cmdline" file, with the first two names as its kernel name and the
+// file it runs, as the monitor reads them from /proc.
 #include "enforcement/process_list.h"
+#include "enforcement/process_monitor.h"
 #include "enforcement/utf8_text.h"
 #include "fuzz_support.h"
+#include "platform/process_files.h"
 
 using namespace tolvane;
 
@@ -11,11 +15,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray input = fuzz::bytesOf(data, size);
     const qsizetype split = input.indexOf('\n');
     const QStringList names = QString::fromUtf8(input.left(qMax<qsizetype>(split, 0))).split(u',');
-    const std::optional<QString> table = decodeUtf8Strictly(split < 0 ? input : input.mid(split + 1));
+    const QByteArray rest = split < 0 ? input : input.mid(split + 1);
+    const ProcessList::Matcher matcher(names);
+    const ProcessTable::Names files =
+        ProcessTable::Files::namesOf(rest, names.value(0).toUtf8().left(15), 'S', names.value(1).toUtf8());
+    // The name it was started by is the command line's beginning: never a part after an argument.
+    fuzz::check(!files.program || files.command.startsWith(*files.program),
+                "a program that does not begin the command");
+    (void)matcher.firstMatch(ProcessMonitor::entryOf(files));
+    const std::optional<QString> table = decodeUtf8Strictly(rest);
     if (!table)
         return 0;
     const std::vector<ProcessEntry> entries = ProcessList::parse(*table);
-    const ProcessList::Matcher matcher(names);
     for (const ProcessEntry& entry : entries) {
         fuzz::check(entry.pid >= 0 && !entry.command.isEmpty(), "an entry without pid or command");
         (void)entry.executable();

@@ -1,6 +1,8 @@
 #include "platform/log_file.h"
 
 #include <cerrno>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -78,9 +80,20 @@ void writeAll(int fd, const QByteArray& bytes)
     }
 }
 
-void lock(int fd)
+// Another append of this program holds the lock for microseconds; a holder that keeps it longer is not
+// waited for.
+bool lock(int fd, std::chrono::milliseconds wait)
 {
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    constexpr auto pause = std::chrono::milliseconds(1);
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(pause);
     }
 }
 
@@ -91,23 +104,30 @@ QString olderPath(const QString& path)
     return path + QStringLiteral(".1");
 }
 
-std::optional<Problem> append(const QString& path, const QByteArray& line, qint64 maxBytes)
+Appended append(const QString& path, const QByteArray& line, qint64 maxBytes, std::chrono::milliseconds lockWait)
 {
     const QByteArray name = QFile::encodeName(path);
-    std::optional<Problem> problem;
+    Appended result;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         const Opened opened = openLog(name);
         if (opened.problem)
-            problem = opened.problem;
+            result.problem = opened.problem;
         if (opened.fd < 0)
-            return problem;
+            return result;
         const Descriptor fd(opened.fd);
         struct stat status {};
         if (::fstat(fd.get(), &status) != 0)
-            return problem;
-        if (!S_ISREG(status.st_mode))
-            return Problem::NotAFile;
-        lock(fd.get());
+            return result;
+        if (!S_ISREG(status.st_mode)) {
+            result.problem = Problem::NotAFile;
+            return result;
+        }
+        if (!lock(fd.get(), lockWait)) {
+            // O_APPEND keeps the line whole at the end of whatever file holds the name now.
+            result.lockRefused = true;
+            writeAll(fd.get(), line);
+            return result;
+        }
         if (!stillNamed(name, status) || ::fstat(fd.get(), &status) != 0)
             continue;
         if (status.st_size > 0 && status.st_size + line.size() > maxBytes) {
@@ -116,12 +136,12 @@ std::optional<Problem> append(const QString& path, const QByteArray& line, qint6
                 continue;
             // Nothing can take the older file's place (a folder is there): the bound holds all the same.
             if (::ftruncate(fd.get(), 0) != 0)
-                return problem;
+                return result;
         }
         writeAll(fd.get(), line);
-        return problem;
+        return result;
     }
-    return problem;
+    return result;
 }
 
 void remove(const QString& path)

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <limits>
 
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -15,9 +16,16 @@ namespace {
 
 QByteArray readProcFile(qint64 pid, const char* name)
 {
-    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1StringView(name)));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Without waiting for a lease the process's owner may hold on it (see the process table's reads).
+    const QByteArray path = "/proc/" + QByteArray::number(pid) + '/' + name;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return {};
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
     return file.readAll();
 }
 

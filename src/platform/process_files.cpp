@@ -7,7 +7,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace tolvane::ProcessTable::Files {
@@ -15,21 +17,28 @@ namespace {
 
 bool readAt(int folder, const char* path, QByteArray& into, qsizetype limit)
 {
-    const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
+    // Without waiting: the owner of a process may take a lease on its files where the kernel allows that
+    // in /proc, and an open that waits for it waits the lease-break time (45 s), all enforcement with it.
+    const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     into.resize(0);
-    char buffer[4096];
     bool ok = true;
-    while (into.size() < limit) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
+    // Each read asks for twice what the last one did: a long command line takes a few reads, not one for
+    // every 4 KiB.
+    for (qsizetype chunk = 4096; into.size() < limit; chunk = std::min(chunk * 2, limit)) {
+        const qsizetype had = into.size();
+        const qsizetype wanted = std::min(chunk, limit - had);
+        into.resize(had + wanted);
+        const ssize_t count = ::read(fd, into.data() + had, std::size_t(wanted));
+        const int error = errno;
+        into.resize(had + std::max<qsizetype>(count, 0));
+        if (count < 0 && error == EINTR)
             continue;
         if (count < 0)
             ok = false;
         if (count <= 0)
             break;
-        into.append(buffer, qsizetype(std::min<qsizetype>(count, limit - into.size())));
     }
     ::close(fd);
     return ok;
@@ -74,6 +83,13 @@ QByteArrayView fileOf(QByteArrayView target)
     return lastComponent(target);
 }
 
+// A program run from memory (memfd_create) shows as "memfd:" and the name it was given.
+QByteArrayView withoutMemoryPrefix(QByteArrayView name)
+{
+    const QByteArrayView memory = "memfd:";
+    return name.startsWith(memory) ? name.sliced(memory.size()) : name;
+}
+
 // Whether the kernel named the process after a file of this name: it keeps the name's first bytes.
 bool namedAfter(QByteArrayView taskName, QByteArrayView fileName)
 {
@@ -84,31 +100,33 @@ bool namedAfter(QByteArrayView taskName, QByteArrayView fileName)
 // The program within a title written over the arguments as one string: the shortest part before a space
 // (or the whole) that ends in the name of the file it runs or the one the kernel named it after. A path
 // with spaces and no arguments is such a part whole; "editor --open /home/u/notes/x.txt" gives "editor".
+// One pass: each part's last component begins after the last "/" before its end.
 QByteArrayView programInTitle(QByteArrayView title, QByteArrayView file, QByteArrayView taskName)
 {
-    qsizetype end = title.indexOf(' ');
-    for (;;) {
-        const QByteArrayView candidate = end < 0 ? title : title.first(end);
-        const QByteArrayView name = lastComponent(candidate);
-        if ((!name.isEmpty() && name == file) || namedAfter(taskName, name))
-            return candidate;
-        if (end < 0)
-            return {};
-        end = title.indexOf(' ', end + 1);
+    qsizetype component = 0;
+    for (qsizetype at = 0; at <= title.size(); ++at) {
+        if (at == title.size() || title[at] == ' ') {
+            const QByteArrayView name = title.sliced(component, at - component);
+            if ((!name.isEmpty() && name == file) || namedAfter(taskName, name))
+                return title.first(at);
+        } else if (title[at] == '/') {
+            component = at + 1;
+        }
     }
+    return {};
 }
 
 // The kernel starts a "#!" script as: the interpreter, at most one option from that line, the script's
-// path, the arguments; and names the process after the script. A program given a file of its own name
-// "finds" itself, which changes nothing.
-QByteArrayView scriptOf(QByteArrayView afterProgram, QByteArrayView taskName)
+// path, the arguments; and names the process after the script, not after the interpreter it runs. A program
+// the kernel named after its own file runs no script, whatever its arguments are called.
+QByteArrayView scriptPathIn(QByteArrayView afterProgram, QByteArrayView taskName)
 {
     QByteArrayView rest = afterProgram;
     for (int argument = 0; argument < 2 && !rest.isEmpty(); ++argument) {
         const qsizetype end = rest.indexOf('\0');
-        const QByteArrayView name = lastComponent(end < 0 ? rest : rest.first(end));
-        if (namedAfter(taskName, name))
-            return name;
+        const QByteArrayView path = end < 0 ? rest : rest.first(end);
+        if (namedAfter(taskName, lastComponent(path)))
+            return path;
         if (end < 0)
             break;
         rest = rest.sliced(end + 1);
@@ -243,25 +261,72 @@ bool withoutArguments(QByteArrayView cmdline)
     return std::all_of(cmdline.begin(), cmdline.end(), [](char c) { return c == '\0'; });
 }
 
-Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArrayView executable)
+QByteArrayView scriptPathOf(QByteArrayView cmdline, QByteArrayView name, QByteArrayView executable)
 {
     while (cmdline.endsWith('\0'))
         cmdline.chop(1);
+    const qsizetype end = cmdline.indexOf('\0');
+    // Only against the file it runs can the kernel's name tell a script; where that file is not known, the
+    // kernel's name is matched itself.
+    if (end < 0 || executable.isEmpty() || namedAfter(name, fileOf(executable)))
+        return {};
+    return scriptPathIn(cmdline.sliced(end + 1), name);
+}
+
+Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArrayView executable)
+{
+    // An empty file is a process without memory: a kernel thread, a zombie or one that is ending. One
+    // started without arguments has a single empty one.
+    const bool hasArguments = !cmdline.isEmpty();
+    while (cmdline.endsWith('\0'))
+        cmdline.chop(1);
     const QByteArrayView file = fileOf(executable);
-    Names names{commandOf(cmdline, name, state), std::nullopt, QString::fromUtf8(file), {}, {}};
+    Names names{
+        commandOf(cmdline, name, state), std::nullopt, QString::fromUtf8(withoutMemoryPrefix(file)), {}, {}, {}};
+    if (executable.isEmpty() && hasArguments)
+        names.taskName = printable(withoutMemoryPrefix(name));
     if (cmdline.isEmpty())
         return names;
     const qsizetype end = cmdline.indexOf('\0');
     if (end < 0) {
         // One string: the program's path alone, or a title that the arguments were written into.
-        names.program = printable(cmdline.contains(' ') ? programInTitle(cmdline, file, name) : cmdline);
+        names.program =
+            printable(cmdline.contains(' ') ? programInTitle(cmdline, withoutMemoryPrefix(file), name) : cmdline);
     } else {
         names.program = printable(cmdline.first(end));
-        names.script = printable(scriptOf(cmdline.sliced(end + 1), name));
+        names.script = printable(lastComponent(scriptPathOf(cmdline, name, executable)));
     }
-    if (executable.isEmpty())
-        names.taskName = printable(name);
     return names;
+}
+
+QString scriptFileOf(int proc, const char* pid, QByteArrayView path)
+{
+    if (path.isEmpty())
+        return {};
+    // From the process's own folder or root, never through a link into /proc (/dev/fd/3 would name this
+    // process's descriptor, not the script's).
+    const bool absolute = path.startsWith('/');
+    char base[sizeof(dirent::d_name) + 8];
+    std::snprintf(base, sizeof base, "%s/%s", pid, absolute ? "root" : "cwd");
+    const int from = ::openat(proc, base, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (from < 0)
+        return {};
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_MAGICLINKS | (absolute ? RESOLVE_IN_ROOT : 0);
+    const QByteArray terminated = path.toByteArray();
+    const long script = ::syscall(SYS_openat2, from, terminated.constData(), &how, sizeof how);
+    ::close(from);
+    if (script < 0)
+        return {};
+    char link[40];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%ld", script);
+    char target[4096];
+    const ssize_t size = ::readlink(link, target, sizeof target);
+    ::close(int(script));
+    if (size <= 0)
+        return {};
+    return printable(lastComponent(QByteArrayView(target, size)));
 }
 
 QByteArray executableLink(int proc, const char* name)
@@ -289,6 +354,18 @@ QByteArrayView linkTarget(const QByteArray& link)
     return link.startsWith('\0') ? QByteArrayView() : QByteArrayView(link);
 }
 
+Names namesOf(int proc, const char* pid, QByteArrayView cmdline, QByteArrayView name, char state,
+              QByteArrayView executable)
+{
+    Names names = namesOf(cmdline, name, state, executable);
+    if (!names.script.isEmpty()) {
+        QString own = scriptFileOf(proc, pid, scriptPathOf(cmdline, name, executable));
+        if (own != names.script)
+            names.scriptFile = std::move(own);
+    }
+    return names;
+}
+
 std::optional<Row> readProcess(int proc, const char* name, qint64 pid, const Filter& filter, Buffers& buffers)
 {
     // The folder belongs to the process's effective user: one look skips other users' processes
@@ -302,17 +379,18 @@ std::optional<Row> readProcess(int proc, const char* name, qint64 pid, const Fil
     if (!readFile(proc, name, "cmdline", buffers.cmdline, maxCommandBytes) ||
         !readFile(proc, name, "stat", buffers.stat, 4096))
         return std::nullopt;
-    if (filter.names) {
-        const std::optional<StatFields> fields = statFields(pid, buffers.stat);
-        if (!fields || !filter.names(namesOf(buffers.cmdline, fields->name, fields->state, linkTarget(executable))))
-            return std::nullopt;
-    }
+    const std::optional<StatFields> fields = statFields(pid, buffers.stat);
+    if (!fields)
+        return std::nullopt;
+    Names names = namesOf(proc, name, buffers.cmdline, fields->name, fields->state, linkTarget(executable));
+    if (filter.names && !filter.names(names))
+        return std::nullopt;
     if (!readFile(proc, name, "status", buffers.status, 16384))
         return std::nullopt;
-    std::optional<Row> row = rowFrom(pid, buffers.stat, buffers.status, buffers.cmdline, linkTarget(executable));
-    if (!row || (filter.user && row->uid != *filter.user))
+    const std::optional<quint32> uid = realUid(buffers.status);
+    if (!uid || (filter.user && *uid != *filter.user))
         return std::nullopt;
-    return row;
+    return rowOf(pid, *uid, fields->startTime, std::move(names));
 }
 
 } // namespace tolvane::ProcessTable::Files

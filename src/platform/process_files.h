@@ -49,8 +49,15 @@ bool withoutArguments(QByteArrayView cmdline);
 
 // The names from a "cmdline" file, the name and state in "stat" (the name tells a script and a title
 // apart from arguments; it and the state are shown without arguments) and the executable link's target
-// (or nothing when it cannot be read).
+// (or nothing when it cannot be read). All but the script's own file name, which only the process's
+// folder tells (scriptFileOf).
 Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArrayView executable);
+// The path of the "#!" script among the arguments as the kernel was given it; empty when the process
+// runs none.
+QByteArrayView scriptPathOf(QByteArrayView cmdline, QByteArrayView name, QByteArrayView executable);
+// The name of the file a script's path leads to from the process's working folder (or its root, for a
+// path from "/"), links followed; empty when it cannot be found.
+QString scriptFileOf(int proc, const char* pid, QByteArrayView path);
 // The target, or a NUL and the number of the error that reading it gave (a process of another user or
 // one that cannot be traced, a kernel thread, a zombie): two reads give the same text when nothing
 // changed. Costs no file to open.
@@ -59,6 +66,10 @@ QByteArray executableLink(int proc, const char* name);
 bool sameExecutableLink(int proc, const char* name, const QByteArray& known);
 // The target within what executableLink() gives; empty for an error.
 QByteArrayView linkTarget(const QByteArray& link);
+
+// namesOf() with the script's own file name, for the process of that folder.
+Names namesOf(int proc, const char* pid, QByteArrayView cmdline, QByteArrayView name, char state,
+              QByteArrayView executable);
 
 // One process as read() reads it; none when the filter leaves it out or it ended meanwhile.
 std::optional<Row> readProcess(int proc, const char* name, qint64 pid, const Filter& filter, Buffers& buffers);

@@ -10,6 +10,16 @@
 
 namespace tolvane::ProcessTable {
 
+Row rowOf(qint64 pid, quint32 uid, quint64 startTime, Names names)
+{
+    Row row;
+    static_cast<Names&>(row) = std::move(names);
+    row.pid = pid;
+    row.uid = uid;
+    row.startTime = startTime;
+    return row;
+}
+
 std::optional<Row> rowFrom(qint64 pid, QByteArrayView stat, QByteArrayView status, QByteArrayView cmdline,
                            QByteArrayView executable)
 {
@@ -17,12 +27,7 @@ std::optional<Row> rowFrom(qint64 pid, QByteArrayView stat, QByteArrayView statu
     const std::optional<quint32> uid = Files::realUid(status);
     if (!fields || !uid)
         return std::nullopt;
-    Row row;
-    static_cast<Names&>(row) = Files::namesOf(cmdline, fields->name, fields->state, executable);
-    row.pid = pid;
-    row.uid = *uid;
-    row.startTime = fields->startTime;
-    return row;
+    return rowOf(pid, *uid, fields->startTime, Files::namesOf(cmdline, fields->name, fields->state, executable));
 }
 
 std::optional<std::vector<Row>> read(QString* error)

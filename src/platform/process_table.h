@@ -20,17 +20,20 @@ struct Names {
     // arguments as one string gives only its part that names the file it runs (or the kernel's name of
     // the process), and the empty text when no part does: what follows is arguments.
     std::optional<QString> program;
-    // The last component of the file it runs (its executable link) without " (deleted)"; empty when the
-    // link cannot be read.
+    // The last component of the file it runs (its executable link) without " (deleted)", and for a
+    // program run from memory without "memfd:"; empty when the link cannot be read.
     QString file;
     // The file name of the script it runs, when it was started through "#!": the kernel puts the script's
-    // path after the interpreter and its one option, and names the process after the script. Empty
-    // otherwise.
+    // path after the interpreter and its one option, and names the process after the script, not after the
+    // file it runs. Empty otherwise.
     QString script;
     // Where the executable link cannot be read: the kernel's name of the process ("comm": the name of the
     // file it was started from, cut to its first 15 bytes, unless the process renamed itself). Empty
-    // otherwise, and for a process without arguments.
+    // otherwise, and for a process without memory (a kernel thread, a zombie).
     QString taskName;
+    // The name of the script's own file where the script was started through a link of another name (the
+    // link followed from the process's working folder); empty otherwise.
+    QString scriptFile;
 
     bool operator==(const Names&) const = default;
 };
@@ -63,8 +66,11 @@ struct Filter {
 std::optional<std::vector<Row>> read(QString* error = nullptr);
 std::optional<std::vector<Row>> read(const Filter& filter, QString* error = nullptr);
 
+Row rowOf(qint64 pid, quint32 uid, quint64 startTime, Names names);
+
 // The row of one process from the contents of its "stat", "status" and "cmdline" files and its executable
-// link's target; none when they do not describe a process.
+// link's target; none when they do not describe a process. The script's own file name is not known from
+// them.
 std::optional<Row> rowFrom(qint64 pid, QByteArrayView stat, QByteArrayView status, QByteArrayView cmdline,
                            QByteArrayView executable = {});
 

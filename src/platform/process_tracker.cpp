@@ -75,7 +75,7 @@ void Tracker::clear()
     m_known.clear();
     m_previousLastPid.reset();
     m_earlierLastPid.reset();
-    m_readsSinceSweep = 0;
+    m_readsSinceListing = 0;
 }
 
 std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* error)
@@ -93,14 +93,15 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
     Buffers buffers;
     // Taken before the lookups or the listing: a process that starts meanwhile has an id above it.
     const std::optional<quint64> lastPid = lastPidHandedOut(proc);
-    const Look look{.proc = proc, .filter = &filter, .sweep = needsSweep()};
+    const Look look{.proc = proc, .filter = &filter};
     const auto lookAt = [&](const char* name, qint64 pid, Known& known, quint64 inode) {
         const bool same = known.seen != 0 && known.inode == inode;
         known.inode = inode;
-        if (!(same && stillCurrent(look, name, known)) && !learn(proc, name, pid, known))
+        if (!(same && (resting(look, pid, known) || stillCurrent(look, name, pid, known))) &&
+            !learn(look, name, pid, known))
             return;
         known.seen = read;
-        if (!passes(filter, known))
+        if (known.foreign || !passes(filter, known))
             return;
         if (std::optional<Row> row = readProcess(proc, name, pid, filter, buffers)) {
             if (static_cast<const Names&>(*row) != known.names) {
@@ -110,7 +111,8 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
             rows.push_back(std::move(*row));
         }
     };
-    if (needsListing(lastPid)) {
+    const bool listing = needsListing(lastPid);
+    if (listing) {
         while (const dirent* entry = ::readdir(folder)) {
             if (const std::optional<qint64> pid = pidOf(entry->d_name))
                 lookAt(entry->d_name, *pid, m_known[*pid], quint64(entry->d_ino));
@@ -133,7 +135,7 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
                 lookAt(name, qint64(pid), m_known[qint64(pid)], quint64(found.st_ino));
         }
     }
-    m_readsSinceSweep = look.sweep ? 0 : m_readsSinceSweep + 1;
+    m_readsSinceListing = listing ? 0 : m_readsSinceListing + 1;
     m_earlierLastPid = m_previousLastPid;
     m_previousLastPid = lastPid;
     ::closedir(folder);
@@ -146,7 +148,7 @@ bool Tracker::needsListing(std::optional<quint64> lastPid) const
 {
     // Ids that went down have wrapped around and may name new processes by the ids of ended ones.
     return !lastPid || !m_earlierLastPid || *lastPid < *m_earlierLastPid || *lastPid - *m_earlierLastPid > probeLimit ||
-           needsSweep();
+           m_readsSinceListing + 1 >= listingEvery;
 }
 
 void Tracker::forgetReused(int proc, quint64 lastPid)
@@ -166,21 +168,36 @@ void Tracker::forgetReused(int proc, quint64 lastPid)
     }
 }
 
-bool Tracker::needsSweep() const
+bool Tracker::swept(qint64 pid) const
 {
-    return m_readsSinceSweep + 1 >= listingEvery;
+    return (quint64(pid) + m_reads) % listingEvery == 0;
 }
 
-bool Tracker::stillCurrent(const Look& look, const char* name, Known& known)
+bool Tracker::resting(const Look& look, qint64 pid, Known& known) const
+{
+    // One the filter keeps is read whole at every look anyway; the test costs no system call.
+    if (known.unsettled || swept(pid) || m_reads - known.learnt < m_restingTurn ||
+        (!known.foreign && passes(*look.filter, known)))
+        return false;
+    return (quint64(pid) + m_reads) % m_restingTurn != 0;
+}
+
+bool Tracker::stillCurrent(const Look& look, const char* name, qint64 pid, Known& known)
 {
     if (known.kernelThread)
         return true;
+    // Learnt for another filter user.
+    if (known.foreign == watched(look, known))
+        return false;
+    if (known.foreign) {
+        known.unsettled = known.unsettled && stillSettling(known.startTime);
+        return sameOwner(look, name, known);
+    }
     if (!sameExecutable(look, name, known))
         return false;
     // A process that execs its own executable again keeps its link and, often, its name: only its command
     // line tells, and the sweep reads that now and then.
-    const bool swept = look.sweep && watched(look, known);
-    return !(known.unsettled || swept) || relearnCommand(look.proc, name, known);
+    return !(known.unsettled || swept(pid)) || relearnCommand(look.proc, name, known);
 }
 
 bool Tracker::sameExecutable(const Look& look, const char* name, const Known& known)
@@ -189,9 +206,8 @@ bool Tracker::sameExecutable(const Look& look, const char* name, const Known& kn
         return false;
     // A link that cannot be read (a program whose file this user cannot read, or that is set-id, cannot be
     // traced) reads the same before and after an exec; the name, which every exec sets, is read instead.
-    // Only where the process may be acted on, and not for a zombie, which has no arguments and execs no
-    // more.
-    if (!linkTarget(known.executable).isEmpty() || !known.names.program || !watched(look, known))
+    // Not for a zombie, which has no memory and execs no more.
+    if (!linkTarget(known.executable).isEmpty() || known.names.taskName.isEmpty())
         return true;
     QByteArray comm;
     if (!readFile(look.proc, name, "comm", comm, 64))
@@ -204,6 +220,13 @@ bool Tracker::watched(const Look& look, const Known& known)
     return !look.filter->user || known.owner == *look.filter->user;
 }
 
+bool Tracker::sameOwner(const Look& look, const char* name, const Known& known)
+{
+    struct stat folder {};
+    return ::fstatat(look.proc, name, &folder, 0) == 0 && quint64(folder.st_ino) == known.inode &&
+           folder.st_uid == known.owner;
+}
+
 bool Tracker::relearnCommand(int proc, const char* name, Known& known)
 {
     // Without arguments its name and state show, and those are learnt from "stat" with the rest.
@@ -211,7 +234,7 @@ bool Tracker::relearnCommand(int proc, const char* name, Known& known)
     if (!readFile(proc, name, "cmdline", cmdline, maxCommandBytes) || withoutArguments(cmdline))
         return false;
     const QByteArrayView target = linkTarget(known.executable);
-    if (namesOf(cmdline, known.name, 0, target) != known.names) {
+    if (namesFor(proc, name, cmdline, 0, known) != known.names) {
         // An exec or a new title may come with a new name, which tells a script or a title's program. Read
         // after the command line: an exec between the two shows as a change again at the next look.
         QByteArray comm;
@@ -222,11 +245,25 @@ bool Tracker::relearnCommand(int proc, const char* name, Known& known)
         if (comm != known.name && target.isEmpty())
             return false;
         known.name = std::move(comm);
-        known.names = namesOf(cmdline, known.name, 0, target);
+        known.names = namesFor(proc, name, cmdline, 0, known);
         known.tested = 0;
     }
     known.unsettled = stillSettling(known.startTime);
     return true;
+}
+
+Names Tracker::namesFor(int proc, const char* name, QByteArrayView cmdline, char state, Known& known)
+{
+    const QByteArrayView target = linkTarget(known.executable);
+    Names names = namesOf(cmdline, known.name, state, target);
+    const QByteArrayView path = scriptPathOf(cmdline, known.name, target);
+    if (path.isEmpty() || path != known.scriptPath) {
+        known.scriptPath = path.toByteArray();
+        QString own = scriptFileOf(proc, name, path);
+        known.scriptFile = own != names.script ? std::move(own) : QString();
+    }
+    names.scriptFile = known.scriptFile;
+    return names;
 }
 
 bool Tracker::stillSettling(quint64 startTime) const
@@ -245,34 +282,63 @@ bool Tracker::passes(const Filter& filter, Known& known)
     return known.passes;
 }
 
-bool Tracker::learn(int proc, const char* name, qint64 pid, Known& known)
+bool Tracker::learn(const Look& look, const char* name, qint64 pid, Known& known)
 {
+    const int proc = look.proc;
+    struct stat folder {};
+    if (::fstatat(proc, name, &folder, 0) != 0)
+        return false;
+    known.inode = quint64(folder.st_ino);
+    known.owner = quint32(folder.st_uid);
+    known.foreign = !watched(look, known);
+    known.learnt = m_reads;
+    if (known.foreign)
+        return learnForeign(proc, name, pid, known);
     // The link first, then the command line, then the name: an exec after any of them shows as a change
     // at the next look, never as stale names.
     known.executable = executableLink(proc, name);
-    struct stat folder {};
     QByteArray stat, cmdline;
-    if (::fstatat(proc, name, &folder, 0) != 0 || !readFile(proc, name, "cmdline", cmdline, maxCommandBytes) ||
-        !readFile(proc, name, "stat", stat, 4096))
+    if (!readFile(proc, name, "cmdline", cmdline, maxCommandBytes) || !readFile(proc, name, "stat", stat, 4096))
         return false;
     const std::optional<StatFields> fields = statFields(pid, stat);
     if (!fields)
         return false;
-    const QByteArrayView target = linkTarget(known.executable);
     const bool argless = withoutArguments(cmdline);
     // Without arguments for a moment: an exec half done (the new image before its arguments) or an ending
     // process that has let go of its memory and is not yet a zombie. One seen so at two looks in a row and
     // still holding its memory was started without any (argv {NULL}) and settles like the rest.
     const bool passing = argless && fields->state != 'Z' &&
                          (fields->memory == 0 || !(known.argless && known.startTime == fields->startTime));
-    known.names = namesOf(cmdline, fields->name, fields->state, target);
     known.name = fields->name.toByteArray();
-    known.owner = quint32(folder.st_uid);
+    known.names = namesFor(proc, name, cmdline, fields->state, known);
     known.tested = 0;
     known.startTime = fields->startTime;
     known.kernelThread = (fields->flags & kernelThreadFlag) != 0;
     known.argless = argless;
     known.unsettled = !known.kernelThread && (passing || stillSettling(fields->startTime));
+    return true;
+}
+
+bool Tracker::learnForeign(int proc, const char* name, qint64 pid, Known& known)
+{
+    QByteArray stat;
+    if (!readFile(proc, name, "stat", stat, 4096))
+        return false;
+    const std::optional<StatFields> fields = statFields(pid, stat);
+    if (!fields)
+        return false;
+    known.executable.clear();
+    known.name.clear();
+    known.names = {};
+    known.scriptPath.clear();
+    known.scriptFile.clear();
+    known.tested = 0;
+    known.startTime = fields->startTime;
+    known.kernelThread = (fields->flags & kernelThreadFlag) != 0;
+    known.argless = false;
+    // A young one may still come to belong to the filter's user (a login, a set-id program dropping its
+    // rights before it execs).
+    known.unsettled = !known.kernelThread && stillSettling(fields->startTime);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/process_table.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <unordered_map>
@@ -17,10 +18,13 @@ namespace tolvane::ProcessTable {
 // execs or ends, so each read looks at what tells that (the ids handed out since the last reads, the
 // executable links or, where a link cannot be read, the names every exec sets, and now and then the
 // listing of /proc) and reads a process's files only when it is new or has changed; a process whose names
-// pass the filter is read whole as read() reads it. So the rows are those read(filter) gives, at a
-// fraction of the cost. What it sees late: a process of the filter's user that execs the same executable
-// again, or rewrites its command line in place more than two seconds after it started, keeps the names
-// read before in the filter's eyes until the next sweep, at most `listingEvery` reads later.
+// pass the filter is read whole as read() reads it. Another user's process costs a look at its folder,
+// whose owner tells when it comes to belong to the filter's user; its command line is never read. So the
+// rows are those read(filter) gives, at a fraction of the cost. What it sees late: a process of the
+// filter's user that execs the same executable again, or rewrites its command line in place more than two
+// seconds after it started, keeps the names read before in the filter's eyes until its next sweep, at most
+// `listingEvery` reads later; and a settled process that execs in place is seen up to `defaultRestingTurn`
+// reads late.
 class Tracker {
 public:
     // Programs that set their own title (a browser's helpers, servers' workers) do so at once after they
@@ -30,14 +34,22 @@ public:
     // is listed, which costs as much as looking up a few dozen.
     static constexpr quint64 probeLimit = 24;
     // /proc is listed at least at every this many reads: a kernel thread that ended is forgotten only then
-    // or when its id is handed out again, as nothing else about it is looked at. The filter user's settled processes
-    // have their command lines read again at this listing (the sweep).
+    // or when its id is handed out again, as nothing else about it is looked at. The filter user's settled
+    // processes have their command lines read again once in this many reads, in turns by their ids (the
+    // sweep), so that no read does it for all of them.
     static constexpr quint64 listingEvery = 64;
+    // A process past its settling, learnt more than this many reads ago and left out by the filter is looked
+    // at in one read of this many (in turns by its id): most processes of a desktop sit unchanged for hours,
+    // and each look costs a system call. So an exec in place of such a process shows up to this many reads
+    // late; a process that starts, and one within its first reads, is looked at in every read.
+    static constexpr quint64 defaultRestingTurn = 4;
 
     // `root` is where the process folders and "loadavg" are: /proc but in tests.
-    explicit Tracker(std::chrono::seconds settling = defaultSettling, QString root = QStringLiteral("/proc"))
+    explicit Tracker(std::chrono::seconds settling = defaultSettling, QString root = QStringLiteral("/proc"),
+                     quint64 restingTurn = defaultRestingTurn)
         : m_settling(settling)
         , m_root(std::move(root))
+        , m_restingTurn(std::max<quint64>(restingTurn, 1))
     {
     }
 
@@ -59,6 +71,8 @@ private:
         // The owner of the process folder when it was learnt.
         quint32 owner = 0;
         quint64 seen = 0;
+        // The read that last learnt it.
+        quint64 learnt = 0;
         // The filter generation whose test `passes` answers.
         quint64 tested = 0;
         bool passes = false;
@@ -69,35 +83,50 @@ private:
         // Read again at every look: no command line for a moment (an exec half done, an ending process)
         // or so young that it may still set its title.
         bool unsettled = false;
+        // Another user's than the filter's: never acted on, so only its folder is looked at, which tells
+        // when it ends or comes to belong to the filter's user.
+        bool foreign = false;
+        // The path of the "#!" script it runs as it was started, and the name of the file it leads to when
+        // that is another.
+        QByteArray scriptPath;
+        QString scriptFile;
     };
 
     // How one read looks at the processes it knows.
     struct Look {
         int proc = -1;
         const Filter* filter = nullptr;
-        // The filter user's settled processes have their command lines read again.
-        bool sweep = false;
     };
 
     bool needsListing(std::optional<quint64> lastPid) const;
     // Forgets the processes known under the ids handed out since the look before last that another
     // process (or thread) holds now, or nothing.
     void forgetReused(int proc, quint64 lastPid);
-    bool needsSweep() const;
+    // Whether the process's settled command line is read again in this read.
+    bool swept(qint64 pid) const;
+    // Whether the process sits out this read: see defaultRestingTurn.
+    bool resting(const Look& look, qint64 pid, Known& known) const;
     // Whether what is known of the process holds; one still settling, or swept, has its command line
     // read again.
-    bool stillCurrent(const Look& look, const char* name, Known& known);
+    bool stillCurrent(const Look& look, const char* name, qint64 pid, Known& known);
     // Whether no exec shows: the link is the same or, where it cannot be read, the name.
     static bool sameExecutable(const Look& look, const char* name, const Known& known);
     static bool watched(const Look& look, const Known& known);
+    // Whether another user's process still is, and belongs to the same user.
+    static bool sameOwner(const Look& look, const char* name, const Known& known);
     // A settling process's title may change, not its start; false when it must be learnt whole again.
     bool relearnCommand(int proc, const char* name, Known& known);
+    // The names of a command line; the script's own file name is looked up again only for a new path.
+    static Names namesFor(int proc, const char* name, QByteArrayView cmdline, char state, Known& known);
     bool stillSettling(quint64 startTime) const;
     static bool passes(const Filter& filter, Known& known);
-    bool learn(int proc, const char* name, qint64 pid, Known& known);
+    bool learn(const Look& look, const char* name, qint64 pid, Known& known);
+    // Another user's process: whether it is a kernel thread, and when it started.
+    bool learnForeign(int proc, const char* name, qint64 pid, Known& known);
 
     const std::chrono::seconds m_settling;
     const QString m_root;
+    const quint64 m_restingTurn;
     std::unordered_map<qint64, Known> m_known;
     // The last id handed out at the previous read and the one before. A read looks up the ids above the
     // earlier one: each new id is looked for at two reads, as an id is handed out a moment before its
@@ -105,7 +134,6 @@ private:
     std::optional<quint64> m_previousLastPid;
     std::optional<quint64> m_earlierLastPid;
     quint64 m_readsSinceListing = 0;
-    quint64 m_readsSinceSweep = 0;
     quint64 m_reads = 0;
 };
 

@@ -2,6 +2,7 @@
 #include "extension/test_socket.h"
 #include "model/state_file.h"
 #include "stats/stats_log.h"
+#include "support/file_lock_holder.h"
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
@@ -10,7 +11,9 @@
 #include <optional>
 #include <thread>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +47,7 @@ public:
 
     void start()
     {
-        launch();
+        launch(m_asNobody ? std::function<void()>(becomeNobody) : std::function<void()>());
         ASSERT_TRUE(waitForProcess([&] { return QFile::exists(socketPath()); })) << "the socket never appeared";
     }
 
@@ -61,6 +64,24 @@ public:
             m_process.setChildProcessModifier(std::move(inChild));
         m_process.start(QStringLiteral(TOLVANE_APP), {});
         ASSERT_TRUE(m_process.waitForStarted());
+    }
+
+    // The application runs as the user nobody, which owns its folder from now on (only for root).
+    void runAsNobody()
+    {
+        m_asNobody = true;
+        QProcess chown;
+        chown.start(QStringLiteral("/bin/chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), m_dir.path()});
+        ASSERT_TRUE(chown.waitForFinished());
+        ASSERT_EQ(chown.exitCode(), 0);
+    }
+
+    // In a child process just before it execs.
+    static void becomeNobody()
+    {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(127);
     }
 
     int terminate(int signal = SIGTERM)
@@ -97,6 +118,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QProcess m_process;
+    bool m_asNobody = false;
 };
 
 WebsiteRule site(const char* pattern)
@@ -291,6 +313,44 @@ TEST(AppProcess, TerminatesABlockedApplicationAndCountsIt)
         const StatsLog stats = StatsLog::fromJson(readBytes(app.statsFile()));
         EXPECT_GE(stats.allTotals().blocked, 1) << kind;
     }
+}
+
+// Any program of the user may lock the application's log file and keep it. The application logs as it
+// starts (the main thread), as it writes the hosts file (the engine) and as its monitor stops a tamper tool:
+// none of them waits for the lock, so a blocked program started after the tool is stopped too. Run as the
+// user nobody, as the tamper tools' names (top, xterm, konsole) would stop the user's own terminals.
+TEST(AppProcess, ALockOnItsLogHoldsNothingUp)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "stops tamper tools by name; only as root can it do so to the processes of another user";
+    QTemporaryDir bin;
+    ASSERT_TRUE(QFile::setPermissions(bin.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::ExeOther));
+    const QString tool = bin.filePath(QStringLiteral("top"));
+    const QString name = QStringLiteral("tolvanelocked%1").arg(::getpid());
+    for (const QString& copy : {tool, bin.filePath(name)})
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copy));
+    AppState state = runningSession({site("a.example")}, {AppRule::create(name, name)});
+    state.settings.tamperPolicy.blockTaskManager = true;
+    AppRun app(state);
+    test::writeBytes(app.logFile(), {});
+    app.runAsNobody();
+    test::FileLockHolder holder(app.logFile());
+    ASSERT_TRUE(holder.holds());
+    app.start();
+    EXPECT_TRUE(waitForProcess([&] { return !markedLines(readBytes(app.hostsFile())).isEmpty(); }))
+        << "the hosts file was never written";
+    for (const QString& program : {tool, bin.filePath(name)}) {
+        QProcess started;
+        started.setChildProcessModifier(AppRun::becomeNobody);
+        started.start(program, {QStringLiteral("300")});
+        ASSERT_TRUE(started.waitForStarted());
+        EXPECT_TRUE(started.waitForFinished(15000)) << program.toStdString() << " kept running";
+    }
+    EXPECT_EQ(app.terminate(), 0);
+    holder.release();
+    EXPECT_TRUE(readBytes(app.logFile()).contains(QStringLiteral("[warn] tamper tool blocked — top").toUtf8()))
+        << readBytes(app.logFile()).toStdString();
 }
 
 // A closed terminal or the end of the login session (SIGHUP) quits in the same order as the quit

@@ -4,6 +4,7 @@
 #include "log/log.h"
 #include "platform/process_control.h"
 #include "probe_process.h"
+#include "spawned_process.h"
 #include "support/file_override.h"
 #include "support/qt_printers.h"
 
@@ -11,6 +12,7 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +148,26 @@ read x
 ' > innocent.sh;
             chmod +x innocent.sh; touch "$T"; exec ./innocent.sh "$PWD/$T" "$N")",
          "T", false},
+        // The kernel names a program after its file's first 15 bytes, which a file it is given may share.
+        {"a long-named program given a file of the same first bytes", R"(mkdir data; cp /usr/bin/tail "$T-prog-a";
+            touch "data/$T-prog-b.txt"; exec "./$T-prog-a" "data/$T-prog-b.txt" -f "$N")",
+         "T-prog-b", false},
+        {"the same file as its second argument", R"(mkdir data; cp /usr/bin/tail "$T-prog-a";
+            touch "data/$T-prog-b.txt"; exec "./$T-prog-a" -f "data/$T-prog-b.txt" "$N")",
+         "T-prog-b", false},
+        {"a script through a link of another name", R"(mkdir apps links; printf '#!/bin/sh
+read x
+' > "apps/$T"; chmod +x "apps/$T"; ln -s "../apps/$T" links/other; exec links/other "$N")",
+         "T", true},
+        {"a script through a link of another name, by the link's", R"(printf '#!/bin/sh
+read x
+' > innocent; chmod +x innocent; ln -s innocent "$T"; exec "./$T" "$N")",
+         "T", true},
+        // A second name of the same file is a renamed copy.
+        {"a script through a hard link of another name", R"(printf '#!/bin/sh
+read x
+' > "$T"; chmod +x "$T"; ln "$T" other; exec ./other "$N")",
+         "T", false},
         // perl writes its title over the arguments as one string, and into the kernel's name of it.
         {"a title naming a file like the rule", R"(exec perl -e '$0 = "editor --open $ENV{PWD}/$ENV{T}.txt";
             open(my $done, ">", "titled"); close($done); sleep 100' "$N")",
@@ -217,49 +239,116 @@ TEST(ProcessMonitor, StopsAProgramThatCannotBeReadStartedUnderAnotherName)
         // The file's name after the tag, and the rule with "T" for the tag.
         const char* suffix;
         const char* rule;
+        // The name it is started by; none: started without arguments (argv {NULL}).
+        std::optional<const char*> startedAs;
     };
     const Case cases[] = {
-        {"its own name", "", "T"},
-        {"a long name the kernel cuts", "-long-name-app", "T-long-name-app"},
-        {"a long name without its extension", "-long-name.bin", "T-long-name"},
+        {"its own name", "", "T", "other"},
+        {"a long name the kernel cuts", "-long-name-app", "T-long-name-app", "other"},
+        {"a long name without its extension", "-long-name.bin", "T-long-name", "other"},
+        // The application's own programs are told by the file they run, which cannot be read here.
+        {"the application's name", "", "T", "tolvane"},
+        {"the native host's name", "", "T", "tolvane-native-host"},
+        {"the helper's path", "", "T", "/usr/bin/tolvane-helper"},
+        {"an empty name", "", "T", ""},
+        {"no arguments", "", "T", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString tag = QStringLiteral("tvu") + newUuidText().left(8).toLower();
         const QString image = dir.filePath(tag + QLatin1StringView(c.suffix));
-        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), image));
+        // Without arguments cat waits for its input, sleep would end at once.
+        ASSERT_TRUE(QFile::copy(c.startedAs ? QStringLiteral("/bin/sleep") : QStringLiteral("/bin/cat"), image));
         ASSERT_TRUE(QFile::setPermissions(image, QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("IMAGE"), image);
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral("/bin/bash"),
-                      {QStringLiteral("-c"), QStringLiteral("exec -a other \"$IMAGE\" 100")});
-        ASSERT_TRUE(program.waitForStarted());
-        const qint64 pid = program.processId();
+        const QByteArray cmdline = c.startedAs ? QByteArray(*c.startedAs) + '\0' + "100" + '\0' : QByteArray(1, '\0');
+        test::SpawnedProcess program(image, c.startedAs ? std::optional(std::vector<QByteArray>{*c.startedAs, "100"})
+                                                        : std::nullopt);
         ASSERT_TRUE(test::waitUntil([&] {
-            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll() == QByteArray("other\0"
-                                                                                        "100\0",
-                                                                                        10);
+            QFile file(QStringLiteral("/proc/%1/cmdline").arg(program.pid()));
+            return file.open(QIODevice::ReadOnly) && file.readAll() == cmdline;
         }));
         char target[4096];
-        if (::readlink(QFile::encodeName(QStringLiteral("/proc/%1/exe").arg(pid)).constData(), target, sizeof target) >=
-            0)
+        if (::readlink(QFile::encodeName(QStringLiteral("/proc/%1/exe").arg(program.pid())).constData(), target,
+                       sizeof target) >= 0)
             GTEST_SKIP()
                 << "this user can read the link of a program whose image it cannot read (a tracing capability?)";
 
         ProcessMonitor monitor(fastInterval);
         Seen seen;
         const QString rule = QString::fromLatin1(c.rule).replace(u'T', tag);
-        monitor.start([&] { return QStringList{rule}; }, terminating(monitor, seen, {pid}));
-        EXPECT_TRUE(program.waitForFinished(10000));
-        EXPECT_EQ(seen.forPid(pid).size(), 1u);
+        monitor.start([&] { return QStringList{rule}; }, terminating(monitor, seen, {program.pid()}));
+        EXPECT_TRUE(program.waitForExit(10000));
+        EXPECT_EQ(seen.forPid(program.pid()).size(), 1u);
         monitor.stop();
-        program.kill();
-        program.waitForFinished();
     }
+}
+
+// A program run from memory (memfd_create) runs a file the kernel shows as "/memfd:NAME (deleted)", and
+// started through a descriptor under another name it is known by NAME alone.
+TEST(ProcessMonitor, StopsAProgramRunFromMemoryByItsName)
+{
+    const QString tag = QStringLiteral("tvf") + newUuidText().left(8).toLower();
+    // Not closed on exec: the child runs it through its own descriptor of the same number.
+    const int memory = ::memfd_create(tag.toLatin1().constData(), 0);
+    ASSERT_GE(memory, 0);
+    QFile image(QStringLiteral("/bin/sleep"));
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    const QByteArray bytes = image.readAll();
+    ASSERT_EQ(::write(memory, bytes.constData(), std::size_t(bytes.size())), bytes.size());
+    test::SpawnedProcess program(QStringLiteral("/proc/self/fd/%1").arg(memory),
+                                 std::vector<QByteArray>{"other", "100"});
+    ::close(memory);
+    ASSERT_GT(program.pid(), 0);
+    ASSERT_TRUE(test::waitUntil([&] {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(program.pid()));
+        return file.open(QIODevice::ReadOnly) && file.readAll() == QByteArray("other\0"
+                                                                              "100\0",
+                                                                              10);
+    }));
+
+    ProcessMonitor monitor(fastInterval);
+    Seen seen;
+    monitor.start([&] { return QStringList{tag}; }, terminating(monitor, seen, {program.pid()}));
+    EXPECT_TRUE(program.waitForExit(10000));
+    EXPECT_EQ(seen.forPid(program.pid()).size(), 1u);
+    monitor.stop();
+}
+
+// Titles of 130,000 bytes (one argument holds at most 128 KiB) written over the arguments as one string,
+// of this user's processes and, as root can start them, of another user's: the blocked program is stopped
+// as soon as ever.
+TEST(ProcessMonitor, LongTitlesOfAnyUserHoldUpNoStop)
+{
+    const QByteArray title = QByteArray("a ").repeated(65000);
+    std::vector<std::unique_ptr<test::SpawnedProcess>> titled;
+    for (int i = 0; i < 16; ++i)
+        titled.push_back(
+            std::make_unique<test::SpawnedProcess>(QStringLiteral("/bin/cat"), std::vector<QByteArray>{title}));
+    if (test::runningAsRoot() && QFile::exists(QStringLiteral("/usr/bin/setpriv")) &&
+        QFile::exists(QStringLiteral("/bin/bash"))) {
+        for (int i = 0; i < 16; ++i)
+            titled.push_back(std::make_unique<test::SpawnedProcess>(
+                QStringLiteral("/usr/bin/setpriv"),
+                std::vector<QByteArray>{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/bin/bash",
+                                        "-c", "exec -a \"$TITLE\" cat"},
+                std::vector<QByteArray>{"TITLE=" + title}));
+    } else {
+        GTEST_LOG_(INFO) << "another user's processes need root, setpriv and bash to start; only this user's were";
+    }
+    for (const auto& each : titled) {
+        ASSERT_TRUE(test::waitUntil([&] {
+            QFile file(QStringLiteral("/proc/%1/cmdline").arg(each->pid()));
+            return file.open(QIODevice::ReadOnly) && file.readAll() == title + '\0';
+        }));
+    }
+
+    ProbeProcess probe;
+    ProcessMonitor monitor(fastInterval);
+    Seen seen;
+    monitor.start([&] { return QStringList{probe.name()}; }, terminating(monitor, seen, {probe.pid()}));
+    EXPECT_TRUE(probe.waitForExit(10000));
+    monitor.stop();
 }
 
 // The monitor reads a process it has seen before only when it has changed: an exec into a watched
@@ -446,21 +535,39 @@ TEST(ProcessMonitor, SparesWhatEndingWouldEndTheSession)
         {{1, QStringLiteral("/sbin/init splash"), 0}, true},
         {{self, QStringLiteral("/usr/bin/anything"), 0}, true},
         {{ownSessionLeader(), QStringLiteral("/usr/bin/gnome-session-binary"), 0}, true},
-        {{999999, QStringLiteral("/usr/local/bin/tolvane"), 0}, true},
-        {{999999, QStringLiteral("/usr/local/libexec/tolvane/tolvane-native-host /home/u/manifest.json"), 0}, true},
-        {{999999, QStringLiteral("/opt/build/bin/tolvane-helper"), 0}, true},
-        {{999999, QStringLiteral("/usr/bin/tolvane-notes"), 0}, false},
-        {{999999, QStringLiteral("/usr/bin/vim tolvane"), 0}, false},
-        // The file it runs tells, where it is known: a name taken with "exec -a" spares nothing.
+        {{999999, QStringLiteral("/usr/local/bin/tolvane"), 0, QStringLiteral("/usr/local/bin/tolvane"),
+          QStringLiteral("tolvane")},
+         true},
+        {{999999, QStringLiteral("/usr/local/libexec/tolvane/tolvane-native-host /home/u/manifest.json"), 0,
+          QStringLiteral("/usr/local/libexec/tolvane/tolvane-native-host"), QStringLiteral("tolvane-native-host")},
+         true},
+        {{999999, QStringLiteral("/opt/build/bin/tolvane-helper"), 0, QStringLiteral("/opt/build/bin/tolvane-helper"),
+          QStringLiteral("tolvane-helper")},
+         true},
+        {{999999, QStringLiteral("/usr/bin/tolvane-notes"), 0, QStringLiteral("/usr/bin/tolvane-notes"),
+          QStringLiteral("tolvane-notes")},
+         false},
+        {{999999, QStringLiteral("/usr/bin/vim tolvane"), 0, QStringLiteral("/usr/bin/vim"), QStringLiteral("vim")},
+         false},
+        // Only the file it runs tells, where it is known: a name taken with "exec -a" spares nothing.
         {{999999, QStringLiteral("tolvane 60"), 0, QStringLiteral("tolvane"), QStringLiteral("procsvic")}, false},
         {{999999, QStringLiteral("/tmp/links/other"), 0, QStringLiteral("/tmp/links/other"), QStringLiteral("tolvane")},
          true},
-        {{999999, QStringLiteral("/opt/tolvane-helper"), 0, QStringLiteral("/opt/tolvane-helper"), QString()}, true},
+        // A file that cannot be read, or a table line that does not tell it: nothing the starter cannot
+        // choose names the program.
+        {{999999, QStringLiteral("/opt/tolvane-helper"), 0, QStringLiteral("/opt/tolvane-helper"), QString()}, false},
+        {{999999, QStringLiteral("tolvane-native-host"), 0, QStringLiteral("tolvane-native-host"), QString()}, false},
+        {{999999, QString(), 0, QString(), QString()}, false},
+        {{999999, QStringLiteral("/usr/local/bin/tolvane"), 0}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.command.toStdString());
         EXPECT_EQ(ProcessMonitor::isSpared(c.entry), c.spared);
     }
+    // The kernel's name of a program that cannot be read is the file's, or the one it gave itself.
+    ProcessEntry named{999999, QStringLiteral("other 60"), 0, QStringLiteral("other"), QString()};
+    named.taskName = QStringLiteral("tolvane");
+    EXPECT_FALSE(ProcessMonitor::isSpared(named));
 }
 
 TEST(ProcessMonitor, TerminateRefusesWhatItMustNotSignal)

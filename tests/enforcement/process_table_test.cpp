@@ -34,7 +34,7 @@ Row expected(const QString& command, std::optional<QString> program, const QStri
              const QString& taskName = {}, const QString& script = {})
 {
     Row wanted;
-    static_cast<ProcessTable::Names&>(wanted) = {command, std::move(program), file, script, taskName};
+    static_cast<ProcessTable::Names&>(wanted) = {command, std::move(program), file, script, taskName, {}};
     wanted.pid = 42;
     wanted.uid = 1000;
     wanted.startTime = 123456;

@@ -3,10 +3,13 @@
 #include "as_nobody.h"
 #include "base/identifiers.h"
 #include "platform/process_control.h"
+#include "support/file_lock_holder.h"
+#include "support/file_override.h"
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <future>
@@ -14,6 +17,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,9 +117,10 @@ std::optional<Row> trackedRow(const std::vector<Row>& rows, qint64 pid)
 // A tracker and the full read it must agree with, under one filter of this user's processes.
 class TrackerAndFullRead {
 public:
+    // Every process is looked at in every read, none rests: each read must agree.
     explicit TrackerAndFullRead(std::function<bool(const ProcessTable::Names&)> keeps,
                                 std::chrono::seconds settling = std::chrono::seconds(0))
-        : m_tracker(settling)
+        : m_tracker(settling, QStringLiteral("/proc"), 1)
         , m_filter{.user = ownUserId(), .names = std::move(keeps)}
     {
     }
@@ -463,6 +468,8 @@ public:
         bool kernelThread = false;
         // The size of its memory: 0 for a kernel thread and an ending process.
         quint64 memory = 1 << 20;
+        // Its real user; none: this process's.
+        std::optional<quint32> uid = std::nullopt;
     };
 
     QString root() const { return m_dir.path(); }
@@ -479,9 +486,7 @@ public:
         const QString fresh = folder + QStringLiteral(".new");
         ASSERT_TRUE(QDir(root()).mkdir(fresh));
         write(fresh + QStringLiteral("/cmdline"), process.cmdline);
-        write(fresh + QStringLiteral("/status"), "Name:\t" + process.name + "\nTgid:\t" + QByteArray::number(pid) +
-                                                     "\nPid:\t" + QByteArray::number(pid) + "\nUid:\t" +
-                                                     QByteArray::number(ownUserId()) + '\n');
+        writeStatus(pid, fresh, process);
         rename(pid, fresh, process);
         if (!process.exe.isEmpty()) {
             ASSERT_EQ(
@@ -493,6 +498,24 @@ public:
                 QDir(root()).rename(folder, QStringLiteral("ended-") + folder + u'-' + QString::number(++m_ended)));
         }
         ASSERT_TRUE(QDir(root()).rename(fresh, folder));
+    }
+
+    // The process runs another file from now on, as after an exec in place that kept its name.
+    void relink(qint64 pid, const QByteArray& exe)
+    {
+        const QByteArray link = QFile::encodeName(path(QString::number(pid) + QStringLiteral("/exe")));
+        ::unlink(link.constData());
+        ASSERT_EQ(::symlink(exe.constData(), link.constData()), 0);
+    }
+
+    // Its folder and real user become `uid`'s, as after a set-id exec (only for root).
+    void setOwner(qint64 pid, const Process& process, quint32 uid)
+    {
+        const QString folder = QString::number(pid);
+        ASSERT_EQ(::chown(QFile::encodeName(path(folder)).constData(), uid, gid_t(-1)), 0);
+        Process owned = process;
+        owned.uid = uid;
+        writeStatus(pid, folder, owned);
     }
 
     // Gives the process another name in place, as a process that renames itself.
@@ -507,8 +530,15 @@ public:
     }
     void rename(qint64 pid, const Process& process) { rename(pid, QString::number(pid), process); }
 
-private:
     QString path(const QString& name) const { return QDir(root()).filePath(name); }
+
+private:
+    void writeStatus(qint64 pid, const QString& folder, const Process& process) const
+    {
+        write(folder + QStringLiteral("/status"), "Name:\t" + process.name + "\nTgid:\t" + QByteArray::number(pid) +
+                                                      "\nPid:\t" + QByteArray::number(pid) + "\nUid:\t" +
+                                                      QByteArray::number(process.uid.value_or(ownUserId())) + '\n');
+    }
     void write(const QString& name, const QByteArray& bytes) const
     {
         QFile file(path(name));
@@ -559,8 +589,9 @@ TEST(ProcessTracker, SettlesAProcessWithoutArgumentsButNotAnEndingOne)
     FakeProc proc;
     const FakeProc::Process argless{.name = "argless", .cmdline = QByteArray(1, '\0'), .exe = "/opt/argless"};
     const FakeProc::Process ending{.name = "ending", .cmdline = {}, .exe = {}, .memory = 0};
-    proc.put(60, argless);
-    proc.put(61, ending);
+    // Ids whose sweep (each process's command line read again once in a while) is not in these reads.
+    proc.put(50, argless);
+    proc.put(51, ending);
     proc.setLastPid(70);
     QStringList shown;
     ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root());
@@ -578,10 +609,125 @@ TEST(ProcessTracker, SettlesAProcessWithoutArgumentsButNotAnEndingOne)
     renamed.name = "renamed";
     FakeProc::Process ended = ending;
     ended.name = "ended";
-    proc.rename(60, renamed);
-    proc.rename(61, ended);
+    proc.rename(50, renamed);
+    proc.rename(51, ended);
     shown.clear();
     ASSERT_TRUE(tracker.read(filter).has_value());
     shown.sort();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("[argless]"), QStringLiteral("[ended]")}));
+}
+
+// Another user's process is never acted on: of its files only "stat" is read, once, for its start; its
+// command line, however long, never. Its folder's owner tells when it comes to belong to the filter's user
+// (a set-id exec, a login), and then it is learnt whole at the next look.
+TEST(ProcessTracker, ReadsOfAnotherUsersProcessOnlyItsStartAndOwner)
+{
+    FakeProc proc;
+    const FakeProc::Process titled{
+        .name = "cat", .cmdline = QByteArray("a ").repeated(60000) + '\0', .exe = "/usr/bin/cat"};
+    const FakeProc::Process blocked{.name = "blockme",
+                                    .cmdline = QByteArray("/opt/blockme\0"
+                                                          "9\0",
+                                                          15),
+                                    .exe = "/opt/blockme"};
+    proc.put(30, titled);
+    proc.put(31, blocked);
+    const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    for (const char* folder : {"30", "31"})
+        ASSERT_GE(
+            ::inotify_add_watch(events, QFile::encodeName(proc.path(QLatin1StringView(folder))).constData(), IN_OPEN),
+            0);
+    // Another user than the one that owns the folders.
+    const quint32 other = ownUserId() + 4242;
+    QStringList tested;
+    ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root());
+    const ProcessTable::Filter filter{.user = other, .names = [&tested](const ProcessTable::Names& names) {
+                                          tested << names.command.left(20);
+                                          return true;
+                                      }};
+    proc.setLastPid(40);
+    for (int look = 0; look < 4; ++look)
+        ASSERT_EQ(tracker.read(filter), std::vector<Row>());
+    EXPECT_TRUE(tested.isEmpty());
+    QStringList opened;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t size; (size = ::read(events, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            opened << QString::fromUtf8(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(events);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("stat"), QStringLiteral("stat")}));
+
+    if (!test::runningAsRoot())
+        GTEST_SKIP() << "giving a folder to another user needs root; the change of owner was not checked";
+    proc.setOwner(31, blocked, other);
+    const std::vector<Row> rows = tracker.read(filter).value_or(std::vector<Row>());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].pid, 31);
+    EXPECT_EQ(rows[0].uid, other);
+    EXPECT_EQ(rows[0].file, QStringLiteral("blockme"));
+}
+
+// A settled process that the filter leaves out is looked at in one read of a few: its exec in place shows
+// within that many reads, not always at the next one. Looked at in every read, at the next.
+TEST(ProcessTracker, LooksAtASettledProcessInTurns)
+{
+    for (const quint64 turn : {ProcessTable::Tracker::defaultRestingTurn, quint64(1)}) {
+        SCOPED_TRACE(turn);
+        FakeProc proc;
+        proc.put(33, {.name = "innocent", .cmdline = QByteArray("/opt/innocent\0", 14), .exe = "/opt/innocent"});
+        proc.setLastPid(40);
+        ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root(), turn);
+        const ProcessTable::Filter filter{
+            .user = ownUserId(), .names = [](const ProcessTable::Names& names) { return names.file == u"blockme"; }};
+        for (int look = 0; look < 8; ++look)
+            ASSERT_EQ(tracker.read(filter), std::vector<Row>());
+
+        proc.relink(33, "/opt/blockme");
+        quint64 looks = 0;
+        std::vector<Row> rows;
+        while (rows.empty() && looks < 2 * ProcessTable::Tracker::defaultRestingTurn) {
+            rows = tracker.read(filter).value_or(std::vector<Row>());
+            ++looks;
+        }
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].file, QStringLiteral("blockme"));
+        if (turn == 1)
+            EXPECT_EQ(looks, 1u);
+        else
+            EXPECT_TRUE(looks > 1 && looks <= turn) << looks;
+    }
+}
+
+// The owner of a process may take a lease on its files in /proc where the kernel allows it, which makes an
+// open by anyone else wait up to the lease-break time (45 s). Here on a file system that allows leases: a
+// read does not wait for one, and the other processes are read as ever.
+TEST(ProcessTracker, ALeaseOnAProcessFileHoldsNoReadUp)
+{
+    FakeProc proc;
+    proc.put(30, {.name = "innocent", .cmdline = QByteArray("/opt/innocent\0", 14), .exe = "/opt/innocent"});
+    proc.put(31, {.name = "blockme", .cmdline = QByteArray("/opt/blockme\0", 13), .exe = "/opt/blockme"});
+    proc.setLastPid(40);
+    test::FileLockHolder lease(proc.path(QStringLiteral("30/cmdline")), test::FileLockHolder::Kind::WriteLease);
+    ASSERT_TRUE(lease.holds());
+    ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root());
+    const ProcessTable::Filter filter{
+        .user = ownUserId(), .names = [](const ProcessTable::Names& names) { return names.file == u"blockme"; }};
+    std::atomic<bool> done = false;
+    std::vector<Row> rows;
+    std::thread reader([&] {
+        rows = tracker.read(filter).value_or(std::vector<Row>());
+        done = true;
+    });
+    const bool returned = test::waitForProcess([&] { return done.load(); });
+    // A read still waiting goes on once the lease is given up.
+    lease.release();
+    reader.join();
+    EXPECT_TRUE(returned);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].pid, 31);
 }

@@ -1,9 +1,12 @@
 #include "log/log.h"
 #include "platform/app_paths.h"
+#include "support/file_lock_holder.h"
+#include "support/process_wait.h"
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <numeric>
 #include <thread>
@@ -173,6 +176,28 @@ QString padded(int number)
     return QStringLiteral("n%1 ").arg(number, 6, 10, QLatin1Char('0')) + QStringLiteral("x").repeated(1000);
 }
 
+// Lines from several processes at once (their numbers from `first` on), each process logging `perProcess`.
+void logFromProcesses(int processes, int perProcess, int first = 0)
+{
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Log log;
+            for (int i = 0; i < perProcess; ++i)
+                log.info(padded(first + p * perProcess + i));
+            std::_Exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+}
+
 } // namespace
 
 // About 2.5 MiB of lines: the log and its older file stay within their bound, and the older file ends
@@ -217,23 +242,7 @@ TEST(Log, ProcessesSharingTheLogLoseNoLineWhenItMovesAside)
     const QString path = AppPaths::logFile();
     constexpr int processes = 4;
     constexpr int perProcess = 400;
-    std::vector<pid_t> children;
-    for (int p = 0; p < processes; ++p) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            Log log;
-            for (int i = 0; i < perProcess; ++i)
-                log.info(padded(p * perProcess + i));
-            std::_Exit(0);
-        }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    logFromProcesses(processes, perProcess);
     const qsizetype lineLength = lines(path).value(0).size() + 1;
     std::vector<int> all = numbersIn(path + QStringLiteral(".1"), lineLength);
     const std::vector<int> newer = numbersIn(path, lineLength);
@@ -243,6 +252,82 @@ TEST(Log, ProcessesSharingTheLogLoseNoLineWhenItMovesAside)
     std::vector<int> expected(processes * perProcess);
     std::iota(expected.begin(), expected.end(), 0);
     EXPECT_EQ(all, expected);
+}
+
+// Any program of the user may lock the log file or take a lease on it, and keep it: logging goes on in
+// every thread meanwhile. Held for all the lines, so a logging call that waited for it would never return.
+TEST(Log, AnotherProgramLockingTheFileNeverHoldsLoggingUp)
+{
+    for (const auto kind : {test::FileLockHolder::Kind::Exclusive, test::FileLockHolder::Kind::WriteLease}) {
+        SCOPED_TRACE(int(kind));
+        test::TempHome home;
+        const QString path = AppPaths::logFile();
+        Log log;
+        log.info(padded(0));
+        const qsizetype lineLength = QFileInfo(path).size();
+        test::FileLockHolder holder(path, kind);
+        ASSERT_TRUE(holder.holds());
+        constexpr int threads = 3;
+        constexpr int perThread = 20;
+        std::atomic<int> done = 0;
+        std::vector<std::thread> loggers;
+        for (int t = 0; t < threads; ++t) {
+            loggers.emplace_back([&, t] {
+                for (int i = 1; i <= perThread; ++i)
+                    log.info(padded(t * perThread + i));
+                ++done;
+            });
+        }
+        const bool returned = test::waitForProcess([&] { return done == threads; });
+        // A thread still waiting goes on once the lock is let go.
+        holder.release();
+        for (std::thread& thread : loggers)
+            thread.join();
+        EXPECT_TRUE(returned);
+        EXPECT_EQ(log.recent().size(), std::size_t(threads * perThread + 1));
+        log.info(padded(threads * perThread + 1));
+        std::vector<int> numbers = numbersIn(path, lineLength);
+        ASSERT_FALSE(numbers.empty());
+        EXPECT_EQ(numbers.back(), threads * perThread + 1);
+        if (kind == test::FileLockHolder::Kind::Exclusive) {
+            // Appended without the lock, whole and once each. A lease keeps the file from being opened:
+            // its lines are in memory and in the system log only.
+            std::sort(numbers.begin(), numbers.end());
+            std::vector<int> expected(threads * perThread + 2);
+            std::iota(expected.begin(), expected.end(), 0);
+            EXPECT_EQ(numbers, expected);
+        }
+    }
+}
+
+// While another program holds the lock, lines of two processes are appended whole and the file is not
+// moved aside (which only one process at a time may do); the first append with the lock again moves it.
+TEST(Log, MovesTheFileAsideOnlyWithTheLock)
+{
+    test::TempHome home;
+    const QString path = AppPaths::logFile();
+    Log log;
+    log.info(padded(0));
+    const qsizetype lineLength = QFileInfo(path).size();
+    const int perProcess = int(0.6 * Log::maxFileBytes / lineLength);
+    {
+        test::FileLockHolder holder(path);
+        ASSERT_TRUE(holder.holds());
+        logFromProcesses(2, perProcess, 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".1")));
+    EXPECT_GT(QFileInfo(path).size(), Log::maxFileBytes);
+    std::vector<int> held = numbersIn(path, lineLength);
+    std::sort(held.begin(), held.end());
+    std::vector<int> expected(2 * perProcess + 1);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(held, expected);
+
+    log.info(padded(2 * perProcess + 1));
+    EXPECT_EQ(numbersIn(path, lineLength), std::vector<int>{2 * perProcess + 1});
+    std::vector<int> older = numbersIn(path + QStringLiteral(".1"), lineLength);
+    std::sort(older.begin(), older.end());
+    EXPECT_EQ(older, expected);
 }
 
 // A symbolic link in the place of the log or its older file is never written through: the log takes

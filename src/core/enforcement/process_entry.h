@@ -36,6 +36,8 @@ struct ProcessEntry {
     QString file;
     // The file name of the script it runs when it was started through "#!"; empty otherwise.
     QString script;
+    // The name of the script's own file, where it was started through a link of another name.
+    QString scriptFile;
     // Where the file it runs is not known: the kernel's name of the process, the name of the file it was
     // started from cut to its first 15 bytes; empty otherwise.
     QString taskName;

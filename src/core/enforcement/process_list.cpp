@@ -128,7 +128,7 @@ std::optional<qsizetype> Matcher::firstMatch(const ProcessEntry& entry) const
             consider(first, m_names, stripped);
     };
     check(entry.executable());
-    for (const QString* name : {&entry.file, &entry.script, &entry.taskName}) {
+    for (const QString* name : {&entry.file, &entry.script, &entry.scriptFile, &entry.taskName}) {
         if (!name->isEmpty())
             check(*name);
     }

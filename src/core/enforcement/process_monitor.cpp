@@ -117,6 +117,7 @@ ProcessEntry ProcessMonitor::entryOf(const ProcessTable::Names& names, qint64 pi
 {
     ProcessEntry entry{pid, names.command, startTime, names.program, names.file};
     entry.script = names.script;
+    entry.scriptFile = names.scriptFile;
     entry.taskName = names.taskName;
     return entry;
 }
@@ -126,8 +127,9 @@ bool ProcessMonitor::isSpared(const ProcessEntry& entry)
     // The application's own programs, and what ending would end the user's session.
     static const QStringList ownPrograms{QStringLiteral("tolvane"), QStringLiteral("tolvane-native-host"),
                                          QStringLiteral("tolvane-helper")};
-    // The file it runs tells when it is known: a program started under one of these names is not spared.
-    return isSparedPid(entry.pid) || ownPrograms.contains(entry.file.isEmpty() ? entry.executable() : entry.file);
+    // Only the file it runs tells, which its starter cannot choose: a program started under one of these
+    // names, or whose file cannot be read, is not spared.
+    return isSparedPid(entry.pid) || (!entry.file.isEmpty() && ownPrograms.contains(entry.file));
 }
 
 bool ProcessMonitor::isSparedPid(qint64 pid)

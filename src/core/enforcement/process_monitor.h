@@ -53,7 +53,7 @@ public:
     static ProcessEntry entryOf(const ProcessTable::Names& names, qint64 pid = 0, quint64 startTime = 0);
 
     // Never handed over nor signalled, whatever the watch list says: pid 1, this process, the leader of
-    // its session and the application's own programs (by the file they run, where that is known).
+    // its session and the application's own programs (by the file they run, so only where that is known).
     static bool isSpared(const ProcessEntry& entry);
 
     // Sends the terminate signal and, `forceAfter` seconds later, the kill signal if the process still

@@ -51,8 +51,13 @@ QStringList watchlist(const TamperPolicy& policy)
 bool isTool(const ProcessEntry& entry, const QString& name)
 {
     const QString wanted = trimSpacesAndTabs(name).toLower();
-    return !wanted.isEmpty() && (wanted == entry.executable().toLower() || wanted == entry.file.toLower() ||
-                                 wanted == entry.script.toLower() || wanted == entry.taskName.toLower());
+    if (wanted.isEmpty())
+        return false;
+    for (const QString& each : {entry.executable(), entry.file, entry.script, entry.scriptFile, entry.taskName}) {
+        if (wanted == each.toLower())
+            return true;
+    }
+    return false;
 }
 
 std::optional<QString> tool(const ProcessEntry& entry, const QStringList& names)

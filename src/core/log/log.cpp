@@ -6,6 +6,8 @@
 #include "platform/log_file.h"
 #include "platform/system_log.h"
 
+#include <chrono>
+
 #include <QFileInfo>
 
 namespace tolvane {
@@ -46,14 +48,23 @@ QString problemText(LogFile::Problem problem)
     return {};
 }
 
+// Another program of the user may hold the lock on the log file for as long as it likes; every thread
+// that logs, those that enforce included, waits this long for it at most, and not at all while the last
+// append found it held.
+constexpr auto lockWait = std::chrono::milliseconds(20);
+
 // Appended, never replaced as a whole, so lines written by another process in the meantime are never
 // lost. What was found in the file's place goes to the system log once, not again with every entry.
 void appendLine(const QString& path, const QByteArray& line)
 {
     static std::optional<LogFile::Problem> reported;
+    static bool lockRefused = false;
     std::lock_guard guard(fileLock());
     ensurePrivateDirectory(QFileInfo(path).absolutePath());
-    const std::optional<LogFile::Problem> problem = LogFile::append(path, line, Log::maxFileBytes);
+    const LogFile::Appended appended =
+        LogFile::append(path, line, Log::maxFileBytes, lockRefused ? std::chrono::milliseconds(0) : lockWait);
+    lockRefused = appended.lockRefused;
+    const std::optional<LogFile::Problem> problem = appended.problem;
     if (problem && problem != reported)
         SystemLog::write(SystemLog::Priority::Error, problemText(*problem) + QStringLiteral(": ") + path);
     reported = problem == LogFile::Problem::LinkReplaced ? std::nullopt : problem;
