@@ -45,8 +45,6 @@ public:
     QWidget* rowAt(qsizetype index) const;
     // The row widgets there are now, in row order.
     QList<QWidget*> rows() const;
-    // Scrolls the scroll areas around the list so that the row at `index` is in view.
-    void scrollToRow(qsizetype index);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
