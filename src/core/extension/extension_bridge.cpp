@@ -109,9 +109,11 @@ private:
     QStringList m_matchedWebsites;
     QMap<QString, QStringList> m_matchedExceptions;
     HostPatternSet m_patterns;
-    // The last state served and its compact JSON text.
+    // The last state served and its compact JSON text, or, when its patterns alone cannot fit in a message,
+    // no text and how many bytes they take at least.
     std::optional<ExtensionState> m_renderedState;
     QByteArray m_renderedJson;
+    qsizetype m_unrenderedBytes = 0;
     // Whether the last state asked for was too large to send; logged once until one fits again.
     bool m_stateTooLarge = false;
 };
@@ -344,17 +346,19 @@ bool ExtensionBridge::Worker::blockedHostMatches(const ExtensionState& state, co
 
 QByteArray ExtensionBridge::Worker::withState(const Message& reply, const ExtensionState& state)
 {
-    // Each pattern takes at least its length, two quotes and a comma: a list that cannot fit is not rendered
-    // (a session's countdown makes a new state every second).
-    qsizetype leastBytes = 0;
-    for (const QString& pattern : state.websites)
-        leastBytes += pattern.size() + 3;
-    if (leastBytes > qsizetype(NativeMessaging::maxMessageBytes))
-        return tooLargeReply(reply, QStringLiteral("at least %1 bytes").arg(leastBytes));
     if (!m_renderedState || *m_renderedState != state) {
-        m_renderedJson = QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact);
+        // Each pattern takes at least its length, two quotes and a comma: a list that cannot fit is not
+        // rendered (a session's countdown makes a new state every second).
+        qsizetype leastBytes = 0;
+        for (const QString& pattern : state.websites)
+            leastBytes += pattern.size() + 3;
+        const bool fits = leastBytes <= qsizetype(NativeMessaging::maxMessageBytes);
+        m_unrenderedBytes = fits ? 0 : leastBytes;
+        m_renderedJson = fits ? QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact) : QByteArray();
         m_renderedState = state;
     }
+    if (m_unrenderedBytes > 0)
+        return tooLargeReply(reply, QStringLiteral("at least %1 bytes").arg(m_unrenderedBytes));
     // The reply always has a "type", so its text ends in "}" after at least one member.
     QByteArray json = QJsonDocument(reply).toJson(QJsonDocument::Compact);
     json.chop(1);
