@@ -5,6 +5,7 @@
 #include "platform/leftover_files.h"
 #include "platform/termination_signals.h"
 #include "services/app_environment.h"
+#include "ui/shell/qt_translations.h"
 #include "ui/shell/single_instance.h"
 #include "ui/shell/tolvane_app.h"
 
@@ -61,6 +62,9 @@ int main(int argc, char** argv)
     }
 
     removeLeftoverTemporaries();
+    if (!QtTranslations::install(app))
+        Log::shared().warn(QStringLiteral("no Chinese catalogue of Qt's own texts: its dialogs stay in English"),
+                           QtTranslations::folder());
     AppEnvironment::Platform platform;
     platform.beep = [] { QApplication::beep(); };
     AppEnvironment environment(std::move(platform));

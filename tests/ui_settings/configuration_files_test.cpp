@@ -18,6 +18,9 @@ using namespace tolvane;
 
 namespace {
 
+// An export file first, then every file.
+const QStringList exportFilters{QStringLiteral("澄·境配置文件 (*.tolvane)"), QStringLiteral("所有文件 (*)")};
+
 class ConfigurationFilesTest : public test::StoreTest {
 protected:
     ConfigurationFilesTest() { QDir().mkpath(home.file("out")); }
@@ -49,6 +52,7 @@ TEST_F(ConfigurationFilesTest, ExportProposesTheNameAndWritesTheChosenSections)
     EXPECT_TRUE(chooser.asked[0].save);
     EXPECT_EQ(chooser.asked[0].title, QStringLiteral("导出配置"));
     EXPECT_EQ(chooser.asked[0].suggestedName, QStringLiteral("澄境-20260504-0708.tolvane"));
+    EXPECT_EQ(chooser.asked[0].nameFilters, exportFilters);
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已导出 2 个部分")));
     const QJsonObject json = readJson(path);
     EXPECT_EQ(json.value("sections").toArray(), (QJsonArray{"blocklist", "stats"}));
@@ -85,6 +89,7 @@ TEST_F(ConfigurationFilesTest, RoundTripThroughAFile)
 
     EXPECT_EQ(chooser.asked.back().title, QStringLiteral("导入配置"));
     EXPECT_FALSE(chooser.asked.back().save);
+    EXPECT_EQ(chooser.asked.back().nameFilters, exportFilters);
     EXPECT_EQ(target->toast(),
               std::optional<QString>(QStringLiteral("已导入：偏好设置、专注配置、黑名单、定时规则、统计数据")));
     EXPECT_EQ(target->state().settings.penalty, 42);

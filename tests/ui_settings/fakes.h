@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 namespace tolvane::test {
 
@@ -29,18 +30,20 @@ public:
         bool save;
         QString title;
         QString suggestedName;
+        QStringList nameFilters;
     };
     std::deque<std::optional<QString>> answers;
     std::vector<Asked> asked;
 
-    std::optional<QString> saveFile(QWidget*, const QString& title, const QString& suggestedName) override
+    std::optional<QString> saveFile(QWidget*, const QString& title, const QString& suggestedName,
+                                    const QStringList& nameFilters) override
     {
-        asked.push_back({true, title, suggestedName});
+        asked.push_back({true, title, suggestedName, nameFilters});
         return next();
     }
-    std::optional<QString> openFile(QWidget*, const QString& title) override
+    std::optional<QString> openFile(QWidget*, const QString& title, const QStringList& nameFilters) override
     {
-        asked.push_back({false, title, QString()});
+        asked.push_back({false, title, QString(), nameFilters});
         return next();
     }
 

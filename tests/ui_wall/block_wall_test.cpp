@@ -1,6 +1,7 @@
 #include "support/screen_fixture.h"
 #include "ui/focus/unlock_challenge_fields.h"
 #include "ui/kit/chip.h"
+#include "ui/kit/input_chrome.h"
 #include "ui/kit/palette_context.h"
 #include "ui/wall/block_wall.h"
 #include "ui/wall/wall_button.h"
@@ -304,6 +305,58 @@ TEST_P(BlockWallTest, Look)
     EXPECT_LE(test::colorDistance(test::colorIn(image, root.get(), find("wechatChip"), QPoint(3, 14)),
                                   Palette::of(theme).accent),
               3);
+}
+
+// Every text field of the wall shows where typing goes: it holds the focus, its border turns to the accent
+// and the caret stands out after what was typed. The copy field is reached by a click on its
+// box beside the text.
+TEST_P(BlockWallTest, AFieldInUseShowsItsFocusAndCaret)
+{
+    const AppTheme theme = GetParam();
+    const Palette& palette = Palette::of(theme);
+    AppState idle;
+    AppState penalty = forced();
+    penalty.settings.unlockPolicy =
+        UnlockPolicy{{UnlockMechanism::Password, UnlockMechanism::Text}, 30, 4}.normalized();
+    struct Case {
+        const char* opens;
+        const char* field;
+        AppState state;
+        bool clicked;
+    };
+    for (const Case& c :
+         {Case{"releaseButton", "reasonField", idle, false}, Case{"penaltyButton", "unlockPassword", penalty, false},
+          Case{"penaltyButton", "unlockCopy", penalty, true}}) {
+        show(c.state, {QStringLiteral("Game"), BlockKind::App}, theme);
+        root->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+        press(c.opens);
+        auto* edit = find<QLineEdit>(c.field);
+        ASSERT_NE(edit, nullptr) << c.field;
+        auto* chrome = qobject_cast<InputChrome*>(edit->parentWidget());
+        ASSERT_NE(chrome, nullptr) << c.field;
+        if (c.clicked)
+            test::click(chrome, QPoint(4, chrome->height() / 2));
+        ASSERT_EQ(QApplication::focusWidget(), edit) << c.field;
+        QTest::keyClicks(edit, QStringLiteral("abc"));
+
+        const QImage image = test::grabSettled(root.get());
+        test::keepGrab(image, QStringLiteral("wall-typing-") + QString::fromLatin1(c.field) +
+                                  (theme == AppTheme::Light ? QStringLiteral("-light") : QStringLiteral("-dark")));
+        EXPECT_TRUE(chrome->isFocusedLook()) << c.field;
+        EXPECT_LE(test::colorDistance(test::colorIn(image, root.get(), chrome, QPoint(chrome->width() / 2, 0)),
+                                      palette.accent),
+                  3)
+            << c.field;
+        const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        // Qt draws the caret in the middle of the rectangle it reports, in the inverse of what lies beneath.
+        const QPoint at(caret.x() + caret.width() / 2, caret.center().y());
+        EXPECT_GE(test::colorDistance(test::colorIn(image, root.get(), edit, at), palette.surface), 100) << c.field;
+        EXPECT_LE(
+            test::colorDistance(test::colorIn(image, root.get(), edit, at + QPoint(caret.width(), 0)), palette.surface),
+            3)
+            << c.field;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, BlockWallTest, ::testing::Values(AppTheme::Dark, AppTheme::Light),

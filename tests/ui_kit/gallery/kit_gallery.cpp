@@ -257,7 +257,8 @@ void addLabels(QVBoxLayout* page, QWidget* parent)
 
 void addInputs(QVBoxLayout* page, QWidget* parent)
 {
-    CardBox* card = section(page, QStringLiteral("Inputs 输入"), QStringLiteral("chrome · number · time"), parent);
+    CardBox* card =
+        section(page, QStringLiteral("Inputs 输入"), QStringLiteral("chrome · wall · number · time"), parent);
     QHBoxLayout* first = row(card->contentLayout());
     auto* empty = new InputChrome(false, Metrics::controlHeight, card);
     empty->setPlaceholder(QStringLiteral("例如 youtube.com"));
@@ -285,6 +286,16 @@ void addInputs(QVBoxLayout* page, QWidget* parent)
     mono->setPlaceholder(QStringLiteral("monospaced placeholder that is far too long to fit"));
     for (InputChrome* w : {disabled, disabledFocused, mono})
         second->addWidget(w, 1);
+
+    QHBoxLayout* wall = row(card->contentLayout());
+    auto* wallEmpty = InputChrome::wallInput(card);
+    wallEmpty->setPlaceholder(QStringLiteral("说明解除原因（可选）"));
+    auto* wallFocused = InputChrome::wallInput(card);
+    wallFocused->setText(QStringLiteral("查资料"));
+    wallFocused->setFocused(true);
+    wallFocused->lineEdit()->setAccessibleName(QStringLiteral("解除原因"));
+    for (InputChrome* w : {wallEmpty, wallFocused})
+        wall->addWidget(w, 1);
 
     QHBoxLayout* third = row(card->contentLayout(), 16);
     third->addWidget(caption(QStringLiteral("NumberField"), card));

@@ -2,69 +2,18 @@
 
 #include "store/state_store.h"
 #include "ui/focus/framed_box.h"
-#include "ui/kit/decorations.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/metrics.h"
-#include "ui/kit/palette_context.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace tolvane {
 namespace {
-
-constexpr int wallInputHeight = 40;
-constexpr int wallSidePadding = 12;
-
-// The block wall's input look: 13 px text on `surface` with a 1 px `border`, 40 px high.
-class WallInput : public QWidget {
-public:
-    explicit WallInput(QWidget* parent)
-        : QWidget(parent)
-        , m_edit(new QLineEdit(this))
-    {
-        m_edit->setObjectName(QStringLiteral("input"));
-        m_edit->setFrame(false);
-        m_edit->setFont(Typo::ui(13));
-        m_edit->setAutoFillBackground(false);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(wallSidePadding - 2, 0, wallSidePadding - 2, 0);
-        row->addWidget(m_edit);
-        setFocusProxy(m_edit);
-        setFixedHeight(wallInputHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        applyColors();
-    }
-
-    QLineEdit* edit() const { return m_edit; }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        QWidget::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
-            applyColors();
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        const Palette& palette = PaletteContext::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Decorations::paintBox(painter, QRectF(rect()), palette.surface, palette.border, Metrics::radiusSm);
-    }
-
-private:
-    void applyColors() { m_edit->setPalette(PaletteContext::bareInputPalette(PaletteContext::of(this))); }
-
-    QLineEdit* m_edit;
-};
 
 void setIfDifferent(QLineEdit* edit, const QString& text)
 {
@@ -140,14 +89,7 @@ UnlockChallengeFields::UnlockChallengeFields(StateStore& store, bool wall, QWidg
 
 QWidget* UnlockChallengeFields::makeInput(const QString& placeholder, QLineEdit*& edit)
 {
-    if (m_wall) {
-        auto* input = new WallInput(this);
-        edit = input->edit();
-        edit->setPlaceholderText(placeholder);
-        edit->setAccessibleName(placeholder);
-        return input;
-    }
-    auto* input = new InputChrome(true, Metrics::controlHeight, this);
+    auto* input = m_wall ? InputChrome::wallInput(this) : new InputChrome(true, Metrics::controlHeight, this);
     input->setPlaceholder(placeholder);
     edit = input->lineEdit();
     return input;

@@ -14,7 +14,9 @@
 
 namespace tolvane {
 namespace {
-constexpr int sidePadding = 10;
+constexpr int fieldPadding = 10;
+constexpr int wallPadding = 12;
+constexpr int wallHeight = 40;
 // QLineEdit keeps 2 px of its own before the text.
 constexpr int lineEditMargin = 2;
 } // namespace
@@ -34,7 +36,7 @@ InputChrome::InputChrome(bool monospaced, int height, QWidget* parent)
     m_edit->setTextMargins(0, 0, 0, 0);
     m_edit->installEventFilter(this);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(sidePadding - lineEditMargin, 0, sidePadding - lineEditMargin, 0);
+    row->setContentsMargins(fieldPadding - lineEditMargin, 0, fieldPadding - lineEditMargin, 0);
     row->addWidget(m_edit);
     setFocusProxy(m_edit);
     setFixedHeight(height);
@@ -44,6 +46,27 @@ InputChrome::InputChrome(bool monospaced, int height, QWidget* parent)
             update();
     });
     applyLook();
+}
+
+InputChrome* InputChrome::wallInput(QWidget* parent)
+{
+    auto* input = new InputChrome(false, wallHeight, parent);
+    input->m_wall = true;
+    input->layout()->setContentsMargins(wallPadding - lineEditMargin, 0, wallPadding - lineEditMargin, 0);
+    input->applyLook();
+    return input;
+}
+
+QFont InputChrome::inputFont() const
+{
+    if (m_wall)
+        return Typo::ui(13);
+    return m_monospaced ? Typo::mono(12.5) : Typo::field();
+}
+
+int InputChrome::sidePadding() const
+{
+    return m_wall ? wallPadding : fieldPadding;
 }
 
 QString InputChrome::text() const
@@ -144,7 +167,7 @@ QSize InputChrome::sizeHint() const
 void InputChrome::applyLook()
 {
     const Palette& palette = PaletteContext::of(this);
-    m_edit->setFont(m_monospaced ? Typo::mono(12.5) : Typo::field());
+    m_edit->setFont(inputFont());
     QPalette qt = PaletteContext::qtPalette(palette);
     const qreal opacity = m_enabled ? 1 : 0.55;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -188,11 +211,11 @@ void InputChrome::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_enabled ? 1 : 0.55);
-    Decorations::paintBox(painter, QRectF(rect()), palette.bg,
+    Decorations::paintBox(painter, QRectF(rect()), m_wall ? palette.surface : palette.bg,
                           Color::mixed(palette.border, palette.accent, m_focus->value()), Metrics::radiusSm);
     if (isPlaceholderShown()) {
-        const QFont font = m_monospaced ? Typo::mono(12.5) : Typo::field();
-        const QRectF area = QRectF(rect()).adjusted(sidePadding, 0, -sidePadding, 0);
+        const QFont font = inputFont();
+        const QRectF area = QRectF(rect()).adjusted(sidePadding(), 0, -sidePadding(), 0);
         const QString line = QFontMetricsF(font).elidedText(*m_placeholder, Qt::ElideRight, area.width());
         painter.setFont(font);
         painter.setPen(palette.muted);

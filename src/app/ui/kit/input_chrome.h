@@ -23,6 +23,8 @@ class InputChrome : public QWidget {
     Q_OBJECT
 public:
     explicit InputChrome(bool monospaced = false, int height = Metrics::controlHeight, QWidget* parent = nullptr);
+    // The block wall's look of the same input: 13 px text on `surface` with 12 px of side padding, 40 px high.
+    static InputChrome* wallInput(QWidget* parent = nullptr);
 
     QLineEdit* lineEdit() const { return m_edit; }
     QString text() const;
@@ -60,12 +62,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    QFont inputFont() const;
+    int sidePadding() const;
     void applyLook();
     void showFocused(bool focused);
     void applyDescription();
 
     QLineEdit* m_edit;
     bool m_monospaced;
+    bool m_wall = false;
     int m_height;
     bool m_enabled = true;
     bool m_focused = false;

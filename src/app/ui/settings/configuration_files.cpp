@@ -23,8 +23,8 @@ void ConfigurationFiles::exportSections(QWidget* parent, const std::set<Transfer
     const QDateTime at = m_now();
     const std::vector<TransferSection> list(sections.begin(), sections.end());
     const ExportBundle bundle = Transfer::make(m_store.state(), m_store.statsLog(), list, at);
-    const std::optional<QString> path =
-        m_files.saveFile(parent, QStringLiteral("导出配置"), Transfer::suggestedFilename(at));
+    const std::optional<QString> path = m_files.saveFile(
+        parent, QStringLiteral("导出配置"), Transfer::suggestedFilename(at), SettingsTexts::exportFileFilters());
     if (!path || path->isEmpty())
         return;
     QSaveFile file(*path);
@@ -42,7 +42,8 @@ void ConfigurationFiles::importFile(QWidget* parent)
         m_store.showToast(refused->description());
         return;
     }
-    const std::optional<QString> path = m_files.openFile(parent, QStringLiteral("导入配置"));
+    const std::optional<QString> path =
+        m_files.openFile(parent, QStringLiteral("导入配置"), SettingsTexts::exportFileFilters());
     if (!path || path->isEmpty())
         return;
     const Transfer::DecodeResult decoded = Transfer::decode(*path);

@@ -10,25 +10,36 @@
 
 namespace tolvane {
 
-std::optional<QString> DialogFileChooser::saveFile(QWidget* parent, const QString& title, const QString& suggestedName)
+namespace {
+
+std::optional<QString> confirmed(QFileDialog& dialog)
 {
-    QFileDialog dialog(parent ? parent->window() : nullptr, title);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> DialogFileChooser::openFile(QWidget* parent, const QString& title)
+} // namespace
+
+std::optional<QString> DialogFileChooser::saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
+                                                   const QStringList& nameFilters)
+{
+    QFileDialog dialog(parent ? parent->window() : nullptr, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(nameFilters);
+    dialog.selectFile(suggestedName);
+    return confirmed(dialog);
+}
+
+std::optional<QString> DialogFileChooser::openFile(QWidget* parent, const QString& title,
+                                                   const QStringList& nameFilters)
 {
     QFileDialog dialog(parent ? parent->window() : nullptr, title);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    dialog.setNameFilters(nameFilters);
+    return confirmed(dialog);
 }
 
 SystemLoginItem::SystemLoginItem(std::shared_ptr<LoginItem> item)

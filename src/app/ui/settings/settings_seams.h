@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace tolvane {
@@ -22,15 +23,18 @@ class FileChooser {
 public:
     virtual ~FileChooser() = default;
     // The location the user confirmed; none when the panel was cancelled. The panel is modal over the
-    // window of `parent`.
-    virtual std::optional<QString> saveFile(QWidget* parent, const QString& title, const QString& suggestedName) = 0;
-    virtual std::optional<QString> openFile(QWidget* parent, const QString& title) = 0;
+    // window of `parent` and offers the file types of `nameFilters` ("Name (*.ext)"), the first one chosen;
+    // a name confirmed in the save panel is used as typed, with or without an extension.
+    virtual std::optional<QString> saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
+                                            const QStringList& nameFilters) = 0;
+    virtual std::optional<QString> openFile(QWidget* parent, const QString& title, const QStringList& nameFilters) = 0;
 };
 
 class DialogFileChooser final : public FileChooser {
 public:
-    std::optional<QString> saveFile(QWidget* parent, const QString& title, const QString& suggestedName) override;
-    std::optional<QString> openFile(QWidget* parent, const QString& title) override;
+    std::optional<QString> saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
+                                    const QStringList& nameFilters) override;
+    std::optional<QString> openFile(QWidget* parent, const QString& title, const QStringList& nameFilters) override;
 };
 
 // Launch at login as the general tab sees it.

@@ -1,8 +1,10 @@
 #include "ui/settings/settings_texts.h"
 
 #include "base/text.h"
+#include "model/app_info.h"
 #include "protection/password_constants.h"
 #include "protection/password_hash.h"
+#include "transfer/export_bundle.h"
 
 #include <algorithm>
 
@@ -131,6 +133,12 @@ Tone extensionTone(const ExtensionStatus& status)
     if (status.stale)
         return Tone::Attention;
     return status.installed ? Tone::Success : Tone::Neutral;
+}
+
+QStringList exportFileFilters()
+{
+    return {AppInfo::name() + QStringLiteral("配置文件 (*.") + ExportBundle::fileExtension() + u')',
+            QStringLiteral("所有文件 (*)")};
 }
 
 QString exportToast(std::size_t sectionCount)

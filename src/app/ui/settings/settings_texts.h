@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 namespace tolvane {
 
@@ -45,6 +46,8 @@ QString helperInstalledToast(const HelperStatus& status);
 QString helperRemovedToast(const HelperStatus& status);
 Tone extensionTone(const ExtensionStatus& status);
 
+// The file types the export and import panels offer: an export file first, then every file.
+QStringList exportFileFilters();
 QString exportToast(std::size_t sectionCount);
 // Says how many imported rules were left out as unusable, and how many statistics events as unreadable,
 // when any were.

@@ -4,6 +4,7 @@
 #include "store/state_store.h"
 #include "ui/focus/unlock_challenge_fields.h"
 #include "ui/kit/chip.h"
+#include "ui/kit/input_chrome.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
 #include "ui/wall/wall_button.h"
@@ -225,8 +226,9 @@ QWidget* BlockWall::buildReason()
     m_reasonEntry->setObjectName(QStringLiteral("wallReason"));
     m_reasonEntry->setFixedWidth(stripWidth);
     QVBoxLayout* layout = column(m_reasonEntry, 18);
-    auto* input = new WallInput(QStringLiteral("说明解除原因（可选）"), m_reasonEntry);
-    m_reason = input->edit();
+    auto* input = InputChrome::wallInput(m_reasonEntry);
+    input->setPlaceholder(QStringLiteral("说明解除原因（可选）"));
+    m_reason = input->lineEdit();
     m_reason->setObjectName(QStringLiteral("reasonField"));
     layout->addWidget(input);
     auto* row = buttonRow(10, 24);

@@ -7,10 +7,7 @@
 
 #include <cmath>
 
-#include <QEvent>
 #include <QFontMetricsF>
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -184,48 +181,6 @@ void WallBadge::paintEvent(QPaintEvent*)
     painter.setPen(color);
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text.toUpper());
-}
-
-WallInput::WallInput(const QString& placeholder, QWidget* parent)
-    : QWidget(parent)
-    , m_edit(new QLineEdit(this))
-{
-    setFixedHeight(40);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_edit->setFrame(false);
-    m_edit->setFont(Typo::ui(13));
-    m_edit->setPlaceholderText(placeholder);
-    m_edit->setAccessibleName(placeholder);
-    m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 10, 0); // the line edit keeps 2 px of its own
-    row->addWidget(m_edit);
-    setFocusProxy(m_edit);
-}
-
-void WallInput::applyColors()
-{
-    m_edit->setPalette(PaletteContext::bareInputPalette(PaletteContext::of(this)));
-}
-
-void WallInput::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        applyColors();
-    QWidget::changeEvent(event);
-}
-
-void WallInput::showEvent(QShowEvent* event)
-{
-    applyColors();
-    QWidget::showEvent(event);
-}
-
-void WallInput::paintEvent(QPaintEvent*)
-{
-    const Palette& palette = PaletteContext::of(this);
-    QPainter painter(this);
-    Decorations::paintBox(painter, rect(), palette.surface, palette.border, Metrics::radiusSm);
 }
 
 WallPanel::WallPanel(QColor Palette::*fill, QWidget* parent)

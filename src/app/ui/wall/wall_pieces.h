@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-class QLineEdit;
-
 namespace tolvane {
 
 // Plain text in a wall font, centred line by line and wrapped within the width it is given (or cut to one
@@ -62,25 +60,6 @@ protected:
 private:
     QString m_text;
     bool m_locked = false;
-};
-
-// The wall's single-line input: 13 px text on `surface` with a 1 px `border`, 40 px high.
-class WallInput : public QWidget {
-    Q_OBJECT
-public:
-    WallInput(const QString& placeholder, QWidget* parent = nullptr);
-
-    QLineEdit* edit() const { return m_edit; }
-
-protected:
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    void applyColors();
-
-    QLineEdit* m_edit;
 };
 
 // A box of `surface` with a 1 px `border` (the amount line), or of `border` with the cells inside it
