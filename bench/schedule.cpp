@@ -4,7 +4,7 @@
 
 #include <QTimeZone>
 
-#include "schedule/schedule_resolver.h"
+#include "library/schedule_resolver.h"
 
 namespace {
 

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int backlog = 16;
 constexpr unsigned socketMode = 0666;
-constexpr qint64 receiveChunkBytes = 16384;
 constexpr std::chrono::seconds throttledLogInterval{60};
 
 } // namespace
@@ -196,23 +195,18 @@ void HelperDaemon::read(int fd)
     if (found == m_connections.end())
         return;
     Connection& connection = *found->second;
-    char buffer[receiveChunkBytes];
     for (;;) {
-        const UnixSocket::IoResult received = UnixSocket::receive(fd, buffer, receiveChunkBytes);
-        if (received.status == UnixSocket::IoStatus::WouldBlock)
-            return;
-        if (received.status != UnixSocket::IoStatus::Done) {
+        const NativeMessaging::Received received = NativeMessaging::receive(fd, connection.decoder);
+        if (received.peerGone())
             closeConnection(fd);
+        if (received.status != UnixSocket::IoStatus::Done)
             return;
-        }
-        connection.decoder.append(buffer, qsizetype(received.count));
-        std::vector<Message> requests = connection.decoder.drain();
-        if (!requests.empty()) {
+        if (!received.messages.empty()) {
             // Nothing is carried out for a caller who could not be checked; it may ask again.
             if (connection.callerUnknown)
                 send(fd, HelperProtocol::errorReply(HelperProtocol::busyText()));
             else if (stillWanted(connection))
-                reply(fd, requests.front());
+                reply(fd, received.messages.front());
             else
                 closeConnection(fd);
             return;

@@ -7,13 +7,11 @@
 namespace tolvane::NativeHost {
 namespace {
 
-constexpr qint64 receiveChunkBytes = 16384;
-
 // The first message the application sends back; frames it cannot use are skipped.
 std::optional<Message> readReply(UnixSocket::Stream& stream)
 {
     NativeMessaging::Decoder decoder;
-    char buffer[receiveChunkBytes];
+    char buffer[NativeMessaging::receiveChunkBytes];
     for (;;) {
         std::vector<Message> messages = decoder.drain();
         if (!messages.empty())
@@ -21,7 +19,7 @@ std::optional<Message> readReply(UnixSocket::Stream& stream)
         // After a frame over the limit the stream cannot be read on; waiting for more would never end.
         if (decoder.sawOversizedFrame())
             return std::nullopt;
-        const qint64 count = stream.read(buffer, receiveChunkBytes);
+        const qint64 count = stream.read(buffer, NativeMessaging::receiveChunkBytes);
         if (count <= 0)
             return std::nullopt;
         decoder.append(buffer, qsizetype(count));

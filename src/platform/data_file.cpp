@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+
+#include "platform/system_error.h"
 
 namespace tolvane::DataFile {
 namespace {
@@ -22,7 +23,7 @@ Contents failed(ReadError error, const QString& detail)
 
 Contents systemFailure(int error)
 {
-    return failed(ReadError::Unreadable, QString::fromLocal8Bit(std::strerror(error)));
+    return failed(ReadError::Unreadable, systemError(error));
 }
 
 Contents notRegular()

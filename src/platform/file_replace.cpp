@@ -1,10 +1,10 @@
 #include "platform/file_replace.h"
 
 #include "log/log.h"
+#include "platform/system_error.h"
 #include "platform/temporary_name.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,11 +16,6 @@
 
 namespace tolvane::FileReplace {
 namespace {
-
-QString systemError(const QString& what, const QString& path, int error)
-{
-    return QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error)));
-}
 
 bool writeAll(int fd, const QByteArray& bytes)
 {

@@ -1,7 +1,6 @@
 #include "platform/instance_lock.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,13 +10,10 @@
 
 #include <QFile>
 
+#include "platform/system_error.h"
+
 namespace tolvane {
 namespace {
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 QString openFailure(int error)
 {

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -13,17 +12,9 @@
 #include <QFileInfo>
 
 #include "platform/file_replace.h"
+#include "platform/system_error.h"
 
 namespace tolvane::PrivateFile {
-namespace {
-
-QString systemError(const char* what, const QString& path)
-{
-    return QStringLiteral("%1 %2: %3")
-        .arg(QString::fromLatin1(what), path, QString::fromLocal8Bit(std::strerror(errno)));
-}
-
-} // namespace
 
 std::optional<QString> write(const QString& path, const QByteArray& bytes)
 {
@@ -33,33 +24,33 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes)
     // mkstemp creates the file with mode 0600 and O_EXCL.
     const int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return systemError("cannot create a temporary file for", path);
-    const auto fail = [&](const char* what) {
-        const QString error = systemError(what, path);
+        return systemError(QStringLiteral("cannot create a temporary file for"), path, errno);
+    const auto fail = [&](const QString& what) {
+        const QString error = systemError(what, path, errno);
         ::close(fd);
         ::unlink(temporary.constData());
         return error;
     };
     if (fchmod(fd, S_IRUSR | S_IWUSR) != 0)
-        return fail("cannot restrict the permissions of");
+        return fail(QStringLiteral("cannot restrict the permissions of"));
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return fail("cannot write");
+            return fail(QStringLiteral("cannot write"));
         done += written;
     }
     if (fsync(fd) != 0)
-        return fail("cannot sync");
+        return fail(QStringLiteral("cannot sync"));
     if (::close(fd) != 0) {
-        const QString error = systemError("cannot close", path);
+        const QString error = systemError(QStringLiteral("cannot close"), path, errno);
         ::unlink(temporary.constData());
         return error;
     }
     if (std::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        const QString error = systemError("cannot replace", path);
+        const QString error = systemError(QStringLiteral("cannot replace"), path, errno);
         ::unlink(temporary.constData());
         return error;
     }

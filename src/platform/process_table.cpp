@@ -1,10 +1,10 @@
 #include "platform/process_table.h"
 
 #include "platform/process_files.h"
+#include "platform/system_error.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include <dirent.h>
 
@@ -40,7 +40,7 @@ std::optional<std::vector<Row>> read(const Filter& filter, QString* error)
     DIR* folder = ::opendir("/proc");
     if (!folder) {
         if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+            *error = systemError(errno);
         return std::nullopt;
     }
     const int proc = ::dirfd(folder);

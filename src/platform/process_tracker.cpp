@@ -1,11 +1,11 @@
 #include "platform/process_tracker.h"
 
 #include "platform/process_files.h"
+#include "platform/system_error.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <ctime>
 
 #include <dirent.h>
@@ -83,7 +83,7 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
     DIR* folder = ::opendir(QFile::encodeName(m_root).constData());
     if (!folder) {
         if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+            *error = systemError(errno);
         clear();
         return std::nullopt;
     }

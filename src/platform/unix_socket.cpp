@@ -10,6 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/system_error.h"
+
 namespace tolvane::UnixSocket {
 namespace {
 
@@ -23,11 +25,6 @@ sockaddr_un addressFor(const QString& path)
     const QByteArray bytes = path.toUtf8();
     std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
     return address;
-}
-
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 bool wouldBlock(int error)
@@ -143,7 +140,7 @@ Listener listenAt(const QString& path, int backlog)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         result.failedStep = ListenStep::Create;
-        result.systemError = errorText(errno);
+        result.systemError = systemError(errno);
         return result;
     }
     const sockaddr_un address = addressFor(path);
@@ -155,7 +152,7 @@ Listener listenAt(const QString& path, int backlog)
     if (bound < 0) {
         ::close(fd);
         result.failedStep = ListenStep::Bind;
-        result.systemError = errorText(bindError);
+        result.systemError = systemError(bindError);
         return result;
     }
     ::chmod(address.sun_path, 0600);
@@ -163,7 +160,7 @@ Listener listenAt(const QString& path, int backlog)
         const int listenError = errno;
         ::close(fd);
         result.failedStep = ListenStep::Listen;
-        result.systemError = errorText(listenError);
+        result.systemError = systemError(listenError);
         return result;
     }
     result.fd = fd;

@@ -77,6 +77,7 @@ TEST(ProcessList, MatchesNamesBundlesAndExtensionsButNeverArgumentsOrPlainFolder
         {QStringLiteral("/usr/lib/firefox/firefox -contentproc"), QStringLiteral("firefox"), true},
         {QStringLiteral("/usr/lib/firefox/firefox.real"), QStringLiteral("firefox"), true},
         {QStringLiteral("C:/Games/game.exe"), QStringLiteral("game"), true},
+        {QStringLiteral("/opt/wechat/wechat"), QStringLiteral("WeChat.exe"), true}, // the sample rule
         {QStringLiteral("/Applications/Mail.app/Contents/MacOS/Mail"), QStringLiteral("mail"), true},
         {QStringLiteral("/Applications/Visual Studio Code.app/Contents/MacOS/Code Helper"),
          QStringLiteral("visual studio code"), true},

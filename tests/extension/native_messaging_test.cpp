@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtEndian>
@@ -179,6 +182,49 @@ TEST(BlockingReader, EveryBrokenFrameEndsTheConversation)
     ChunkedChannel zero(headerOnly(0) + QByteArray("more"), 64);
     EXPECT_EQ(NativeMessaging::readMessage(zero), std::nullopt);
     EXPECT_EQ(zero.consumed(), 4) << "nothing is read past a zero length";
+}
+
+// The non-blocking read the bridge and the helper share: nothing waiting, a frame in pieces (one larger
+// than a read takes), two frames at once, and the peer gone.
+TEST(SocketReader, TakesWhatIsWaitingAndTellsWhenThePeerIsGone)
+{
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends), 0);
+    const int reader = ends[0];
+    const int writer = ends[1];
+    auto sendAll = [&](const QByteArray& bytes) {
+        ASSERT_EQ(::send(writer, bytes.constData(), size_t(bytes.size()), 0), bytes.size());
+    };
+    NativeMessaging::Decoder decoder;
+
+    NativeMessaging::Received received = NativeMessaging::receive(reader, decoder);
+    EXPECT_EQ(received.status, UnixSocket::IoStatus::WouldBlock);
+    EXPECT_FALSE(received.peerGone());
+
+    const Message large = paddedTo(NativeMessaging::receiveChunkBytes * 2 + 100);
+    const QByteArray frame = *NativeMessaging::encode(large);
+    sendAll(frame.left(10));
+    received = NativeMessaging::receive(reader, decoder);
+    EXPECT_EQ(received.status, UnixSocket::IoStatus::Done);
+    EXPECT_TRUE(received.messages.empty());
+    sendAll(frame.mid(10));
+    int reads = 0;
+    do {
+        received = NativeMessaging::receive(reader, decoder);
+        ++reads;
+    } while (received.status == UnixSocket::IoStatus::Done && received.messages.empty());
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(received.messages, std::vector<Message>{large});
+
+    sendAll(*NativeMessaging::encode(ping(QStringLiteral("a"))) + *NativeMessaging::encode(ping(QStringLiteral("b"))));
+    received = NativeMessaging::receive(reader, decoder);
+    EXPECT_EQ(received.messages, (std::vector<Message>{ping(QStringLiteral("a")), ping(QStringLiteral("b"))}));
+
+    ::close(writer);
+    received = NativeMessaging::receive(reader, decoder);
+    EXPECT_TRUE(received.peerGone());
+    EXPECT_TRUE(received.messages.empty());
+    ::close(reader);
 }
 
 TEST(BlockingWriter, WritesOneFrameAndSwallowsFailures)

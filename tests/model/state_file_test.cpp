@@ -90,6 +90,7 @@ TEST_F(StateFileTest, UnusableFilesAreKeptAsideAndSeeded)
         EXPECT_FALSE(QFile::exists(path)) << name;
         ASSERT_FALSE(log.recent().empty()) << name;
         EXPECT_EQ(log.recent().front().level, LogLevel::Warn);
+        EXPECT_EQ(log.recent().front().message, "the app state could not be read; starting from the first-run state");
         EXPECT_TRUE(log.recent().front().detail->contains(keptCopies().value(0))) << name;
     }
 }

@@ -14,6 +14,9 @@ TEST(Text, TrimmingSets)
     EXPECT_EQ(trimWhitespace(QStringLiteral("\na\n")), QStringLiteral("\na\n"));
     EXPECT_EQ(trimWhitespaceAndNewlines(QStringLiteral("\r\n\u2028 a\u0085\u000B")), QStringLiteral("a"));
     EXPECT_EQ(trimWhitespace(spaces), QString());
+    EXPECT_EQ(trimSpacesAndTabs(QStringLiteral("\t a\u3000b \t")), QStringLiteral("a\u3000b"));
+    EXPECT_EQ(trimSpacesAndTabs(QStringLiteral("\u00A0a\n")), QStringLiteral("\u00A0a\n"));
+    EXPECT_EQ(trimSpacesAndTabs(QStringView(u" \t ")), QStringView());
 }
 
 TEST(Text, GraphemesAreUserPerceivedCharacters)

@@ -1,7 +1,5 @@
 #include "schedule/schedule_test_support.h"
 
-#include <utility>
-
 namespace tolvane::test {
 
 const QTimeZone& berlin()
@@ -24,12 +22,6 @@ QDateTime weekTime(int weekday, int hour, int minute, int second)
 {
     const int day = weekday == 0 ? 8 : 1 + weekday;
     return berlinTime(2026, 3, day, hour, minute, second);
-}
-
-ScheduleRule rule(const QString& id, const std::vector<qint64>& days, int startMin, int endMin,
-                  std::optional<QString> categoryId, BlockMode mode, ProtectionLevel protection)
-{
-    return ScheduleRule(id, days, TimeWindow(startMin, endMin), QString(), std::move(categoryId), mode, protection);
 }
 
 } // namespace tolvane::test

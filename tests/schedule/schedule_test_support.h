@@ -1,14 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <ostream>
-#include <vector>
 
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
-
-#include "schedule/schedule_rule.h"
 
 namespace tolvane::test {
 
@@ -23,10 +19,6 @@ QDateTime utcTime(int year, int month, int day, int hour, int minute, int second
 
 // Week of 2026-03-02 (Monday) ... 2026-03-08 (Sunday), far from any clock change.
 QDateTime weekTime(int weekday, int hour, int minute, int second = 0); // 0 = Sunday
-
-ScheduleRule rule(const QString& id, const std::vector<qint64>& days, int startMin, int endMin,
-                  std::optional<QString> categoryId = std::nullopt, BlockMode mode = BlockMode::Exit,
-                  ProtectionLevel protection = ProtectionLevel::Regret);
 
 } // namespace tolvane::test
 

@@ -116,6 +116,8 @@ TEST_F(OccurrenceFileTest, WhatCannotBeReadIsKeptAsideAndAFreshFileTakesItsPlace
         launch([&](const QString& p) { c.make(p, world->home.file(QStringLiteral("notes.txt"))); });
         ASSERT_TRUE(environment->store().state().focusSession.isActive()) << c.name;
         ASSERT_EQ(keptCopies().size(), 1) << c.name;
+        EXPECT_TRUE(warning().startsWith("the finished schedule occurrences could not be read; starting with none | "))
+            << c.name << ": " << warning().toStdString();
         EXPECT_TRUE(warning().contains(QString::fromLatin1(c.reason))) << c.name << ": " << warning().toStdString();
         EXPECT_TRUE(warning().contains(keptCopies().value(0))) << c.name;
         const QFileInfo fresh(path());

@@ -453,6 +453,8 @@ TEST(StatsLogFile, OnlyARegularFileWithinTheCapIsRead)
         EXPECT_EQ(QDir(home.path()).entryList({"stats.json.broken-*"}, QDir::AllEntries | QDir::System).size(), 1)
             << c.name;
         ASSERT_FALSE(log.recent().empty()) << c.name;
+        EXPECT_EQ(log.recent().front().message,
+                  "the statistics file could not be read; starting with empty statistics");
         EXPECT_TRUE(log.recent().front().detail->contains(QString::fromLatin1(c.reason))) << c.name;
         stats.record(StatEvent::Tamper);
         EXPECT_FALSE(stats.save(path)) << c.name;

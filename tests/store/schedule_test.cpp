@@ -1,4 +1,4 @@
-#include "schedule/schedule_resolver.h"
+#include "library/schedule_resolver.h"
 #include "store_fixture.h"
 
 using namespace tolvane;

@@ -13,6 +13,9 @@ namespace {
 
 constexpr double secondsPerDay = 24 * 3600;
 
+// A file that cannot be read as occurrences is moved aside, so the next write cannot destroy what it held.
+constexpr KeptAsideWording occurrenceFileWording{u"the finished schedule occurrences", u"starting with none"};
+
 bool tooOld(const OccurrenceClaim& claim, const ScheduleOccurrences::Clocks& clocks)
 {
     constexpr qint64 kept = ScheduleOccurrences::keptDays;
@@ -39,17 +42,10 @@ std::optional<QByteArray> ScheduleOccurrences::readBytes() const
     if (contents.error == DataFile::ReadError::Missing)
         return std::nullopt;
     if (contents.error) {
-        keepAside(contents.detail);
+        keepBrokenFileAside(m_path, occurrenceFileWording, contents.detail, m_log);
         return std::nullopt;
     }
     return contents.bytes;
-}
-
-// A file that cannot be read as occurrences is moved aside, so the next write cannot destroy what it held.
-void ScheduleOccurrences::keepAside(const QString& reason) const
-{
-    keepBrokenFileAside(m_path, QStringLiteral("the finished schedule occurrences"),
-                        QStringLiteral("starting with none"), reason, m_log);
 }
 
 void ScheduleOccurrences::read(const QTimeZone& zone)
@@ -59,7 +55,7 @@ void ScheduleOccurrences::read(const QTimeZone& zone)
         return;
     std::optional<OccurrenceFile> file = OccurrenceFile::decode(*bytes, zone);
     if (!file) {
-        keepAside(QStringLiteral("not a schedule occurrences file"));
+        keepBrokenFileAside(m_path, occurrenceFileWording, QStringLiteral("not a schedule occurrences file"), m_log);
         return;
     }
     m_file = std::move(*file);

@@ -59,7 +59,6 @@ public:
 private:
     // The file's bytes as they are on disk; none when there is no file to read.
     std::optional<QByteArray> readBytes() const;
-    void keepAside(const QString& reason) const;
     void read(const QTimeZone& zone);
     void write() const;
 

@@ -1,5 +1,6 @@
 #include "services/scheduled_sessions.h"
 
+#include "base/seconds_between.h"
 #include "store/state_store.h"
 
 #include <algorithm>
@@ -27,12 +28,6 @@ QDateTime endIn(const QDateTime& occurrenceEnd, const QDateTime& startedAt)
 {
     const QDateTime latest = occurrenceEnd.addSecs(StateStore::minimumScheduledSeconds);
     return std::min(std::max(occurrenceEnd, startedAt.addSecs(StateStore::minimumScheduledSeconds)), latest);
-}
-
-// Whole seconds from `from` to `to`, to the nearest.
-qint64 secondsBetween(const QDateTime& from, const QDateTime& to)
-{
-    return qint64(std::llround(double(from.msecsTo(to)) / 1000.0));
 }
 
 // The occurrence of the schedule's window as it is now that the held session runs in: the one on the
@@ -184,7 +179,7 @@ void ScheduledSessions::restore()
     if (isScheduled(m_store.state().focusSession))
         m_store.discardSession();
     const qint64 left =
-        sameBoot ? qint64(std::llround(*held.bootEnd - m_store.monotonicNow())) : leftAfterReboot(held, m_store.now());
+        sameBoot ? secondsBetween(m_store.monotonicNow(), *held.bootEnd) : leftAfterReboot(held, m_store.now());
     if (m_store.state().focusSession.isActive() || !schedule || left < 1) {
         m_occurrences.dropSession();
         return;

@@ -7,9 +7,9 @@
 namespace tolvane {
 namespace {
 
-// Both trimming sets lie in the Basic Multilingual Plane, so code units can be tested one by one.
+// Every trimming set lies in the Basic Multilingual Plane, so code units can be tested one by one.
 template <class Predicate>
-QString trimmed(const QString& text, Predicate isTrimmed)
+QStringView trimmedView(QStringView text, Predicate isTrimmed)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -17,9 +17,19 @@ QString trimmed(const QString& text, Predicate isTrimmed)
         ++begin;
     while (end > begin && isTrimmed(char32_t(text[end - 1].unicode())))
         --end;
-    if (begin == 0 && end == text.size())
-        return text;
-    return text.mid(begin, end - begin);
+    return text.sliced(begin, end - begin);
+}
+
+template <class Predicate>
+QString trimmed(const QString& text, Predicate isTrimmed)
+{
+    const QStringView kept = trimmedView(text, isTrimmed);
+    return kept.size() == text.size() ? text : kept.toString();
+}
+
+bool isSpaceOrTab(char32_t c)
+{
+    return c == U' ' || c == U'\t';
 }
 
 } // namespace
@@ -42,6 +52,16 @@ QString trimWhitespace(const QString& text)
 QString trimWhitespaceAndNewlines(const QString& text)
 {
     return trimmed(text, isWhitespaceOrNewline);
+}
+
+QString trimSpacesAndTabs(const QString& text)
+{
+    return trimmed(text, isSpaceOrTab);
+}
+
+QStringView trimSpacesAndTabs(QStringView text)
+{
+    return trimmedView(text, isSpaceOrTab);
 }
 
 qsizetype graphemeCount(const QString& text)

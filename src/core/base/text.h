@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace tolvane {
 
@@ -11,6 +12,9 @@ bool isWhitespaceOrNewline(char32_t c);
 
 QString trimWhitespace(const QString& text);
 QString trimWhitespaceAndNewlines(const QString& text);
+// Spaces and tabs removed from both ends (not other white space, not line breaks).
+QString trimSpacesAndTabs(const QString& text);
+QStringView trimSpacesAndTabs(QStringView text);
 
 // Lengths of user texts count user-perceived characters (extended grapheme clusters).
 qsizetype graphemeCount(const QString& text);

@@ -1,8 +1,8 @@
 #include "enforcement/blocked_hosts.h"
 
+#include "base/text.h"
 #include "enforcement/hostname_validator.h"
 #include "enforcement/hosts_file.h"
-#include "enforcement/utf8_text.h"
 #include "model/rule_detection.h"
 
 namespace tolvane::BlockedHosts {

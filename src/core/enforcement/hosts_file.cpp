@@ -1,7 +1,7 @@
 #include "enforcement/hosts_file.h"
 
+#include "base/text.h"
 #include "enforcement/privileged_executing.h"
-#include "enforcement/utf8_text.h"
 #include "platform/file_status.h"
 
 #include <algorithm>

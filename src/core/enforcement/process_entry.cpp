@@ -1,6 +1,6 @@
 #include "enforcement/process_entry.h"
 
-#include "enforcement/utf8_text.h"
+#include "base/text.h"
 
 namespace tolvane {
 namespace {

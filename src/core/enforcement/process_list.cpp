@@ -1,6 +1,6 @@
 #include "enforcement/process_list.h"
 
-#include "enforcement/utf8_text.h"
+#include "base/text.h"
 
 namespace tolvane::ProcessList {
 namespace {
@@ -45,31 +45,20 @@ std::optional<qint64> decimalPid(QStringView text)
     return value;
 }
 
-QStringView trimmedView(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 } // namespace
 
 std::vector<ProcessEntry> parse(const QString& text)
 {
     std::vector<ProcessEntry> entries;
     for (QStringView rawLine : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringView line = trimmedView(rawLine);
+        const QStringView line = trimSpacesAndTabs(rawLine);
         const qsizetype space = line.indexOf(u' ');
         if (space < 0)
             continue;
         const std::optional<qint64> pid = decimalPid(line.left(space));
         if (!pid)
             continue;
-        const QStringView command = trimmedView(line.mid(space + 1));
+        const QStringView command = trimSpacesAndTabs(line.mid(space + 1));
         if (command.isEmpty())
             continue;
         entries.push_back({*pid, command.toString(), 0});

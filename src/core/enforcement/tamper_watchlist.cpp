@@ -1,6 +1,6 @@
 #include "enforcement/tamper_watchlist.h"
 
-#include "enforcement/utf8_text.h"
+#include "base/text.h"
 
 namespace tolvane::TamperWatchlist {
 

@@ -11,7 +11,4 @@ namespace tolvane {
 // encodes back to the same bytes); none otherwise.
 std::optional<QString> decodeUtf8Strictly(const QByteArray& bytes);
 
-// Spaces and tabs removed from both ends (not other white space, not line breaks).
-QString trimSpacesAndTabs(const QString& text);
-
 } // namespace tolvane

@@ -234,19 +234,14 @@ void ExtensionBridge::Worker::read(int fd)
     if (found == m_connections.end())
         return;
     Connection& connection = *found->second;
-    char buffer[receiveChunkBytes];
-    const UnixSocket::IoResult received = UnixSocket::receive(fd, buffer, receiveChunkBytes);
-    if (received.status == UnixSocket::IoStatus::WouldBlock)
-        return;
-    if (received.status != UnixSocket::IoStatus::Done) {
+    NativeMessaging::Received received = NativeMessaging::receive(fd, connection.decoder);
+    if (received.peerGone())
         closeConnection(fd);
+    if (received.status != UnixSocket::IoStatus::Done)
         return;
-    }
-    connection.decoder.append(buffer, qsizetype(received.count));
-    std::vector<Message> requests = connection.decoder.drain();
-    if (!requests.empty())
+    if (!received.messages.empty())
         connection.idleDeadline->start();
-    for (Message& request : requests)
+    for (Message& request : received.messages)
         connection.requests.push_back(std::move(request));
     if (!serve(connection))
         return;

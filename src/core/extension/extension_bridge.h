@@ -25,7 +25,6 @@ public:
 
     static constexpr int backlog = 8;
     static constexpr int maxConnections = 32;
-    static constexpr qint64 receiveChunkBytes = 16384;
     // A reply the client does not take within this time costs it the connection.
     static constexpr int sendLimitMs = 2000;
     static constexpr qsizetype maxReportedHostLength = 253;

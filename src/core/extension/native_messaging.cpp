@@ -122,6 +122,16 @@ void write(const Message& message, ByteChannel& channel)
         channel.writeAll(bytes->constData(), bytes->size());
 }
 
+Received receive(int fd, Decoder& decoder)
+{
+    char buffer[receiveChunkBytes];
+    const UnixSocket::IoResult read = UnixSocket::receive(fd, buffer, receiveChunkBytes);
+    if (read.status != UnixSocket::IoStatus::Done)
+        return {read.status, {}};
+    decoder.append(buffer, qsizetype(read.count));
+    return {read.status, decoder.drain()};
+}
+
 std::optional<QString> stringMember(const Message& message, const QString& key)
 {
     const auto it = message.constFind(key);

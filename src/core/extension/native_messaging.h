@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/enum_cases.h"
+#include "platform/unix_socket.h"
 
 #include <optional>
 #include <vector>
@@ -41,6 +42,8 @@ namespace NativeMessaging {
 
 constexpr quint32 maxMessageBytes = 1048576;
 constexpr qsizetype headerBytes = 4;
+// What one read from a socket takes at most.
+constexpr qint64 receiveChunkBytes = 16384;
 
 // The native-messaging host name: the bundle identifier.
 QString hostName();
@@ -78,6 +81,20 @@ private:
 std::optional<Message> readMessage(ByteChannel& channel);
 // A message that cannot be encoded is not written; a failed write is ignored.
 void write(const Message& message, ByteChannel& channel);
+
+// What one read of a non-blocking socket brought.
+struct Received {
+    // WouldBlock when nothing was waiting.
+    UnixSocket::IoStatus status = UnixSocket::IoStatus::Done;
+    // The messages the read completed, first first.
+    std::vector<Message> messages;
+
+    // Closed or failed: the connection is over.
+    bool peerGone() const { return status == UnixSocket::IoStatus::Closed || status == UnixSocket::IoStatus::Failed; }
+};
+
+// Reads one chunk of what the non-blocking socket `fd` holds into the decoder and drains it.
+Received receive(int fd, Decoder& decoder);
 
 // The members every request may carry.
 std::optional<QString> stringMember(const Message& message, const QString& key);

@@ -29,8 +29,9 @@ const std::vector<Constants::Shortcut>& Constants::shortcuts()
 const QStringList& Constants::suggestedProcesses()
 {
     // The executables of the Linux builds (or, without one, of the common Linux client) of the
-    // applications users block most, in the order they are offered; the process monitor compares
-    // executable names, so Windows and macOS file names would never match here.
+    // applications users block most, in the order they are offered. The process monitor ignores case and
+    // an extension, so a name from another system stops the Linux program only where it differs from
+    // that program's file in nothing else ("WeChat.exe" stops `wechat`).
     static const QStringList list{
         QStringLiteral("wechat"),   QStringLiteral("bilibili"),
         QStringLiteral("dingtalk"), QStringLiteral("wemeetapp"),

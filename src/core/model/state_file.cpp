@@ -16,12 +16,7 @@
 namespace tolvane::StateFile {
 namespace {
 
-// `reason` says why it could not be used, for the log.
-void keepAside(const QString& path, const QString& reason, Log& log, const QDateTime& now)
-{
-    keepBrokenFileAside(path, QStringLiteral("the app state"), QStringLiteral("starting from the first-run state"),
-                        reason, &log, now);
-}
+constexpr KeptAsideWording stateFileWording{u"the app state", u"starting from the first-run state"};
 
 void keepCopy(const QString& path, Log& log, const QDateTime& now)
 {
@@ -200,7 +195,7 @@ AppState load(const QString& path, Log& log, const QDateTime& now)
     if (contents.error == DataFile::ReadError::Missing)
         return AppState::seeded();
     if (contents.error) {
-        keepAside(path, contents.detail, log, now);
+        keepBrokenFileAside(path, stateFileWording, contents.detail, &log, now);
         return AppState::seeded();
     }
     const FallbackWatch fallbacks;
@@ -209,7 +204,7 @@ AppState load(const QString& path, Log& log, const QDateTime& now)
             keepCopy(path, log, now);
         return std::move(*state);
     }
-    keepAside(path, QStringLiteral("not a JSON object"), log, now);
+    keepBrokenFileAside(path, stateFileWording, QStringLiteral("not a JSON object"), &log, now);
     return AppState::seeded();
 }
 

@@ -2,41 +2,28 @@
 
 #include "base/identifiers.h"
 #include "base/keyed_reader.h"
+#include "base/named_count.h"
 
 namespace tolvane {
 
 std::optional<TopSite> TopSite::fromJson(const QJsonValue& json)
 {
-    if (!json.isObject())
-        return std::nullopt;
-    const KeyedReader reader(json.toObject());
-    const auto pattern = reader.required<QString>("pattern");
-    const auto count = reader.required<qint64>("count");
-    if (!pattern || !count)
-        return std::nullopt;
-    return TopSite{*pattern, *count};
+    return NamedCount::decode<TopSite>(json, QStringLiteral("pattern"));
 }
 
 QJsonObject TopSite::toJson() const
 {
-    return KeyedWriter().set("pattern", pattern).set("count", count).object();
+    return NamedCount{pattern, count}.toJson(QStringLiteral("pattern"));
 }
 
 std::optional<TopApp> TopApp::fromJson(const QJsonValue& json)
 {
-    if (!json.isObject())
-        return std::nullopt;
-    const KeyedReader reader(json.toObject());
-    const auto name = reader.required<QString>("name");
-    const auto count = reader.required<qint64>("count");
-    if (!name || !count)
-        return std::nullopt;
-    return TopApp{*name, *count};
+    return NamedCount::decode<TopApp>(json, QStringLiteral("name"));
 }
 
 QJsonObject TopApp::toJson() const
 {
-    return KeyedWriter().set("name", name).set("count", count).object();
+    return NamedCount{name, count}.toJson(QStringLiteral("name"));
 }
 
 RecentBlock RecentBlock::create(const QString& label, BlockKind kind, const QString& time)

@@ -91,12 +91,7 @@ std::vector<RankedCount> ranking(const QHash<QString, qint64>& tally, qint64 lim
     return result;
 }
 
-// `reason` says why it could not be used, for the log.
-void keepAside(const QString& path, const QString& reason, Log* log)
-{
-    keepBrokenFileAside(path, QStringLiteral("the statistics file"), QStringLiteral("starting with empty statistics"),
-                        reason, log);
-}
+constexpr KeptAsideWording statsFileWording{u"the statistics file", u"starting with empty statistics"};
 
 void keepNewerCopy(const QString& path, qint64 version, Log* log)
 {
@@ -415,7 +410,7 @@ StatsLog StatsLog::load(const QString& path, const QTimeZone& zone, Log* log)
     if (contents.error == DataFile::ReadError::Missing)
         return StatsLog(StatsConstants::maxEvents, zone);
     if (contents.error) {
-        keepAside(path, contents.detail, log);
+        keepBrokenFileAside(path, statsFileWording, contents.detail, log);
         return StatsLog(StatsConstants::maxEvents, zone);
     }
     const FallbackWatch fallbacks;
@@ -426,7 +421,7 @@ StatsLog StatsLog::load(const QString& path, const QTimeZone& zone, Log* log)
             keepNewerCopy(path, file->snapshot.version, log);
         return from(file->snapshot, std::move(file->dropped), StatsConstants::maxEvents, zone);
     }
-    keepAside(path, QStringLiteral("not a statistics file"), log);
+    keepBrokenFileAside(path, statsFileWording, QStringLiteral("not a statistics file"), log);
     return StatsLog(StatsConstants::maxEvents, zone);
 }
 

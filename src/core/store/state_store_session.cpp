@@ -1,10 +1,10 @@
 // The focus-session life cycle of the store: starts, the 1-second countdown, ends and release.
 #include "store/state_store.h"
 
+#include "base/seconds_between.h"
 #include "model/format.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tolvane {
 namespace {
@@ -26,23 +26,6 @@ FocusSession running(FocusMode mode, qint64 seconds, ProtectionLevel protection,
     session.forced = forced;
     session.locked = forced || protection == ProtectionLevel::Strict;
     return session;
-}
-
-// Whole seconds from `now` to `end`, to the nearest: a tick that comes a little early or late still
-// counts the second it stands for.
-qint64 secondsBetween(const QDateTime& now, const QDateTime& end)
-{
-    const qint64 ms = now.msecsTo(end);
-    return ms >= 0 ? (ms + 500) / 1000 : -((-ms + 499) / 1000);
-}
-
-// Whole seconds, to the nearest, from `now` to `end`, both on the boot clock. A reading no session can
-// reach (a damaged file's) is held to a span that still converts.
-qint64 secondsBetween(double now, double end)
-{
-    constexpr double farthest = 1e12;
-    const double span = end - now;
-    return std::isfinite(span) ? qint64(std::llround(std::clamp(span, -farthest, farthest))) : 0;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "schedule/block_config.h"
+#include "library/block_config.h"
 
 #include "base/keyed_reader.h"
 

@@ -1,4 +1,4 @@
-#include "schedule/block_category.h"
+#include "library/block_category.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "schedule/schedule_rule.h"
+#include "library/schedule_rule.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "schedule/resolved_block.h"
+#include "library/resolved_block.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
-#include "schedule/schedule_break.h"
+#include "library/schedule_break.h"
 
 #include <utility>
 
 #include "base/identifiers.h"
 #include "base/keyed_reader.h"
-#include "schedule/schedule_rule.h"
+#include "library/schedule_rule.h"
 
 namespace tolvane {
 

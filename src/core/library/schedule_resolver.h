@@ -7,12 +7,16 @@
 #include <QString>
 #include <QTimeZone>
 
+#include "library/block_config.h"
+#include "library/resolved_block.h"
+#include "library/schedule_break.h"
+#include "library/schedule_rule.h"
 #include "model/enums.h"
-#include "schedule/block_config.h"
-#include "schedule/resolved_block.h"
-#include "schedule/schedule_break.h"
-#include "schedule/schedule_rule.h"
 
+// A facility of the core library alone, as is all of library/: no screen, service or executable calls
+// it, and no file stores a block configuration. The weekly focus schedules that sessions start from are
+// another thing (model/focus_schedule.h, schedule/).
+//
 // Answers what a block configuration blocks at a moment and when that changes. Weekdays and times of
 // day are those of `zone` (the Gregorian calendar there); nothing reads the clock. A rule without a user
 // belongs to everyone, one with a user only to exactly that user name. Moments returned are expressed in

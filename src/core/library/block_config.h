@@ -7,15 +7,16 @@
 #include <QJsonValue>
 #include <QString>
 
+#include "library/block_category.h"
+#include "library/schedule_break.h"
+#include "library/schedule_rule.h"
 #include "model/block_mode.h"
-#include "schedule/block_category.h"
-#include "schedule/schedule_break.h"
-#include "schedule/schedule_rule.h"
 
 namespace tolvane {
 
-// What to block and when. `mode` is the configuration's default mode; the resolver takes its mode from
-// the active rules only.
+// What to block and when: the block-schedule model that the resolver reads, a library facility no
+// screen uses (see schedule_resolver.h). `mode` is the configuration's default mode; the resolver takes
+// its mode from the active rules only.
 struct BlockConfig {
     std::vector<BlockCategory> categories;
     std::vector<ScheduleRule> schedules;

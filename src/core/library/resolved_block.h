@@ -5,9 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "library/schedule_rule.h"
 #include "model/block_mode.h"
 #include "model/enums.h"
-#include "schedule/schedule_rule.h"
 
 namespace tolvane {
 

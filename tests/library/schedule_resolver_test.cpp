@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "schedule/schedule_resolver.h"
-#include "schedule/schedule_test_support.h"
+#include "library/block_schedule_support.h"
+#include "library/schedule_resolver.h"
 
 namespace tolvane {
 namespace {

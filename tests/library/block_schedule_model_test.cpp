@@ -10,11 +10,11 @@
 #include <QRegularExpression>
 
 #include "base/json_writer.h"
-#include "schedule/block_category.h"
-#include "schedule/block_config.h"
-#include "schedule/schedule_break.h"
-#include "schedule/schedule_rule.h"
-#include "schedule/schedule_test_support.h"
+#include "library/block_category.h"
+#include "library/block_config.h"
+#include "library/block_schedule_support.h"
+#include "library/schedule_break.h"
+#include "library/schedule_rule.h"
 
 namespace tolvane {
 namespace {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace tolvane {
+
+// The C library's text for an errno value.
+QString systemError(int error);
+// "<what> <path>: <the text for error>", as a failed file call is reported.
+QString systemError(const QString& what, const QString& path, int error);
+
+} // namespace tolvane
