@@ -222,9 +222,9 @@ TEST_F(ScheduledSessionEndTest, AfterARebootASessionKeepsWhatItHadLeftWithinItsW
     }
 }
 
-// A scheduled session that ended before the application was killed, ahead of the state file's save,
-// stays ended: the state file's session goes on only while the occurrence file holds it. It is not
-// reported again and its occurrence does not start again.
+// A scheduled session that ended before the application was killed stays ended, also when the kill came
+// before anything else ran: the stop is in both files as it returns. It is not reported again and its
+// occurrence does not start again.
 TEST_F(ScheduledSessionEndTest, ASessionEndedBeforeAKillStaysEnded)
 {
     enum class Before { Nothing, Stop, StopUnwritten };
@@ -238,8 +238,8 @@ TEST_F(ScheduledSessionEndTest, ASessionEndedBeforeAKillStaysEnded)
     const Case cases[] = {
         {"stopped, relaunched after its window", Before::Stop, local(3, 4, 11, 0), std::nullopt, 1},
         {"stopped, relaunched in its window", Before::Stop, local(3, 4, 10, 10), std::nullopt, 1},
-        // Killed before anything of the stop was written: the stop is lost with it.
-        {"stopped, nothing written", Before::StopUnwritten, local(3, 4, 10, 10), local(3, 4, 10, 30), 0},
+        // Killed before the statistics counted the end: it stays stopped, counted by none.
+        {"stopped, killed at once", Before::StopUnwritten, local(3, 4, 10, 10), std::nullopt, 0},
         {"running, relaunched in its window", Before::Nothing, local(3, 4, 10, 10), local(3, 4, 10, 30), 0},
         {"running, relaunched after its window", Before::Nothing, local(3, 4, 11, 0), std::nullopt, 1},
     };

@@ -202,9 +202,13 @@ void AppEnvironment::wireCallbacks()
         later([this, session] { sessionChanged(session); });
     };
     // The ended session's theme is read now: by the time the handler runs, a session that replaced
-    // it may already be the store's.
+    // it may already be the store's. The occurrence file lets a scheduled session go before the store
+    // writes its end, as a held session missing from the state file would start again after a kill
+    // between the two writes; the statistics count the end after both.
     m_store->onSessionEnded = [this](double elapsed, bool tampered) {
         const QString theme = m_store->state().focusSession.theme;
+        if (m_scheduled)
+            m_scheduled->forgetEndedSession();
         later([this, elapsed, tampered, theme] { sessionEnded(elapsed, tampered, theme); });
     };
     m_store->onUnlockFailed = [this](const QString& reason) { later([this, reason] { unlockFailed(reason); }); };
