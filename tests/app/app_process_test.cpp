@@ -546,3 +546,60 @@ TEST(AppProcess, DataFilesReplacedByLinksAreNotWrittenThrough)
     }
     EXPECT_TRUE(StateFile::decode(readBytes(app.stateFile())).has_value());
 }
+
+// Killed the moment the statistics file counts a session's end, the application leaves the state file with
+// the session stopped: the next run neither resumes it nor counts its end again. The ends a window can
+// bring about are the window test's; these come without one: a session running out, a pomodoro's break
+// running out, and a scheduled session whose window closed while the application was not running.
+TEST(AppProcess, AKillAsASessionsEndIsCountedLeavesItStoppedAndCountedOnce)
+{
+    AppState scheduled = scheduledFor(-180, -60);
+    {
+        FocusSession& session = scheduled.focusSession;
+        session.state = FocusState::Running;
+        session.mode = FocusMode::Schedule;
+        session.source = FocusSource::Schedule;
+        session.scheduleId = QStringLiteral("day");
+        session.protection = ProtectionLevel::None;
+        session.totalSec = 7200;
+        session.remainingSec = 1500;
+        session.elapsedSec = 5700;
+    }
+    AppState ranOut = runningSession({site("a.example")});
+    ranOut.focusSession.remainingSec = 2;
+    AppState breakOut = ranOut;
+    breakOut.focusSession.mode = FocusMode::Pomodoro;
+    breakOut.focusSession.state = FocusState::Break;
+    breakOut.focusSession.phase = FocusPhase::Break;
+    const std::pair<const char*, AppState> cases[] = {
+        {"run out", ranOut},
+        {"a pomodoro's break run out", breakOut},
+        {"its window over, the occurrence file unreadable", scheduled},
+    };
+    const auto ends = [](const AppRun& app) {
+        return countOf(StatsLog::fromJson(readBytes(app.statsFile())), StatEvent::SessionEnd);
+    };
+    const auto stateRuns = [](const AppRun& app) {
+        const auto saved = StateFile::decode(readBytes(app.stateFile()));
+        return !saved || saved->focusSession.isActive();
+    };
+    for (const auto& [name, state] : cases) {
+        SCOPED_TRACE(name);
+        AppRun app(state);
+        test::writeBytes(app.occurrencesFile(), R"({"claimed": [{"sch)");
+        app.launch();
+        QElapsedTimer waited;
+        waited.start();
+        while (ends(app) == 0 && waited.elapsed() < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(app.terminate(SIGKILL), -1);
+        ASSERT_EQ(ends(app), 1) << "the end was never counted";
+        EXPECT_FALSE(stateRuns(app));
+
+        QFile::remove(app.socketPath());
+        app.start();
+        EXPECT_EQ(app.terminate(), 0);
+        EXPECT_FALSE(stateRuns(app));
+        EXPECT_EQ(ends(app), 1);
+    }
+}
