@@ -84,6 +84,8 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     if (m_platform.zone)
         storeOptions.zone = *m_platform.zone;
     m_store = std::make_unique<StateStore>(std::move(storeOptions));
+    // A session restored from the state file started in an earlier run, which counted and announced it.
+    m_sessionWasActive = m_store->state().focusSession.isActive();
     m_log = std::make_unique<Log>(AppPaths::logFile());
     m_stats =
         std::make_unique<StatsLog>(StatsLog::load(AppPaths::statsFile(), QTimeZone::systemTimeZone(), m_log.get()));
