@@ -131,6 +131,18 @@ Copy* theRunningOne(const std::vector<std::unique_ptr<Copy>>& copies)
     return nullptr;
 }
 
+// Every copy but the one running found it answering on its socket and left.
+void expectTheOthersFoundIt(const std::vector<std::unique_ptr<Copy>>& copies, const Copy* running)
+{
+    for (const auto& copy : copies) {
+        if (copy.get() == running)
+            continue;
+        EXPECT_EQ(copy->exitCode(), 1);
+        EXPECT_TRUE(copy->errorOutput().contains(QStringLiteral("already running")))
+            << copy->errorOutput().toStdString();
+    }
+}
+
 // In a copy just before it execs: started by root, it is bound by the modes of files and folders as any
 // other user is; 126 when that cannot be done.
 void boundByModes()
@@ -159,12 +171,7 @@ TEST(AppCopies, FourStartedTogetherWithoutABusLeaveOneRunning)
     const auto copies = startTogether(std::vector<QProcessEnvironment>(4, user.environment()));
     Copy* running = theRunningOne(copies);
     ASSERT_TRUE(running);
-    for (const auto& copy : copies) {
-        if (copy.get() == running)
-            continue;
-        EXPECT_EQ(copy->exitCode(), 1);
-        EXPECT_TRUE(copy->errorOutput().contains(QStringLiteral("already running")));
-    }
+    expectTheOthersFoundIt(copies, running);
     ASSERT_TRUE(waitForProcess([&] { return QFile::exists(user.socketPath()); }));
     blockAndQuit(user, *running);
 }
@@ -277,13 +284,7 @@ TEST(AppCopies, ALockFileThatRefusesWritingStillLetsOneRun)
             GTEST_SKIP() << "a copy started by root cannot be bound by file modes here";
         Copy* running = theRunningOne(copies);
         ASSERT_TRUE(running);
-        for (const auto& copy : copies) {
-            if (copy.get() == running)
-                continue;
-            EXPECT_EQ(copy->exitCode(), 1);
-            EXPECT_TRUE(copy->errorOutput().contains(QStringLiteral("already running")))
-                << copy->errorOutput().toStdString();
-        }
+        expectTheOthersFoundIt(copies, running);
         EXPECT_FALSE(running->errorOutput().contains(QStringLiteral("going on without it")))
             << running->errorOutput().toStdString();
         EXPECT_EQ(running->terminate(), 0);

@@ -146,6 +146,23 @@ AppState scheduledFor(qint64 from, qint64 to)
     return state;
 }
 
+// The state file's scheduled session of such a schedule whose window closed an hour ago: it still runs,
+// with 25 of its 120 minutes left.
+AppState scheduledAndOver()
+{
+    AppState state = scheduledFor(-180, -60);
+    FocusSession& session = state.focusSession;
+    session.state = FocusState::Running;
+    session.mode = FocusMode::Schedule;
+    session.source = FocusSource::Schedule;
+    session.scheduleId = QStringLiteral("day");
+    session.protection = ProtectionLevel::None;
+    session.totalSec = 7200;
+    session.remainingSec = 1500;
+    session.elapsedSec = 5700;
+    return state;
+}
+
 // A strict-free schedule of every day whose window began two minutes ago and lasts an hour: the
 // application starts its session at the first poll.
 AppState scheduleRunningNow(std::vector<WebsiteRule> sites)
@@ -386,17 +403,7 @@ TEST(AppProcess, AScheduledSessionGoesOnAfterAKillOnlyWhileItsOccurrenceHoldsIt)
         SCOPED_TRACE(name);
         std::optional<AppRun> app;
         if (before == Before::Unreadable) {
-            AppState state = scheduledFor(-180, -60);
-            FocusSession& session = state.focusSession;
-            session.state = FocusState::Running;
-            session.mode = FocusMode::Schedule;
-            session.source = FocusSource::Schedule;
-            session.scheduleId = QStringLiteral("day");
-            session.protection = ProtectionLevel::None;
-            session.totalSec = 7200;
-            session.remainingSec = 1500;
-            session.elapsedSec = 5700;
-            app.emplace(state);
+            app.emplace(scheduledAndOver());
             test::writeBytes(app->occurrencesFile(), R"({"claimed": [{"sch)");
         } else {
             app.emplace(scheduledFor(-60, 60));
@@ -553,18 +560,6 @@ TEST(AppProcess, DataFilesReplacedByLinksAreNotWrittenThrough)
 // running out, and a scheduled session whose window closed while the application was not running.
 TEST(AppProcess, AKillAsASessionsEndIsCountedLeavesItStoppedAndCountedOnce)
 {
-    AppState scheduled = scheduledFor(-180, -60);
-    {
-        FocusSession& session = scheduled.focusSession;
-        session.state = FocusState::Running;
-        session.mode = FocusMode::Schedule;
-        session.source = FocusSource::Schedule;
-        session.scheduleId = QStringLiteral("day");
-        session.protection = ProtectionLevel::None;
-        session.totalSec = 7200;
-        session.remainingSec = 1500;
-        session.elapsedSec = 5700;
-    }
     AppState ranOut = runningSession({site("a.example")});
     ranOut.focusSession.remainingSec = 2;
     AppState breakOut = ranOut;
@@ -574,7 +569,7 @@ TEST(AppProcess, AKillAsASessionsEndIsCountedLeavesItStoppedAndCountedOnce)
     const std::pair<const char*, AppState> cases[] = {
         {"run out", ranOut},
         {"a pomodoro's break run out", breakOut},
-        {"its window over, the occurrence file unreadable", scheduled},
+        {"its window over, the occurrence file unreadable", scheduledAndOver()},
     };
     const auto ends = [](const AppRun& app) {
         return countOf(StatsLog::fromJson(readBytes(app.statsFile())), StatEvent::SessionEnd);

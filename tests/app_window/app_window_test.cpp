@@ -1,3 +1,4 @@
+#include "app/app_test_support.h"
 #include "atspi_client.h"
 #include "extension/test_socket.h"
 #include "model/state_file.h"
@@ -643,13 +644,7 @@ TEST_F(AppWindowTest, WhenTheFocusedControlGoesTheFocusMovesToItsNearestNeighbou
 // file has the session stopped already, so the next run neither resumes it nor counts its end again.
 TEST_F(AppWindowTest, AStopKilledAsItIsCountedStaysStoppedAndCountedOnce)
 {
-    AppState state;
-    state.focusSession.state = FocusState::Running;
-    state.focusSession.mode = FocusMode::Oneoff;
-    state.focusSession.protection = ProtectionLevel::None;
-    state.focusSession.totalSec = 1500;
-    state.focusSession.remainingSec = 1400;
-    state.focusSession.elapsedSec = 100;
+    const AppState state = runningSession({});
     const auto ends = [&] {
         return StatsLog::fromJson(readBytes(user.statsFile())).counts().at(StatEvent::SessionEnd);
     };
