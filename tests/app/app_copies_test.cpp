@@ -207,9 +207,9 @@ TEST(AppCopies, CopiesOnTwoSessionBusesLeaveOneRunning)
     blockAndQuit(user, *running);
 }
 
-// A folder, a link, a pipe or a file that cannot be opened, put where the lock belongs, keeps no copy from
-// starting; the copy says it runs without the lock and why, and what is there stays as it was: the link's
-// target is not created, a pipe opened only for reading holds nothing up.
+// A folder, a link, a pipe or a file that cannot be opened, put where the lock belongs, or a read-only
+// folder where it cannot be made, keeps no copy from starting; the copy says it runs without the lock and why, and what
+// is there stays as it was: the link's target is not created, a pipe opened only for reading holds nothing up.
 TEST(AppCopies, WhatIsPutInThePlaceOfTheLockIsSaidAndTheApplicationStarts)
 {
     struct Case {
@@ -236,6 +236,8 @@ TEST(AppCopies, WhatIsPutInThePlaceOfTheLockIsSaidAndTheApplicationStarts)
              withMode(user.lockPath(), 0);
          },
          "it cannot be opened: "},
+        {"nothing, in a folder of mode 0500",
+         [&](const UserFolders& user) { withMode(user.file("data/Tolvane"), 0500); }, "it cannot be opened: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,8 +252,11 @@ TEST(AppCopies, WhatIsPutInThePlaceOfTheLockIsSaidAndTheApplicationStarts)
         ASSERT_TRUE(copy.running()) << copy.errorOutput().toStdString();
         EXPECT_TRUE(copy.errorOutput().contains(QStringLiteral("going on without it")));
         EXPECT_TRUE(copy.errorOutput().contains(QString::fromLatin1(c.detail))) << copy.errorOutput().toStdString();
-        EXPECT_TRUE(
-            test::readBytes(user.file("data/Tolvane/tolvane.log")).contains("running without the instance lock"));
+        // A read-only folder keeps the log file too: the system log has it then.
+        if (QFile::permissions(user.file("data/Tolvane")) & QFile::WriteOwner) {
+            EXPECT_TRUE(
+                test::readBytes(user.file("data/Tolvane/tolvane.log")).contains("running without the instance lock"));
+        }
         EXPECT_EQ(copy.terminate(), 0);
         EXPECT_FALSE(QFileInfo::exists(user.file("elsewhere")));
         const QFileInfo after(user.lockPath());
