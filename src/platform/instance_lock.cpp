@@ -52,6 +52,23 @@ qint64 flockHolder(const QByteArray& locks, quint64 device, quint64 inode)
     return 0;
 }
 
+// The lock file's descriptor, or -1 with errno set. A lock needs no write access: a file the user made
+// read-only, or one on a read-only mount, is locked through a descriptor for reading. A file that is not
+// there and cannot be created is told by why it cannot be created.
+int openLockFile(const QString& path)
+{
+    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0600);
+    if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS))
+        return fd;
+    const int refused = errno;
+    const int readOnly = ::open(name.constData(), O_RDONLY | flags);
+    if (readOnly < 0 && errno == ENOENT)
+        errno = refused;
+    return readOnly;
+}
+
 } // namespace
 
 InstanceLock::InstanceLock(QString path)
@@ -70,8 +87,7 @@ InstanceLock::State InstanceLock::acquire()
     if (m_fd >= 0)
         return State::Held;
     m_detail.clear();
-    const int fd = ::open(QFile::encodeName(m_path).constData(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    const int fd = openLockFile(m_path);
     if (fd < 0) {
         m_detail = openFailure(errno);
         return State::Unusable;

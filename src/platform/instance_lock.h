@@ -7,7 +7,7 @@ namespace tolvane {
 // An exclusive lock on a file, held from acquire() for as long as the object lives; the kernel lets go
 // of it when the process ends, however it ends, and a program the process starts does not inherit it.
 // The file only names the lock: it is created for its owner alone, opened without following a link and
-// without waiting, and never written nor removed.
+// without waiting (for reading only, where writing is refused), and never written nor removed.
 class InstanceLock {
 public:
     enum class State {

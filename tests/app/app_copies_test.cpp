@@ -10,11 +10,20 @@
 
 #include <csignal>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -58,9 +67,12 @@ private:
 
 class Copy {
 public:
-    explicit Copy(const QProcessEnvironment& environment)
+    // `inChild` runs in the new process just before the application's executable replaces it.
+    explicit Copy(const QProcessEnvironment& environment, std::function<void()> inChild = {})
     {
         m_process.setProcessEnvironment(environment);
+        if (inChild)
+            m_process.setChildProcessModifier(std::move(inChild));
         // Read without an event loop: the output goes to a file.
         EXPECT_TRUE(m_errors.open());
         m_process.setStandardErrorFile(m_errors.fileName());
@@ -97,11 +109,12 @@ private:
 };
 
 // Starts the copies one right after the other and waits until all but one have left.
-std::vector<std::unique_ptr<Copy>> startTogether(const std::vector<QProcessEnvironment>& environments)
+std::vector<std::unique_ptr<Copy>> startTogether(const std::vector<QProcessEnvironment>& environments,
+                                                 const std::function<void()>& inChild = {})
 {
     std::vector<std::unique_ptr<Copy>> copies;
     for (const QProcessEnvironment& environment : environments)
-        copies.push_back(std::make_unique<Copy>(environment));
+        copies.push_back(std::make_unique<Copy>(environment, inChild));
     const auto runningCount = [&] {
         return std::count_if(copies.begin(), copies.end(), [](const auto& copy) { return copy->running(); });
     };
@@ -116,6 +129,27 @@ Copy* theRunningOne(const std::vector<std::unique_ptr<Copy>>& copies)
             return copy.get();
     }
     return nullptr;
+}
+
+// Every copy but the one running found it answering on its socket and left.
+void expectTheOthersFoundIt(const std::vector<std::unique_ptr<Copy>>& copies, const Copy* running)
+{
+    for (const auto& copy : copies) {
+        if (copy.get() == running)
+            continue;
+        EXPECT_EQ(copy->exitCode(), 1);
+        EXPECT_TRUE(copy->errorOutput().contains(QStringLiteral("already running")))
+            << copy->errorOutput().toStdString();
+    }
+}
+
+// In a copy just before it execs: started by root, it is bound by the modes of files and folders as any
+// other user is; 126 when that cannot be done.
+void boundByModes()
+{
+    if (::geteuid() == 0 && (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+                             ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
+        ::_exit(126);
 }
 
 // What the one that runs counted is still there after it quits: no other copy wrote over it.
@@ -137,12 +171,7 @@ TEST(AppCopies, FourStartedTogetherWithoutABusLeaveOneRunning)
     const auto copies = startTogether(std::vector<QProcessEnvironment>(4, user.environment()));
     Copy* running = theRunningOne(copies);
     ASSERT_TRUE(running);
-    for (const auto& copy : copies) {
-        if (copy.get() == running)
-            continue;
-        EXPECT_EQ(copy->exitCode(), 1);
-        EXPECT_TRUE(copy->errorOutput().contains(QStringLiteral("already running")));
-    }
+    expectTheOthersFoundIt(copies, running);
     ASSERT_TRUE(waitForProcess([&] { return QFile::exists(user.socketPath()); }));
     blockAndQuit(user, *running);
 }
@@ -178,27 +207,143 @@ TEST(AppCopies, CopiesOnTwoSessionBusesLeaveOneRunning)
     blockAndQuit(user, *running);
 }
 
-// A folder or a link put where the lock belongs keeps no copy from starting; the copy says it runs without
-// the lock, and what the link names is not created.
+// A folder, a link, a pipe or a file that cannot be opened, put where the lock belongs, or a read-only
+// folder where it cannot be made, keeps no copy from starting; the copy says it runs without the lock and why, and what
+// is there stays as it was: the link's target is not created, a pipe opened only for reading holds nothing up.
 TEST(AppCopies, WhatIsPutInThePlaceOfTheLockIsSaidAndTheApplicationStarts)
 {
-    for (const bool folder : {true, false}) {
-        SCOPED_TRACE(folder ? "a folder" : "a link");
+    struct Case {
+        const char* name;
+        std::function<void(const UserFolders&)> put;
+        const char* detail;
+    };
+    const auto withMode = [](const QString& path, mode_t mode) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    const std::vector<Case> cases{
+        {"a folder", [](const UserFolders& user) { ASSERT_TRUE(QDir().mkpath(user.lockPath())); }, "it is a folder"},
+        {"a link", [](const UserFolders& user) { ASSERT_TRUE(QFile::link(user.file("elsewhere"), user.lockPath())); },
+         "it is a symbolic link"},
+        {"a pipe of mode 0400",
+         [&](const UserFolders& user) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(user.lockPath()).constData(), 0600), 0);
+             withMode(user.lockPath(), 0400);
+         },
+         "it is not a regular file"},
+        {"a file of mode 0000",
+         [&](const UserFolders& user) {
+             test::writeBytes(user.lockPath(), {});
+             withMode(user.lockPath(), 0);
+         },
+         "it cannot be opened: "},
+        {"nothing, in a folder of mode 0500",
+         [&](const UserFolders& user) { withMode(user.file("data/Tolvane"), 0500); }, "it cannot be opened: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         UserFolders user;
-        ASSERT_TRUE(QDir().mkpath(user.file("data/Tolvane")));
-        const QString target = user.file("elsewhere");
-        if (folder)
-            ASSERT_TRUE(QDir().mkpath(user.lockPath()));
-        else
-            ASSERT_TRUE(QFile::link(target, user.lockPath()));
-        Copy copy(user.environment());
-        ASSERT_TRUE(waitForProcess([&] { return QFile::exists(user.socketPath()); }))
-            << copy.errorOutput().toStdString();
+        c.put(user);
+        const QFileInfo before(user.lockPath());
+        const QFile::Permissions mode = QFile::permissions(user.lockPath());
+        Copy copy(user.environment(), boundByModes);
+        ASSERT_TRUE(waitForProcess([&] { return QFile::exists(user.socketPath()) || !copy.running(); }, 20000));
+        if (copy.exitCode() == 126)
+            GTEST_SKIP() << "a copy started by root cannot be bound by file modes here";
+        ASSERT_TRUE(copy.running()) << copy.errorOutput().toStdString();
         EXPECT_TRUE(copy.errorOutput().contains(QStringLiteral("going on without it")));
-        EXPECT_TRUE(
-            test::readBytes(user.file("data/Tolvane/tolvane.log")).contains("running without the instance lock"));
+        EXPECT_TRUE(copy.errorOutput().contains(QString::fromLatin1(c.detail))) << copy.errorOutput().toStdString();
+        // A read-only folder keeps the log file too: the system log has it then.
+        if (QFile::permissions(user.file("data/Tolvane")) & QFile::WriteOwner) {
+            EXPECT_TRUE(
+                test::readBytes(user.file("data/Tolvane/tolvane.log")).contains("running without the instance lock"));
+        }
         EXPECT_EQ(copy.terminate(), 0);
-        EXPECT_FALSE(QFileInfo::exists(target));
-        EXPECT_EQ(QFileInfo(user.lockPath()).isSymLink(), !folder);
+        EXPECT_FALSE(QFileInfo::exists(user.file("elsewhere")));
+        const QFileInfo after(user.lockPath());
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.isDir(), before.isDir());
+        EXPECT_EQ(after.isFile(), before.isFile());
+        EXPECT_EQ(QFile::permissions(user.lockPath()), mode);
     }
+}
+
+// A lock file the user made read-only, also in a folder made read-only, is locked all the same: one of the
+// copies started together runs, the others find it and leave, and the file stays as it was.
+TEST(AppCopies, ALockFileThatRefusesWritingStillLetsOneRun)
+{
+    struct Case {
+        const char* name;
+        bool folderReadOnly;
+    };
+    for (const Case& c : {Case{"a lock file of mode 0400", false}, Case{"and its folder of mode 0500", true}}) {
+        SCOPED_TRACE(c.name);
+        UserFolders user;
+        const QString folder = user.file("data/Tolvane");
+        test::writeBytes(user.lockPath(), {});
+        ASSERT_EQ(::chmod(QFile::encodeName(user.lockPath()).constData(), 0400), 0);
+        if (c.folderReadOnly) {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
+        }
+        const auto copies = startTogether(std::vector<QProcessEnvironment>(4, user.environment()), boundByModes);
+        if (std::any_of(copies.begin(), copies.end(), [](const auto& copy) { return copy->exitCode() == 126; }))
+            GTEST_SKIP() << "a copy started by root cannot be bound by file modes here";
+        Copy* running = theRunningOne(copies);
+        ASSERT_TRUE(running);
+        expectTheOthersFoundIt(copies, running);
+        EXPECT_FALSE(running->errorOutput().contains(QStringLiteral("going on without it")))
+            << running->errorOutput().toStdString();
+        EXPECT_EQ(running->terminate(), 0);
+        // The user's own bits tell what this process may do, root here.
+        const QFile::Permissions ownBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        EXPECT_EQ(QFile::permissions(user.lockPath()) & ~ownBits, QFile::ReadOwner);
+        EXPECT_EQ(QFileInfo(user.lockPath()).size(), 0);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    }
+}
+
+// A later copy facing one that holds the lock and never answers waits the 10 s it says it waited, also when
+// a name owner that does not answer appears on its session bus in the middle of the wait, each call to which
+// would last 5 s.
+TEST(AppCopies, ALaterCopyWaitsNoLongerThanItSays)
+{
+    test::PrivateBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    UserFolders user;
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), user.lockPath(), QStringLiteral("sh"),
+                                           QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 60")});
+    if (!holder.waitForStarted())
+        GTEST_SKIP() << "flock(1) is not installed";
+    ASSERT_TRUE(holder.waitForReadyRead(5000));
+
+    QElapsedTimer waited;
+    waited.start();
+    Copy later(user.environment(bus.address()));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The name's object lives on this thread, which runs no event loop meanwhile: a call to it is never
+    // answered.
+    int argc = 1;
+    char name[] = "test_app";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    const QString connectionName = QStringLiteral("frozen");
+    {
+        QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), connectionName);
+        QObject frozen;
+        ASSERT_TRUE(
+            connection.registerObject(QStringLiteral("/org/tolvane/app"), &frozen, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(connection.registerService(QStringLiteral("org.tolvane.app")));
+        ASSERT_TRUE(waitForProcess([&] { return !later.running(); }, 30000));
+        const qint64 took = waited.elapsed();
+        EXPECT_EQ(later.exitCode(), 1);
+        EXPECT_TRUE(later.errorOutput().contains(QStringLiteral("did not answer in 10 s")))
+            << later.errorOutput().toStdString();
+        EXPECT_GE(took, 10000);
+        EXPECT_LT(took, 12000);
+        connection.unregisterObject(QStringLiteral("/org/tolvane/app"));
+    }
+    QDBusConnection::disconnectFromBus(connectionName);
+    holder.kill();
+    holder.waitForFinished();
 }

@@ -146,6 +146,23 @@ AppState scheduledFor(qint64 from, qint64 to)
     return state;
 }
 
+// The state file's scheduled session of such a schedule whose window closed an hour ago: it still runs,
+// with 25 of its 120 minutes left.
+AppState scheduledAndOver()
+{
+    AppState state = scheduledFor(-180, -60);
+    FocusSession& session = state.focusSession;
+    session.state = FocusState::Running;
+    session.mode = FocusMode::Schedule;
+    session.source = FocusSource::Schedule;
+    session.scheduleId = QStringLiteral("day");
+    session.protection = ProtectionLevel::None;
+    session.totalSec = 7200;
+    session.remainingSec = 1500;
+    session.elapsedSec = 5700;
+    return state;
+}
+
 // A strict-free schedule of every day whose window began two minutes ago and lasts an hour: the
 // application starts its session at the first poll.
 AppState scheduleRunningNow(std::vector<WebsiteRule> sites)
@@ -386,17 +403,7 @@ TEST(AppProcess, AScheduledSessionGoesOnAfterAKillOnlyWhileItsOccurrenceHoldsIt)
         SCOPED_TRACE(name);
         std::optional<AppRun> app;
         if (before == Before::Unreadable) {
-            AppState state = scheduledFor(-180, -60);
-            FocusSession& session = state.focusSession;
-            session.state = FocusState::Running;
-            session.mode = FocusMode::Schedule;
-            session.source = FocusSource::Schedule;
-            session.scheduleId = QStringLiteral("day");
-            session.protection = ProtectionLevel::None;
-            session.totalSec = 7200;
-            session.remainingSec = 1500;
-            session.elapsedSec = 5700;
-            app.emplace(state);
+            app.emplace(scheduledAndOver());
             test::writeBytes(app->occurrencesFile(), R"({"claimed": [{"sch)");
         } else {
             app.emplace(scheduledFor(-60, 60));
@@ -545,4 +552,49 @@ TEST(AppProcess, DataFilesReplacedByLinksAreNotWrittenThrough)
         EXPECT_EQ(modeOf(path), mode_t(0600)) << name.toStdString();
     }
     EXPECT_TRUE(StateFile::decode(readBytes(app.stateFile())).has_value());
+}
+
+// Killed the moment the statistics file counts a session's end, the application leaves the state file with
+// the session stopped: the next run neither resumes it nor counts its end again. The ends a window can
+// bring about are the window test's; these come without one: a session running out, a pomodoro's break
+// running out, and a scheduled session whose window closed while the application was not running.
+TEST(AppProcess, AKillAsASessionsEndIsCountedLeavesItStoppedAndCountedOnce)
+{
+    AppState ranOut = runningSession({site("a.example")});
+    ranOut.focusSession.remainingSec = 2;
+    AppState breakOut = ranOut;
+    breakOut.focusSession.mode = FocusMode::Pomodoro;
+    breakOut.focusSession.state = FocusState::Break;
+    breakOut.focusSession.phase = FocusPhase::Break;
+    const std::pair<const char*, AppState> cases[] = {
+        {"run out", ranOut},
+        {"a pomodoro's break run out", breakOut},
+        {"its window over, the occurrence file unreadable", scheduledAndOver()},
+    };
+    const auto ends = [](const AppRun& app) {
+        return countOf(StatsLog::fromJson(readBytes(app.statsFile())), StatEvent::SessionEnd);
+    };
+    const auto stateRuns = [](const AppRun& app) {
+        const auto saved = StateFile::decode(readBytes(app.stateFile()));
+        return !saved || saved->focusSession.isActive();
+    };
+    for (const auto& [name, state] : cases) {
+        SCOPED_TRACE(name);
+        AppRun app(state);
+        test::writeBytes(app.occurrencesFile(), R"({"claimed": [{"sch)");
+        app.launch();
+        QElapsedTimer waited;
+        waited.start();
+        while (ends(app) == 0 && waited.elapsed() < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(app.terminate(SIGKILL), -1);
+        ASSERT_EQ(ends(app), 1) << "the end was never counted";
+        EXPECT_FALSE(stateRuns(app));
+
+        QFile::remove(app.socketPath());
+        app.start();
+        EXPECT_EQ(app.terminate(), 0);
+        EXPECT_FALSE(stateRuns(app));
+        EXPECT_EQ(ends(app), 1);
+    }
 }

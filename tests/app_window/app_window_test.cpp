@@ -1,3 +1,4 @@
+#include "app/app_test_support.h"
 #include "atspi_client.h"
 #include "extension/test_socket.h"
 #include "model/state_file.h"
@@ -5,6 +6,7 @@
 #include "protection/keychain_credential_store.h"
 #include "protection/password_hash.h"
 #include "session_processes.h"
+#include "stats/stats_log.h"
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
@@ -636,6 +638,47 @@ TEST_F(AppWindowTest, WhenTheFocusedControlGoesTheFocusMovesToItsNearestNeighbou
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->blocklist.websites.empty());
     EXPECT_FALSE(saved->focusSession.isActive());
+}
+
+// 终止 and 确认终止, and the application killed the moment the statistics file counts the end: the state
+// file has the session stopped already, so the next run neither resumes it nor counts its end again.
+TEST_F(AppWindowTest, AStopKilledAsItIsCountedStaysStoppedAndCountedOnce)
+{
+    const AppState state = runningSession({});
+    const auto ends = [&] {
+        return StatsLog::fromJson(readBytes(user.statsFile())).counts().at(StatEvent::SessionEnd);
+    };
+    const auto stateRuns = [&] {
+        const auto saved = StateFile::decode(readBytes(user.stateFile()));
+        return !saved || saved->focusSession.isActive();
+    };
+    {
+        KeyboardWindow window(user, state, appEnvironment(), x.display(), bus.address());
+        const std::string failure = window.start();
+        ASSERT_TRUE(failure.empty()) << failure;
+        KeyboardSession& keys = window.keys;
+        ASSERT_TRUE(keys.tabTo(QStringLiteral("终止")));
+        ASSERT_TRUE(keys.press(XDisplay::keySpace));
+        ASSERT_TRUE(keys.focusBecomes(QStringLiteral("取消")));
+        ASSERT_TRUE(keys.press(XDisplay::keyTab, true));
+        ASSERT_TRUE(keys.focusBecomes(QStringLiteral("确认终止")));
+        ASSERT_EQ(ends(), 0);
+        ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
+        QElapsedTimer waited;
+        waited.start();
+        while (ends() == 0 && waited.elapsed() < waitLimitMs)
+            QThread::msleep(1);
+        ::kill(pid_t(window.app().pid()), SIGKILL);
+        EXPECT_EQ(window.app().waitForExit(), -1);
+        ASSERT_EQ(ends(), 1) << "the stop was never counted";
+        EXPECT_FALSE(stateRuns());
+    }
+    QFile::remove(user.socketPath());
+    App next(appEnvironment());
+    ASSERT_TRUE(eventually([&] { return QFile::exists(user.socketPath()); })) << next.describe();
+    EXPECT_EQ(next.terminate(), 0);
+    EXPECT_FALSE(stateRuns());
+    EXPECT_EQ(ends(), 1);
 }
 
 // Ending a strict session by keys alone: 输入密码终止, whose panel takes

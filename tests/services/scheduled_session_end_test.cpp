@@ -222,9 +222,9 @@ TEST_F(ScheduledSessionEndTest, AfterARebootASessionKeepsWhatItHadLeftWithinItsW
     }
 }
 
-// A scheduled session that ended before the application was killed, ahead of the state file's save,
-// stays ended: the state file's session goes on only while the occurrence file holds it. It is not
-// reported again and its occurrence does not start again.
+// A scheduled session that ended before the application was killed stays ended, also when the kill came
+// before anything else ran: the stop is in both files as it returns. It is not reported again and its
+// occurrence does not start again.
 TEST_F(ScheduledSessionEndTest, ASessionEndedBeforeAKillStaysEnded)
 {
     enum class Before { Nothing, Stop, StopUnwritten };
@@ -238,8 +238,8 @@ TEST_F(ScheduledSessionEndTest, ASessionEndedBeforeAKillStaysEnded)
     const Case cases[] = {
         {"stopped, relaunched after its window", Before::Stop, local(3, 4, 11, 0), std::nullopt, 1},
         {"stopped, relaunched in its window", Before::Stop, local(3, 4, 10, 10), std::nullopt, 1},
-        // Killed before anything of the stop was written: the stop is lost with it.
-        {"stopped, nothing written", Before::StopUnwritten, local(3, 4, 10, 10), local(3, 4, 10, 30), 0},
+        // Killed before the statistics counted the end: it stays stopped, counted by none.
+        {"stopped, killed at once", Before::StopUnwritten, local(3, 4, 10, 10), std::nullopt, 0},
         {"running, relaunched in its window", Before::Nothing, local(3, 4, 10, 10), local(3, 4, 10, 30), 0},
         {"running, relaunched after its window", Before::Nothing, local(3, 4, 11, 0), std::nullopt, 1},
     };
@@ -272,10 +272,13 @@ TEST_F(ScheduledSessionEndTest, ASessionEndedBeforeAKillStaysEnded)
 // Without a usable occurrence file (unreadable, gone, or of the oldest form, which held no session), a
 // scheduled session from the state file ends by the end of the occurrence it began in, a minute after it
 // at most, and that occurrence counts as having had its session. It began as long ago as it has run, or
-// before: on the date the oldest form names, never in a later occurrence, so a leftover of yesterday's
-// window leaves today's to start.
+// before: on the date the oldest form names. One that no occurrence holds the start of, the clock set back
+// while it ran, runs in the occurrence that holds now, which does not start again; never in a later one, so
+// a leftover of yesterday's window restored before today's leaves that one to start.
 TEST_F(ScheduledSessionEndTest, WithoutItsOccurrenceFileTheScheduleBoundsTheSession)
 {
+    // Which files a case is for: the oldest form's date tells the day the session began, the others do not.
+    enum class Files { All, Dated, Undated };
     struct Case {
         const char* name;
         FocusSchedule rule;
@@ -284,7 +287,7 @@ TEST_F(ScheduledSessionEndTest, WithoutItsOccurrenceFileTheScheduleBoundsTheSess
         qint64 elapsed;
         std::optional<QDateTime> end;     // none: it ends at once
         std::optional<QDateTime> nextEnd; // a session the poll starts after it, none: no session
-        bool dated = false;               // only with the oldest form, whose date tells the day it began
+        Files files = Files::All;
     };
     const FocusSchedule short_ = schedule("k", everyDay, 600, 630);
     const FocusSchedule day = schedule("k", everyDay, 540, 1020);
@@ -295,9 +298,21 @@ TEST_F(ScheduledSessionEndTest, WithoutItsOccurrenceFileTheScheduleBoundsTheSess
          std::nullopt},
         {"4 h left, its window ends in 20 min", short_, local(3, 4, 10, 10), 4 * 3600, 600, local(3, 4, 10, 30),
          std::nullopt},
-        {"20 s left from yesterday's window", day, local(3, 5, 10, 0), 20, 28'780, std::nullopt, local(3, 5, 17, 0)},
+        // Started at 10:00 and set back 5 min at 10:10: by the clock it began at 9:55.
+        {"19 min left, the clock set back 5 min while it ran", short_, local(3, 4, 10, 6), 19 * 60, 11 * 60,
+         local(3, 4, 10, 25), std::nullopt},
+        {"20 s left from yesterday's window, restored before today's", day, local(3, 5, 8, 0), 20, 28'780, std::nullopt,
+         std::nullopt},
+        {"20 s left from yesterday's window", day, local(3, 5, 10, 0), 20, 28'780, std::nullopt, local(3, 5, 17, 0),
+         Files::Dated},
+        // Without the date, as long as if the clock had been set back in today's window.
+        {"20 s left from yesterday's window", day, local(3, 5, 10, 0), 20, 28'780, local(3, 5, 10, 0).addSecs(20),
+         std::nullopt, Files::Undated},
         {"20 s left from yesterday's window after 3 h of it", day, local(3, 5, 12, 0), 20, 3 * 3600, std::nullopt,
-         local(3, 5, 17, 0), true},
+         local(3, 5, 17, 0), Files::Dated},
+        // Without the date, a session that ran 3 h by 12:00 may have begun in today's window.
+        {"20 s left from yesterday's window after 3 h of it", day, local(3, 5, 12, 0), 20, 3 * 3600,
+         local(3, 5, 12, 0).addSecs(20), std::nullopt, Files::Undated},
     };
     // The oldest form names the date each schedule last started its session on: the 4th.
     const std::pair<const char*, std::optional<QByteArray>> files[] = {
@@ -307,8 +322,8 @@ TEST_F(ScheduledSessionEndTest, WithoutItsOccurrenceFileTheScheduleBoundsTheSess
     };
     for (const Case& c : cases) {
         for (const auto& [kind, bytes] : files) {
-            // Without the date, a session that ran 3 h by 12:00 may have begun in today's window.
-            if (c.dated && std::string_view(kind) != "of the oldest form")
+            const bool dated = std::string_view(kind) == "of the oldest form";
+            if ((c.files == Files::Dated && !dated) || (c.files == Files::Undated && dated))
                 continue;
             SCOPED_TRACE(std::string(c.name) + ", the file " + kind);
             startAt(c.relaunch, runningScheduled(c.rule, c.left, c.elapsed), [bytes = bytes] {

@@ -84,6 +84,8 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     if (m_platform.zone)
         storeOptions.zone = *m_platform.zone;
     m_store = std::make_unique<StateStore>(std::move(storeOptions));
+    // A session restored from the state file started in an earlier run, which counted and announced it.
+    m_sessionWasActive = m_store->state().focusSession.isActive();
     m_log = std::make_unique<Log>(AppPaths::logFile());
     m_stats =
         std::make_unique<StatsLog>(StatsLog::load(AppPaths::statsFile(), QTimeZone::systemTimeZone(), m_log.get()));
@@ -202,9 +204,13 @@ void AppEnvironment::wireCallbacks()
         later([this, session] { sessionChanged(session); });
     };
     // The ended session's theme is read now: by the time the handler runs, a session that replaced
-    // it may already be the store's.
+    // it may already be the store's. The occurrence file lets a scheduled session go before the store
+    // writes its end, as a held session missing from the state file would start again after a kill
+    // between the two writes; the statistics count the end after both.
     m_store->onSessionEnded = [this](double elapsed, bool tampered) {
         const QString theme = m_store->state().focusSession.theme;
+        if (m_scheduled)
+            m_scheduled->forgetEndedSession();
         later([this, elapsed, tampered, theme] { sessionEnded(elapsed, tampered, theme); });
     };
     m_store->onUnlockFailed = [this](const QString& reason) { later([this, reason] { unlockFailed(reason); }); };

@@ -234,8 +234,11 @@ void ScheduledSessions::resumeHeld(const HeldSession& held, bool sameBoot)
 }
 
 // Only the state file and the clock can place the session then. Its start is taken as long ago as it has
-// run, which it began at or before: it ends with the occurrence it began in, at once when that is over or
-// there is none, and never takes one that began later (a leftover of yesterday leaves today's alone).
+// run, which it began at or before: it ends with the occurrence it began in, at once when that is over.
+// One whose start no occurrence holds, the clock set back while it ran (or a leftover the clock cannot
+// place), runs in the occurrence that holds now, as begun with it, so that one does not start again; it
+// never takes one that begins later (a leftover of yesterday restored before today's window leaves that
+// window to start).
 void ScheduledSessions::boundBySchedule()
 {
     const FocusSession& session = m_store.state().focusSession;
@@ -245,8 +248,13 @@ void ScheduledSessions::boundBySchedule()
     if (!schedule)
         return;
     const QDateTime now = m_store.now();
-    const QDateTime startedAt = now.addSecs(-std::max<qint64>(0, session.elapsedSec));
-    const std::optional<WindowOccurrence> occurrence = occurrenceBegunBy(*schedule, startedAt);
+    QDateTime startedAt = now.addSecs(-std::max<qint64>(0, session.elapsedSec));
+    std::optional<WindowOccurrence> occurrence = occurrenceBegunBy(*schedule, startedAt);
+    if (!occurrence) {
+        occurrence = StateStore::occurrence(*schedule, now, m_store.zone());
+        if (occurrence)
+            startedAt = occurrence->start;
+    }
     m_store.resumeSessionUntil(occurrence ? endIn(occurrence->end, startedAt) : now);
     if (!occurrence || !session.isActive())
         return;

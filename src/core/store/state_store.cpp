@@ -96,6 +96,12 @@ void StateStore::scheduleSave()
     m_saveTimer->start(saveDelay, false, [this] { save(); });
 }
 
+void StateStore::saveNow()
+{
+    m_saveTimer->stop();
+    save();
+}
+
 QDateTime StateStore::now() const
 {
     return m_now();

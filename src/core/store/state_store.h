@@ -87,6 +87,8 @@ public:
 
     // Callbacks the environment installs once; each is optional.
     std::function<void(const FocusSession&)> onSessionChanged;
+    // Called once the ended session is idle and before the state file learns it: what it writes at once
+    // is on disk before the end, what it defers comes after.
     std::function<void(double elapsedSeconds, bool tampered)> onSessionEnded;
     std::function<void(const QString& reason)> onUnlockFailed;
     // The wall clock was found changed by `drift` seconds (while the tamper policy watches for clock
@@ -247,6 +249,8 @@ private:
     void mutate(const std::function<void(AppState&)>& change);
     std::optional<TransferError> importRefusal(const AppState& next);
     void scheduleSave();
+    // Writes the state file at once, taking the pending save with it.
+    void saveNow();
     void startTicking();
     void stopTicking();
     void tick();

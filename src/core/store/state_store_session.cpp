@@ -186,6 +186,9 @@ void StateStore::finish(qint64 elapsed, bool tampered)
     becomeIdle();
     if (onSessionEnded)
         onSessionEnded(double(elapsed), tampered);
+    // Written before anything counts the end: after a kill at any moment from here on, the next start
+    // finds the session stopped and cannot count its end a second time.
+    saveNow();
     if (onSessionChanged)
         onSessionChanged(m_state.focusSession);
 }
@@ -330,10 +333,8 @@ void StateStore::tick()
     refreshUnlock();
     // The tick's change is written now rather than after the pause that gathers a burst of edits: that
     // pause's timer would wake the program a second time in every second of a session.
-    if (m_saveTimer->isActive()) {
-        m_saveTimer->stop();
-        save();
-    }
+    if (m_saveTimer->isActive())
+        saveNow();
 }
 
 // The drift of the wall clock since the guard's last sample, when beyond its tolerance; the guard is not

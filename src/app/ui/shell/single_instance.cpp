@@ -13,9 +13,10 @@
 
 namespace tolvane {
 
-constexpr int activateTimeoutMs = 5000;
+// The longest a call to the running copy may take.
+constexpr qint64 activateTimeoutMs = 5000;
 // How often a later copy looks again for the first one while it starts.
-constexpr unsigned long lookAgainMs = 50;
+constexpr qint64 lookAgainMs = 50;
 
 // The freedesktop application interface; only Activate is offered.
 class ApplicationAdaptor final : public QDBusAbstractAdaptor {
@@ -99,7 +100,7 @@ SingleInstance::Claim SingleInstance::claimAsFirst()
         } else {
             // A copy of another data folder owns the name on this bus.
             bus.unregisterObject(objectPath(m_busName));
-            if (activateOwner())
+            if (activateOwner(activateTimeoutMs))
                 return Claim::ShownRunning;
             m_message = QStringLiteral("another instance owns %1 on the session bus but did not answer").arg(m_busName);
             return Claim::AlreadyRunning;
@@ -114,13 +115,15 @@ SingleInstance::Claim SingleInstance::claimAsFirst()
     return Claim::Primary;
 }
 
+// Every call it makes ends by the deadline, so the whole wait is what the message says it was.
 SingleInstance::Claim SingleInstance::waitForHolder()
 {
     const QDeadlineTimer deadline(m_wait);
+    const auto left = [&] { return std::max<qint64>(1, deadline.remainingTime()); };
     for (;;) {
-        if (activateOwner())
+        if (activateOwner(std::min<qint64>(activateTimeoutMs, left())))
             return Claim::ShownRunning;
-        if (socketAnswers()) {
+        if (socketAnswers(std::chrono::milliseconds(left()))) {
             m_message = QStringLiteral("another instance is already running (it answers at %1)").arg(m_socketPath);
             return Claim::AlreadyRunning;
         }
@@ -129,7 +132,7 @@ SingleInstance::Claim SingleInstance::waitForHolder()
             return claimAsFirst();
         if (deadline.hasExpired())
             break;
-        QThread::msleep(lookAgainMs);
+        QThread::msleep(std::min<qint64>(lookAgainMs, left()));
     }
     const QString holder = m_lock.holder();
     m_message = QStringLiteral("%1 holds the lock %2 but did not answer in %3 s; not starting a second copy")
@@ -139,7 +142,7 @@ SingleInstance::Claim SingleInstance::waitForHolder()
 }
 
 // Whether the copy that owns the name on this session bus showed its window.
-bool SingleInstance::activateOwner()
+bool SingleInstance::activateOwner(qint64 limitMs)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface()->isServiceRegistered(m_busName).value())
@@ -147,12 +150,12 @@ bool SingleInstance::activateOwner()
     QDBusMessage call = QDBusMessage::createMethodCall(
         m_busName, objectPath(m_busName), QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
     call << QVariantMap();
-    return bus.call(call, QDBus::Block, activateTimeoutMs).type() == QDBusMessage::ReplyMessage;
+    return bus.call(call, QDBus::Block, int(limitMs)).type() == QDBusMessage::ReplyMessage;
 }
 
-bool SingleInstance::socketAnswers() const
+bool SingleInstance::socketAnswers(std::chrono::milliseconds limit) const
 {
-    return UnixSocket::Stream::connectTo(m_socketPath) != nullptr;
+    return UnixSocket::Stream::connectTo(m_socketPath, limit) != nullptr;
 }
 
 void SingleInstance::activated()

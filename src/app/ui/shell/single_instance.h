@@ -53,8 +53,10 @@ private:
     Claim claimAsFirst();
     // Another open holds the lock: waits for its copy to answer, or for the lock to come free.
     Claim waitForHolder();
-    bool activateOwner();
-    bool socketAnswers() const;
+    // Each waits for the running copy at most the limit given; the socket, given none, as long as its queue
+    // stays full.
+    bool activateOwner(qint64 limitMs);
+    bool socketAnswers(std::chrono::milliseconds limit = std::chrono::milliseconds(0)) const;
 
     QString m_busName;
     QString m_socketPath;

@@ -1,0 +1,208 @@
+// What a kill leaves when it comes as a session ends, and what a session restored from the state file
+// reports as it goes on.
+#include "model/state_file.h"
+#include "platform/app_paths.h"
+#include "schedule_fixture.h"
+#include "stats/stats_log.h"
+#include "store/state_store.h"
+#include "support/qt_printers.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace tolvane;
+using namespace std::chrono_literals;
+
+using test::everyDay;
+using test::local;
+using test::schedule;
+
+namespace {
+
+// A running session of `mode` in `phase` with `left` seconds of it left, in Chinese.
+AppState running(FocusMode mode, FocusPhase phase, qint64 left, ProtectionLevel protection = ProtectionLevel::None)
+{
+    AppState state;
+    state.settings.locale = Locale::ZhHans;
+    FocusSession& session = state.focusSession;
+    session.state = phase == FocusPhase::Break ? FocusState::Break : FocusState::Running;
+    session.phase = phase;
+    session.mode = mode;
+    session.protection = protection;
+    session.locked = protection == ProtectionLevel::Strict;
+    session.totalSec = phase == FocusPhase::Break ? 1500 : 600 + left;
+    session.elapsedSec = phase == FocusPhase::Break ? 0 : 600;
+    session.remainingSec = left;
+    session.breakSec = 300;
+    return state;
+}
+
+qint64 endsInStatsFile()
+{
+    const StatsLog stats = StatsLog::fromJson(test::readBytes(AppPaths::statsFile()));
+    const auto counts = stats.counts();
+    const auto found = counts.find(StatEvent::SessionEnd);
+    return found == counts.end() ? 0 : found->second;
+}
+
+bool stateFileRuns()
+{
+    const std::optional<AppState> saved = StateFile::decode(test::readBytes(AppPaths::stateFile()));
+    return saved && saved->focusSession.isActive();
+}
+
+bool occurrenceFileHoldsASession()
+{
+    return QJsonDocument::fromJson(test::readBytes(AppPaths::scheduleOccurrencesFile())).object().contains("session");
+}
+
+class SessionEndKillTest : public test::ScheduleFixture {
+protected:
+    // The events queued so far run one round at a time. Once the session has ended, the state file has it
+    // stopped, before the statistics file counts the end; once that does, the occurrence file holds none.
+    void expectEndWrittenBeforeItIsCounted()
+    {
+        for (int round = 0; round < 10 && endsInStatsFile() == 0; ++round) {
+            if (!session().isActive()) {
+                EXPECT_FALSE(stateFileRuns()) << "round " << round;
+            }
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(endsInStatsFile(), 1);
+        EXPECT_FALSE(stateFileRuns());
+        EXPECT_FALSE(occurrenceFileHoldsASession());
+    }
+
+    std::size_t startsRecorded()
+    {
+        return environment->stats().recent(StatEvent::SessionStart, 100).size() +
+               environment->stats().recent(StatEvent::ScheduleStart, 100).size();
+    }
+
+    const std::vector<QString>& posted() const { return world->poster->posted; }
+};
+
+} // namespace
+
+// Whatever ends a session, the state file (and the occurrence file for a scheduled one) learns it before
+// the statistics count it: killed the moment they do, the next start finds the session stopped and counts
+// its end once.
+TEST_F(SessionEndKillTest, AKillAsTheEndIsCountedLeavesItStoppedAndCountedOnce)
+{
+    const FocusSchedule halfHour = schedule("k", everyDay, 600, 630);
+    struct Way {
+        const char* name;
+        std::function<void()> begin;
+        std::function<void()> end;
+    };
+    const auto startWith = [this](const AppState& state) {
+        return [this, state] { startAt(local(3, 4, 10, 0), state); };
+    };
+    const auto scheduled = [this, halfHour](int hour, int minute) {
+        return [this, halfHour, hour, minute] {
+            startScheduledAt(local(3, 4, hour, minute), {halfHour});
+            advance(1s);
+        };
+    };
+    const Way ways[] = {
+        {"终止, 确认终止", startWith(running(FocusMode::Oneoff, FocusPhase::Focus, 600)),
+         [this] { ASSERT_TRUE(store().terminateFocus()); }},
+        // The focus screen ends a strict session so once its unlock challenge is met.
+        {"an unlock", startWith(running(FocusMode::Oneoff, FocusPhase::Focus, 600, ProtectionLevel::Strict)),
+         [this] {
+             store().unlockSession();
+             ASSERT_TRUE(store().terminateFocus());
+         }},
+        {"run out", startWith(running(FocusMode::Oneoff, FocusPhase::Focus, 2)), [this] { world->timers.advance(2s); }},
+        {"a pomodoro's break run out", startWith(running(FocusMode::Pomodoro, FocusPhase::Break, 2)),
+         [this] { world->timers.advance(2s); }},
+        {"a pomodoro's break skipped", startWith(running(FocusMode::Pomodoro, FocusPhase::Break, 200)),
+         [this] { store().skipBreak(); }},
+        {"a scheduled session stopped", scheduled(10, 0), [this] { ASSERT_TRUE(store().terminateFocus()); }},
+        // Started at 10:29:03, it lasts its minute at least.
+        {"a scheduled session's window over", scheduled(10, 29), [this] { world->timers.advance(61s); }},
+        {"a scheduled session whose window an edit moved away", scheduled(10, 0),
+         [this, halfHour] {
+             FocusSchedule moved = halfHour;
+             moved.startMin = 900;
+             moved.endMin = 930;
+             store().updateSchedule(moved);
+         }},
+        {"a scheduled session restored after its window", scheduled(10, 0),
+         [this] {
+             environment.reset();
+             reach(local(3, 4, 11, 0));
+             environment = world->make();
+             environment->start();
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.begin();
+        ASSERT_TRUE(session().isActive());
+        ASSERT_TRUE(stateFileRuns());
+        ASSERT_EQ(endsInStatsFile(), 0);
+        way.end();
+        expectEndWrittenBeforeItIsCounted();
+        killAndRelaunchAt(world->timers.now().addSecs(1));
+        poll();
+        poll();
+        EXPECT_FALSE(session().isActive());
+        EXPECT_EQ(endsRecorded(), 1u);
+        TearDown();
+    }
+}
+
+// A session restored from the state file was started, counted and announced by the run before: going on,
+// it records and posts only what it does from here on. A pomodoro turning to its break records nothing and
+// posts nothing; an end records and posts the end.
+TEST_F(SessionEndKillTest, ARestoredSessionIsNotStartedAgain)
+{
+    const FocusSchedule halfHour = schedule("k", everyDay, 600, 630);
+    AppState scheduledState;
+    scheduledState.settings.locale = Locale::ZhHans;
+    scheduledState.focusSchedules = {halfHour};
+    struct Case {
+        const char* name;
+        AppState state;
+        std::chrono::seconds through;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"a pomodoro turning to its break", running(FocusMode::Pomodoro, FocusPhase::Focus, 2), 3s, false},
+        {"a pomodoro's break ending", running(FocusMode::Pomodoro, FocusPhase::Break, 2), 3s, true},
+        {"a one-off session ending", running(FocusMode::Oneoff, FocusPhase::Focus, 2), 3s, true},
+        // Started by the first run's poll; the relaunch restores it.
+        {"a scheduled session ending with its window", scheduledState, 30min, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAt(local(3, 4, 10, 0), c.state);
+        if (!c.state.focusSession.isActive()) {
+            poll();
+            ASSERT_EQ(startsRecorded(), 1u);
+        }
+        ASSERT_TRUE(session().isActive());
+        relaunchAt(world->timers.now().addSecs(1));
+        ASSERT_TRUE(session().isActive());
+        world->poster->posted.clear();
+        advance(c.through);
+        EXPECT_EQ(session().isActive(), !c.ends);
+        EXPECT_EQ(session().state == FocusState::Break, !c.ends);
+        const std::size_t startsBefore = c.state.focusSession.isActive() ? 0 : 1;
+        EXPECT_EQ(startsRecorded(), startsBefore);
+        EXPECT_EQ(endsRecorded(), c.ends ? 1u : 0u);
+        ASSERT_EQ(posted().size(), c.ends ? 1u : 0u)
+            << (posted().empty() ? std::string() : posted().front().toStdString());
+        if (c.ends) {
+            EXPECT_TRUE(posted().front().startsWith(QStringLiteral("专注结束|"))) << posted().front().toStdString();
+        }
+        TearDown();
+    }
+}
