@@ -25,10 +25,11 @@ int layoutHeight(const QWidget* row)
 
 } // namespace
 
-PooledList::PooledList(MakeRow make, ShowRow show, QWidget* parent)
+PooledList::PooledList(MakeRow make, ShowRow show, KeyOf key, QWidget* parent)
     : QWidget(parent)
     , m_make(std::move(make))
     , m_show(std::move(show))
+    , m_key(std::move(key))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -86,6 +87,55 @@ QList<QWidget*> PooledList::rows() const
     for (const auto& [index, row] : m_built)
         rows.append(row);
     return rows;
+}
+
+std::optional<PooledList::Place> PooledList::placeOf(const QWidget* control) const
+{
+    if (!control || !isAncestorOf(control))
+        return std::nullopt;
+    for (const auto& [index, row] : m_built) {
+        if (row == control || row->isAncestorOf(control))
+            return Place{m_key ? m_key(index) : QString(), row == control ? QString() : control->objectName(), index};
+    }
+    return std::nullopt;
+}
+
+QWidget* PooledList::controlAt(const Place& place)
+{
+    if (m_count == 0)
+        return nullptr;
+    qsizetype index = indexOfKey(place.key, place.index);
+    if (index < 0)
+        index = std::clamp(place.index, qsizetype(0), m_count - 1);
+    QWidget* row = buildRow(index);
+    if (!row || place.control.isEmpty())
+        return row;
+    QWidget* control = row->findChild<QWidget*>(place.control);
+    return control ? control : row;
+}
+
+// Looked for outwards from where the row stood: it is usually still there, and of rows that share a key
+// (an imported list may repeat an id) the nearest is the one meant.
+qsizetype PooledList::indexOfKey(const QString& key, qsizetype near) const
+{
+    if (!m_key || key.isEmpty() || m_count == 0)
+        return -1;
+    near = std::clamp(near, qsizetype(0), m_count - 1);
+    for (qsizetype distance = 0; near - distance >= 0 || near + distance < m_count; ++distance) {
+        if (near + distance < m_count && m_key(near + distance) == key)
+            return near + distance;
+        if (distance > 0 && near - distance >= 0 && m_key(near - distance) == key)
+            return near - distance;
+    }
+    return -1;
+}
+
+QWidget* PooledList::buildRow(qsizetype index)
+{
+    m_building = index;
+    updateRows();
+    m_building = -1;
+    return rowAt(index);
 }
 
 QSize PooledList::sizeHint() const
@@ -160,6 +210,8 @@ void PooledList::updateRows()
         for (qsizetype index : {focused - 1, focused, focused + 1})
             wanted.push_back(index);
     }
+    if (m_building >= 0)
+        wanted.push_back(m_building);
     const auto [first, last] = rowsInView();
     for (qsizetype index = first; index <= last; ++index)
         wanted.push_back(index);
@@ -190,7 +242,7 @@ void PooledList::updateRows()
     m_updating = false;
 }
 
-std::pair<qsizetype, qsizetype> PooledList::rowsInView() const
+QRect PooledList::shownBand() const
 {
     QRect band = rect();
     for (const QWidget* above = parentWidget(); above; above = above->parentWidget()) {
@@ -198,6 +250,12 @@ std::pair<qsizetype, qsizetype> PooledList::rowsInView() const
         if (above->isWindow())
             break;
     }
+    return band;
+}
+
+std::pair<qsizetype, qsizetype> PooledList::rowsInView() const
+{
+    const QRect band = shownBand();
     if (band.isEmpty() || m_pitch <= 0)
         return {0, -1};
     return {band.top() / m_pitch - overscan, band.bottom() / m_pitch + overscan};
