@@ -256,3 +256,59 @@ TEST_F(LongListFocusTest, ARuleGoneMeanwhileHandsTheFocusToTheRuleInItsPlace)
 }
 
 } // namespace
+namespace {
+
+// Home and End take the focus to the same control of the first and the last of the 100,000 rules, scrolled
+// into view with its ring.
+TEST_F(LongListFocusTest, HomeAndEndReachTheFirstAndTheLastRule)
+{
+    ASSERT_TRUE(tabTo(QStringLiteral("启用 ") + siteName(2)));
+    key(Qt::Key_End);
+    expectFocusOn(QStringLiteral("启用 ") + siteName(manyRules - 1));
+    key(Qt::Key_Tab);
+    expectFocusOn(QStringLiteral("删除 ") + siteName(manyRules - 1));
+    key(Qt::Key_Home);
+    expectFocusOn(QStringLiteral("删除 ") + siteName(0));
+    key(Qt::Key_Home);
+    expectFocusOn(QStringLiteral("删除 ") + siteName(0));
+}
+
+// PageDown moves the focus a page of rows on and the list as far, so the focus keeps its place on the screen
+// and the next Tab goes on from there; PageUp comes back, and stops at the first rule.
+TEST_F(LongListFocusTest, PageDownAndPageUpMoveTheFocusAPageAndTheListWithIt)
+{
+    ASSERT_TRUE(tabTo(QStringLiteral("例外 ") + siteName(3)));
+    const auto screenY = [this] { return QApplication::focusWidget()->mapTo(window.get(), QPoint(0, 0)).y(); };
+    const int before = screenY();
+    const int page = scroll()->viewport()->height() / row(3)->height();
+    ASSERT_GT(page, 5);
+
+    key(Qt::Key_PageDown);
+    expectFocusOn(QStringLiteral("例外 ") + siteName(3 + page));
+    EXPECT_EQ(screenY(), before);
+    key(Qt::Key_PageDown);
+    expectFocusOn(QStringLiteral("例外 ") + siteName(3 + 2 * page));
+    EXPECT_EQ(screenY(), before);
+    const int scrolled = scroll()->verticalScrollBar()->value();
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    expectFocusOn(QStringLiteral("例外 ") + siteName(4 + 2 * page));
+    EXPECT_GE(scroll()->verticalScrollBar()->value(), scrolled) << "Tab scrolled back";
+
+    key(Qt::Key_PageUp);
+    expectFocusOn(QStringLiteral("例外 ") + siteName(4 + page));
+    key(Qt::Key_PageUp);
+    key(Qt::Key_PageUp);
+    expectFocusOn(QStringLiteral("例外 ") + siteName(0));
+
+    // At the end the focus stops on the last rule.
+    key(Qt::Key_End);
+    key(Qt::Key_PageUp);
+    expectFocusOn(QStringLiteral("例外 ") + siteName(manyRules - 1 - page));
+    key(Qt::Key_PageDown);
+    key(Qt::Key_PageDown);
+    expectFocusOn(QStringLiteral("例外 ") + siteName(manyRules - 1));
+}
+
+} // namespace

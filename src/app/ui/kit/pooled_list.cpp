@@ -1,6 +1,7 @@
 #include "ui/kit/pooled_list.h"
 
 #include "ui/kit/quiet_build.h"
+#include "ui/kit/reading_order.h"
 #include "ui/kit/row_focus.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 namespace tolvane {
@@ -178,6 +180,71 @@ bool PooledList::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Resize)
         updateRows();
     return QWidget::eventFilter(watched, event);
+}
+
+// The keys reach the list when the focused control of a row leaves them; the scroll area around would
+// otherwise take PageUp and PageDown and scroll away from the focus.
+void PooledList::keyPressEvent(QKeyEvent* event)
+{
+    const qsizetype from = focusedIndex();
+    const qsizetype to = from < 0 ? -1 : stepTarget(from, event);
+    if (to < 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    moveFocus(from, to, event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown);
+    event->accept();
+}
+
+qsizetype PooledList::stepTarget(qsizetype from, const QKeyEvent* event) const
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || m_count == 0)
+        return -1;
+    const QAbstractScrollArea* area = scrollArea();
+    const int pageHeight = area ? area->viewport()->height() : shownBand().height();
+    const qsizetype page = m_pitch > 0 ? std::max<qsizetype>(1, pageHeight / m_pitch) : 1;
+    switch (event->key()) {
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return m_count - 1;
+    case Qt::Key_PageUp:
+        return std::max<qsizetype>(from - page, 0);
+    case Qt::Key_PageDown:
+        return std::min(from + page, m_count - 1);
+    default:
+        return -1;
+    }
+}
+
+void PooledList::moveFocus(qsizetype from, qsizetype to, bool scrollAlong)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return;
+    // The rows move by as much as the focus, so it stays where it was on the screen until the list ends.
+    if (QAbstractScrollArea* area = scrollArea(); area && scrollAlong) {
+        QScrollBar* bar = area->verticalScrollBar();
+        bar->setValue(
+            int(std::clamp<qint64>(bar->value() + qint64(to - from) * m_pitch, bar->minimum(), bar->maximum())));
+    }
+    QWidget* row = buildRow(to);
+    if (!row)
+        return;
+    QWidget* target = RowFocus::counterpart(row, focused);
+    if (!target)
+        target = ReadingOrder::next(row, nullptr, true);
+    if (target)
+        ReadingOrder::focus(target, Qt::OtherFocusReason);
+}
+
+QAbstractScrollArea* PooledList::scrollArea() const
+{
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(above))
+            return area;
+    }
+    return nullptr;
 }
 
 void PooledList::updateRows()

@@ -23,6 +23,9 @@ namespace tolvane {
 // Rows stand as far apart as a row's height, the last row may be shorter (a row without its rule below). A
 // widget is at most QWIDGETSIZE_MAX (16,777,215) pixels tall: some 370,000 rows of 45 pixels, more than a
 // state file holds.
+//
+// With the focus in a row, Home and End move it to the same control of the first and the last row, PageUp
+// and PageDown a page of rows up or down, the list scrolling with it, as in a list view.
 class PooledList : public QWidget {
     Q_OBJECT
 public:
@@ -70,6 +73,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Builds the rows that should have a widget and hides the others, after a scroll, a resize or a move of
@@ -83,6 +87,12 @@ private:
     qsizetype indexOfKey(const QString& key, qsizetype near) const;
     // The row at `index`, built and placed (while the focus is not in it, until the next update).
     QWidget* buildRow(qsizetype index);
+    // Where Home, End, PageUp or PageDown take the focus from the row at `from`; -1 for another key.
+    qsizetype stepTarget(qsizetype from, const QKeyEvent* event) const;
+    // The focus on to the row at `to`, a control like the focused one; the list scrolls as far as the
+    // focus moves when `scrollAlong`, else only as far as it takes to show it.
+    void moveFocus(qsizetype from, qsizetype to, bool scrollAlong);
+    QAbstractScrollArea* scrollArea() const;
     QWidget* takeSpare();
     void release(QWidget* row);
     void place(QWidget* row, qsizetype index);
