@@ -119,14 +119,17 @@ struct Window {
         QApplication::sendEvent(QApplication::focusWidget(), &up);
     }
 
-    // The keyboard focus on the first rule's control of this name.
-    bool focusFirstRule(const QString& control)
+    // The keyboard focus on the first rule's control of this name; false, the benchmark stopped, without.
+    bool focusFirstRule(benchmark::State& bench, const QString& control)
     {
         auto* button = find<QAbstractButton>(control);
-        if (!button)
+        if (button)
+            button->setFocus(Qt::TabFocusReason);
+        if (!button || QApplication::focusWidget() != button) {
+            bench.SkipWithError("no rule to focus");
             return false;
-        button->setFocus(Qt::TabFocusReason);
-        return QApplication::focusWidget() == button;
+        }
+        return true;
     }
 };
 
@@ -218,10 +221,8 @@ void deleteRule(benchmark::State& bench)
 void pageDown(benchmark::State& bench)
 {
     Window window(int(bench.range(0)), ViewID::Blocklist);
-    if (!window.focusFirstRule(QStringLiteral("exceptionsButton"))) {
-        bench.SkipWithError("no rule to focus");
+    if (!window.focusFirstRule(bench, QStringLiteral("exceptionsButton")))
         return;
-    }
     const QString last = QStringLiteral("rule-w%1").arg(bench.range(0) - 1);
     for (auto _ : bench) {
         // Down a page at a time, and from the last rule back to the first.
@@ -234,10 +235,8 @@ void pageDown(benchmark::State& bench)
 void endAndHome(benchmark::State& bench)
 {
     Window window(int(bench.range(0)), ViewID::Blocklist);
-    if (!window.focusFirstRule(QStringLiteral("deleteButton"))) {
-        bench.SkipWithError("no rule to focus");
+    if (!window.focusFirstRule(bench, QStringLiteral("deleteButton")))
         return;
-    }
     bool atEnd = false;
     for (auto _ : bench) {
         atEnd = !atEnd;
@@ -249,10 +248,8 @@ void endAndHome(benchmark::State& bench)
 void focusBack(benchmark::State& bench)
 {
     Window window(int(bench.range(0)), ViewID::Blocklist);
-    if (!window.focusFirstRule(QStringLiteral("deleteButton"))) {
-        bench.SkipWithError("no rule to focus");
+    if (!window.focusFirstRule(bench, QStringLiteral("deleteButton")))
         return;
-    }
     QWidget* focused = QApplication::focusWidget();
     QScrollBar* bar = window.scrollBar();
     for (auto _ : bench) {

@@ -1,10 +1,8 @@
 // The blocklist of 100,000 rules in the real window, driven by real key presses, wheel steps and clicks:
 // the focus a drawer, a dialog or the wall gives back lands on the rule and control it was taken from,
 // however the list scrolled and reused its rows meanwhile.
-#include "ui/shell/main_window.h"
-
+#include "keyboard_window.h"
 #include "store/state_store.h"
-#include "support/screen_fixture.h"
 #include "ui/blocklist/blocklist_row.h"
 #include "ui/kit/focus_ring.h"
 #include "ui/kit/icon_button.h"
@@ -49,35 +47,10 @@ const AppState& manyRulesState()
     return state;
 }
 
-class LongListFocusTest : public test::ScreenTest {
+class LongListFocusTest : public test::KeyboardWindowTest {
 protected:
-    void SetUp() override
-    {
-        AppState state = manyRulesState();
-        makeStore(std::move(state));
-        RootView::Options options;
-        options.timers = &timers;
-        window = std::make_unique<MainWindow>(*store, options);
-        window->resize(MainWindow::defaultSize);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        test::settle(window.get());
-    }
+    void SetUp() override { openWindow(manyRulesState()); }
 
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target ? target : window.get(), key, modifiers);
-        test::settle(window.get());
-    }
-
-    static QString nameOf(const QWidget* widget)
-    {
-        if (!widget)
-            return QStringLiteral("(nothing)");
-        return QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget))->text(QAccessible::Name);
-    }
     static QString focusedName() { return nameOf(QApplication::focusWidget()); }
 
     bool tabTo(const QString& name)
@@ -143,8 +116,6 @@ protected:
     }
 
     QWidget* layerContent() const { return window->root().findChild<ModalHost*>()->currentContent(); }
-
-    std::unique_ptr<MainWindow> window;
 };
 
 // Focus on 删除 of the fourth rule by the keyboard, the list scrolled 40 notches away, 例外 of a rule far below
