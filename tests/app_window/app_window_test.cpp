@@ -803,10 +803,14 @@ TEST_F(AppWindowTest, HomeEndAndThePageKeysWalkALongListAndAreHeardByTheRule)
     AtspiClient& atspi = window.atspi();
     const std::optional<Accessible> root = atspi.application(window.app().pid());
     ASSERT_TRUE(root);
-    const std::vector<Accessible> add = atspi.find(*root, [&](const Accessible& node) {
-        return atspi.name(node) == QStringLiteral("添加") && atspi.roleName(node) == QStringLiteral("push button");
-    });
-    ASSERT_FALSE(add.empty());
+    // Looked for again while a call of the walk times out (a sanitized build under load).
+    std::vector<Accessible> add;
+    ASSERT_TRUE(eventually([&] {
+        add = atspi.find(*root, [&](const Accessible& node) {
+            return atspi.name(node) == QStringLiteral("添加") && atspi.roleName(node) == QStringLiteral("push button");
+        });
+        return !add.empty();
+    })) << "no 添加 in the accessibility tree";
     ASSERT_TRUE(atspi.doAction(add.front(), QStringLiteral("Press")));
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("网址 / 域名 / 关键字")));
     ASSERT_TRUE(keys.press(XDisplay::keyEscape));

@@ -119,26 +119,28 @@ protected:
 };
 
 // Focus on 删除 of the fourth rule by the keyboard, the list scrolled 40 notches away, 例外 of a rule far below
-// clicked, the window grown while its dialog is open: Escape brings the focus back to that 删除, scrolled
-// into view with its ring, and Space deletes that rule and no other.
+// clicked, and Escape: the focus comes back to that 删除, scrolled into view with its ring. So again with the
+// window grown while the dialog is open, and then Space deletes that rule and no other.
 TEST_F(LongListFocusTest, EscapeFromADialogOpenedFarBelowReturnsToTheRuleTheFocusLeft)
 {
     ASSERT_TRUE(tabTo(QStringLiteral("删除 ") + siteName(3)));
-    wheel(40);
-    ASSERT_FALSE(inView(row(3)->deleteButton()));
-    const QList<int> shown = rulesInView();
-    ASSERT_FALSE(shown.isEmpty());
-    const int far = shown.at(shown.size() / 2);
-    ASSERT_GT(far, 40);
-    test::click(row(far)->exceptionsButton());
-    test::settle(window.get());
-    ASSERT_NE(window->findChild<QWidget*>(QStringLiteral("exceptionsDialog")), nullptr);
-    window->resize(MainWindow::defaultSize + QSize(200, 300));
-    test::settle(window.get());
+    for (const QSize grown : {QSize(), QSize(200, 300)}) {
+        wheel(40);
+        ASSERT_FALSE(inView(row(3)->deleteButton()));
+        const QList<int> shown = rulesInView();
+        ASSERT_FALSE(shown.isEmpty());
+        const int far = shown.at(shown.size() / 2);
+        ASSERT_GT(far, 40);
+        test::click(row(far)->exceptionsButton());
+        test::settle(window.get());
+        ASSERT_NE(window->findChild<QWidget*>(QStringLiteral("exceptionsDialog")), nullptr);
+        window->resize(MainWindow::defaultSize + grown);
+        test::settle(window.get());
 
-    key(Qt::Key_Escape);
-    ASSERT_EQ(layerContent(), nullptr);
-    expectFocusOn(QStringLiteral("删除 ") + siteName(3));
+        key(Qt::Key_Escape);
+        ASSERT_EQ(layerContent(), nullptr);
+        expectFocusOn(QStringLiteral("删除 ") + siteName(3));
+    }
     key(Qt::Key_Space);
     const auto& sites = store->state().blocklist.websites;
     ASSERT_EQ(sites.size(), std::size_t(manyRules - 1));
