@@ -1,7 +1,8 @@
 // The blocklist screen in the real window (offscreen) with 40 and with 100,000 website rules: from the switch
 // to the screen to its first paint, with the memory the screen takes; a scroll (a jump anywhere and a wheel
-// step); a search typed one character at a time; a deletion with the focus on the delete button. Each step
-// is timed up to the paint that shows it. The store's save is not part of these (bench_state_file).
+// step); a search typed one character at a time; a deletion with the focus on the delete button; the focus
+// moved by PageDown and by End and Home; a dialog closed, the focus back on a rule scrolled out of view. Each
+// step is timed up to the paint that shows it. The store's save is not part of these (bench_state_file).
 #include "store/state_store.h"
 #include "support/manual_store.h"
 #include "ui/shell/main_window.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -107,6 +109,28 @@ struct Window {
     }
 
     QScrollBar* scrollBar() const { return window->root().scrollArea()->verticalScrollBar(); }
+
+    // A key pressed on the focused control, as the keyboard sends it.
+    static void press(Qt::Key key)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &up);
+    }
+
+    // The keyboard focus on the first rule's control of this name; false, the benchmark stopped, without.
+    bool focusFirstRule(benchmark::State& bench, const QString& control)
+    {
+        auto* button = find<QAbstractButton>(control);
+        if (button)
+            button->setFocus(Qt::TabFocusReason);
+        if (!button || QApplication::focusWidget() != button) {
+            bench.SkipWithError("no rule to focus");
+            return false;
+        }
+        return true;
+    }
 };
 
 void openScreen(benchmark::State& bench)
@@ -194,6 +218,76 @@ void deleteRule(benchmark::State& bench)
     bench.counters["rules_left"] = double(window.store->state().blocklist.websites.size());
 }
 
+void pageDown(benchmark::State& bench)
+{
+    Window window(int(bench.range(0)), ViewID::Blocklist);
+    if (!window.focusFirstRule(bench, QStringLiteral("exceptionsButton")))
+        return;
+    const QString last = QStringLiteral("rule-w%1").arg(bench.range(0) - 1);
+    for (auto _ : bench) {
+        // Down a page at a time, and from the last rule back to the first.
+        const QWidget* focused = QApplication::focusWidget();
+        Window::press(focused && focused->parentWidget()->objectName() == last ? Qt::Key_Home : Qt::Key_PageDown);
+        window.paint();
+    }
+}
+
+void endAndHome(benchmark::State& bench)
+{
+    Window window(int(bench.range(0)), ViewID::Blocklist);
+    if (!window.focusFirstRule(bench, QStringLiteral("deleteButton")))
+        return;
+    bool atEnd = false;
+    for (auto _ : bench) {
+        atEnd = !atEnd;
+        Window::press(atEnd ? Qt::Key_End : Qt::Key_Home);
+        window.paint();
+    }
+}
+
+void focusBack(benchmark::State& bench)
+{
+    Window window(int(bench.range(0)), ViewID::Blocklist);
+    if (!window.focusFirstRule(bench, QStringLiteral("deleteButton")))
+        return;
+    QWidget* focused = QApplication::focusWidget();
+    QScrollBar* bar = window.scrollBar();
+    for (auto _ : bench) {
+        // The list scrolled away from the focused rule, another rule's exceptions clicked, and the dialog
+        // closed: the focus comes back to the first rule, scrolled into view again.
+        bench.PauseTiming();
+        bar->setValue(bar->maximum() / 2);
+        window.paint();
+        QAbstractButton* other = nullptr;
+        for (auto* button : window.window->findChildren<QAbstractButton*>(QStringLiteral("exceptionsButton"))) {
+            if (button->isVisible() && !button->parentWidget()->isAncestorOf(focused))
+                other = button;
+        }
+        if (!other) {
+            bench.SkipWithError("no other rule in view");
+            return;
+        }
+        other->click();
+        window.paint();
+        bench.ResumeTiming();
+        window.window->root().escape();
+        window.paint();
+        bench.PauseTiming();
+        focused = QApplication::focusWidget();
+        if (!focused || focused->objectName() != QStringLiteral("deleteButton") ||
+            focused->parentWidget()->objectName() != QStringLiteral("rule-w0")) {
+            bench.SkipWithError("the focus did not come back to the first rule");
+            return;
+        }
+        // The dialog's way out ends before the next round.
+        for (int i = 0; i < 40 && window.window->findChild<QWidget*>(QStringLiteral("exceptionsDialog")); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        bench.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(openScreen)->Arg(40)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -201,3 +295,6 @@ BENCHMARK(scrollJump)->Arg(40)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(scrollStep)->Arg(40)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(search)->Arg(40)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(deleteRule)->Arg(40)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(pageDown)->Arg(40)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(endAndHome)->Arg(40)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(focusBack)->Arg(40)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(30);

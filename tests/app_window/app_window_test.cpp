@@ -521,7 +521,8 @@ public:
         , m_display(display)
         , keys(m_atspi, m_display)
     {
-        writeBytes(user.stateFile(), StateFile::encode(state));
+        // As the application writes it: compact when the pretty form is larger than a start reads.
+        writeBytes(user.stateFile(), StateFile::Encoder().fileBytes(state).value_or(QByteArray()));
         m_app = std::make_unique<App>(environment);
     }
 
@@ -801,6 +802,63 @@ TEST_F(AppWindowTest, UnderADrawerOrTheWallTheScreenShortcutsDoNothingAndCtrlQSt
     ASSERT_TRUE(display.controlKey('q'));
     EXPECT_EQ(window.app().waitForExit(), 0) << window.app().describe();
     EXPECT_EQ(savedView(user), ViewID::Blocklist);
+}
+
+// A list of 100,000 rules from the keyboard: End reaches the last rule and Home the first, PageDown and PageUp
+// move a page of rules, and a screen reader hears each control the focus lands on, by its rule; a drawer
+// gives the focus back to the rule it came from.
+TEST_F(AppWindowTest, HomeEndAndThePageKeysWalkALongListAndAreHeardByTheRule)
+{
+    constexpr int rules = 100000;
+    const auto site = [](int rule) { return QStringLiteral("site%1.example").arg(rule, 6, 10, QChar(u'0')); };
+    AppState state;
+    state.focusConfig.protection = ProtectionLevel::None;
+    for (int i = 0; i < rules; ++i)
+        state.blocklist.websites.push_back({QStringLiteral("w%1").arg(i), site(i), RuleType::Domain, {}, true, 0, {}});
+    KeyboardWindow window(user, state, appEnvironment(), x.display(), bus.address());
+    const std::string failure = window.start();
+    ASSERT_TRUE(failure.empty()) << failure;
+    KeyboardSession& keys = window.keys;
+
+    ASSERT_TRUE(window.display().controlKey('2'));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("一键添加")));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("删除 ") + site(1)));
+    ASSERT_TRUE(keys.press(XDisplay::keyEnd));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("删除 ") + site(rules - 1)));
+    ASSERT_TRUE(keys.press(XDisplay::keyHome));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("删除 ") + site(0)));
+
+    ASSERT_TRUE(keys.press(XDisplay::keyPageDown));
+    const QRegularExpression deleteOf(QStringLiteral("^删除 site(\\d{6})\\.example$"));
+    const QRegularExpressionMatch landed = deleteOf.match(keys.focusedName());
+    ASSERT_TRUE(landed.hasMatch()) << keys.focusedName().toStdString();
+    const int page = landed.captured(1).toInt();
+    EXPECT_GT(page, 5);
+    ASSERT_TRUE(keys.press(XDisplay::keyTab));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("例外 ") + site(page + 1)));
+    ASSERT_TRUE(keys.press(XDisplay::keyPageUp));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("例外 ") + site(1)));
+
+    ASSERT_TRUE(keys.press(XDisplay::keyEnd));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("例外 ") + site(rules - 1)));
+    // A screen reader presses 添加 while the focus stays on the last rule: the drawer takes the focus, and
+    // Escape gives it back to that rule's control, heard by its name.
+    AtspiClient& atspi = window.atspi();
+    const std::optional<Accessible> root = atspi.application(window.app().pid());
+    ASSERT_TRUE(root);
+    // Looked for again while a call of the walk times out (a sanitized build under load).
+    std::vector<Accessible> add;
+    ASSERT_TRUE(eventually([&] {
+        add = atspi.find(*root, [&](const Accessible& node) {
+            return atspi.name(node) == QStringLiteral("添加") && atspi.roleName(node) == QStringLiteral("push button");
+        });
+        return !add.empty();
+    })) << "no 添加 in the accessibility tree";
+    ASSERT_TRUE(atspi.doAction(add.front(), QStringLiteral("Press")));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("网址 / 域名 / 关键字")));
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("例外 ") + site(rules - 1)));
+    EXPECT_EQ(window.app().terminate(), 0);
 }
 
 TEST(AppSingleInstance, WithoutASessionBusASecondInstanceFindsTheSocketAndLeaves)

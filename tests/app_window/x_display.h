@@ -42,6 +42,10 @@ public:
     static constexpr unsigned keyUp = 0xff52;
     static constexpr unsigned keyRight = 0xff53;
     static constexpr unsigned keyDown = 0xff54;
+    static constexpr unsigned keyHome = 0xff50;
+    static constexpr unsigned keyPageUp = 0xff55;
+    static constexpr unsigned keyPageDown = 0xff56;
+    static constexpr unsigned keyEnd = 0xff57;
     static constexpr unsigned keyComma = 0x2c;
 
 private:

@@ -1,5 +1,4 @@
-#include "ui/shell/main_window.h"
-
+#include "keyboard_window.h"
 #include "store/state_store.h"
 #include "support/qt_printers.h"
 #include "support/screen_fixture.h"
@@ -25,39 +24,16 @@ using namespace tolvane;
 namespace {
 
 // The real window over a real store in a temporary home, driven by key presses only.
-class KeyboardWalkTest : public test::ScreenTest {
+class KeyboardWalkTest : public test::KeyboardWindowTest {
 public:
     void open(ViewID view, const std::function<void(AppState&)>& prepare = {})
     {
-        window.reset();
         AppState state;
         state.view = view;
         state.theme = AppTheme::Light;
         if (prepare)
             prepare(state);
-        makeStore(state);
-        RootView::Options options;
-        options.timers = &timers;
-        window = std::make_unique<MainWindow>(*store, options);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        test::settle(window.get());
-    }
-
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget();
-        QTest::keyClick(target ? target : window.get(), key, modifiers);
-        test::settle(window.get());
-    }
-
-    static QString nameOf(QWidget* widget)
-    {
-        if (!widget)
-            return QStringLiteral("(nothing)");
-        const QString name = QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
-        return name.isEmpty() ? QStringLiteral("(unnamed %1)").arg(widget->objectName()) : name;
+        openWindow(std::move(state));
     }
 
     // The names Tab visits from where the focus is now until it comes back (at most `limit`).
@@ -103,8 +79,6 @@ public:
         store->setSettings([](Settings& s) { s.lockBlacklist = true; });
         test::settle(window.get());
     }
-
-    std::unique_ptr<MainWindow> window;
 };
 
 void walkTestRules(AppState& state)

@@ -9,12 +9,6 @@
 namespace tolvane::BlocklistFilter {
 namespace {
 
-const QString& idAt(const Blocklist& blocklist, BlocklistTab tab, qsizetype position)
-{
-    return tab == BlocklistTab::Apps ? blocklist.apps[std::size_t(position)].id
-                                     : blocklist.websites[std::size_t(position)].id;
-}
-
 bool isOf(const BlocklistItem& item, BlocklistTab tab)
 {
     return std::holds_alternative<AppRule>(item.rule) == (tab == BlocklistTab::Apps);
@@ -47,6 +41,12 @@ BlocklistItem itemAt(const Blocklist& blocklist, BlocklistTab tab, qsizetype pos
 {
     return tab == BlocklistTab::Apps ? BlocklistItem::app(blocklist.apps[std::size_t(position)])
                                      : BlocklistItem::website(blocklist.websites[std::size_t(position)]);
+}
+
+const QString& idAt(const Blocklist& blocklist, BlocklistTab tab, qsizetype position)
+{
+    return tab == BlocklistTab::Apps ? blocklist.apps[std::size_t(position)].id
+                                     : blocklist.websites[std::size_t(position)].id;
 }
 
 qsizetype sizeOf(const Blocklist& blocklist, BlocklistTab tab)

@@ -17,8 +17,9 @@ namespace tolvane::BlocklistFilter {
 // rules by their pattern, application rules by their name, one space and their process name.
 std::vector<qsizetype> matching(const Blocklist& blocklist, BlocklistTab tab, const QString& query);
 
-// The rule at a position of the tab's list.
+// The rule at a position of the tab's list, and its id.
 BlocklistItem itemAt(const Blocklist& blocklist, BlocklistTab tab, qsizetype position);
+const QString& idAt(const Blocklist& blocklist, BlocklistTab tab, qsizetype position);
 qsizetype sizeOf(const Blocklist& blocklist, BlocklistTab tab);
 
 // Where the rules that rows show (each by its row's index) stand now among `matching` of the tab: the rule of

@@ -168,7 +168,7 @@ BlocklistView::BlocklistView(StateStore& store, QWidget* parent)
     content->addWidget(m_emptyBox);
     m_list = new PooledList([this](QWidget* parent) { return makeRow(parent); },
                             [this](QWidget* row, qsizetype index) { showRow(static_cast<BlocklistRow*>(row), index); },
-                            card);
+                            [this](qsizetype index) { return ruleIdAt(index); }, card);
     m_list->setObjectName(QStringLiteral("ruleList"));
     content->addWidget(m_list);
 
@@ -300,14 +300,25 @@ QWidget* BlocklistView::makeRow(QWidget* parent)
     return row;
 }
 
-void BlocklistView::showRow(BlocklistRow* row, qsizetype index)
+bool BlocklistView::isShown(qsizetype index) const
 {
     // Between a change of the store and the refresh it brings, the list may lay out: the refresh shows
     // every row again.
-    const Blocklist& blocklist = m_store.state().blocklist;
-    if (index < 0 || std::size_t(index) >= m_shown.size() ||
-        m_shown[std::size_t(index)] >= BlocklistFilter::sizeOf(blocklist, m_shownTab))
+    return index >= 0 && std::size_t(index) < m_shown.size() &&
+           m_shown[std::size_t(index)] < BlocklistFilter::sizeOf(m_store.state().blocklist, m_shownTab);
+}
+
+QString BlocklistView::ruleIdAt(qsizetype index) const
+{
+    return isShown(index) ? BlocklistFilter::idAt(m_store.state().blocklist, m_shownTab, m_shown[std::size_t(index)])
+                          : QString();
+}
+
+void BlocklistView::showRow(BlocklistRow* row, qsizetype index)
+{
+    if (!isShown(index))
         return;
+    const Blocklist& blocklist = m_store.state().blocklist;
     const BlocklistItem item = BlocklistFilter::itemAt(blocklist, m_shownTab, m_shown[std::size_t(index)]);
     row->display(item, std::size_t(index) + 1 == m_shown.size(), m_rowsReadOnly);
     row->setObjectName(QStringLiteral("rule-") + item.id());

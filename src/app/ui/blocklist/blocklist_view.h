@@ -45,6 +45,8 @@ private:
     void setTab(BlocklistTab tab);
     void reconcileRows(bool readOnly);
     QWidget* makeRow(QWidget* parent);
+    bool isShown(qsizetype index) const;
+    QString ruleIdAt(qsizetype index) const;
     void showRow(BlocklistRow* row, qsizetype index);
     void openExceptions(const QString& id);
     void closeExceptions();

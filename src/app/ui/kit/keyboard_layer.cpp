@@ -91,13 +91,13 @@ QString KeyboardLayer::description() const
     return shown ? shown->accessibleDescription() : QString();
 }
 
-void KeyboardLayer::hold(QWidget* first, QWidget* returnTo)
+void KeyboardLayer::hold(QWidget* first, const FocusReturn& returnTo)
 {
     if (m_holding)
         return;
     m_holding = true;
     QWidget* focused = window()->focusWidget();
-    m_returnTo = returnTo ? returnTo : (focused && !isAncestorOf(focused) ? focused : nullptr);
+    m_returnTo = returnTo ? returnTo : FocusReturn::of(focused && !isAncestorOf(focused) ? focused : nullptr);
     m_guard = connect(qApp, &QApplication::focusChanged, this, &KeyboardLayer::guardFocus);
     if (!inTeardown(this))
         focusFirst(first);
@@ -109,12 +109,11 @@ void KeyboardLayer::release(bool restoreFocus)
         return;
     m_holding = false;
     disconnect(m_guard);
-    QWidget* target = m_returnTo;
-    m_returnTo = nullptr;
+    const FocusReturn target = std::exchange(m_returnTo, FocusReturn());
     if (inTeardown(this))
         return;
     for (KeyboardLayer* other : layersOf(this)) {
-        if (other->m_holding && (!other->m_returnTo || isAncestorOf(other->m_returnTo)))
+        if (other->m_holding && (!other->m_returnTo || other->m_returnTo.isInside(this)))
             other->m_returnTo = target;
     }
     if (!restoreFocus)
@@ -122,15 +121,16 @@ void KeyboardLayer::release(bool restoreFocus)
     QWidget* focused = window()->focusWidget();
     if (focused && !isAncestorOf(focused))
         return; // in a layer above, or already back
-    if (KeyboardLayer* top = topLayer(this); top && !(target && top->isAncestorOf(target))) {
+    if (KeyboardLayer* top = topLayer(this); top && !target.isInside(top)) {
         top->focusFirst(nullptr);
         return;
     }
     // The control that opened the layer may have gone meanwhile (a dialog that unlocked what it was opened
     // from): the focus goes to its nearest neighbour then, never to nothing.
-    QWidget* place = target && !canTakeFocus(target) ? ReadingOrder::nearest(window(), target) : target;
+    QWidget* control = target.control();
+    QWidget* place = control && !canTakeFocus(control) ? ReadingOrder::nearest(window(), control) : control;
     if (place && canTakeFocus(place))
-        ReadingOrder::focus(place, Qt::OtherFocusReason);
+        ReadingOrder::focus(place, target.reason());
     else if (focused)
         focused->clearFocus();
 }

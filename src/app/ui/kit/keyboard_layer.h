@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include "ui/kit/focus_return.h"
+
 #include <QWidget>
 
 namespace tolvane {
@@ -21,14 +22,14 @@ public:
     // Takes the keyboard: focus moves to `first` (through its focus proxy) when that can take it from Tab,
     // else to the first control in reading order. Focus returns to the widget focused before, or to
     // `returnTo` when one is given. A layer that holds already keeps its focus.
-    void hold(QWidget* first = nullptr, QWidget* returnTo = nullptr);
+    void hold(QWidget* first = nullptr, const FocusReturn& returnTo = {});
     // Lets go. With `restoreFocus`, focus inside the layer returns to where it was (or into the holding
     // layer now on top, should that cover it; or, should that control be hidden or disabled by now, to the
     // nearest control after it, else before it); without, it stays where it is. A layer above that would
     // return into this one returns to this one's place instead.
     void release(bool restoreFocus = true);
     bool isHolding() const { return m_holding; }
-    QWidget* returnTarget() const { return m_returnTo; }
+    const FocusReturn& returnTarget() const { return m_returnTo; }
     QString title() const;
     QString description() const;
 
@@ -46,7 +47,7 @@ private:
     QWidget* content() const;
 
     bool m_holding = false;
-    QPointer<QWidget> m_returnTo;
+    FocusReturn m_returnTo;
     QMetaObject::Connection m_guard;
 };
 

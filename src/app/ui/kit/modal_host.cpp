@@ -231,14 +231,14 @@ void ModalHost::showTop()
     // A copy: the focus moves and the builder may present or withdraw, which changes m_entries.
     const std::optional<ModalRequest> request = entry ? std::optional<ModalRequest>(entry->request) : std::nullopt;
     // The focus goes back to where it was before the first of the modals shown in a row.
-    QPointer<QWidget> returnTo = std::exchange(m_returnTo, nullptr);
+    FocusReturn returnTo = std::exchange(m_returnTo, FocusReturn());
     if (m_current)
         returnTo = takeDown(!ticket);
     m_shownTicket = ticket;
     if (request) {
         // Taken before the content shows: content may focus its own field as it appears.
         if (QWidget* focused = window()->focusWidget(); !returnTo && focused && !isAncestorOf(focused))
-            returnTo = focused;
+            returnTo = FocusReturn::of(focused);
         QWidget* content = nullptr;
         {
             const QuietBuild quiet;
@@ -260,9 +260,9 @@ void ModalHost::showTop()
 }
 
 // Starts the shown request's way out; returns where the focus was before it.
-QWidget* ModalHost::takeDown(bool last)
+FocusReturn ModalHost::takeDown(bool last)
 {
-    QWidget* returnTo = m_current->returnTarget();
+    FocusReturn returnTo = m_current->returnTarget();
     m_current->release(last);
     m_leaving.append(m_current);
     m_current->setAttribute(Qt::WA_TransparentForMouseEvents);

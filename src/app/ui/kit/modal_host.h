@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/focus_return.h"
+
 #include <functional>
 #include <optional>
 
@@ -78,7 +80,7 @@ private:
 
     const Entry* top() const;
     void showTop();
-    QWidget* takeDown(bool last);
+    FocusReturn takeDown(bool last);
     void placeSurfaces();
     void surfaceLeft(Surface* surface);
 
@@ -86,7 +88,7 @@ private:
     int m_nextTicket = 1;
     std::optional<int> m_shownTicket;
     QPointer<Surface> m_current;
-    QPointer<QWidget> m_returnTo; // kept from a request taken down without showing the next
+    FocusReturn m_returnTo; // kept from a request taken down without showing the next
     QList<QPointer<Surface>> m_leaving;
     MotionValue* m_scrim;
 };

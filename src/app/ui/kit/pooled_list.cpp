@@ -1,6 +1,7 @@
 #include "ui/kit/pooled_list.h"
 
 #include "ui/kit/quiet_build.h"
+#include "ui/kit/reading_order.h"
 #include "ui/kit/row_focus.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 namespace tolvane {
@@ -25,10 +27,11 @@ int layoutHeight(const QWidget* row)
 
 } // namespace
 
-PooledList::PooledList(MakeRow make, ShowRow show, QWidget* parent)
+PooledList::PooledList(MakeRow make, ShowRow show, KeyOf key, QWidget* parent)
     : QWidget(parent)
     , m_make(std::move(make))
     , m_show(std::move(show))
+    , m_key(std::move(key))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -88,6 +91,55 @@ QList<QWidget*> PooledList::rows() const
     return rows;
 }
 
+std::optional<PooledList::Place> PooledList::placeOf(const QWidget* control) const
+{
+    if (!control || !isAncestorOf(control))
+        return std::nullopt;
+    for (const auto& [index, row] : m_built) {
+        if (row == control || row->isAncestorOf(control))
+            return Place{m_key ? m_key(index) : QString(), row == control ? QString() : control->objectName(), index};
+    }
+    return std::nullopt;
+}
+
+QWidget* PooledList::controlAt(const Place& place)
+{
+    if (m_count == 0)
+        return nullptr;
+    qsizetype index = indexOfKey(place.key, place.index);
+    if (index < 0)
+        index = std::clamp(place.index, qsizetype(0), m_count - 1);
+    QWidget* row = buildRow(index);
+    if (!row || place.control.isEmpty())
+        return row;
+    QWidget* control = row->findChild<QWidget*>(place.control);
+    return control ? control : row;
+}
+
+// Looked for outwards from where the row stood: it is usually still there, and of rows that share a key
+// (an imported list may repeat an id) the nearest is the one meant.
+qsizetype PooledList::indexOfKey(const QString& key, qsizetype near) const
+{
+    if (!m_key || key.isEmpty() || m_count == 0)
+        return -1;
+    near = std::clamp(near, qsizetype(0), m_count - 1);
+    for (qsizetype distance = 0; near - distance >= 0 || near + distance < m_count; ++distance) {
+        if (near + distance < m_count && m_key(near + distance) == key)
+            return near + distance;
+        if (distance > 0 && near - distance >= 0 && m_key(near - distance) == key)
+            return near - distance;
+    }
+    return -1;
+}
+
+QWidget* PooledList::buildRow(qsizetype index)
+{
+    m_building = index;
+    updateRows();
+    m_building = -1;
+    return rowAt(index);
+}
+
 QSize PooledList::sizeHint() const
 {
     int width = 0;
@@ -130,6 +182,71 @@ bool PooledList::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+// The keys reach the list when the focused control of a row leaves them; the scroll area around would
+// otherwise take PageUp and PageDown and scroll away from the focus.
+void PooledList::keyPressEvent(QKeyEvent* event)
+{
+    const qsizetype from = focusedIndex();
+    const qsizetype to = from < 0 ? -1 : stepTarget(from, event);
+    if (to < 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    moveFocus(from, to, event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown);
+    event->accept();
+}
+
+qsizetype PooledList::stepTarget(qsizetype from, const QKeyEvent* event) const
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || m_count == 0)
+        return -1;
+    const QAbstractScrollArea* area = scrollArea();
+    const int pageHeight = area ? area->viewport()->height() : shownBand().height();
+    const qsizetype page = m_pitch > 0 ? std::max<qsizetype>(1, pageHeight / m_pitch) : 1;
+    switch (event->key()) {
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return m_count - 1;
+    case Qt::Key_PageUp:
+        return std::max<qsizetype>(from - page, 0);
+    case Qt::Key_PageDown:
+        return std::min(from + page, m_count - 1);
+    default:
+        return -1;
+    }
+}
+
+void PooledList::moveFocus(qsizetype from, qsizetype to, bool scrollAlong)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return;
+    // The rows move by as much as the focus, so it stays where it was on the screen until the list ends.
+    if (QAbstractScrollArea* area = scrollArea(); area && scrollAlong) {
+        QScrollBar* bar = area->verticalScrollBar();
+        bar->setValue(
+            int(std::clamp<qint64>(bar->value() + qint64(to - from) * m_pitch, bar->minimum(), bar->maximum())));
+    }
+    QWidget* row = buildRow(to);
+    if (!row)
+        return;
+    QWidget* target = RowFocus::counterpart(row, focused);
+    if (!target)
+        target = ReadingOrder::next(row, nullptr, true);
+    if (target)
+        ReadingOrder::focus(target, Qt::OtherFocusReason);
+}
+
+QAbstractScrollArea* PooledList::scrollArea() const
+{
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(above))
+            return area;
+    }
+    return nullptr;
+}
+
 void PooledList::updateRows()
 {
     if (m_updating)
@@ -160,6 +277,8 @@ void PooledList::updateRows()
         for (qsizetype index : {focused - 1, focused, focused + 1})
             wanted.push_back(index);
     }
+    if (m_building >= 0)
+        wanted.push_back(m_building);
     const auto [first, last] = rowsInView();
     for (qsizetype index = first; index <= last; ++index)
         wanted.push_back(index);
@@ -190,7 +309,7 @@ void PooledList::updateRows()
     m_updating = false;
 }
 
-std::pair<qsizetype, qsizetype> PooledList::rowsInView() const
+QRect PooledList::shownBand() const
 {
     QRect band = rect();
     for (const QWidget* above = parentWidget(); above; above = above->parentWidget()) {
@@ -198,6 +317,12 @@ std::pair<qsizetype, qsizetype> PooledList::rowsInView() const
         if (above->isWindow())
             break;
     }
+    return band;
+}
+
+std::pair<qsizetype, qsizetype> PooledList::rowsInView() const
+{
+    const QRect band = shownBand();
     if (band.isEmpty() || m_pitch <= 0)
         return {0, -1};
     return {band.top() / m_pitch - overscan, band.bottom() / m_pitch + overscan};

@@ -14,7 +14,8 @@ bool takesFocus(const QWidget* widget)
     return widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
 }
 
-// The control of `row` that stands where `control` stood in its own row.
+} // namespace
+
 QWidget* counterpart(QWidget* row, const QWidget* control)
 {
     if (control->objectName().isEmpty())
@@ -22,8 +23,6 @@ QWidget* counterpart(QWidget* row, const QWidget* control)
     QWidget* same = row->findChild<QWidget*>(control->objectName());
     return same && takesFocus(same) ? same : nullptr;
 }
-
-} // namespace
 
 void handOver(const QList<QWidget*>& before, const QList<QWidget*>& after, QWidget* fallback)
 {

@@ -14,6 +14,8 @@ namespace tolvane {
 namespace RowFocus {
 
 void handOver(const QList<QWidget*>& before, const QList<QWidget*>& after, QWidget* fallback);
+// The control of `row` that stands where `control` stands in its own row, when it can take the focus.
+QWidget* counterpart(QWidget* row, const QWidget* control);
 
 } // namespace RowFocus
 } // namespace tolvane
