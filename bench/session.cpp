@@ -16,6 +16,7 @@
 
 #include "app_window/session_processes.h"
 #include "app_window/x_display.h"
+#include "support/child_signal.h"
 #include "support/idle_processes.h"
 
 #include <atomic>
@@ -142,7 +143,7 @@ public:
     ~SessionApp()
     {
         for (QProcess* process : {&m_app, &m_helper}) {
-            ::kill(pid_t(process->processId()), SIGTERM);
+            test::signalChild(*process, SIGTERM);
             process->waitForFinished(10000);
         }
     }

@@ -4,6 +4,7 @@
 #include "extension/test_socket.h"
 #include "model/state_file.h"
 #include "stats/stats_log.h"
+#include "support/child_signal.h"
 #include "support/private_bus.h"
 #include "support/process_wait.h"
 #include "support/test_files.h"
@@ -86,7 +87,7 @@ public:
     }
     int terminate()
     {
-        ::kill(pid_t(m_process.processId()), SIGTERM);
+        test::signalChild(m_process, SIGTERM);
         return m_process.waitForFinished(10000) ? exitCode() : -2;
     }
     QString errorOutput() const { return QString::fromUtf8(test::readBytes(m_errors.fileName())); }

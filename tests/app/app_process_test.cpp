@@ -2,6 +2,7 @@
 #include "extension/test_socket.h"
 #include "model/state_file.h"
 #include "stats/stats_log.h"
+#include "support/child_signal.h"
 #include "support/file_lock_holder.h"
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
@@ -86,7 +87,7 @@ public:
 
     int terminate(int signal = SIGTERM)
     {
-        ::kill(pid_t(m_process.processId()), signal);
+        test::signalChild(m_process, signal);
         return exitCode();
     }
 

@@ -5,6 +5,7 @@
 #include "protection/keychain_credential_store.h"
 #include "protection/password_hash.h"
 #include "session_processes.h"
+#include "support/child_signal.h"
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
@@ -109,7 +110,7 @@ public:
     }
     int terminate()
     {
-        ::kill(pid_t(pid()), SIGTERM);
+        test::signalChild(m_process, SIGTERM);
         return waitForExit();
     }
     QString standardError() { return QString::fromUtf8(m_process.readAllStandardError()); }
@@ -892,7 +893,7 @@ public:
 
     void stop()
     {
-        ::kill(pid_t(m_process.processId()), SIGTERM);
+        test::signalChild(m_process, SIGTERM);
         m_process.waitForFinished(15000);
     }
 

@@ -9,6 +9,7 @@
 #include "probe_process.h"
 #include "protection/tamper_log.h"
 #include "protection/time_guard.h"
+#include "support/child_signal.h"
 #include "support/qt_printers.h"
 
 #include <atomic>
@@ -499,11 +500,12 @@ TEST_F(BlockingEngineTest, DestroyingTheEngineEndsAnUnansweredPrompt)
     engine->sync();
     ASSERT_TRUE(waitUntil([&] { return !fileBytes(opened).trimmed().isEmpty(); }));
     const pid_t prompt = pid_t(fileBytes(opened).trimmed().toLongLong());
+    ASSERT_GT(prompt, 0);
 
     std::future<void> destroyed = std::async(std::launch::async, [&] { engine.reset(); });
     const bool ended = destroyed.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     if (!ended)
-        ::kill(prompt, SIGKILL);
+        test::signalChild(prompt, SIGKILL);
     destroyed.wait();
     EXPECT_TRUE(ended) << "the engine waited for the prompt";
     EXPECT_NE(::kill(prompt, 0), 0);

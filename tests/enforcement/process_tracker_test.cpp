@@ -3,6 +3,7 @@
 #include "as_nobody.h"
 #include "base/identifiers.h"
 #include "platform/process_control.h"
+#include "support/child_signal.h"
 #include "support/file_lock_holder.h"
 #include "support/file_override.h"
 #include "support/process_wait.h"
@@ -163,7 +164,6 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
         QProcess& parent = children.start(QStringLiteral("/bin/sh"),
                                           {QStringLiteral("-c"), QStringLiteral("\"$CHILD\" 60 & exec sleep 60")},
                                           {QStringLiteral("CHILD=") + children.copy("z")});
-        Q_UNUSED(parent);
         ASSERT_TRUE(test::waitForProcess([&] {
             const std::vector<Row> rows = reads.full();
             return rows.size() == 2 &&
@@ -198,7 +198,7 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
                 zombie = each.pid;
         }
         ASSERT_GT(zombie, 0);
-        ASSERT_EQ(::kill(pid_t(zombie), SIGKILL), 0);
+        ASSERT_TRUE(test::signalChild(zombie, SIGKILL, parent.processId()));
         ASSERT_TRUE(test::waitForProcess([&] {
             const std::optional<Row> row = trackedRow(reads.full(), zombie);
             return row && row->command.endsWith(QStringLiteral("<defunct>"));

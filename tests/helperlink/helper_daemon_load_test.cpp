@@ -4,6 +4,7 @@
 #include "helperlink/helper_constants.h"
 #include "helperlink/helper_protocol.h"
 #include "platform/unix_socket.h"
+#include "support/child_signal.h"
 #include "support/sanitized_build.h"
 #include "support/wait.h"
 
@@ -150,14 +151,14 @@ TEST_F(DaemonLoadTest, AnAdministratorIsAnsweredWithinTheLimitBesideARefusedUser
 
 TEST_F(DaemonLoadTest, ARequestWhoseClientHasGoneIsNotCarriedOut)
 {
-    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGSTOP), 0);
+    ASSERT_TRUE(signalChild(daemonPid(), SIGSTOP));
     {
         // Sent while the daemon could not run, then given up.
         std::unique_ptr<UnixSocket::Stream> gone = UnixSocket::Stream::connectTo(socketPath());
         ASSERT_TRUE(gone);
         NativeMessaging::write(HelperProtocol::applyHostsRequest({QStringLiteral("gone.example.com")}), *gone);
     }
-    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGCONT), 0);
+    ASSERT_TRUE(signalChild(daemonPid(), SIGCONT));
     // Connections are taken in their order, so this answer comes after the daemon took the first.
     EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
     QThread::msleep(100);
@@ -171,10 +172,10 @@ TEST_F(DaemonLoadTest, ARequestThatWaitedPastItsLimitIsNotCarriedOut)
     ASSERT_TRUE(late);
     EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
     // The daemon has taken the connection; it cannot run again until the connection's time is over.
-    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGSTOP), 0);
+    ASSERT_TRUE(signalChild(daemonPid(), SIGSTOP));
     NativeMessaging::write(HelperProtocol::applyHostsRequest({QStringLiteral("late.example.com")}), *late);
     QThread::msleep(HelperConstants::callTimeout.count() + 500);
-    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGCONT), 0);
+    ASSERT_TRUE(signalChild(daemonPid(), SIGCONT));
     ASSERT_TRUE(late->setTimeout(10000));
     char byte = 0;
     EXPECT_EQ(late->read(&byte, 1), 0) << "the late request was answered";
