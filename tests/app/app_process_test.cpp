@@ -4,6 +4,7 @@
 #include "stats/stats_log.h"
 #include "support/child_signal.h"
 #include "support/file_lock_holder.h"
+#include "support/other_user.h"
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
@@ -63,16 +64,24 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (inChild)
             m_process.setChildProcessModifier(std::move(inChild));
-        m_process.start(QStringLiteral(TOLVANE_APP), {});
+        m_process.start(m_program, {});
         ASSERT_TRUE(m_process.waitForStarted());
     }
 
-    // The application runs as the user nobody, which owns its folder from now on (only for root).
+    // The application runs as the user nobody, which owns its folder from now on (only for root). What
+    // runs is a copy where nobody may reach it, with the programs it looks for beside itself.
     void runAsNobody()
     {
         m_asNobody = true;
+        m_copies.emplace();
+        const QDir build = QFileInfo(QStringLiteral(TOLVANE_APP)).dir();
+        for (const char* companion : {"tolvane-native-host", "tolvane-helper"})
+            ASSERT_FALSE(m_copies->add(build.filePath(QLatin1StringView(companion))).isEmpty()) << companion;
+        m_program = m_copies->add(QStringLiteral(TOLVANE_APP));
+        ASSERT_FALSE(m_program.isEmpty());
         QProcess chown;
-        chown.start(QStringLiteral("/bin/chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), m_dir.path()});
+        const QString owner = QStringLiteral("%1:%1").arg(test::nobodyUid);
+        chown.start(QStringLiteral("/bin/chown"), {QStringLiteral("-R"), owner, m_dir.path()});
         ASSERT_TRUE(chown.waitForFinished());
         ASSERT_EQ(chown.exitCode(), 0);
     }
@@ -80,8 +89,9 @@ public:
     // In a child process just before it execs.
     static void becomeNobody()
     {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-            ::setresuid(65534, 65534, 65534) != 0)
+        using test::nobodyUid;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobodyUid, nobodyUid, nobodyUid) != 0 ||
+            ::setresuid(nobodyUid, nobodyUid, nobodyUid) != 0)
             ::_exit(127);
     }
 
@@ -118,6 +128,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::optional<test::ReachableCopies> m_copies;
+    QString m_program = QStringLiteral(TOLVANE_APP);
     QProcess m_process;
     bool m_asNobody = false;
 };
@@ -324,24 +336,22 @@ TEST(AppProcess, ALockOnItsLogHoldsNothingUp)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "stops tamper tools by name; only as root can it do so to the processes of another user";
-    QTemporaryDir bin;
-    ASSERT_TRUE(QFile::setPermissions(bin.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                      QFile::ReadOther | QFile::ExeOther));
-    const QString tool = bin.filePath(QStringLiteral("top"));
     const QString name = QStringLiteral("tolvanelocked%1").arg(::getpid());
-    for (const QString& copy : {tool, bin.filePath(name)})
-        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copy));
+    test::ReachableCopies bin;
+    const QString tool = bin.add(QStringLiteral("/bin/sleep"), QStringLiteral("top"));
+    const QString blocked = bin.add(QStringLiteral("/bin/sleep"), name);
+    ASSERT_FALSE(tool.isEmpty() || blocked.isEmpty());
     AppState state = runningSession({site("a.example")}, {AppRule::create(name, name)});
     state.settings.tamperPolicy.blockTaskManager = true;
     AppRun app(state);
-    test::writeBytes(app.logFile(), {});
-    app.runAsNobody();
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(app.logFile(), {}));
+    ASSERT_NO_FATAL_FAILURE(app.runAsNobody());
     test::FileLockHolder holder(app.logFile());
     ASSERT_TRUE(holder.holds());
-    app.start();
+    ASSERT_NO_FATAL_FAILURE(app.start());
     EXPECT_TRUE(waitForProcess([&] { return !markedLines(readBytes(app.hostsFile())).isEmpty(); }))
         << "the hosts file was never written";
-    for (const QString& program : {tool, bin.filePath(name)}) {
+    for (const QString& program : {tool, blocked}) {
         QProcess started;
         started.setChildProcessModifier(AppRun::becomeNobody);
         started.start(program, {QStringLiteral("300")});

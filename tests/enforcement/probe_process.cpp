@@ -1,6 +1,7 @@
 #include "probe_process.h"
 
 #include "base/identifiers.h"
+#include "support/other_user.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,11 +26,12 @@ ProbeProcess::ProbeProcess(Start how, const QString& name)
         m_process.start(QStringLiteral("/bin/sh"),
                         {QStringLiteral("-c"), QStringLiteral("trap '' TERM; exec \"$0\" 60"), path()});
         break;
-    case Start::AsNobody:
-        m_process.start(QStringLiteral("/usr/bin/setpriv"),
-                        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                         QStringLiteral("--clear-groups"), path(), QStringLiteral("60")});
+    case Start::AsNobody: {
+        QStringList arguments = asUser();
+        arguments << path() << QStringLiteral("60");
+        m_process.start(arguments.takeFirst(), arguments);
         break;
+    }
     }
     m_process.waitForStarted();
     m_pid = m_process.processId();

@@ -5,6 +5,7 @@
 #include "helperlink/helper_protocol.h"
 #include "platform/unix_socket.h"
 #include "support/child_signal.h"
+#include "support/other_user.h"
 #include "support/sanitized_build.h"
 #include "support/wait.h"
 
@@ -35,29 +36,8 @@ constexpr int strangerUid = 4242;
 // Runs a program as a user of no group.
 void startAs(QProcess& process, int uid, const QString& program, const QStringList& arguments)
 {
-    const QString id = QString::number(uid);
-    process.start(QStringLiteral("setpriv"),
-                  QStringList{QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id,
-                              QStringLiteral("--clear-groups"), program} +
-                      arguments);
-}
-
-std::optional<QString> whyUserCannotRun(int uid, const char* executable)
-{
-    if (UnixSocket::currentUid() != 0)
-        return QStringLiteral("running a process as another user needs root");
-    QProcess check;
-    startAs(
-        check, uid, QStringLiteral("/bin/sh"),
-        {QStringLiteral("-c"), QStringLiteral("test -x \"$1\""), QStringLiteral("sh"), QString::fromUtf8(executable)});
-    if (!check.waitForFinished(5000) || check.exitCode() != 0)
-        return QStringLiteral("the build folder is closed to other users here");
-    return std::nullopt;
-}
-
-std::optional<QString> whyStrangerCannotRun(const char* executable)
-{
-    return whyUserCannotRun(strangerUid, executable);
+    QStringList command = asUser(uid_t(uid)) << program << arguments;
+    process.start(command.takeFirst(), command);
 }
 
 // CPU time the process has used so far, user and system together.
@@ -98,8 +78,11 @@ struct FloodShape {
 
 TEST_F(DaemonLoadTest, AnAdministratorIsAnsweredWithinTheLimitBesideARefusedUsersFlood)
 {
-    if (const std::optional<QString> reason = whyStrangerCannotRun(TOLVANE_HELPER_FLOOD))
+    if (const std::optional<QString> reason = whyNoOtherUser())
         GTEST_SKIP() << qPrintable(*reason);
+    ReachableCopies copies;
+    const QString floodProgram = copies.add(QStringLiteral(TOLVANE_HELPER_FLOOD));
+    ASSERT_FALSE(floodProgram.isEmpty());
     const std::vector<FloodShape> shapes{
         {"connect and close at once", "close", 8},
         {"connect and wait to be closed", "hold", 8},
@@ -109,7 +92,7 @@ TEST_F(DaemonLoadTest, AnAdministratorIsAnsweredWithinTheLimitBesideARefusedUser
     for (const FloodShape& row : shapes) {
         SCOPED_TRACE(row.name);
         QProcess flood;
-        startAs(flood, strangerUid, QStringLiteral(TOLVANE_HELPER_FLOOD),
+        startAs(flood, strangerUid, floodProgram,
                 {socketPath(), QString::fromUtf8(row.shape), QString::number(row.threads)});
         ASSERT_TRUE(flood.waitForReadyRead(10000));
         QThread::msleep(300);
@@ -286,11 +269,11 @@ protected:
         if (sanitizedBuild())
             GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own, and this test leaves the daemon "
                             "none";
-        for (const auto& [uid, executable] :
-             {std::pair{firstAdminUid, TOLVANE_HELPER_FLOOD}, std::pair{secondAdminUid, TOLVANE_HELPER_PROBE}}) {
-            if (const std::optional<QString> reason = whyUserCannotRun(uid, executable))
-                GTEST_SKIP() << qPrintable(*reason);
-        }
+        if (const std::optional<QString> reason = whyNoOtherUser())
+            GTEST_SKIP() << qPrintable(*reason);
+        m_flood = m_copies.add(QStringLiteral(TOLVANE_HELPER_FLOOD));
+        m_probe = m_copies.add(QStringLiteral(TOLVANE_HELPER_PROBE));
+        ASSERT_FALSE(m_flood.isEmpty() || m_probe.isEmpty());
         setDescriptorLimit(limit);
         setAccounts("root:x:0:0:root:/root:/bin/sh\n"
                     "first-admin:x:4401:4401::/nonexistent:/usr/sbin/nologin\n"
@@ -298,6 +281,11 @@ protected:
                     "root:x:0:\nsudo:x:27:first-admin,second-admin\nfirst-admin:x:4401:\nsecond-admin:x:4402:\n");
         DaemonFixture::SetUp();
     }
+
+    // Copies of the two clients where their users may run them.
+    ReachableCopies m_copies;
+    QString m_flood;
+    QString m_probe;
 };
 
 // The account lookup opens the user and group files. Out of descriptors, the system's lookup reported no
@@ -309,8 +297,7 @@ TEST_F(ShortOfDescriptorsTest, AnAdministratorIsServedWhileAnotherHoldsAllButOne
     const int spare = limit - settledDescriptors(daemonPid(), limit);
     ASSERT_GT(spare, 1);
     QProcess holder;
-    startAs(holder, firstAdminUid, QStringLiteral(TOLVANE_HELPER_FLOOD),
-            {socketPath(), QStringLiteral("hold"), QString::number(spare - 1)});
+    startAs(holder, firstAdminUid, m_flood, {socketPath(), QStringLiteral("hold"), QString::number(spare - 1)});
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     // Each connection is held until the daemon closes it at its time limit, 5 seconds on.
     ASSERT_TRUE(waitUntil([&] { return openDescriptors(daemonPid(), limit) == limit - 1; }, 3000))
@@ -322,7 +309,7 @@ TEST_F(ShortOfDescriptorsTest, AnAdministratorIsServedWhileAnotherHoldsAllButOne
         QProcess probe;
         const QString host = QStringLiteral("call-%1.example.com").arg(call);
         const Clock::time_point start = Clock::now();
-        startAs(probe, secondAdminUid, QStringLiteral(TOLVANE_HELPER_PROBE), {socketPath(), installedMarker(), host});
+        startAs(probe, secondAdminUid, m_probe, {socketPath(), installedMarker(), host});
         ASSERT_TRUE(probe.waitForFinished(10000));
         worst = std::max(worst, Clock::now() - start);
         EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QStringLiteral("ok")) << "call " << call;
