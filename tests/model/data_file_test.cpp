@@ -1,5 +1,6 @@
 #include "platform/data_file.h"
 #include "support/bounded_fifo.h"
+#include "support/file_override.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -107,12 +108,12 @@ TEST(DataFile, APipeIsRefusedAtOnce)
 
 TEST(DataFile, AFileItMayNotReadIsUnreadable)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads files whatever their mode";
     QTemporaryDir dir;
     const QString path = dir.filePath("data.json");
-    test::writeBytes(path, "{}");
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, "{}"));
     QFile::setPermissions(path, QFileDevice::WriteOwner);
+    // Root reads a file whatever its mode; this reads as any other user does.
+    const test::WithoutFileOverride asUser;
     const DataFile::Contents contents = DataFile::read(path, cap, Links::Refuse);
     EXPECT_EQ(contents.error, ReadError::Unreadable);
     EXPECT_TRUE(contents.bytes.isEmpty());

@@ -2,6 +2,7 @@
 #include "model/state_file.h"
 #include "platform/app_paths.h"
 #include "support/bounded_fifo.h"
+#include "support/file_override.h"
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
 #include "support/test_files.h"
@@ -96,10 +97,10 @@ TEST_F(StateFileTest, UnusableFilesAreKeptAsideAndSeeded)
 
 TEST_F(StateFileTest, UnreadableFileIsKeptAside)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads files whatever their mode";
-    writeRaw(StateFile::encode(AppState()));
+    ASSERT_NO_FATAL_FAILURE(writeRaw(StateFile::encode(AppState())));
     QFile::setPermissions(m_path, QFileDevice::WriteOwner);
+    // Root reads a file whatever its mode; this reads as any other user does.
+    const test::WithoutFileOverride asUser;
     EXPECT_TRUE(StateFile::load(m_path, m_log) == AppState::seeded());
     EXPECT_EQ(keptCopies().size(), 1);
 }
