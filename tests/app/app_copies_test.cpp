@@ -135,6 +135,7 @@ void blockAndQuit(const UserFolders& user, Copy& running)
 TEST(AppCopies, FourStartedTogetherWithoutABusLeaveOneRunning)
 {
     UserFolders user;
+    ASSERT_FALSE(HasFatalFailure()) << "the user's folders could not be made";
     const auto copies = startTogether(std::vector<QProcessEnvironment>(4, user.environment()));
     Copy* running = theRunningOne(copies);
     ASSERT_TRUE(running);
@@ -145,7 +146,7 @@ TEST(AppCopies, FourStartedTogetherWithoutABusLeaveOneRunning)
         EXPECT_TRUE(copy->errorOutput().contains(QStringLiteral("already running")));
     }
     ASSERT_TRUE(waitForProcess([&] { return QFile::exists(user.socketPath()); }));
-    blockAndQuit(user, *running);
+    ASSERT_NO_FATAL_FAILURE(blockAndQuit(user, *running));
 }
 
 // One user logged in twice, each login with a session bus of its own: the copy on the running one's bus
@@ -157,6 +158,7 @@ TEST(AppCopies, CopiesOnTwoSessionBusesLeaveOneRunning)
     if (first.address().isEmpty() || second.address().isEmpty())
         GTEST_SKIP() << "dbus-daemon is not installed";
     UserFolders user;
+    ASSERT_FALSE(HasFatalFailure()) << "the user's folders could not be made";
     const std::vector<QProcessEnvironment> environments{
         user.environment(first.address()), user.environment(second.address()), user.environment(first.address()),
         user.environment(second.address())};
@@ -176,7 +178,7 @@ TEST(AppCopies, CopiesOnTwoSessionBusesLeaveOneRunning)
         }
     }
     ASSERT_TRUE(waitForProcess([&] { return QFile::exists(user.socketPath()); }));
-    blockAndQuit(user, *running);
+    ASSERT_NO_FATAL_FAILURE(blockAndQuit(user, *running));
 }
 
 // A folder or a link put where the lock belongs keeps no copy from starting; the copy says it runs without
@@ -186,6 +188,7 @@ TEST(AppCopies, WhatIsPutInThePlaceOfTheLockIsSaidAndTheApplicationStarts)
     for (const bool folder : {true, false}) {
         SCOPED_TRACE(folder ? "a folder" : "a link");
         UserFolders user;
+        ASSERT_FALSE(HasFatalFailure()) << "the user's folders could not be made";
         ASSERT_TRUE(QDir().mkpath(user.file("data/Tolvane")));
         const QString target = user.file("elsewhere");
         if (folder)

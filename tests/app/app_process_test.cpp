@@ -49,7 +49,7 @@ public:
 
     void start()
     {
-        launch(m_asNobody ? std::function<void()>(becomeNobody) : std::function<void()>());
+        ASSERT_NO_FATAL_FAILURE(launch(m_asNobody ? std::function<void()>(becomeNobody) : std::function<void()>()));
         ASSERT_TRUE(waitForProcess([&] { return QFile::exists(socketPath()); })) << "the socket never appeared";
     }
 
@@ -57,6 +57,7 @@ public:
     // application's executable replaces it.
     void launch(std::function<void()> inChild = {})
     {
+        ASSERT_FALSE(::testing::Test::HasFatalFailure()) << "the run's folders could not be made";
         QProcessEnvironment env = test::appEnvironment(m_dir.path());
         // Schedules are read in this zone, as the tests compute their windows.
         env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
@@ -204,7 +205,7 @@ QStringList markedLines(const QByteArray& hosts)
 TEST(AppProcess, AnswersTheExtensionAndBlocksDuringASession)
 {
     AppRun app(runningSession({site("a.example"), site("b.example")}));
-    app.start();
+    ASSERT_NO_FATAL_FAILURE(app.start());
 
     test::TestSocket socket(app.socketPath());
     ASSERT_TRUE(socket.connected());
@@ -250,8 +251,8 @@ TEST(AppProcess, TemporaryFilesOfAKilledSaveAreRemovedAtTheStart)
                            ".schedule-occurrences.json.1z141z3"};
     const QStringList kept{".notes.json.abc123", ".state.json.abc123.keep", "state.json.k3j2h1"};
     for (const QString& name : left + kept)
-        test::writeBytes(app.dataFolder() + u'/' + name, QByteArray(512 * 1024, '{'));
-    app.start();
+        ASSERT_NO_FATAL_FAILURE(test::writeBytes(app.dataFolder() + u'/' + name, QByteArray(512 * 1024, '{')));
+    ASSERT_NO_FATAL_FAILURE(app.start());
     for (const QString& name : left)
         EXPECT_FALSE(QFile::exists(app.dataFolder() + u'/' + name)) << name.toStdString();
     for (const QString& name : kept)
@@ -267,7 +268,7 @@ TEST(AppProcess, PipesInPlaceOfItsFilesDoNotHoldUpTheStart)
     const QStringList names{"state.json", "stats.json", "schedule-occurrences.json"};
     for (const QString& name : names)
         ASSERT_EQ(::mkfifo(QFile::encodeName(app.dataFolder() + u'/' + name).constData(), 0600), 0);
-    app.start();
+    ASSERT_NO_FATAL_FAILURE(app.start());
     EXPECT_EQ(app.terminate(), 0);
     for (const QString& name : names) {
         const QStringList broken =
@@ -283,7 +284,7 @@ TEST(AppProcess, StaleLinesAreRemovedWhenNoSessionRuns)
     AppState idle;
     idle.blocklist.websites = {site("a.example")};
     AppRun app(idle);
-    app.start();
+    ASSERT_NO_FATAL_FAILURE(app.start());
     ASSERT_TRUE(waitForProcess([&] { return markedLines(readBytes(app.hostsFile())).isEmpty(); }))
         << readBytes(app.hostsFile()).toStdString();
     EXPECT_EQ(readBytes(app.hostsFile()), QByteArray("127.0.0.1 localhost\n"));
@@ -305,7 +306,7 @@ TEST(AppProcess, TerminatesABlockedApplicationAndCountsIt)
         if (script.isEmpty()) {
             ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), path)) << kind;
         } else {
-            test::writeBytes(path, script);
+            ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, script));
             ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) << kind;
         }
         QProcess victim;
@@ -313,7 +314,7 @@ TEST(AppProcess, TerminatesABlockedApplicationAndCountsIt)
         ASSERT_TRUE(victim.waitForStarted()) << kind;
 
         AppRun app(runningSession({}, {AppRule::create(name, name)}));
-        app.start();
+        ASSERT_NO_FATAL_FAILURE(app.start());
         EXPECT_TRUE(victim.waitForFinished(15000)) << kind << ": the blocked application kept running";
         // The block reaches the statistics on the main thread after the kill; quitting before that would
         // test the order of two events rather than the count.
@@ -374,7 +375,7 @@ TEST(AppProcess, EverySignalToQuitRunsTheOrderlyShutdown)
         idle.view = ViewID::Stats;
         AppRun app(idle);
         QFile::remove(app.stateFile());
-        app.start();
+        ASSERT_NO_FATAL_FAILURE(app.start());
         EXPECT_EQ(app.terminate(signal), 0) << name;
         EXPECT_FALSE(QFile::exists(app.socketPath())) << name;
         EXPECT_TRUE(StateFile::decode(readBytes(app.stateFile())).has_value()) << name;
@@ -408,10 +409,10 @@ TEST(AppProcess, AScheduledSessionGoesOnAfterAKillOnlyWhileItsOccurrenceHoldsIt)
             session.remainingSec = 1500;
             session.elapsedSec = 5700;
             app.emplace(state);
-            test::writeBytes(app->occurrencesFile(), R"({"claimed": [{"sch)");
+            ASSERT_NO_FATAL_FAILURE(test::writeBytes(app->occurrencesFile(), R"({"claimed": [{"sch)"));
         } else {
             app.emplace(scheduledFor(-60, 60));
-            app->start();
+            ASSERT_NO_FATAL_FAILURE(app->start());
             // The schedule poll starts the session; both files hold it once the state's save is done.
             ASSERT_TRUE(waitForProcess([&] {
                 const auto saved = StateFile::decode(readBytes(app->stateFile()));
@@ -424,10 +425,10 @@ TEST(AppProcess, AScheduledSessionGoesOnAfterAKillOnlyWhileItsOccurrenceHoldsIt)
             if (before == Before::Stopped) {
                 QJsonObject occurrences = QJsonDocument::fromJson(readBytes(app->occurrencesFile())).object();
                 occurrences.remove(QStringLiteral("session"));
-                test::writeBytes(app->occurrencesFile(), QJsonDocument(occurrences).toJson());
+                ASSERT_NO_FATAL_FAILURE(test::writeBytes(app->occurrencesFile(), QJsonDocument(occurrences).toJson()));
             }
         }
-        app->start();
+        ASSERT_NO_FATAL_FAILURE(app->start());
         const bool runs = before == Before::Running;
         if (!runs) {
             EXPECT_TRUE(waitForProcess([&] { return markedLines(readBytes(app->hostsFile())).isEmpty(); }))
@@ -460,20 +461,20 @@ TEST(AppProcess, ASignalEarlyInTheStartQuitsInOrder)
         idle.view = ViewID::Stats;
         AppRun app(idle);
         QFile::remove(app.stateFile());
-        test::writeBytes(app.dataFolder() + u'/' + leftover, QByteArray("{"));
+        ASSERT_NO_FATAL_FAILURE(test::writeBytes(app.dataFolder() + u'/' + leftover, QByteArray("{")));
         int code = 0;
         if (!reached) {
             // Blocked and raised in the new process, the signal is pending when the executable starts.
-            app.launch([] {
+            ASSERT_NO_FATAL_FAILURE(app.launch([] {
                 sigset_t term;
                 sigemptyset(&term);
                 sigaddset(&term, SIGTERM);
                 ::sigprocmask(SIG_BLOCK, &term, nullptr);
                 ::raise(SIGTERM);
-            });
+            }));
             code = app.exitCode();
         } else {
-            app.launch();
+            ASSERT_NO_FATAL_FAILURE(app.launch());
             ASSERT_TRUE(waitForProcess([&] { return reached(app); })) << name;
             code = app.terminate();
         }
@@ -494,13 +495,14 @@ TEST(AppProcess, RecordedEventsSurviveAKill)
     };
     for (const Case& c : {Case{"killed after the start", false}, Case{"killed after a tamper", true}}) {
         AppRun app(scheduleRunningNow({site("a.example")}));
-        app.start();
+        ASSERT_NO_FATAL_FAILURE(app.start());
         ASSERT_TRUE(waitForProcess([&] { return !markedLines(readBytes(app.hostsFile())).isEmpty(); }))
             << c.name << ": the scheduled session never blocked";
         // The lines taken out once the start is written, when the first synchronisations are over.
         ASSERT_TRUE(waitForProcess([&] { return QFile::exists(app.statsFile()); })) << c.name;
-        if (c.tamper)
-            test::writeBytes(app.hostsFile(), "127.0.0.1 localhost\n");
+        if (c.tamper) {
+            ASSERT_NO_FATAL_FAILURE(test::writeBytes(app.hostsFile(), "127.0.0.1 localhost\n"));
+        }
         const auto saved = [&] {
             const StatsLog stats = StatsLog::fromJson(readBytes(app.statsFile()));
             return countOf(stats, StatEvent::ScheduleStart) >= 1 &&
@@ -512,7 +514,7 @@ TEST(AppProcess, RecordedEventsSurviveAKill)
 
         // The killed run left its socket: the start waits for the new one.
         QFile::remove(app.socketPath());
-        app.start();
+        ASSERT_NO_FATAL_FAILURE(app.start());
         EXPECT_EQ(app.terminate(), 0) << c.name;
         EXPECT_TRUE(saved()) << c.name << ": the next run lost them";
     }
@@ -523,7 +525,7 @@ TEST(AppProcess, RecordedEventsSurviveAKill)
 TEST(AppProcess, DataFilesReplacedByLinksAreNotWrittenThrough)
 {
     AppRun app(scheduleRunningNow({site("a.example")}));
-    app.start();
+    ASSERT_NO_FATAL_FAILURE(app.start());
     // The session's start is written first: the one write that follows the links is the tamper's.
     ASSERT_TRUE(waitForProcess(
         [&] { return countOf(StatsLog::fromJson(readBytes(app.statsFile())), StatEvent::ScheduleStart) == 1; }));
@@ -531,14 +533,14 @@ TEST(AppProcess, DataFilesReplacedByLinksAreNotWrittenThrough)
     ASSERT_TRUE(QDir().mkpath(app.file(QStringLiteral("mine"))));
     for (const QString& name : names) {
         const QString target = app.file(QStringLiteral("mine/") + name);
-        test::writeBytes(target, "mine");
+        ASSERT_NO_FATAL_FAILURE(test::writeBytes(target, "mine"));
         ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
         const QString path = app.dataFolder() + u'/' + name;
         QFile::remove(path);
         ASSERT_TRUE(QFile::link(target, path)) << name.toStdString();
     }
     // A tamper is recorded, so the statistics are written too.
-    test::writeBytes(app.hostsFile(), "127.0.0.1 localhost\n");
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(app.hostsFile(), "127.0.0.1 localhost\n"));
     for (const QString& name : names) {
         const QString path = app.dataFolder() + u'/' + name;
         EXPECT_TRUE(waitForProcess([&] { return !QFileInfo(path).isSymLink() && QFileInfo(path).isFile(); }, 20000))

@@ -355,7 +355,7 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
 {
     // No sample schedule (one could start a session at any hour) and no sample rules.
     const AppState start;
-    writeBytes(user.stateFile(), StateFile::encode(start));
+    ASSERT_NO_FATAL_FAILURE(writeBytes(user.stateFile(), StateFile::encode(start)));
     App app(appEnvironment());
     AtspiClient atspi(bus.address());
     ASSERT_TRUE(atspi.connected()) << atspi.error().toStdString();
@@ -527,6 +527,8 @@ public:
     // Empty when all is well, else what failed.
     std::string start()
     {
+        if (::testing::Test::HasFatalFailure())
+            return "the state file could not be written";
         if (!m_atspi.connected() || !m_atspi.watchEvents())
             return m_atspi.error().toStdString();
         if (!eventually([&] { return m_atspi.application(m_app->pid()).has_value(); }))
@@ -932,6 +934,8 @@ std::string silenceSpeech(const UserFolders& user)
     QFile::remove(conf);
     writeBytes(conf, lines.join(u'\n').toUtf8());
     writeBytes(user.homeDir() + QStringLiteral("/.libao"), "default_driver=null\n");
+    if (::testing::Test::HasFatalFailure())
+        return "the configuration of speech-dispatcher could not be written";
     return {};
 }
 
@@ -960,7 +964,7 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
                                     ProtectionLevel::None,
                                     true,
                                     std::nullopt});
-    writeBytes(user.stateFile(), StateFile::encode(start));
+    ASSERT_NO_FATAL_FAILURE(writeBytes(user.stateFile(), StateFile::encode(start)));
     const std::string silenced = silenceSpeech(user);
     ASSERT_TRUE(silenced.empty()) << silenced;
     AtspiClient atspi(bus.address());
