@@ -12,10 +12,8 @@ namespace tolvane::test {
 
 ProbeProcess::ProbeProcess(Start how, const QString& name)
     : m_name(name.isEmpty() ? QStringLiteral("tolvane-probe-") + newUuidText().left(8).toLower() : name)
+    , m_path(m_copies.add(QStringLiteral("/bin/sleep"), m_name))
 {
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                            QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
-    QFile::copy(QStringLiteral("/bin/sleep"), path());
     m_process.setStandardInputFile(QProcess::nullDevice());
     switch (how) {
     case Start::Plain:
@@ -48,11 +46,6 @@ ProbeProcess::~ProbeProcess()
         m_process.kill();
         m_process.waitForFinished();
     }
-}
-
-QString ProbeProcess::path() const
-{
-    return m_dir.filePath(m_name);
 }
 
 bool ProbeProcess::waitForExit(int milliseconds)
