@@ -26,25 +26,15 @@ QStringList entries(const QString& folder)
 TEST(LeftoverFiles, RemovesOnlyTheTemporaryFilesOfTheNamedFiles)
 {
     QTemporaryDir dir;
-    const auto file = [&](const char* name) {
+    const char* const files[] = {// Left by a kill mid-write: both ways of naming the temporary file.
+                                 ".state.json.1z141z3", ".stats.json.aB3xY9", ".state.json.k",
+                                 // Not theirs.
+                                 "state.json", ".state.json", ".state.json.", ".state.json.12345678",
+                                 ".state.json.abc-12", ".state.json.abc12.bak", ".notes.txt.abc123",
+                                 "state.json.abc123", ".tolvane.log.abc123", "target"};
+    for (const char* name : files)
         ASSERT_NO_FATAL_FAILURE(test::writeBytes(dir.filePath(name), "half a save"));
-    };
-    // Left by a kill mid-write: both ways of naming the temporary file.
-    ASSERT_NO_FATAL_FAILURE(file(".state.json.1z141z3"));
-    ASSERT_NO_FATAL_FAILURE(file(".stats.json.aB3xY9"));
-    ASSERT_NO_FATAL_FAILURE(file(".state.json.k"));
-    // Not theirs.
-    ASSERT_NO_FATAL_FAILURE(file("state.json"));
-    ASSERT_NO_FATAL_FAILURE(file(".state.json"));
-    ASSERT_NO_FATAL_FAILURE(file(".state.json."));
-    ASSERT_NO_FATAL_FAILURE(file(".state.json.12345678"));
-    ASSERT_NO_FATAL_FAILURE(file(".state.json.abc-12"));
-    ASSERT_NO_FATAL_FAILURE(file(".state.json.abc12.bak"));
-    ASSERT_NO_FATAL_FAILURE(file(".notes.txt.abc123"));
-    ASSERT_NO_FATAL_FAILURE(file("state.json.abc123"));
-    ASSERT_NO_FATAL_FAILURE(file(".tolvane.log.abc123"));
     ASSERT_TRUE(QDir().mkpath(dir.filePath(".state.json.folder")));
-    ASSERT_NO_FATAL_FAILURE(file("target"));
     ASSERT_TRUE(QFile::link(dir.filePath("target"), dir.filePath(".stats.json.link")));
 
     const QStringList removed = LeftoverFiles::removeTemporaries(dir.path(), ownNames);
