@@ -6,6 +6,7 @@
 #include "platform/unix_socket.h"
 #include "support/child_signal.h"
 #include "support/other_user.h"
+#include "support/proc_stat.h"
 #include "support/sanitized_build.h"
 #include "support/wait.h"
 
@@ -43,12 +44,8 @@ void startAs(QProcess& process, int uid, const QString& program, const QStringLi
 // CPU time the process has used so far, user and system together.
 std::chrono::milliseconds cpuTime(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray line = stat.readAll();
-    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th of them.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are the 12th and 13th fields after the name.
+    const QByteArrayList fields = procStatFields(pid);
     const long ticks = ::sysconf(_SC_CLK_TCK);
     return std::chrono::milliseconds((fields.value(11).toLongLong() + fields.value(12).toLongLong()) * 1000 / ticks);
 }
