@@ -16,7 +16,9 @@
 
 #include "app_window/session_processes.h"
 #include "app_window/x_display.h"
+#include "support/child_signal.h"
 #include "support/idle_processes.h"
+#include "support/proc_stat.h"
 
 #include <atomic>
 #include <chrono>
@@ -65,11 +67,7 @@ double processCpuSeconds(qint64 pid)
 // kernel tell another process's).
 double waitedChildrenCpuSeconds(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const QByteArrayList fields = test::procStatFields(pid);
     // Fields 16 and 17 of the line (cutime, cstime); the list starts at field 3.
     return (fields.value(13).toDouble() + fields.value(14).toDouble()) / double(::sysconf(_SC_CLK_TCK));
 }
@@ -142,7 +140,7 @@ public:
     ~SessionApp()
     {
         for (QProcess* process : {&m_app, &m_helper}) {
-            ::kill(pid_t(process->processId()), SIGTERM);
+            test::signalChild(*process, SIGTERM);
             process->waitForFinished(10000);
         }
     }

@@ -1,5 +1,7 @@
 #include "support/idle_processes.h"
 
+#include "support/child_signal.h"
+
 #include <csignal>
 
 #include <fcntl.h>
@@ -33,7 +35,7 @@ IdleProcesses::IdleProcesses()
 IdleProcesses::~IdleProcesses()
 {
     for (const pid_t pid : m_pids)
-        ::kill(pid, SIGKILL);
+        signalChild(pid, SIGKILL);
     for (const pid_t pid : m_pids)
         ::waitpid(pid, nullptr, 0);
     for (const int fd : {m_reader, m_writer}) {

@@ -4,6 +4,7 @@
 #include "extension/test_socket.h"
 #include "model/state_file.h"
 #include "stats/stats_log.h"
+#include "support/child_signal.h"
 #include "support/private_bus.h"
 #include "support/process_wait.h"
 #include "support/test_files.h"
@@ -98,7 +99,7 @@ public:
     }
     int terminate()
     {
-        ::kill(pid_t(m_process.processId()), SIGTERM);
+        test::signalChild(m_process, SIGTERM);
         return m_process.waitForFinished(10000) ? exitCode() : -2;
     }
     QString errorOutput() const { return QString::fromUtf8(test::readBytes(m_errors.fileName())); }
@@ -168,12 +169,13 @@ void blockAndQuit(const UserFolders& user, Copy& running)
 TEST(AppCopies, FourStartedTogetherWithoutABusLeaveOneRunning)
 {
     UserFolders user;
+    ASSERT_FALSE(HasFatalFailure()) << "the user's folders could not be made";
     const auto copies = startTogether(std::vector<QProcessEnvironment>(4, user.environment()));
     Copy* running = theRunningOne(copies);
     ASSERT_TRUE(running);
     expectTheOthersFoundIt(copies, running);
     ASSERT_TRUE(waitForProcess([&] { return QFile::exists(user.socketPath()); }));
-    blockAndQuit(user, *running);
+    ASSERT_NO_FATAL_FAILURE(blockAndQuit(user, *running));
 }
 
 // One user logged in twice, each login with a session bus of its own: the copy on the running one's bus
@@ -185,6 +187,7 @@ TEST(AppCopies, CopiesOnTwoSessionBusesLeaveOneRunning)
     if (first.address().isEmpty() || second.address().isEmpty())
         GTEST_SKIP() << "dbus-daemon is not installed";
     UserFolders user;
+    ASSERT_FALSE(HasFatalFailure()) << "the user's folders could not be made";
     const std::vector<QProcessEnvironment> environments{
         user.environment(first.address()), user.environment(second.address()), user.environment(first.address()),
         user.environment(second.address())};
@@ -204,7 +207,7 @@ TEST(AppCopies, CopiesOnTwoSessionBusesLeaveOneRunning)
         }
     }
     ASSERT_TRUE(waitForProcess([&] { return QFile::exists(user.socketPath()); }));
-    blockAndQuit(user, *running);
+    ASSERT_NO_FATAL_FAILURE(blockAndQuit(user, *running));
 }
 
 // A folder, a link, a pipe or a file that cannot be opened, put where the lock belongs, or a read-only
@@ -242,7 +245,8 @@ TEST(AppCopies, WhatIsPutInThePlaceOfTheLockIsSaidAndTheApplicationStarts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UserFolders user;
-        c.put(user);
+        ASSERT_FALSE(HasFatalFailure()) << "the user's folders could not be made";
+        ASSERT_NO_FATAL_FAILURE(c.put(user));
         const QFileInfo before(user.lockPath());
         const QFile::Permissions mode = QFile::permissions(user.lockPath());
         Copy copy(user.environment(), boundByModes);
@@ -278,6 +282,7 @@ TEST(AppCopies, ALockFileThatRefusesWritingStillLetsOneRun)
     for (const Case& c : {Case{"a lock file of mode 0400", false}, Case{"and its folder of mode 0500", true}}) {
         SCOPED_TRACE(c.name);
         UserFolders user;
+        ASSERT_FALSE(HasFatalFailure()) << "the user's folders could not be made";
         const QString folder = user.file("data/Tolvane");
         test::writeBytes(user.lockPath(), {});
         ASSERT_EQ(::chmod(QFile::encodeName(user.lockPath()).constData(), 0400), 0);
@@ -310,6 +315,7 @@ TEST(AppCopies, ALaterCopyWaitsNoLongerThanItSays)
     if (bus.address().isEmpty())
         GTEST_SKIP() << "dbus-daemon is not installed";
     UserFolders user;
+    ASSERT_FALSE(HasFatalFailure()) << "the user's folders could not be made";
     QProcess holder;
     holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), user.lockPath(), QStringLiteral("sh"),
                                            QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 60")});

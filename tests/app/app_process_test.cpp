@@ -2,7 +2,9 @@
 #include "extension/test_socket.h"
 #include "model/state_file.h"
 #include "stats/stats_log.h"
+#include "support/child_signal.h"
 #include "support/file_lock_holder.h"
+#include "support/other_user.h"
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
@@ -47,7 +49,7 @@ public:
 
     void start()
     {
-        launch(m_asNobody ? std::function<void()>(becomeNobody) : std::function<void()>());
+        ASSERT_NO_FATAL_FAILURE(launch(m_asNobody ? std::function<void()>(becomeNobody) : std::function<void()>()));
         ASSERT_TRUE(waitForProcess([&] { return QFile::exists(socketPath()); })) << "the socket never appeared";
     }
 
@@ -55,6 +57,7 @@ public:
     // application's executable replaces it.
     void launch(std::function<void()> inChild = {})
     {
+        ASSERT_FALSE(::testing::Test::HasFatalFailure()) << "the run's folders could not be made";
         QProcessEnvironment env = test::appEnvironment(m_dir.path());
         // Schedules are read in this zone, as the tests compute their windows.
         env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
@@ -62,16 +65,24 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (inChild)
             m_process.setChildProcessModifier(std::move(inChild));
-        m_process.start(QStringLiteral(TOLVANE_APP), {});
+        m_process.start(m_program, {});
         ASSERT_TRUE(m_process.waitForStarted());
     }
 
-    // The application runs as the user nobody, which owns its folder from now on (only for root).
+    // The application runs as the user nobody, which owns its folder from now on (only for root). What
+    // runs is a copy where nobody may reach it, with the programs it looks for beside itself.
     void runAsNobody()
     {
         m_asNobody = true;
+        m_copies.emplace();
+        const QDir build = QFileInfo(QStringLiteral(TOLVANE_APP)).dir();
+        for (const char* companion : {"tolvane-native-host", "tolvane-helper"})
+            ASSERT_FALSE(m_copies->add(build.filePath(QLatin1StringView(companion))).isEmpty()) << companion;
+        m_program = m_copies->add(QStringLiteral(TOLVANE_APP));
+        ASSERT_FALSE(m_program.isEmpty());
         QProcess chown;
-        chown.start(QStringLiteral("/bin/chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), m_dir.path()});
+        const QString owner = QStringLiteral("%1:%1").arg(test::nobodyUid);
+        chown.start(QStringLiteral("/bin/chown"), {QStringLiteral("-R"), owner, m_dir.path()});
         ASSERT_TRUE(chown.waitForFinished());
         ASSERT_EQ(chown.exitCode(), 0);
     }
@@ -79,14 +90,15 @@ public:
     // In a child process just before it execs.
     static void becomeNobody()
     {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-            ::setresuid(65534, 65534, 65534) != 0)
+        using test::nobodyUid;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobodyUid, nobodyUid, nobodyUid) != 0 ||
+            ::setresuid(nobodyUid, nobodyUid, nobodyUid) != 0)
             ::_exit(127);
     }
 
     int terminate(int signal = SIGTERM)
     {
-        ::kill(pid_t(m_process.processId()), signal);
+        test::signalChild(m_process, signal);
         return exitCode();
     }
 
@@ -117,6 +129,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::optional<test::ReachableCopies> m_copies;
+    QString m_program = QStringLiteral(TOLVANE_APP);
     QProcess m_process;
     bool m_asNobody = false;
 };
@@ -208,7 +222,7 @@ QStringList markedLines(const QByteArray& hosts)
 TEST(AppProcess, AnswersTheExtensionAndBlocksDuringASession)
 {
     AppRun app(runningSession({site("a.example"), site("b.example")}));
-    app.start();
+    ASSERT_NO_FATAL_FAILURE(app.start());
 
     test::TestSocket socket(app.socketPath());
     ASSERT_TRUE(socket.connected());
@@ -254,8 +268,8 @@ TEST(AppProcess, TemporaryFilesOfAKilledSaveAreRemovedAtTheStart)
                            ".schedule-occurrences.json.1z141z3"};
     const QStringList kept{".notes.json.abc123", ".state.json.abc123.keep", "state.json.k3j2h1"};
     for (const QString& name : left + kept)
-        test::writeBytes(app.dataFolder() + u'/' + name, QByteArray(512 * 1024, '{'));
-    app.start();
+        ASSERT_NO_FATAL_FAILURE(test::writeBytes(app.dataFolder() + u'/' + name, QByteArray(512 * 1024, '{')));
+    ASSERT_NO_FATAL_FAILURE(app.start());
     for (const QString& name : left)
         EXPECT_FALSE(QFile::exists(app.dataFolder() + u'/' + name)) << name.toStdString();
     for (const QString& name : kept)
@@ -271,7 +285,7 @@ TEST(AppProcess, PipesInPlaceOfItsFilesDoNotHoldUpTheStart)
     const QStringList names{"state.json", "stats.json", "schedule-occurrences.json"};
     for (const QString& name : names)
         ASSERT_EQ(::mkfifo(QFile::encodeName(app.dataFolder() + u'/' + name).constData(), 0600), 0);
-    app.start();
+    ASSERT_NO_FATAL_FAILURE(app.start());
     EXPECT_EQ(app.terminate(), 0);
     for (const QString& name : names) {
         const QStringList broken =
@@ -287,7 +301,7 @@ TEST(AppProcess, StaleLinesAreRemovedWhenNoSessionRuns)
     AppState idle;
     idle.blocklist.websites = {site("a.example")};
     AppRun app(idle);
-    app.start();
+    ASSERT_NO_FATAL_FAILURE(app.start());
     ASSERT_TRUE(waitForProcess([&] { return markedLines(readBytes(app.hostsFile())).isEmpty(); }))
         << readBytes(app.hostsFile()).toStdString();
     EXPECT_EQ(readBytes(app.hostsFile()), QByteArray("127.0.0.1 localhost\n"));
@@ -309,7 +323,7 @@ TEST(AppProcess, TerminatesABlockedApplicationAndCountsIt)
         if (script.isEmpty()) {
             ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), path)) << kind;
         } else {
-            test::writeBytes(path, script);
+            ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, script));
             ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) << kind;
         }
         QProcess victim;
@@ -317,7 +331,7 @@ TEST(AppProcess, TerminatesABlockedApplicationAndCountsIt)
         ASSERT_TRUE(victim.waitForStarted()) << kind;
 
         AppRun app(runningSession({}, {AppRule::create(name, name)}));
-        app.start();
+        ASSERT_NO_FATAL_FAILURE(app.start());
         EXPECT_TRUE(victim.waitForFinished(15000)) << kind << ": the blocked application kept running";
         // The block reaches the statistics on the main thread after the kill; quitting before that would
         // test the order of two events rather than the count.
@@ -340,24 +354,22 @@ TEST(AppProcess, ALockOnItsLogHoldsNothingUp)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "stops tamper tools by name; only as root can it do so to the processes of another user";
-    QTemporaryDir bin;
-    ASSERT_TRUE(QFile::setPermissions(bin.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                      QFile::ReadOther | QFile::ExeOther));
-    const QString tool = bin.filePath(QStringLiteral("top"));
     const QString name = QStringLiteral("tolvanelocked%1").arg(::getpid());
-    for (const QString& copy : {tool, bin.filePath(name)})
-        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copy));
+    test::ReachableCopies bin;
+    const QString tool = bin.add(QStringLiteral("/bin/sleep"), QStringLiteral("top"));
+    const QString blocked = bin.add(QStringLiteral("/bin/sleep"), name);
+    ASSERT_FALSE(tool.isEmpty() || blocked.isEmpty());
     AppState state = runningSession({site("a.example")}, {AppRule::create(name, name)});
     state.settings.tamperPolicy.blockTaskManager = true;
     AppRun app(state);
-    test::writeBytes(app.logFile(), {});
-    app.runAsNobody();
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(app.logFile(), {}));
+    ASSERT_NO_FATAL_FAILURE(app.runAsNobody());
     test::FileLockHolder holder(app.logFile());
     ASSERT_TRUE(holder.holds());
-    app.start();
+    ASSERT_NO_FATAL_FAILURE(app.start());
     EXPECT_TRUE(waitForProcess([&] { return !markedLines(readBytes(app.hostsFile())).isEmpty(); }))
         << "the hosts file was never written";
-    for (const QString& program : {tool, bin.filePath(name)}) {
+    for (const QString& program : {tool, blocked}) {
         QProcess started;
         started.setChildProcessModifier(AppRun::becomeNobody);
         started.start(program, {QStringLiteral("300")});
@@ -380,7 +392,7 @@ TEST(AppProcess, EverySignalToQuitRunsTheOrderlyShutdown)
         idle.view = ViewID::Stats;
         AppRun app(idle);
         QFile::remove(app.stateFile());
-        app.start();
+        ASSERT_NO_FATAL_FAILURE(app.start());
         EXPECT_EQ(app.terminate(signal), 0) << name;
         EXPECT_FALSE(QFile::exists(app.socketPath())) << name;
         EXPECT_TRUE(StateFile::decode(readBytes(app.stateFile())).has_value()) << name;
@@ -404,10 +416,10 @@ TEST(AppProcess, AScheduledSessionGoesOnAfterAKillOnlyWhileItsOccurrenceHoldsIt)
         std::optional<AppRun> app;
         if (before == Before::Unreadable) {
             app.emplace(scheduledAndOver());
-            test::writeBytes(app->occurrencesFile(), R"({"claimed": [{"sch)");
+            ASSERT_NO_FATAL_FAILURE(test::writeBytes(app->occurrencesFile(), R"({"claimed": [{"sch)"));
         } else {
             app.emplace(scheduledFor(-60, 60));
-            app->start();
+            ASSERT_NO_FATAL_FAILURE(app->start());
             // The schedule poll starts the session; both files hold it once the state's save is done.
             ASSERT_TRUE(waitForProcess([&] {
                 const auto saved = StateFile::decode(readBytes(app->stateFile()));
@@ -420,10 +432,10 @@ TEST(AppProcess, AScheduledSessionGoesOnAfterAKillOnlyWhileItsOccurrenceHoldsIt)
             if (before == Before::Stopped) {
                 QJsonObject occurrences = QJsonDocument::fromJson(readBytes(app->occurrencesFile())).object();
                 occurrences.remove(QStringLiteral("session"));
-                test::writeBytes(app->occurrencesFile(), QJsonDocument(occurrences).toJson());
+                ASSERT_NO_FATAL_FAILURE(test::writeBytes(app->occurrencesFile(), QJsonDocument(occurrences).toJson()));
             }
         }
-        app->start();
+        ASSERT_NO_FATAL_FAILURE(app->start());
         const bool runs = before == Before::Running;
         if (!runs) {
             EXPECT_TRUE(waitForProcess([&] { return markedLines(readBytes(app->hostsFile())).isEmpty(); }))
@@ -456,20 +468,20 @@ TEST(AppProcess, ASignalEarlyInTheStartQuitsInOrder)
         idle.view = ViewID::Stats;
         AppRun app(idle);
         QFile::remove(app.stateFile());
-        test::writeBytes(app.dataFolder() + u'/' + leftover, QByteArray("{"));
+        ASSERT_NO_FATAL_FAILURE(test::writeBytes(app.dataFolder() + u'/' + leftover, QByteArray("{")));
         int code = 0;
         if (!reached) {
             // Blocked and raised in the new process, the signal is pending when the executable starts.
-            app.launch([] {
+            ASSERT_NO_FATAL_FAILURE(app.launch([] {
                 sigset_t term;
                 sigemptyset(&term);
                 sigaddset(&term, SIGTERM);
                 ::sigprocmask(SIG_BLOCK, &term, nullptr);
                 ::raise(SIGTERM);
-            });
+            }));
             code = app.exitCode();
         } else {
-            app.launch();
+            ASSERT_NO_FATAL_FAILURE(app.launch());
             ASSERT_TRUE(waitForProcess([&] { return reached(app); })) << name;
             code = app.terminate();
         }
@@ -490,13 +502,14 @@ TEST(AppProcess, RecordedEventsSurviveAKill)
     };
     for (const Case& c : {Case{"killed after the start", false}, Case{"killed after a tamper", true}}) {
         AppRun app(scheduleRunningNow({site("a.example")}));
-        app.start();
+        ASSERT_NO_FATAL_FAILURE(app.start());
         ASSERT_TRUE(waitForProcess([&] { return !markedLines(readBytes(app.hostsFile())).isEmpty(); }))
             << c.name << ": the scheduled session never blocked";
         // The lines taken out once the start is written, when the first synchronisations are over.
         ASSERT_TRUE(waitForProcess([&] { return QFile::exists(app.statsFile()); })) << c.name;
-        if (c.tamper)
-            test::writeBytes(app.hostsFile(), "127.0.0.1 localhost\n");
+        if (c.tamper) {
+            ASSERT_NO_FATAL_FAILURE(test::writeBytes(app.hostsFile(), "127.0.0.1 localhost\n"));
+        }
         const auto saved = [&] {
             const StatsLog stats = StatsLog::fromJson(readBytes(app.statsFile()));
             return countOf(stats, StatEvent::ScheduleStart) >= 1 &&
@@ -508,7 +521,7 @@ TEST(AppProcess, RecordedEventsSurviveAKill)
 
         // The killed run left its socket: the start waits for the new one.
         QFile::remove(app.socketPath());
-        app.start();
+        ASSERT_NO_FATAL_FAILURE(app.start());
         EXPECT_EQ(app.terminate(), 0) << c.name;
         EXPECT_TRUE(saved()) << c.name << ": the next run lost them";
     }
@@ -519,7 +532,7 @@ TEST(AppProcess, RecordedEventsSurviveAKill)
 TEST(AppProcess, DataFilesReplacedByLinksAreNotWrittenThrough)
 {
     AppRun app(scheduleRunningNow({site("a.example")}));
-    app.start();
+    ASSERT_NO_FATAL_FAILURE(app.start());
     // The session's start is written first: the one write that follows the links is the tamper's.
     ASSERT_TRUE(waitForProcess(
         [&] { return countOf(StatsLog::fromJson(readBytes(app.statsFile())), StatEvent::ScheduleStart) == 1; }));
@@ -527,14 +540,14 @@ TEST(AppProcess, DataFilesReplacedByLinksAreNotWrittenThrough)
     ASSERT_TRUE(QDir().mkpath(app.file(QStringLiteral("mine"))));
     for (const QString& name : names) {
         const QString target = app.file(QStringLiteral("mine/") + name);
-        test::writeBytes(target, "mine");
+        ASSERT_NO_FATAL_FAILURE(test::writeBytes(target, "mine"));
         ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
         const QString path = app.dataFolder() + u'/' + name;
         QFile::remove(path);
         ASSERT_TRUE(QFile::link(target, path)) << name.toStdString();
     }
     // A tamper is recorded, so the statistics are written too.
-    test::writeBytes(app.hostsFile(), "127.0.0.1 localhost\n");
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(app.hostsFile(), "127.0.0.1 localhost\n"));
     for (const QString& name : names) {
         const QString path = app.dataFolder() + u'/' + name;
         EXPECT_TRUE(waitForProcess([&] { return !QFileInfo(path).isSymLink() && QFileInfo(path).isFile(); }, 20000))

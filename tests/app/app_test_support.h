@@ -19,7 +19,7 @@ inline void makeAppFolders(const QString& root, const QByteArray& hosts)
     for (const char* folder : {"home", "data/Tolvane", "config", "tmp"})
         QDir().mkpath(root + u'/' + QString::fromLatin1(folder));
     QFile::setPermissions(root + QStringLiteral("/tmp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    writeBytes(root + QStringLiteral("/hosts"), hosts);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(root + QStringLiteral("/hosts"), hosts));
 }
 
 // The real application on those folders, offscreen, without a session bus and without the helper daemon.

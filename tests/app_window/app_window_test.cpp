@@ -7,6 +7,7 @@
 #include "protection/password_hash.h"
 #include "session_processes.h"
 #include "stats/stats_log.h"
+#include "support/child_signal.h"
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
@@ -111,7 +112,7 @@ public:
     }
     int terminate()
     {
-        ::kill(pid_t(pid()), SIGTERM);
+        test::signalChild(m_process, SIGTERM);
         return waitForExit();
     }
     QString standardError() { return QString::fromUtf8(m_process.readAllStandardError()); }
@@ -356,7 +357,7 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
 {
     // No sample schedule (one could start a session at any hour) and no sample rules.
     const AppState start;
-    writeBytes(user.stateFile(), StateFile::encode(start));
+    ASSERT_NO_FATAL_FAILURE(writeBytes(user.stateFile(), StateFile::encode(start)));
     App app(appEnvironment());
     AtspiClient atspi(bus.address());
     ASSERT_TRUE(atspi.connected()) << atspi.error().toStdString();
@@ -529,6 +530,8 @@ public:
     // Empty when all is well, else what failed.
     std::string start()
     {
+        if (::testing::Test::HasFatalFailure())
+            return "the state file could not be written";
         if (!m_atspi.connected() || !m_atspi.watchEvents())
             return m_atspi.error().toStdString();
         if (!eventually([&] { return m_atspi.application(m_app->pid()).has_value(); }))
@@ -669,7 +672,7 @@ TEST_F(AppWindowTest, AStopKilledAsItIsCountedStaysStoppedAndCountedOnce)
         waited.start();
         while (ends() == 0 && waited.elapsed() < waitLimitMs)
             QThread::msleep(1);
-        ::kill(pid_t(window.app().pid()), SIGKILL);
+        ASSERT_TRUE(test::signalChild(window.app().pid(), SIGKILL));
         EXPECT_EQ(window.app().waitForExit(), -1);
         ASSERT_EQ(ends(), 1) << "the stop was never counted";
         EXPECT_FALSE(stateRuns());
@@ -993,7 +996,7 @@ public:
 
     void stop()
     {
-        ::kill(pid_t(m_process.processId()), SIGTERM);
+        test::signalChild(m_process, SIGTERM);
         m_process.waitForFinished(15000);
     }
 
@@ -1032,6 +1035,8 @@ std::string silenceSpeech(const UserFolders& user)
     QFile::remove(conf);
     writeBytes(conf, lines.join(u'\n').toUtf8());
     writeBytes(user.homeDir() + QStringLiteral("/.libao"), "default_driver=null\n");
+    if (::testing::Test::HasFatalFailure())
+        return "the configuration of speech-dispatcher could not be written";
     return {};
 }
 
@@ -1060,7 +1065,7 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
                                     ProtectionLevel::None,
                                     true,
                                     std::nullopt});
-    writeBytes(user.stateFile(), StateFile::encode(start));
+    ASSERT_NO_FATAL_FAILURE(writeBytes(user.stateFile(), StateFile::encode(start)));
     const std::string silenced = silenceSpeech(user);
     ASSERT_TRUE(silenced.empty()) << silenced;
     AtspiClient atspi(bus.address());

@@ -1,9 +1,10 @@
 #include "as_nobody.h"
 
+#include "support/other_user.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -24,8 +25,11 @@ QString skipReason(const QString& output)
 
 void runAgainAsNobody(const char* test)
 {
-    if (!QFile::exists(QStringLiteral("/usr/bin/setpriv")))
-        GTEST_SKIP() << "runs as an ordinary user; as root it needs setpriv to become nobody, not installed";
+    if (const std::optional<QString> reason = whyNoOtherUser())
+        GTEST_SKIP() << "runs as an ordinary user; " << reason->toStdString();
+    ReachableCopies copies;
+    const QString program = copies.add(QCoreApplication::applicationFilePath());
+    ASSERT_FALSE(program.isEmpty()) << "the test program could not be copied where nobody may run it";
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setWorkingDirectory(QStringLiteral("/"));
@@ -33,9 +37,9 @@ void runAgainAsNobody(const char* test)
     env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
     env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
     child.setProcessEnvironment(env);
-    child.start(QStringLiteral("/usr/bin/setpriv"),
-                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                 QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + QLatin1StringView(test)});
+    QStringList arguments = asUser();
+    arguments << program << QStringLiteral("--gtest_filter=") + QLatin1StringView(test);
+    child.start(arguments.takeFirst(), arguments);
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString output = QString::fromUtf8(child.readAll());
     ASSERT_EQ(child.exitCode(), 0) << output.toStdString();

@@ -9,6 +9,7 @@
 #include "probe_process.h"
 #include "protection/tamper_log.h"
 #include "protection/time_guard.h"
+#include "support/child_signal.h"
 #include "support/qt_printers.h"
 
 #include <atomic>
@@ -173,7 +174,7 @@ protected:
 
 TEST_F(BlockingEngineTest, WritesOnlyWhenTheHostsChangeOrWhenForced)
 {
-    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n");
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n"));
     makeEngine(byHand);
     setInputs(true, {QStringLiteral("a.com"), QStringLiteral("keyword")});
     m_engine->sync();
@@ -197,7 +198,7 @@ TEST_F(BlockingEngineTest, WritesOnlyWhenTheHostsChangeOrWhenForced)
 
 TEST_F(BlockingEngineTest, InactiveSessionRemovesEveryLineAndStopsTheMonitor)
 {
-    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n");
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n"));
     makeEngine(byHand);
     setInputs(true, {QStringLiteral("a.com")}, {QStringLiteral("tolvane-no-such-program")});
     m_engine->sync();
@@ -211,7 +212,8 @@ TEST_F(BlockingEngineTest, InactiveSessionRemovesEveryLineAndStopsTheMonitor)
 
 TEST_F(BlockingEngineTest, StartRemovesLinesLeftBehindAtOnce)
 {
-    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n" + line("old.com") + line("www.old.com"));
+    ASSERT_NO_FATAL_FAILURE(
+        saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n" + line("old.com") + line("www.old.com")));
     makeEngine(byHand);
     m_engine->start();
     ASSERT_TRUE(waitUntil(
@@ -221,7 +223,7 @@ TEST_F(BlockingEngineTest, StartRemovesLinesLeftBehindAtOnce)
 
 TEST_F(BlockingEngineTest, StartKeepsLinesThatAreAlreadyRight)
 {
-    saveLikeAnEditor(hostsPath(), line("a.com") + line("www.a.com"));
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), line("a.com") + line("www.a.com")));
     setInputs(true, {QStringLiteral("a.com")});
     makeEngine(byHand);
     m_engine->start();
@@ -238,7 +240,7 @@ TEST_F(BlockingEngineTest, FailingWriteIsReportedOnceAndSuccessClearsIt)
 {
     // A file where the hosts file's folder should be: no write can succeed, not even root's.
     QDir(m_dir.path()).rmdir(QStringLiteral("etc"));
-    saveLikeAnEditor(m_dir.filePath(QStringLiteral("etc")), "not a folder");
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(m_dir.filePath(QStringLiteral("etc")), "not a folder"));
     m_prompt->answer(AdminPromptResult::Outcome::Cancelled);
     makeEngine(byHand);
     setInputs(true, {QStringLiteral("a.com")});
@@ -259,7 +261,7 @@ TEST_F(BlockingEngineTest, FailingWriteIsReportedOnceAndSuccessClearsIt)
 TEST_F(BlockingEngineTest, SilentFailureGetsTheFallbackText)
 {
     QDir(m_dir.path()).rmdir(QStringLiteral("etc"));
-    saveLikeAnEditor(m_dir.filePath(QStringLiteral("etc")), "not a folder");
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(m_dir.filePath(QStringLiteral("etc")), "not a folder"));
     m_prompt->setPrelude(QStringLiteral("exec 2>/dev/null"));
     makeEngine(byHand);
     setInputs(true, {QStringLiteral("a.com")});
@@ -290,7 +292,7 @@ TEST_F(BlockingEngineTest, ClockChangesAreReportedBothWays)
 
 TEST_F(BlockingEngineTest, RemovedLinesAreReportedAndWrittenAgain)
 {
-    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n");
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n"));
     // Clock checks off: the guard is not sampled, so a change made meanwhile shows once they are back on.
     setPolicy({false, true, false, false, false});
     setInputs(true, {QStringLiteral("a.com")});
@@ -299,7 +301,7 @@ TEST_F(BlockingEngineTest, RemovedLinesAreReportedAndWrittenAgain)
     ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
     moveClock(300);
 
-    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n" + line("www.a.com"));
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n" + line("www.a.com")));
     ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
     ASSERT_TRUE(waitUntil([&] { return !m_tampers.empty() && logged(QStringLiteral("hosts updated")) == 2; }));
     EXPECT_EQ(m_tampers, (std::vector<Tamper>{{TamperType::HostsReverted, QStringLiteral("hosts 拦截条目被移除")}}));
@@ -315,7 +317,7 @@ TEST_F(BlockingEngineTest, RemovedLinesAreReportedAndWrittenAgain)
 // modification time is still seen at the next one.
 TEST_F(BlockingEngineTest, AChangeToALongSettledFileIsSeenAtTheNextCheck)
 {
-    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n");
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n"));
     setPolicy({false, true, false, false, false});
     setInputs(true, {QStringLiteral("a.com")});
     makeEngine({.tamper = 0.02, .schedule = 3600, .forceAfter = 0.2, .hostsSettled = 0.05});
@@ -346,14 +348,14 @@ TEST_F(BlockingEngineTest, AChangeToALongSettledFileIsSeenAtTheNextCheck)
 
 TEST_F(BlockingEngineTest, RemovalWhoseRewriteFailsIsReportedOnceAndNotRetriedByTheChecks)
 {
-    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n");
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n"));
     setInputs(true, {QStringLiteral("a.com")});
     makeEngine(fastChecks);
     m_engine->start();
     ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
 
     // The lines are gone and the file can no longer be rewritten (a folder cannot be read as one).
-    putFolderInPlace(hostsPath());
+    ASSERT_NO_FATAL_FAILURE(putFolderInPlace(hostsPath()));
     ASSERT_TRUE(waitUntil([&] { return !m_hostsErrors.empty(); }));
     EXPECT_EQ(m_hostsErrors, (std::vector<std::optional<QString>>{QStringLiteral("无法写入 /etc/hosts")}));
 
@@ -370,16 +372,16 @@ TEST_F(BlockingEngineTest, RemovalWhoseRewriteFailsIsReportedOnceAndNotRetriedBy
 
 TEST_F(BlockingEngineTest, TickRetriesAFailedRewriteOfRemovedLines)
 {
-    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n");
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n"));
     setInputs(true, {QStringLiteral("a.com")});
     makeEngine({0.02, 0.2, 0.2});
     m_engine->start();
     ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
 
-    putFolderInPlace(hostsPath());
+    ASSERT_NO_FATAL_FAILURE(putFolderInPlace(hostsPath()));
     ASSERT_TRUE(waitUntil([&] { return !m_hostsErrors.empty(); }));
     ASSERT_TRUE(QDir().rmdir(hostsPath()));
-    saveLikeAnEditor(hostsPath(), "127.0.0.1 café.lan\n");
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), "127.0.0.1 café.lan\n"));
     ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
     EXPECT_EQ(fileBytes(hostsPath()), QByteArray("127.0.0.1 café.lan\n") + line("a.com") + line("www.a.com"));
     ASSERT_TRUE(waitUntil([&] { return m_hostsErrors.size() == 2; }));
@@ -390,13 +392,13 @@ TEST_F(BlockingEngineTest, TickRetriesAFailedRewriteOfRemovedLines)
 
 TEST_F(BlockingEngineTest, WithTheHostsWatchOffRemovedLinesStayRemoved)
 {
-    saveLikeAnEditor(hostsPath(), "");
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), ""));
     setPolicy({true, false, false, false, false});
     setInputs(true, {QStringLiteral("a.com")});
     makeEngine(fastChecks);
     m_engine->start();
     ASSERT_TRUE(waitUntil([&] { return marked().size() == 2; }));
-    saveLikeAnEditor(hostsPath(), line("www.a.com"));
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), line("www.a.com")));
     moveClock(100);
     ASSERT_TRUE(waitUntil([&] { return tampersOf(TamperType::ClockChange) == 1; }));
     EXPECT_EQ(tampersOf(TamperType::HostsReverted), 0);
@@ -450,7 +452,7 @@ TEST_F(BlockingEngineTest, MonitorRunsWhileSomethingIsWatched)
 
 TEST_F(BlockingEngineTest, AfterStopNothingIsReportedAndTheLinesStay)
 {
-    saveLikeAnEditor(hostsPath(), "");
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), ""));
     setInputs(true, {QStringLiteral("a.com")});
     makeEngine(fastChecks);
     m_engine->start();
@@ -459,7 +461,7 @@ TEST_F(BlockingEngineTest, AfterStopNothingIsReportedAndTheLinesStay)
     ASSERT_TRUE(waitUntil([&] { return !m_engine->isMonitoring() && !m_monitor->isRunning(); }));
 
     moveClock(300);
-    saveLikeAnEditor(hostsPath(), line("www.a.com"));
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), line("www.a.com")));
     // Ten tamper intervals.
     EXPECT_FALSE(waitUntil([&] { return !m_tampers.empty(); }, 200));
     EXPECT_EQ(marked(), QStringList{"www.a.com"});
@@ -468,7 +470,7 @@ TEST_F(BlockingEngineTest, AfterStopNothingIsReportedAndTheLinesStay)
 
 TEST_F(BlockingEngineTest, ClearRemovesEveryMarkedLine)
 {
-    saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n");
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n"));
     setInputs(true, {QStringLiteral("a.com")}, {QStringLiteral("tolvane-no-such-program")});
     makeEngine(byHand);
     m_engine->sync();
@@ -485,11 +487,12 @@ TEST_F(BlockingEngineTest, DestroyingTheEngineEndsAnUnansweredPrompt)
 {
     // A folder that is a file: only the prompt could write the hosts file.
     QDir(m_dir.path()).rmdir(QStringLiteral("etc"));
-    saveLikeAnEditor(m_dir.filePath(QStringLiteral("etc")), "not a folder");
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(m_dir.filePath(QStringLiteral("etc")), "not a folder"));
     const QString opened = m_dir.filePath(QStringLiteral("prompt-open"));
     const QString standIn = m_dir.filePath(QStringLiteral("pkexec"));
     // A password dialog nobody answers; it notes its pid, which stays the same across exec.
-    saveLikeAnEditor(standIn, "#!/bin/sh\necho $$ > '" + opened.toUtf8() + "'\nexec sleep 600\n");
+    ASSERT_NO_FATAL_FAILURE(
+        saveLikeAnEditor(standIn, "#!/bin/sh\necho $$ > '" + opened.toUtf8() + "'\nexec sleep 600\n"));
     ASSERT_TRUE(QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     PrivilegedShell shell(&m_log, hostsPath(), AdminPrompt::pkexec(standIn));
     shell.setDnsFlushCommand(std::nullopt);
@@ -499,16 +502,17 @@ TEST_F(BlockingEngineTest, DestroyingTheEngineEndsAnUnansweredPrompt)
     engine->sync();
     ASSERT_TRUE(waitUntil([&] { return !fileBytes(opened).trimmed().isEmpty(); }));
     const pid_t prompt = pid_t(fileBytes(opened).trimmed().toLongLong());
+    ASSERT_GT(prompt, 0);
 
     std::future<void> destroyed = std::async(std::launch::async, [&] { engine.reset(); });
     const bool ended = destroyed.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     if (!ended)
-        ::kill(prompt, SIGKILL);
+        test::signalChild(prompt, SIGKILL);
     destroyed.wait();
     EXPECT_TRUE(ended) << "the engine waited for the prompt";
     EXPECT_NE(::kill(prompt, 0), 0);
     // The shell prompts again for whoever uses it next.
-    saveLikeAnEditor(standIn, "#!/bin/sh\nexit 126\n");
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(standIn, "#!/bin/sh\nexit 126\n"));
     EXPECT_EQ(shell.run(QStringLiteral("true")).error,
               HostsFileError::authorizationDenied(QStringLiteral("授权被取消")));
 }

@@ -196,7 +196,7 @@ TEST_F(HostsFileWrite, MissingFileGetsOnlyTheMarkedLines)
 TEST_F(HostsFileWrite, UserLinesSurviveApplyAndClearByteForByte)
 {
     const QByteArray user = "127.0.0.1\tlocalhost\r\n::1 ip6-localhost # 本机\r\n\r\n10.0.0.5 nas";
-    writeBytes(path(), user);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(path(), user));
     ASSERT_FALSE(HostsFile::apply({QStringLiteral("a.com"), QStringLiteral("www.a.com")}, shell()));
     EXPECT_EQ(readBytes(path()), user + "\n" + marked(QStringLiteral("a.com")) + marked(QStringLiteral("www.a.com")));
     ASSERT_FALSE(HostsFile::clear(shell()));
@@ -207,7 +207,7 @@ TEST_F(HostsFileWrite, UserLinesSurviveApplyAndClearByteForByte)
 TEST_F(HostsFileWrite, LinesThatAreNotUtf8AreKeptByteForByte)
 {
     const QByteArray latin1 = "10.0.0.1 caf\xe9.lan\n# caf\xe9\n";
-    writeBytes(path(), latin1);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(path(), latin1));
     ASSERT_FALSE(HostsFile::apply({QStringLiteral("a.com")}, shell()));
     EXPECT_EQ(readBytes(path()), latin1 + marked(QStringLiteral("a.com")));
     EXPECT_EQ(HostsFile(path()).blockedHosts(), QStringList{QStringLiteral("a.com")});
@@ -222,8 +222,8 @@ TEST_F(HostsFileWrite, AMountedFileIsNotReplacedAndTheUserIsToldWhy)
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         GTEST_SKIP() << "this process may not mount";
     const QString source = folder() + QStringLiteral("/hosts.source");
-    writeBytes(source, "127.0.0.1 localhost\n");
-    writeBytes(path(), "");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(source, "127.0.0.1 localhost\n"));
+    ASSERT_NO_FATAL_FAILURE(writeBytes(path(), ""));
     ASSERT_EQ(::mount(QFile::encodeName(source).constData(), QFile::encodeName(path()).constData(), nullptr, MS_BIND,
                       nullptr),
               0);
@@ -241,7 +241,7 @@ TEST_F(HostsFileWrite, ByteOrderMarkIsKept)
 {
     const QByteArray user = "\xef\xbb\xbf"
                             "127.0.0.1 localhost\n";
-    writeBytes(path(), user);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(path(), user));
     ASSERT_FALSE(HostsFile::apply({QStringLiteral("a.com")}, shell()));
     EXPECT_EQ(readBytes(path()), user + marked(QStringLiteral("a.com")));
 }

@@ -134,9 +134,9 @@ protected:
 
 TEST_F(PrivilegedShellTest, DirectWriteKeepsModeAndOwner)
 {
-    writeBytes(hostsPath(), "old\n");
-    changeMode(hostsPath(), 0640);
-    giveToNobodyWhenRoot(hostsPath());
+    ASSERT_NO_FATAL_FAILURE(writeBytes(hostsPath(), "old\n"));
+    ASSERT_NO_FATAL_FAILURE(changeMode(hostsPath(), 0640));
+    ASSERT_NO_FATAL_FAILURE(giveToNobodyWhenRoot(hostsPath()));
     const struct stat before = statOf(hostsPath());
 
     ASSERT_FALSE(m_shell.writeFile(hostsPath(), QStringLiteral("新的内容\n").toUtf8()));
@@ -154,7 +154,7 @@ TEST_F(PrivilegedShellTest, DirectWriteKeepsModeAndOwner)
 TEST_F(PrivilegedShellTest, DirectWriteReplacesTheTargetOfALink)
 {
     const QString real = m_dir.filePath(QStringLiteral("hosts.real"));
-    writeBytes(real, "old\n");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(real, "old\n"));
     ASSERT_TRUE(QFile::link(real, hostsPath()));
     ASSERT_FALSE(m_shell.writeFile(hostsPath(), "new\n"));
     EXPECT_TRUE(QFileInfo(hostsPath()).isSymLink());
@@ -171,14 +171,14 @@ TEST_F(PrivilegedShellTest, AWriteWhoseFolderCannotBeFlushedIsDone)
     const std::vector<std::pair<const char*, PrivilegedExecuting*>> writers = {{"the application", &m_shell},
                                                                                {"the helper", &rootShell}};
     for (const auto& [name, writer] : writers) {
-        writeBytes(hostsPath(), "127.0.0.1 localhost\n");
-        changeMode(folder(), 0300);
+        ASSERT_NO_FATAL_FAILURE(writeBytes(hostsPath(), "127.0.0.1 localhost\n"));
+        ASSERT_NO_FATAL_FAILURE(changeMode(folder(), 0300));
         std::optional<HostsFileError> error;
         {
             test::WithoutFileOverride asUser;
             error = writer->writeFile(hostsPath(), QByteArray("127.0.0.1 a.example # Radeved Udi\n"));
         }
-        changeMode(folder(), 0700);
+        ASSERT_NO_FATAL_FAILURE(changeMode(folder(), 0700));
         EXPECT_EQ(error, std::nullopt) << name;
         EXPECT_EQ(readBytes(hostsPath()), "127.0.0.1 a.example # Radeved Udi\n") << name;
         EXPECT_EQ(m_prompt->promptCount(), 0) << name;
@@ -192,9 +192,9 @@ TEST_F(PrivilegedShellTest, AWriteWhoseFolderCannotBeFlushedIsDone)
 
 TEST_F(PrivilegedShellTest, PromptedWriteKeepsModeAndOwnerAndLeavesNoTemporaryFile)
 {
-    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
-    changeMode(hostsPath(), 0444);
-    giveToNobodyWhenRoot(hostsPath());
+    ASSERT_NO_FATAL_FAILURE(writeBytes(hostsPath(), "127.0.0.1 localhost\n"));
+    ASSERT_NO_FATAL_FAILURE(changeMode(hostsPath(), 0444));
+    ASSERT_NO_FATAL_FAILURE(giveToNobodyWhenRoot(hostsPath()));
     const struct stat before = statOf(hostsPath());
     QByteArray contents;
     for (int i = 0; i < 10000; ++i)
@@ -221,7 +221,7 @@ TEST_F(PrivilegedShellTest, PromptedWriteKeepsModeAndOwnerAndLeavesNoTemporaryFi
 // of this program's own name: an administrator's .hosts.backup must stay.
 TEST_F(PrivilegedShellTest, TheDirectWriteNamesItsTemporaryFileAsTheHelpersCleanupKnowsIt)
 {
-    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(hostsPath(), "127.0.0.1 localhost\n"));
     CreatedNames created(folder());
     ASSERT_FALSE(m_shell.writeFile(hostsPath(), "127.0.0.1 localhost\n127.0.0.1 a.com # Radeved Udi\n"));
     const QStringList names = created.take();
@@ -232,7 +232,7 @@ TEST_F(PrivilegedShellTest, TheDirectWriteNamesItsTemporaryFileAsTheHelpersClean
 
 TEST_F(PrivilegedShellTest, APromptedWriteKilledMidwayLeavesAFileTheHelpersCleanupTakes)
 {
-    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(hostsPath(), "127.0.0.1 localhost\n"));
     QProcess script;
     script.start(QStringLiteral("/bin/sh"),
                  {QStringLiteral("-c"), PrivilegedShell::authorizedWriteScript(hostsPath())});
@@ -256,8 +256,8 @@ TEST_F(PrivilegedShellTest, APromptedWriteKilledMidwayLeavesAFileTheHelpersClean
 TEST_F(PrivilegedShellTest, PromptedWriteToAPathWithASpaceAndAQuote)
 {
     const QString odd = m_dir.filePath(QStringLiteral("it's a $(hosts) file"));
-    writeBytes(odd, "old\n");
-    changeMode(odd, 0444);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(odd, "old\n"));
+    ASSERT_NO_FATAL_FAILURE(changeMode(odd, 0444));
     {
         test::WithoutFileOverride asUser;
         ASSERT_FALSE(m_shell.writeFile(odd, "new 'quoted' \"text\"\n"));
@@ -269,8 +269,8 @@ TEST_F(PrivilegedShellTest, PromptedWriteToAPathWithASpaceAndAQuote)
 
 TEST_F(PrivilegedShellTest, FailedPromptedWriteLeavesTheFileWhole)
 {
-    writeBytes(hostsPath(), "127.0.0.1 localhost\n");
-    changeMode(hostsPath(), 0444);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(hostsPath(), "127.0.0.1 localhost\n"));
+    ASSERT_NO_FATAL_FAILURE(changeMode(hostsPath(), 0444));
     m_prompt->setPrelude(QStringLiteral("ulimit -f 0"));
     std::optional<HostsFileError> error;
     {
@@ -287,8 +287,8 @@ TEST_F(PrivilegedShellTest, FailedPromptedWriteLeavesTheFileWhole)
 
 TEST_F(PrivilegedShellTest, CancelledPromptKeepsItsTextInTheError)
 {
-    writeBytes(hostsPath(), "old\n");
-    changeMode(hostsPath(), 0444);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(hostsPath(), "old\n"));
+    ASSERT_NO_FATAL_FAILURE(changeMode(hostsPath(), 0444));
     m_prompt->answer(Outcome::Cancelled, "Error executing command as another user: Request dismissed\n");
     std::optional<HostsFileError> error;
     {
@@ -302,7 +302,7 @@ TEST_F(PrivilegedShellTest, CancelledPromptKeepsItsTextInTheError)
     EXPECT_EQ(readBytes(hostsPath()), "old\n");
 
     // A later success clears the shell's text, not the one the failed caller holds.
-    changeMode(hostsPath(), 0644);
+    ASSERT_NO_FATAL_FAILURE(changeMode(hostsPath(), 0644));
     ASSERT_FALSE(m_shell.writeFile(hostsPath(), "new\n"));
     EXPECT_EQ(m_shell.lastError(), std::nullopt);
     EXPECT_EQ(error->userMessage, QStringLiteral("授权被取消"));
@@ -358,7 +358,7 @@ TEST_F(PrivilegedShellTest, FailingPromptedCommandKeepsTheUntrimmedOutput)
 
 TEST_F(PrivilegedShellTest, SystemCommandRunsDirectlyWhenTheHostsFileIsWritable)
 {
-    writeBytes(hostsPath(), "");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(hostsPath(), ""));
     const CommandResult result = m_shell.run(QStringLiteral("/bin/echo direct"));
     ASSERT_TRUE(result.succeeded());
     EXPECT_EQ(result.output, QStringLiteral("direct\n"));
@@ -373,11 +373,11 @@ TEST_F(PrivilegedShellTest, SystemCommandRunsDirectlyWhenTheHostsFileIsWritable)
 
 TEST_F(PrivilegedShellTest, OtherCommandsAndReadOnlyHostsAlwaysPrompt)
 {
-    writeBytes(hostsPath(), "");
+    ASSERT_NO_FATAL_FAILURE(writeBytes(hostsPath(), ""));
     ASSERT_TRUE(m_shell.run(QStringLiteral("echo not-a-system-path")).succeeded());
     EXPECT_EQ(m_prompt->promptCount(), 1);
 
-    changeMode(hostsPath(), 0444);
+    ASSERT_NO_FATAL_FAILURE(changeMode(hostsPath(), 0444));
     test::WithoutFileOverride asUser;
     ASSERT_TRUE(m_shell.run(QStringLiteral("/bin/echo direct")).succeeded());
     EXPECT_EQ(m_prompt->promptCount(), 2);
@@ -385,8 +385,8 @@ TEST_F(PrivilegedShellTest, OtherCommandsAndReadOnlyHostsAlwaysPrompt)
 
 TEST_F(PrivilegedShellTest, UnreadableHostsFileIsNeverRewritten)
 {
-    writeBytes(hostsPath(), "10.0.0.1 nas\n");
-    changeMode(hostsPath(), 0222);
+    ASSERT_NO_FATAL_FAILURE(writeBytes(hostsPath(), "10.0.0.1 nas\n"));
+    ASSERT_NO_FATAL_FAILURE(changeMode(hostsPath(), 0222));
     std::optional<HostsFileError> error;
     {
         test::WithoutFileOverride asUser;
@@ -395,7 +395,7 @@ TEST_F(PrivilegedShellTest, UnreadableHostsFileIsNeverRewritten)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind, HostsFileError::Kind::WriteFailed);
     EXPECT_EQ(m_prompt->promptCount(), 0);
-    changeMode(hostsPath(), 0644);
+    ASSERT_NO_FATAL_FAILURE(changeMode(hostsPath(), 0644));
     EXPECT_EQ(readBytes(hostsPath()), "10.0.0.1 nas\n");
 }
 

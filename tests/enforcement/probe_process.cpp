@@ -1,6 +1,7 @@
 #include "probe_process.h"
 
 #include "base/identifiers.h"
+#include "support/other_user.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,10 +12,8 @@ namespace tolvane::test {
 
 ProbeProcess::ProbeProcess(Start how, const QString& name)
     : m_name(name.isEmpty() ? QStringLiteral("tolvane-probe-") + newUuidText().left(8).toLower() : name)
+    , m_path(m_copies.add(QStringLiteral("/bin/sleep"), m_name))
 {
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                            QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
-    QFile::copy(QStringLiteral("/bin/sleep"), path());
     m_process.setStandardInputFile(QProcess::nullDevice());
     switch (how) {
     case Start::Plain:
@@ -25,11 +24,12 @@ ProbeProcess::ProbeProcess(Start how, const QString& name)
         m_process.start(QStringLiteral("/bin/sh"),
                         {QStringLiteral("-c"), QStringLiteral("trap '' TERM; exec \"$0\" 60"), path()});
         break;
-    case Start::AsNobody:
-        m_process.start(QStringLiteral("/usr/bin/setpriv"),
-                        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                         QStringLiteral("--clear-groups"), path(), QStringLiteral("60")});
+    case Start::AsNobody: {
+        QStringList arguments = asUser();
+        arguments << path() << QStringLiteral("60");
+        m_process.start(arguments.takeFirst(), arguments);
         break;
+    }
     }
     m_process.waitForStarted();
     m_pid = m_process.processId();
@@ -46,11 +46,6 @@ ProbeProcess::~ProbeProcess()
         m_process.kill();
         m_process.waitForFinished();
     }
-}
-
-QString ProbeProcess::path() const
-{
-    return m_dir.filePath(m_name);
 }
 
 bool ProbeProcess::waitForExit(int milliseconds)

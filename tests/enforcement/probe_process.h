@@ -5,8 +5,8 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
+#include "support/other_user.h"
 #include "support/wait.h"
 
 namespace tolvane::test {
@@ -25,7 +25,7 @@ public:
     ~ProbeProcess();
 
     const QString& name() const { return m_name; }
-    QString path() const;
+    const QString& path() const { return m_path; }
     // Kept after the process has ended.
     qint64 pid() const { return m_pid; }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
@@ -34,8 +34,10 @@ public:
     bool endedBySignal() const { return m_process.exitStatus() == QProcess::CrashExit; }
 
 private:
-    QTemporaryDir m_dir;
+    // Where the user nobody may run it too.
+    ReachableCopies m_copies;
     QString m_name;
+    QString m_path;
     QProcess m_process;
     qint64 m_pid = 0;
 };

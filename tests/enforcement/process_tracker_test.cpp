@@ -3,6 +3,7 @@
 #include "as_nobody.h"
 #include "base/identifiers.h"
 #include "platform/process_control.h"
+#include "support/child_signal.h"
 #include "support/file_lock_holder.h"
 #include "support/file_override.h"
 #include "support/process_wait.h"
@@ -163,7 +164,6 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
         QProcess& parent = children.start(QStringLiteral("/bin/sh"),
                                           {QStringLiteral("-c"), QStringLiteral("\"$CHILD\" 60 & exec sleep 60")},
                                           {QStringLiteral("CHILD=") + children.copy("z")});
-        Q_UNUSED(parent);
         ASSERT_TRUE(test::waitForProcess([&] {
             const std::vector<Row> rows = reads.full();
             return rows.size() == 2 &&
@@ -180,7 +180,7 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
         EXPECT_EQ(afterStart, reads.full());
         EXPECT_TRUE(trackedRow(afterStart, late.processId()).has_value());
 
-        releaseTrackedShell(children.fifo("exec"));
+        ASSERT_NO_FATAL_FAILURE(releaseTrackedShell(children.fifo("exec")));
         // Midway through the exec the process shows as "[name]" for a moment, to a full read too.
         const QString execed = children.copy("a") + QStringLiteral(" 60");
         ASSERT_TRUE(test::waitForProcess([&] {
@@ -198,7 +198,7 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
                 zombie = each.pid;
         }
         ASSERT_GT(zombie, 0);
-        ASSERT_EQ(::kill(pid_t(zombie), SIGKILL), 0);
+        ASSERT_TRUE(test::signalChild(zombie, SIGKILL, parent.processId()));
         ASSERT_TRUE(test::waitForProcess([&] {
             const std::optional<Row> row = trackedRow(reads.full(), zombie);
             return row && row->command.endsWith(QStringLiteral("<defunct>"));
@@ -273,7 +273,7 @@ TEST(ProcessTracker, ReadsOnlyUnsettledProcessesAgain)
         // Looked at twice: still settling at the second look, it stays so until it is old enough.
         ASSERT_TRUE(tracker.read(filter).has_value());
         ASSERT_TRUE(tracker.read(filter).has_value());
-        releaseTrackedShell(children.fifo("title"));
+        ASSERT_NO_FATAL_FAILURE(releaseTrackedShell(children.fifo("title")));
         ASSERT_TRUE(test::waitForProcess([&] {
             return trackedRow(ProcessTable::read(filter).value_or(std::vector<Row>()), titled.processId()).has_value();
         }));
@@ -366,7 +366,7 @@ TEST(ProcessTracker, SeesWhatAFullReadSeesOfProgramsStartedUnderOtherNames)
     EXPECT_TRUE(reads.full().empty());
 
     for (const auto& [pid, fifo] : started)
-        releaseTrackedShell(fifo);
+        ASSERT_NO_FATAL_FAILURE(releaseTrackedShell(fifo));
     for (const auto& [pid, fifo] : started)
         ASSERT_TRUE(reads.fullReadShows(pid, u" 60"));
     const std::vector<Row> after = reads.tracked();
@@ -397,7 +397,7 @@ TEST(ProcessTracker, SeesAnExecOfTheSameFileUnderAnotherNameWithinAListingPeriod
     EXPECT_EQ(reads.tracked(), reads.full());
     EXPECT_TRUE(reads.full().empty());
 
-    releaseTrackedShell(children.fifo("exec"));
+    ASSERT_NO_FATAL_FAILURE(releaseTrackedShell(children.fifo("exec")));
     ASSERT_TRUE(reads.fullReadShows(shell.processId(), u"sleep 60; :"));
     quint64 looks = 0;
     std::vector<Row> tracked;
@@ -445,7 +445,7 @@ TEST(ProcessTracker, SeesAnExecWhereTheLinksCannotBeRead)
     EXPECT_EQ(reads.tracked(), reads.full());
     EXPECT_TRUE(reads.full().empty());
 
-    releaseTrackedShell(children.fifo("exec"));
+    ASSERT_NO_FATAL_FAILURE(releaseTrackedShell(children.fifo("exec")));
     ASSERT_TRUE(reads.fullReadShows(shell.processId(), u" 60"));
     ASSERT_LT(::readlink(link.constData(), target, sizeof target), 0);
     const std::vector<Row> after = reads.tracked();
@@ -476,7 +476,8 @@ public:
 
     void setLastPid(qint64 pid)
     {
-        write(QStringLiteral("loadavg"), "0.10 0.20 0.30 1/99 " + QByteArray::number(pid) + '\n');
+        ASSERT_NO_FATAL_FAILURE(
+            write(QStringLiteral("loadavg"), "0.10 0.20 0.30 1/99 " + QByteArray::number(pid) + '\n'));
     }
 
     // In a new folder, as the kernel makes one when an id is given to a new process.
@@ -485,9 +486,9 @@ public:
         const QString folder = QString::number(pid);
         const QString fresh = folder + QStringLiteral(".new");
         ASSERT_TRUE(QDir(root()).mkdir(fresh));
-        write(fresh + QStringLiteral("/cmdline"), process.cmdline);
-        writeStatus(pid, fresh, process);
-        rename(pid, fresh, process);
+        ASSERT_NO_FATAL_FAILURE(write(fresh + QStringLiteral("/cmdline"), process.cmdline));
+        ASSERT_NO_FATAL_FAILURE(writeStatus(pid, fresh, process));
+        ASSERT_NO_FATAL_FAILURE(rename(pid, fresh, process));
         if (!process.exe.isEmpty()) {
             ASSERT_EQ(
                 ::symlink(process.exe.constData(), QFile::encodeName(path(fresh + QStringLiteral("/exe"))).constData()),
@@ -515,29 +516,34 @@ public:
         ASSERT_EQ(::chown(QFile::encodeName(path(folder)).constData(), uid, gid_t(-1)), 0);
         Process owned = process;
         owned.uid = uid;
-        writeStatus(pid, folder, owned);
+        ASSERT_NO_FATAL_FAILURE(writeStatus(pid, folder, owned));
     }
 
     // Gives the process another name in place, as a process that renames itself.
     void rename(qint64 pid, const QString& folder, const Process& process)
     {
         const quint64 flags = process.kernelThread ? 0x00200000 : 0x00400100;
-        write(folder + QStringLiteral("/stat"),
-              QByteArray::number(pid) + " (" + process.name + ") " + process.state + " 1 " + QByteArray::number(pid) +
-                  ' ' + QByteArray::number(pid) + " 0 -1 " + QByteArray::number(flags) +
-                  " 0 0 0 0 0 0 0 0 20 0 1 0 100 " + QByteArray::number(process.memory) + " 0\n");
-        write(folder + QStringLiteral("/comm"), process.name + '\n');
+        ASSERT_NO_FATAL_FAILURE(write(folder + QStringLiteral("/stat"),
+                                      QByteArray::number(pid) + " (" + process.name + ") " + process.state + " 1 " +
+                                          QByteArray::number(pid) + ' ' + QByteArray::number(pid) + " 0 -1 " +
+                                          QByteArray::number(flags) + " 0 0 0 0 0 0 0 0 20 0 1 0 100 " +
+                                          QByteArray::number(process.memory) + " 0\n"));
+        ASSERT_NO_FATAL_FAILURE(write(folder + QStringLiteral("/comm"), process.name + '\n'));
     }
-    void rename(qint64 pid, const Process& process) { rename(pid, QString::number(pid), process); }
+    void rename(qint64 pid, const Process& process)
+    {
+        ASSERT_NO_FATAL_FAILURE(rename(pid, QString::number(pid), process));
+    }
 
     QString path(const QString& name) const { return QDir(root()).filePath(name); }
 
 private:
     void writeStatus(qint64 pid, const QString& folder, const Process& process) const
     {
-        write(folder + QStringLiteral("/status"), "Name:\t" + process.name + "\nTgid:\t" + QByteArray::number(pid) +
-                                                      "\nPid:\t" + QByteArray::number(pid) + "\nUid:\t" +
-                                                      QByteArray::number(process.uid.value_or(ownUserId())) + '\n');
+        ASSERT_NO_FATAL_FAILURE(write(folder + QStringLiteral("/status"),
+                                      "Name:\t" + process.name + "\nTgid:\t" + QByteArray::number(pid) + "\nPid:\t" +
+                                          QByteArray::number(pid) + "\nUid:\t" +
+                                          QByteArray::number(process.uid.value_or(ownUserId())) + '\n'));
     }
     void write(const QString& name, const QByteArray& bytes) const
     {
@@ -557,23 +563,25 @@ private:
 TEST(ProcessTracker, SeesAProcessGivenTheIdOfAKernelThreadThatEnded)
 {
     FakeProc proc;
-    proc.put(30, {.name = "sleep",
-                  .cmdline = QByteArray("/bin/sleep\0"
-                                        "9\0",
-                                        13),
-                  .exe = "/usr/bin/sleep"});
-    proc.put(50, {.name = "kworker/1:2", .cmdline = {}, .exe = {}, .state = 'I', .kernelThread = true, .memory = 0});
+    ASSERT_NO_FATAL_FAILURE(proc.put(30, {.name = "sleep",
+                                          .cmdline = QByteArray("/bin/sleep\0"
+                                                                "9\0",
+                                                                13),
+                                          .exe = "/usr/bin/sleep"}));
+    ASSERT_NO_FATAL_FAILURE(proc.put(
+        50, {.name = "kworker/1:2", .cmdline = {}, .exe = {}, .state = 'I', .kernelThread = true, .memory = 0}));
     const auto blocked = [](const ProcessTable::Names& names) { return names.file == u"blockme"; };
     ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root());
     const ProcessTable::Filter filter{.user = ownUserId(), .names = blocked};
     for (const qint64 last : {40, 45}) {
-        proc.setLastPid(last);
+        ASSERT_NO_FATAL_FAILURE(proc.setLastPid(last));
         ASSERT_EQ(tracker.read(filter), std::vector<Row>());
     }
     EXPECT_EQ(tracker.knownCount(), 2u);
 
-    proc.put(50, {.name = "blockme", .cmdline = QByteArray("/opt/blockme\0", 13), .exe = "/opt/blockme"});
-    proc.setLastPid(50);
+    ASSERT_NO_FATAL_FAILURE(
+        proc.put(50, {.name = "blockme", .cmdline = QByteArray("/opt/blockme\0", 13), .exe = "/opt/blockme"}));
+    ASSERT_NO_FATAL_FAILURE(proc.setLastPid(50));
     const std::vector<Row> rows = tracker.read(filter).value_or(std::vector<Row>());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].pid, 50);
@@ -590,9 +598,9 @@ TEST(ProcessTracker, SettlesAProcessWithoutArgumentsButNotAnEndingOne)
     const FakeProc::Process argless{.name = "argless", .cmdline = QByteArray(1, '\0'), .exe = "/opt/argless"};
     const FakeProc::Process ending{.name = "ending", .cmdline = {}, .exe = {}, .memory = 0};
     // Ids whose sweep (each process's command line read again once in a while) is not in these reads.
-    proc.put(50, argless);
-    proc.put(51, ending);
-    proc.setLastPid(70);
+    ASSERT_NO_FATAL_FAILURE(proc.put(50, argless));
+    ASSERT_NO_FATAL_FAILURE(proc.put(51, ending));
+    ASSERT_NO_FATAL_FAILURE(proc.setLastPid(70));
     QStringList shown;
     ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root());
     const ProcessTable::Filter filter{.user = ownUserId(), .names = [&shown](const ProcessTable::Names& names) {
@@ -609,8 +617,8 @@ TEST(ProcessTracker, SettlesAProcessWithoutArgumentsButNotAnEndingOne)
     renamed.name = "renamed";
     FakeProc::Process ended = ending;
     ended.name = "ended";
-    proc.rename(50, renamed);
-    proc.rename(51, ended);
+    ASSERT_NO_FATAL_FAILURE(proc.rename(50, renamed));
+    ASSERT_NO_FATAL_FAILURE(proc.rename(51, ended));
     shown.clear();
     ASSERT_TRUE(tracker.read(filter).has_value());
     shown.sort();
@@ -630,8 +638,8 @@ TEST(ProcessTracker, ReadsOfAnotherUsersProcessOnlyItsStartAndOwner)
                                                           "9\0",
                                                           15),
                                     .exe = "/opt/blockme"};
-    proc.put(30, titled);
-    proc.put(31, blocked);
+    ASSERT_NO_FATAL_FAILURE(proc.put(30, titled));
+    ASSERT_NO_FATAL_FAILURE(proc.put(31, blocked));
     const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(events, 0);
     for (const char* folder : {"30", "31"})
@@ -646,7 +654,7 @@ TEST(ProcessTracker, ReadsOfAnotherUsersProcessOnlyItsStartAndOwner)
                                           tested << names.command.left(20);
                                           return true;
                                       }};
-    proc.setLastPid(40);
+    ASSERT_NO_FATAL_FAILURE(proc.setLastPid(40));
     for (int look = 0; look < 4; ++look)
         ASSERT_EQ(tracker.read(filter), std::vector<Row>());
     EXPECT_TRUE(tested.isEmpty());
@@ -664,7 +672,7 @@ TEST(ProcessTracker, ReadsOfAnotherUsersProcessOnlyItsStartAndOwner)
 
     if (!test::runningAsRoot())
         GTEST_SKIP() << "giving a folder to another user needs root; the change of owner was not checked";
-    proc.setOwner(31, blocked, other);
+    ASSERT_NO_FATAL_FAILURE(proc.setOwner(31, blocked, other));
     const std::vector<Row> rows = tracker.read(filter).value_or(std::vector<Row>());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].pid, 31);
@@ -679,15 +687,16 @@ TEST(ProcessTracker, LooksAtASettledProcessInTurns)
     for (const quint64 turn : {ProcessTable::Tracker::defaultRestingTurn, quint64(1)}) {
         SCOPED_TRACE(turn);
         FakeProc proc;
-        proc.put(33, {.name = "innocent", .cmdline = QByteArray("/opt/innocent\0", 14), .exe = "/opt/innocent"});
-        proc.setLastPid(40);
+        ASSERT_NO_FATAL_FAILURE(
+            proc.put(33, {.name = "innocent", .cmdline = QByteArray("/opt/innocent\0", 14), .exe = "/opt/innocent"}));
+        ASSERT_NO_FATAL_FAILURE(proc.setLastPid(40));
         ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root(), turn);
         const ProcessTable::Filter filter{
             .user = ownUserId(), .names = [](const ProcessTable::Names& names) { return names.file == u"blockme"; }};
         for (int look = 0; look < 8; ++look)
             ASSERT_EQ(tracker.read(filter), std::vector<Row>());
 
-        proc.relink(33, "/opt/blockme");
+        ASSERT_NO_FATAL_FAILURE(proc.relink(33, "/opt/blockme"));
         quint64 looks = 0;
         std::vector<Row> rows;
         while (rows.empty() && looks < 2 * ProcessTable::Tracker::defaultRestingTurn) {
@@ -709,9 +718,11 @@ TEST(ProcessTracker, LooksAtASettledProcessInTurns)
 TEST(ProcessTracker, ALeaseOnAProcessFileHoldsNoReadUp)
 {
     FakeProc proc;
-    proc.put(30, {.name = "innocent", .cmdline = QByteArray("/opt/innocent\0", 14), .exe = "/opt/innocent"});
-    proc.put(31, {.name = "blockme", .cmdline = QByteArray("/opt/blockme\0", 13), .exe = "/opt/blockme"});
-    proc.setLastPid(40);
+    ASSERT_NO_FATAL_FAILURE(
+        proc.put(30, {.name = "innocent", .cmdline = QByteArray("/opt/innocent\0", 14), .exe = "/opt/innocent"}));
+    ASSERT_NO_FATAL_FAILURE(
+        proc.put(31, {.name = "blockme", .cmdline = QByteArray("/opt/blockme\0", 13), .exe = "/opt/blockme"}));
+    ASSERT_NO_FATAL_FAILURE(proc.setLastPid(40));
     test::FileLockHolder lease(proc.path(QStringLiteral("30/cmdline")), test::FileLockHolder::Kind::WriteLease);
     ASSERT_TRUE(lease.holds());
     ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root());

@@ -1,5 +1,7 @@
 #include "spawned_process.h"
 
+#include "support/child_signal.h"
+
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -47,7 +49,7 @@ SpawnedProcess::SpawnedProcess(const QString& program, const std::optional<std::
 SpawnedProcess::~SpawnedProcess()
 {
     if (m_pid > 0 && !m_ended) {
-        ::kill(m_pid, SIGKILL);
+        signalChild(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
     }
     if (m_input >= 0)

@@ -3,6 +3,7 @@
 #include "test_socket.h"
 
 #include "platform/unix_socket.h"
+#include "support/other_user.h"
 #include "support/sanitized_build.h"
 
 #include <fcntl.h>
@@ -372,28 +373,25 @@ TEST_F(ExtensionBridgeTest, StopDoesNotWaitForAClientThatNeverReads)
 
 TEST_F(ExtensionBridgeTest, PeersOfAnotherUserAreClosedAtOnce)
 {
-    const QStringList otherUser = asAnotherUser();
-    if (otherUser.isEmpty())
-        GTEST_SKIP() << "needs root and setpriv to start a client under another user id";
+    if (const std::optional<QString> reason = whyNoOtherUser())
+        GTEST_SKIP() << "starts a client under another user id; " << reason->toStdString();
+    ReachableCopies copies;
+    const QString copy = copies.add(QCoreApplication::applicationFilePath());
+    ASSERT_FALSE(copy.isEmpty()) << "the test program could not be copied where another user may run it";
     m_bridge.start();
     letOtherUsersReach(m_bridge.socketPath());
 
-    auto runClient = [&](const QStringList& prefix) {
+    auto runClient = [&](QStringList arguments) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TOLVANE_TEST_CLIENT_SOCKET", m_bridge.socketPath());
         process.setProcessEnvironment(environment);
-        QStringList arguments = prefix;
-        arguments.push_back(QCoreApplication::applicationFilePath());
         process.start(arguments.takeFirst(), arguments);
         process.waitForFinished(10000);
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     };
-    const int asOther = runClient(otherUser);
-    if (asOther == 126 || asOther == 127)
-        GTEST_SKIP() << "the test program cannot be run as another user here";
-    EXPECT_EQ(asOther, ClientClosedWithoutReply);
-    EXPECT_EQ(runClient({"env"}), ClientGotReply);
+    EXPECT_EQ(runClient(asUser() << copy), ClientClosedWithoutReply);
+    EXPECT_EQ(runClient({QCoreApplication::applicationFilePath()}), ClientGotReply);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "extension/native_messaging.h"
 #include "platform/unix_socket.h"
+#include "support/other_user.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -379,11 +380,11 @@ TEST_F(NativeHostTest, AGoneReaderOfItsOutputDoesNotKillIt)
 // The host speaks only to a socket of its own user: in a shared temporary folder anybody could listen.
 TEST_F(NativeHostTest, ASocketOfAnotherUserIsNotTheApplication)
 {
-    const QStringList otherUser = asAnotherUser();
-    if (otherUser.isEmpty())
-        GTEST_SKIP() << "needs root and setpriv to start the host under another user id";
-    if (!anotherUserCanRun(QStringLiteral(TOLVANE_NATIVE_HOST)))
-        GTEST_SKIP() << "the build folder is closed to other users here";
+    if (const std::optional<QString> reason = whyNoOtherUser())
+        GTEST_SKIP() << "starts the host under another user id; " << reason->toStdString();
+    ReachableCopies copies;
+    const QString nativeHost = copies.add(QStringLiteral(TOLVANE_NATIVE_HOST));
+    ASSERT_FALSE(nativeHost.isEmpty()) << "the host could not be copied where another user may run it";
     ScriptedApp impostor(NativeMessaging::socketPath(), [](const QByteArray&) {
         return framed(msg({{"type", "state"}, {"state", QJsonObject{{"blocking", false}}}}));
     });
@@ -391,8 +392,7 @@ TEST_F(NativeHostTest, ASocketOfAnotherUserIsNotTheApplication)
     letOtherUsersReach(NativeMessaging::socketPath());
 
     QProcess host;
-    QStringList arguments = otherUser;
-    arguments.push_back(QStringLiteral(TOLVANE_NATIVE_HOST));
+    QStringList arguments = asUser() << nativeHost;
     host.start(arguments.takeFirst(), arguments);
     ASSERT_TRUE(host.waitForStarted());
     host.write(framed(msg({{"type", "get-state"}})));

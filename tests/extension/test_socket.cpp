@@ -12,8 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QtEndian>
 
 namespace tolvane::test {
@@ -66,27 +64,6 @@ void letOtherUsersReach(const QString& socketPath)
             ::chmod(path.constData(), (info.st_mode & 07777) | S_IROTH | S_IXOTH);
     }
     QFile::setPermissions(socketPath, QFileDevice::Permissions(0x6666));
-}
-
-QStringList asAnotherUser()
-{
-    if (::getuid() != 0 || QStandardPaths::findExecutable("setpriv").isEmpty())
-        return {};
-    return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-}
-
-bool anotherUserCanRun(const QString& program)
-{
-    QStringList arguments = asAnotherUser();
-    if (arguments.isEmpty())
-        return false;
-    arguments << "/bin/sh"
-              << "-c"
-              << "test -x \"$1\""
-              << "sh" << program;
-    QProcess check;
-    check.start(arguments.takeFirst(), arguments);
-    return check.waitForFinished(5000) && check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0;
 }
 
 QByteArray frameOf(const QByteArray& payload)

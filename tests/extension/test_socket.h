@@ -9,7 +9,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 namespace tolvane::test {
 
@@ -70,11 +69,6 @@ private:
 
 // Opens the socket and the folders above it to every user, so that only a peer check can refuse one.
 void letOtherUsersReach(const QString& socketPath);
-// The command prefix that runs a program as the unprivileged user "nobody"; empty when this process is
-// not root or setpriv is missing (the caller skips then).
-QStringList asAnotherUser();
-// Whether that user may run the program at all (the build tree may lie in a folder closed to others).
-bool anotherUserCanRun(const QString& program);
 
 // A message from its members, in the order given.
 inline Message msg(std::initializer_list<std::pair<QString, QJsonValue>> members)

@@ -4,6 +4,9 @@
 #include "helperlink/helper_constants.h"
 #include "helperlink/helper_protocol.h"
 #include "platform/unix_socket.h"
+#include "support/child_signal.h"
+#include "support/other_user.h"
+#include "support/proc_stat.h"
 #include "support/sanitized_build.h"
 #include "support/wait.h"
 
@@ -34,40 +37,15 @@ constexpr int strangerUid = 4242;
 // Runs a program as a user of no group.
 void startAs(QProcess& process, int uid, const QString& program, const QStringList& arguments)
 {
-    const QString id = QString::number(uid);
-    process.start(QStringLiteral("setpriv"),
-                  QStringList{QStringLiteral("--reuid=") + id, QStringLiteral("--regid=") + id,
-                              QStringLiteral("--clear-groups"), program} +
-                      arguments);
-}
-
-std::optional<QString> whyUserCannotRun(int uid, const char* executable)
-{
-    if (UnixSocket::currentUid() != 0)
-        return QStringLiteral("running a process as another user needs root");
-    QProcess check;
-    startAs(
-        check, uid, QStringLiteral("/bin/sh"),
-        {QStringLiteral("-c"), QStringLiteral("test -x \"$1\""), QStringLiteral("sh"), QString::fromUtf8(executable)});
-    if (!check.waitForFinished(5000) || check.exitCode() != 0)
-        return QStringLiteral("the build folder is closed to other users here");
-    return std::nullopt;
-}
-
-std::optional<QString> whyStrangerCannotRun(const char* executable)
-{
-    return whyUserCannotRun(strangerUid, executable);
+    QStringList command = asUser(uid_t(uid)) << program << arguments;
+    process.start(command.takeFirst(), command);
 }
 
 // CPU time the process has used so far, user and system together.
 std::chrono::milliseconds cpuTime(qint64 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray line = stat.readAll();
-    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th of them.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are the 12th and 13th fields after the name.
+    const QByteArrayList fields = procStatFields(pid);
     const long ticks = ::sysconf(_SC_CLK_TCK);
     return std::chrono::milliseconds((fields.value(11).toLongLong() + fields.value(12).toLongLong()) * 1000 / ticks);
 }
@@ -97,8 +75,11 @@ struct FloodShape {
 
 TEST_F(DaemonLoadTest, AnAdministratorIsAnsweredWithinTheLimitBesideARefusedUsersFlood)
 {
-    if (const std::optional<QString> reason = whyStrangerCannotRun(TOLVANE_HELPER_FLOOD))
+    if (const std::optional<QString> reason = whyNoOtherUser())
         GTEST_SKIP() << qPrintable(*reason);
+    ReachableCopies copies;
+    const QString floodProgram = copies.add(QStringLiteral(TOLVANE_HELPER_FLOOD));
+    ASSERT_FALSE(floodProgram.isEmpty());
     const std::vector<FloodShape> shapes{
         {"connect and close at once", "close", 8},
         {"connect and wait to be closed", "hold", 8},
@@ -108,7 +89,7 @@ TEST_F(DaemonLoadTest, AnAdministratorIsAnsweredWithinTheLimitBesideARefusedUser
     for (const FloodShape& row : shapes) {
         SCOPED_TRACE(row.name);
         QProcess flood;
-        startAs(flood, strangerUid, QStringLiteral(TOLVANE_HELPER_FLOOD),
+        startAs(flood, strangerUid, floodProgram,
                 {socketPath(), QString::fromUtf8(row.shape), QString::number(row.threads)});
         ASSERT_TRUE(flood.waitForReadyRead(10000));
         QThread::msleep(300);
@@ -150,14 +131,14 @@ TEST_F(DaemonLoadTest, AnAdministratorIsAnsweredWithinTheLimitBesideARefusedUser
 
 TEST_F(DaemonLoadTest, ARequestWhoseClientHasGoneIsNotCarriedOut)
 {
-    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGSTOP), 0);
+    ASSERT_TRUE(signalChild(daemonPid(), SIGSTOP));
     {
         // Sent while the daemon could not run, then given up.
         std::unique_ptr<UnixSocket::Stream> gone = UnixSocket::Stream::connectTo(socketPath());
         ASSERT_TRUE(gone);
         NativeMessaging::write(HelperProtocol::applyHostsRequest({QStringLiteral("gone.example.com")}), *gone);
     }
-    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGCONT), 0);
+    ASSERT_TRUE(signalChild(daemonPid(), SIGCONT));
     // Connections are taken in their order, so this answer comes after the daemon took the first.
     EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
     QThread::msleep(100);
@@ -171,10 +152,10 @@ TEST_F(DaemonLoadTest, ARequestThatWaitedPastItsLimitIsNotCarriedOut)
     ASSERT_TRUE(late);
     EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
     // The daemon has taken the connection; it cannot run again until the connection's time is over.
-    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGSTOP), 0);
+    ASSERT_TRUE(signalChild(daemonPid(), SIGSTOP));
     NativeMessaging::write(HelperProtocol::applyHostsRequest({QStringLiteral("late.example.com")}), *late);
     QThread::msleep(HelperConstants::callTimeout.count() + 500);
-    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGCONT), 0);
+    ASSERT_TRUE(signalChild(daemonPid(), SIGCONT));
     ASSERT_TRUE(late->setTimeout(10000));
     char byte = 0;
     EXPECT_EQ(late->read(&byte, 1), 0) << "the late request was answered";
@@ -285,11 +266,11 @@ protected:
         if (sanitizedBuild())
             GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own, and this test leaves the daemon "
                             "none";
-        for (const auto& [uid, executable] :
-             {std::pair{firstAdminUid, TOLVANE_HELPER_FLOOD}, std::pair{secondAdminUid, TOLVANE_HELPER_PROBE}}) {
-            if (const std::optional<QString> reason = whyUserCannotRun(uid, executable))
-                GTEST_SKIP() << qPrintable(*reason);
-        }
+        if (const std::optional<QString> reason = whyNoOtherUser())
+            GTEST_SKIP() << qPrintable(*reason);
+        m_flood = m_copies.add(QStringLiteral(TOLVANE_HELPER_FLOOD));
+        m_probe = m_copies.add(QStringLiteral(TOLVANE_HELPER_PROBE));
+        ASSERT_FALSE(m_flood.isEmpty() || m_probe.isEmpty());
         setDescriptorLimit(limit);
         setAccounts("root:x:0:0:root:/root:/bin/sh\n"
                     "first-admin:x:4401:4401::/nonexistent:/usr/sbin/nologin\n"
@@ -297,6 +278,11 @@ protected:
                     "root:x:0:\nsudo:x:27:first-admin,second-admin\nfirst-admin:x:4401:\nsecond-admin:x:4402:\n");
         DaemonFixture::SetUp();
     }
+
+    // Copies of the two clients where their users may run them.
+    ReachableCopies m_copies;
+    QString m_flood;
+    QString m_probe;
 };
 
 // The account lookup opens the user and group files. Out of descriptors, the system's lookup reported no
@@ -308,8 +294,7 @@ TEST_F(ShortOfDescriptorsTest, AnAdministratorIsServedWhileAnotherHoldsAllButOne
     const int spare = limit - settledDescriptors(daemonPid(), limit);
     ASSERT_GT(spare, 1);
     QProcess holder;
-    startAs(holder, firstAdminUid, QStringLiteral(TOLVANE_HELPER_FLOOD),
-            {socketPath(), QStringLiteral("hold"), QString::number(spare - 1)});
+    startAs(holder, firstAdminUid, m_flood, {socketPath(), QStringLiteral("hold"), QString::number(spare - 1)});
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     // Each connection is held until the daemon closes it at its time limit, 5 seconds on.
     ASSERT_TRUE(waitUntil([&] { return openDescriptors(daemonPid(), limit) == limit - 1; }, 3000))
@@ -321,7 +306,7 @@ TEST_F(ShortOfDescriptorsTest, AnAdministratorIsServedWhileAnotherHoldsAllButOne
         QProcess probe;
         const QString host = QStringLiteral("call-%1.example.com").arg(call);
         const Clock::time_point start = Clock::now();
-        startAs(probe, secondAdminUid, QStringLiteral(TOLVANE_HELPER_PROBE), {socketPath(), installedMarker(), host});
+        startAs(probe, secondAdminUid, m_probe, {socketPath(), installedMarker(), host});
         ASSERT_TRUE(probe.waitForFinished(10000));
         worst = std::max(worst, Clock::now() - start);
         EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QStringLiteral("ok")) << "call " << call;

@@ -5,6 +5,7 @@
 #include "extension/native_messaging.h"
 #include "helperlink/helper_protocol.h"
 #include "platform/unix_socket.h"
+#include "support/other_user.h"
 
 #include <QJsonArray>
 #include <QProcess>
@@ -21,21 +22,6 @@ std::optional<QJsonObject> rawCall(const QString& socket, const QJsonObject& req
         return std::nullopt;
     NativeMessaging::write(request, *stream);
     return NativeMessaging::readMessage(*stream);
-}
-
-// Why the probe cannot run as the user nobody here, if it cannot.
-std::optional<QString> whyNobodyCannotProbe()
-{
-    if (UnixSocket::currentUid() != 0)
-        return QStringLiteral("running the client as another user needs root");
-    QProcess check;
-    check.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                 QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("test -x \"$1\""),
-                 QStringLiteral("sh"), QStringLiteral(TOLVANE_HELPER_PROBE)});
-    if (!check.waitForFinished(5000) || check.exitCode() != 0)
-        return QStringLiteral("the build folder is closed to other users here");
-    return std::nullopt;
 }
 
 TEST_F(DaemonTest, AnswersItsVersion)
@@ -147,13 +133,15 @@ TEST_F(DaemonTest, ClientRefusesADaemonOfAnotherUser)
 
 TEST_F(DaemonTest, RefusesAPeerThatIsNoAdministrator)
 {
-    if (const std::optional<QString> reason = whyNobodyCannotProbe())
+    if (const std::optional<QString> reason = whyNoOtherUser())
         GTEST_SKIP() << qPrintable(*reason);
+    ReachableCopies copies;
+    const QString program = copies.add(QStringLiteral(TOLVANE_HELPER_PROBE));
+    ASSERT_FALSE(program.isEmpty());
     for (int attempt = 0; attempt < 2; ++attempt) {
         QProcess probe;
-        probe.start(QStringLiteral("setpriv"),
-                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                     QStringLiteral(TOLVANE_HELPER_PROBE), socketPath(), installedMarker(), QStringLiteral("a.com")});
+        QStringList arguments = asUser() << program << socketPath() << installedMarker() << QStringLiteral("a.com");
+        probe.start(arguments.takeFirst(), arguments);
         ASSERT_TRUE(probe.waitForFinished(15000));
         const QString output = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
         EXPECT_EQ(probe.exitCode(), 1) << qPrintable(output);
@@ -167,15 +155,19 @@ TEST_F(DaemonTest, RefusesAPeerThatIsNoAdministrator)
 
 TEST_F(DaemonTest, ManyRefusedConnectionsWriteOneLine)
 {
-    if (const std::optional<QString> reason = whyNobodyCannotProbe())
+    if (const std::optional<QString> reason = whyNoOtherUser())
         GTEST_SKIP() << qPrintable(*reason);
+    ReachableCopies copies;
+    const QString program = copies.add(QStringLiteral(TOLVANE_HELPER_PROBE));
+    ASSERT_FALSE(program.isEmpty());
     QProcess flood;
     // Forty connections from one uid, as fast as a shell loop makes them.
-    flood.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                 QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                 QStringLiteral("i=0; while [ $i -lt 40 ]; do \"$1\" \"$2\" \"$3\" a.com >/dev/null; i=$((i+1)); done"),
-                 QStringLiteral("sh"), QStringLiteral(TOLVANE_HELPER_PROBE), socketPath(), installedMarker()});
+    QStringList arguments =
+        asUser() << QStringLiteral("/bin/sh") << QStringLiteral("-c")
+                 << QStringLiteral(
+                        "i=0; while [ $i -lt 40 ]; do \"$1\" \"$2\" \"$3\" a.com >/dev/null; i=$((i+1)); done")
+                 << QStringLiteral("sh") << program << socketPath() << installedMarker();
+    flood.start(arguments.takeFirst(), arguments);
     ASSERT_TRUE(flood.waitForFinished(120000));
     EXPECT_EQ(daemonLog().count(QStringLiteral("refused a helper connection from a non-admin process")), 1);
     // The daemon still serves its administrators.

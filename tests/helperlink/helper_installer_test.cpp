@@ -53,10 +53,10 @@ protected:
         ASSERT_TRUE(root.mkpath(QStringLiteral("stubs")));
         // The shipped files lie below the build folder: the temporary folder is shared with every user.
         ASSERT_TRUE(m_shipped.isValid() && QDir(m_shipped.path()).mkpath(QStringLiteral("it's build")));
-        writeFile(m_home.file(QStringLiteral("stubs/install")), installStub, 0755);
-        writeFile(m_home.file(QStringLiteral("stubs/systemctl")), systemctlStub, 0755);
-        writeFile(bundleBinary(), "#!/bin/sh\necho helper\n", 0755);
-        writeFile(bundleUnit(), "[Service]\nType=simple\n", 0644);
+        ASSERT_NO_FATAL_FAILURE(writeFile(m_home.file(QStringLiteral("stubs/install")), installStub, 0755));
+        ASSERT_NO_FATAL_FAILURE(writeFile(m_home.file(QStringLiteral("stubs/systemctl")), systemctlStub, 0755));
+        ASSERT_NO_FATAL_FAILURE(writeFile(bundleBinary(), "#!/bin/sh\necho helper\n", 0755));
+        ASSERT_NO_FATAL_FAILURE(writeFile(bundleUnit(), "[Service]\nType=simple\n", 0644));
         m_savedPath = qgetenv("PATH");
         qputenv("PATH", m_home.file(QStringLiteral("stubs")).toUtf8() + ':' + m_savedPath);
         qputenv("STUB_LOG", m_home.file(QStringLiteral("commands")).toUtf8());
@@ -208,14 +208,14 @@ TEST_F(InstallerTest, RefusesShippedFilesOthersCanChange)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        row.expose();
+        ASSERT_NO_FATAL_FAILURE(row.expose());
         const HelperInstaller::Result result = installer()->install();
         ASSERT_TRUE(std::holds_alternative<HelperInstallError>(result));
         EXPECT_EQ(std::get<HelperInstallError>(result).description(),
                   QStringLiteral("特权助手只能从已安装的程序中安装：") + row.reported +
                       QStringLiteral(" 不归 root 所有或可被他人修改。请先运行 scripts/install 安装本程序。"));
         EXPECT_EQ(m_prompt->promptCount(), 0);
-        row.restore();
+        ASSERT_NO_FATAL_FAILURE(row.restore());
     }
     EXPECT_TRUE(std::holds_alternative<HelperStatus>(installer()->install()));
 }

@@ -53,7 +53,7 @@ TEST(WebsiteRule, GroupAndOrderInJson)
     rule.group = QString();
     EXPECT_EQ(rule.toJson().value("group"), QJsonValue(QString()));
     rule.exceptions = {QStringLiteral("b"), QStringLiteral("a")};
-    test::expectRoundTrip(rule);
+    ASSERT_NO_FATAL_FAILURE(test::expectRoundTrip(rule));
     WebsiteRule reordered = rule;
     reordered.exceptions = {QStringLiteral("a"), QStringLiteral("b")};
     EXPECT_FALSE(rule == reordered);
@@ -87,7 +87,7 @@ TEST(AppRule, Decoding)
                                               "group": "工作", "enabled": false, "hits": 9})");
     EXPECT_EQ(rule.group, std::optional<QString>(QStringLiteral("工作")));
     EXPECT_FALSE(rule.enabled);
-    test::expectRoundTrip(rule);
+    ASSERT_NO_FATAL_FAILURE(test::expectRoundTrip(rule));
 }
 
 TEST(Blocklist, ListsAreReadAsAWhole)
@@ -103,7 +103,7 @@ TEST(Blocklist, ListsAreReadAsAWhole)
     EXPECT_TRUE(spoiled.websites.empty());
     ASSERT_EQ(spoiled.apps.size(), 1u); // a damaged field costs only that field
     EXPECT_EQ(spoiled.apps[0].hits, 0);
-    test::expectRoundTrip(Blocklist());
+    ASSERT_NO_FATAL_FAILURE(test::expectRoundTrip(Blocklist()));
 }
 
 TEST(Stats, Decoding)
@@ -120,7 +120,7 @@ TEST(Stats, Decoding)
     EXPECT_TRUE(s.topSites.empty());
     ASSERT_EQ(s.topApps.size(), 1u);
     EXPECT_TRUE(decoded<Stats>(R"({"topApps": [{"name": "QQ", "count": "2"}]})").topApps.empty());
-    test::expectRoundTrip(s);
+    ASSERT_NO_FATAL_FAILURE(test::expectRoundTrip(s));
 
     Stats sum;
     sum.focusMinutes = {10, 0, 20, 0, 0, 5, 0};
@@ -147,5 +147,5 @@ TEST(RecentBlock, StrictEntries)
     const RecentBlock b = RecentBlock::create(QStringLiteral("x"), BlockKind::App, QStringLiteral("10:00"));
     EXPECT_TRUE(isUuidText(a.id));
     EXPECT_FALSE(a == b);
-    test::expectRoundTrip(a);
+    ASSERT_NO_FATAL_FAILURE(test::expectRoundTrip(a));
 }

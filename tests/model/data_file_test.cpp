@@ -1,5 +1,6 @@
 #include "platform/data_file.h"
 #include "support/bounded_fifo.h"
+#include "support/file_override.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ struct Case {
 
 void text(const QString& path, const QByteArray& bytes)
 {
-    test::writeBytes(path, bytes);
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, bytes));
 }
 
 void link(const QString& target, const QString& path)
@@ -45,46 +46,53 @@ TEST(DataFile, ReadsOnlyARegularFileWithinItsCap)
 {
     const QByteArray atCap(cap, 'x');
     const Case cases[] = {
-        {"regular file", [](const QString& p, const QString&) { text(p, "{\"a\": 1}"); }, Links::Refuse, std::nullopt,
-         "{\"a\": 1}"},
-        {"empty file", [](const QString& p, const QString&) { text(p, ""); }, Links::Refuse, std::nullopt, ""},
-        {"exactly the cap", [&](const QString& p, const QString&) { text(p, atCap); }, Links::Refuse, std::nullopt,
-         atCap},
-        {"one byte over the cap", [](const QString& p, const QString&) { text(p, QByteArray(cap + 1, 'x')); },
+        {"regular file", [](const QString& p, const QString&) { ASSERT_NO_FATAL_FAILURE(text(p, "{\"a\": 1}")); },
+         Links::Refuse, std::nullopt, "{\"a\": 1}"},
+        {"empty file", [](const QString& p, const QString&) { ASSERT_NO_FATAL_FAILURE(text(p, "")); }, Links::Refuse,
+         std::nullopt, ""},
+        {"exactly the cap", [&](const QString& p, const QString&) { ASSERT_NO_FATAL_FAILURE(text(p, atCap)); },
+         Links::Refuse, std::nullopt, atCap},
+        {"one byte over the cap",
+         [](const QString& p, const QString&) { ASSERT_NO_FATAL_FAILURE(text(p, QByteArray(cap + 1, 'x'))); },
          Links::Refuse, ReadError::TooLarge, ""},
-        {"far over the cap", [](const QString& p, const QString&) { text(p, QByteArray(5 * 1024 * 1024, 'x')); },
+        {"far over the cap",
+         [](const QString& p, const QString&) { ASSERT_NO_FATAL_FAILURE(text(p, QByteArray(5 * 1024 * 1024, 'x'))); },
          Links::Refuse, ReadError::TooLarge, ""},
         {"nothing there", [](const QString&, const QString&) {}, Links::Refuse, ReadError::Missing, ""},
         {"a folder", [](const QString& p, const QString&) { QDir().mkpath(p); }, Links::Refuse,
          ReadError::NotRegularFile, ""},
         {"link to a text file, refused",
          [](const QString& p, const QString& d) {
-             text(d + "/notes.txt", "my notes");
-             link(d + "/notes.txt", p);
+             ASSERT_NO_FATAL_FAILURE(text(d + "/notes.txt", "my notes"));
+             ASSERT_NO_FATAL_FAILURE(link(d + "/notes.txt", p));
          },
          Links::Refuse, ReadError::NotRegularFile, ""},
         {"link to a text file, followed",
          [](const QString& p, const QString& d) {
-             text(d + "/notes.txt", "my notes");
-             link(d + "/notes.txt", p);
+             ASSERT_NO_FATAL_FAILURE(text(d + "/notes.txt", "my notes"));
+             ASSERT_NO_FATAL_FAILURE(link(d + "/notes.txt", p));
          },
          Links::Follow, std::nullopt, "my notes"},
-        {"link to /dev/zero, refused", [](const QString& p, const QString&) { link("/dev/zero", p); }, Links::Refuse,
+        {"link to /dev/zero, refused",
+         [](const QString& p, const QString&) { ASSERT_NO_FATAL_FAILURE(link("/dev/zero", p)); }, Links::Refuse,
          ReadError::NotRegularFile, ""},
-        {"link to /dev/zero, followed", [](const QString& p, const QString&) { link("/dev/zero", p); }, Links::Follow,
+        {"link to /dev/zero, followed",
+         [](const QString& p, const QString&) { ASSERT_NO_FATAL_FAILURE(link("/dev/zero", p)); }, Links::Follow,
          ReadError::NotRegularFile, ""},
-        {"link to nothing, followed", [](const QString& p, const QString& d) { link(d + "/gone", p); }, Links::Follow,
+        {"link to nothing, followed",
+         [](const QString& p, const QString& d) { ASSERT_NO_FATAL_FAILURE(link(d + "/gone", p)); }, Links::Follow,
          ReadError::NotRegularFile, ""},
         // Its size says 0 bytes; what it holds is far more than the cap.
-        {"link to a proc file, followed", [](const QString& p, const QString&) { link("/proc/self/maps", p); },
-         Links::Follow, ReadError::TooLarge, ""},
-        {"link to a folder, followed", [](const QString& p, const QString& d) { link(d, p); }, Links::Follow,
-         ReadError::NotRegularFile, ""},
+        {"link to a proc file, followed",
+         [](const QString& p, const QString&) { ASSERT_NO_FATAL_FAILURE(link("/proc/self/maps", p)); }, Links::Follow,
+         ReadError::TooLarge, ""},
+        {"link to a folder, followed", [](const QString& p, const QString& d) { ASSERT_NO_FATAL_FAILURE(link(d, p)); },
+         Links::Follow, ReadError::NotRegularFile, ""},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
         const QString path = dir.filePath("data.json");
-        c.make(path, dir.path());
+        ASSERT_NO_FATAL_FAILURE(c.make(path, dir.path()));
         const DataFile::Contents contents = DataFile::read(path, cap, c.links);
         EXPECT_EQ(contents.error, c.error) << c.name;
         EXPECT_EQ(contents.bytes, c.bytes) << c.name;
@@ -107,12 +115,12 @@ TEST(DataFile, APipeIsRefusedAtOnce)
 
 TEST(DataFile, AFileItMayNotReadIsUnreadable)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads files whatever their mode";
     QTemporaryDir dir;
     const QString path = dir.filePath("data.json");
-    test::writeBytes(path, "{}");
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, "{}"));
     QFile::setPermissions(path, QFileDevice::WriteOwner);
+    // Root reads a file whatever its mode; this reads as any other user does.
+    const test::WithoutFileOverride asUser;
     const DataFile::Contents contents = DataFile::read(path, cap, Links::Refuse);
     EXPECT_EQ(contents.error, ReadError::Unreadable);
     EXPECT_TRUE(contents.bytes.isEmpty());

@@ -29,20 +29,21 @@ void expectStoredValues(std::initializer_list<const char*> expected)
 
 TEST(Enumerations, StoredValuesInCaseOrder)
 {
-    expectStoredValues<AppTheme>({"dark", "light"});
-    expectStoredValues<ViewID>({"focus", "blocklist", "stats", "settings"});
-    expectStoredValues<ProtectionLevel>({"none", "regret", "strict"});
-    expectStoredValues<FocusMode>({"pomodoro", "oneoff", "schedule"});
-    expectStoredValues<FocusState>({"idle", "running", "break"});
-    expectStoredValues<FocusPhase>({"focus", "break"});
-    expectStoredValues<FocusSource>({"manual", "schedule"});
-    expectStoredValues<RuleType>({"domain", "wildcard", "keyword"});
-    expectStoredValues<BlocklistTab>({"websites", "apps"});
-    expectStoredValues<BlockKind>({"website", "app"});
-    expectStoredValues<Locale>({"zh-Hans", "en"});
-    expectStoredValues<BlockMode>({"exit", "frozen"});
-    expectStoredValues<NotifyEvent>({"sessionStart", "sessionEnd", "blocked", "tamper", "unlockFailed"});
-    expectStoredValues<UnlockMechanism>({"password", "text", "delay"});
+    ASSERT_NO_FATAL_FAILURE(expectStoredValues<AppTheme>({"dark", "light"}));
+    ASSERT_NO_FATAL_FAILURE(expectStoredValues<ViewID>({"focus", "blocklist", "stats", "settings"}));
+    ASSERT_NO_FATAL_FAILURE(expectStoredValues<ProtectionLevel>({"none", "regret", "strict"}));
+    ASSERT_NO_FATAL_FAILURE(expectStoredValues<FocusMode>({"pomodoro", "oneoff", "schedule"}));
+    ASSERT_NO_FATAL_FAILURE(expectStoredValues<FocusState>({"idle", "running", "break"}));
+    ASSERT_NO_FATAL_FAILURE(expectStoredValues<FocusPhase>({"focus", "break"}));
+    ASSERT_NO_FATAL_FAILURE(expectStoredValues<FocusSource>({"manual", "schedule"}));
+    ASSERT_NO_FATAL_FAILURE(expectStoredValues<RuleType>({"domain", "wildcard", "keyword"}));
+    ASSERT_NO_FATAL_FAILURE(expectStoredValues<BlocklistTab>({"websites", "apps"}));
+    ASSERT_NO_FATAL_FAILURE(expectStoredValues<BlockKind>({"website", "app"}));
+    ASSERT_NO_FATAL_FAILURE(expectStoredValues<Locale>({"zh-Hans", "en"}));
+    ASSERT_NO_FATAL_FAILURE(expectStoredValues<BlockMode>({"exit", "frozen"}));
+    ASSERT_NO_FATAL_FAILURE(
+        expectStoredValues<NotifyEvent>({"sessionStart", "sessionEnd", "blocked", "tamper", "unlockFailed"}));
+    ASSERT_NO_FATAL_FAILURE(expectStoredValues<UnlockMechanism>({"password", "text", "delay"}));
 }
 
 TEST(Enumerations, OnlyExactStoredValuesBuildACase)

@@ -70,7 +70,7 @@ TEST_F(InstanceLockTest, AProgramStartedMeanwhileDoesNotInheritIt)
 // Another process holding it is named by its id and name.
 TEST_F(InstanceLockTest, AnotherProcessHoldingItIsNamed)
 {
-    test::writeBytes(path, QByteArray());
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, QByteArray()));
     QProcess holder;
     holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), path, QStringLiteral("sh"), QStringLiteral("-c"),
                                            QStringLiteral("echo held; exec sleep 30")});
@@ -97,7 +97,7 @@ TEST_F(InstanceLockTest, WhatCannotBeLockedIsSaidAndLeftAlone)
         {"a link to nothing", [&] { ASSERT_TRUE(QFile::link(target, path)); }, QStringLiteral("it is a symbolic link")},
         {"a link to a file",
          [&] {
-             test::writeBytes(target, "mine");
+             ASSERT_NO_FATAL_FAILURE(test::writeBytes(target, "mine"));
              ASSERT_TRUE(QFile::link(target, path));
          },
          QStringLiteral("it is a symbolic link")},
@@ -119,7 +119,7 @@ TEST_F(InstanceLockTest, WhatCannotBeLockedIsSaidAndLeftAlone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.make();
+        ASSERT_NO_FATAL_FAILURE(c.make());
         const QFileInfo before(path);
         const bool targetBefore = QFile::exists(target);
         InstanceLock lock(path);
@@ -145,7 +145,7 @@ TEST_F(InstanceLockTest, AnotherUsersFileIsNotUsed)
 {
     if (!test::runningAsRoot())
         GTEST_SKIP() << "only root can give a file to another user";
-    test::writeBytes(path, QByteArray());
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, QByteArray()));
     ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
     InstanceLock lock(path);
     EXPECT_EQ(lock.acquire(), State::Unusable);

@@ -26,23 +26,15 @@ QStringList entries(const QString& folder)
 TEST(LeftoverFiles, RemovesOnlyTheTemporaryFilesOfTheNamedFiles)
 {
     QTemporaryDir dir;
-    const auto file = [&](const char* name) { test::writeBytes(dir.filePath(name), "half a save"); };
-    // Left by a kill mid-write: both ways of naming the temporary file.
-    file(".state.json.1z141z3");
-    file(".stats.json.aB3xY9");
-    file(".state.json.k");
-    // Not theirs.
-    file("state.json");
-    file(".state.json");
-    file(".state.json.");
-    file(".state.json.12345678");
-    file(".state.json.abc-12");
-    file(".state.json.abc12.bak");
-    file(".notes.txt.abc123");
-    file("state.json.abc123");
-    file(".tolvane.log.abc123");
+    const char* const files[] = {// Left by a kill mid-write: both ways of naming the temporary file.
+                                 ".state.json.1z141z3", ".stats.json.aB3xY9", ".state.json.k",
+                                 // Not theirs.
+                                 "state.json", ".state.json", ".state.json.", ".state.json.12345678",
+                                 ".state.json.abc-12", ".state.json.abc12.bak", ".notes.txt.abc123",
+                                 "state.json.abc123", ".tolvane.log.abc123", "target"};
+    for (const char* name : files)
+        ASSERT_NO_FATAL_FAILURE(test::writeBytes(dir.filePath(name), "half a save"));
     ASSERT_TRUE(QDir().mkpath(dir.filePath(".state.json.folder")));
-    file("target");
     ASSERT_TRUE(QFile::link(dir.filePath("target"), dir.filePath(".stats.json.link")));
 
     const QStringList removed = LeftoverFiles::removeTemporaries(dir.path(), ownNames);
@@ -69,7 +61,7 @@ TEST(LeftoverFiles, KeepsAnotherUsersFile)
         GTEST_SKIP() << "only root can give a file to another user";
     QTemporaryDir dir;
     const QString path = dir.filePath(".state.json.abc123");
-    test::writeBytes(path, "someone else's");
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, "someone else's"));
     ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
     EXPECT_TRUE(LeftoverFiles::removeTemporaries(dir.path(), ownNames).isEmpty());
     EXPECT_TRUE(QFile::exists(path));

@@ -242,7 +242,7 @@ TEST(Log, ProcessesSharingTheLogLoseNoLineWhenItMovesAside)
     const QString path = AppPaths::logFile();
     constexpr int processes = 4;
     constexpr int perProcess = 400;
-    logFromProcesses(processes, perProcess);
+    ASSERT_NO_FATAL_FAILURE(logFromProcesses(processes, perProcess));
     const qsizetype lineLength = lines(path).value(0).size() + 1;
     std::vector<int> all = numbersIn(path + QStringLiteral(".1"), lineLength);
     const std::vector<int> newer = numbersIn(path, lineLength);
@@ -313,7 +313,7 @@ TEST(Log, MovesTheFileAsideOnlyWithTheLock)
     {
         test::FileLockHolder holder(path);
         ASSERT_TRUE(holder.holds());
-        logFromProcesses(2, perProcess, 1);
+        ASSERT_NO_FATAL_FAILURE(logFromProcesses(2, perProcess, 1));
     }
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".1")));
     EXPECT_GT(QFileInfo(path).size(), Log::maxFileBytes);

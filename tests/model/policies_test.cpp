@@ -57,7 +57,7 @@ TEST(NotifyPolicy, DefaultEncodesEmptyEventsAndBehavesAlikeAfterReading)
     const NotifyPolicy back = *NotifyPolicy::fromJson(policy.toJson());
     EXPECT_FALSE(back == policy);
     EXPECT_TRUE(back == policy.normalized());
-    test::expectRoundTrip(policy.normalized());
+    ASSERT_NO_FATAL_FAILURE(test::expectRoundTrip(policy.normalized()));
 }
 
 TEST(UnlockPolicy, DecodingKeepsValuesUntilNormalized)
@@ -105,7 +105,8 @@ TEST(UnlockPolicy, NumbersAreClampedByNormalized)
         EXPECT_EQ(policy.normalized().delaySeconds, c.normalDelay) << c.json;
         EXPECT_EQ(policy.normalized().textWords, c.normalWords) << c.json;
     }
-    test::expectRoundTrip(UnlockPolicy{{UnlockMechanism::Delay, UnlockMechanism::Text}, 999, 1});
+    ASSERT_NO_FATAL_FAILURE(
+        test::expectRoundTrip(UnlockPolicy{{UnlockMechanism::Delay, UnlockMechanism::Text}, 999, 1}));
 }
 
 TEST(UnlockPolicy, WordList)
@@ -129,7 +130,7 @@ TEST(TamperPolicy, Decoding)
     TamperPolicy changed;
     changed.blockTimeChange = true;
     EXPECT_FALSE(changed == TamperPolicy());
-    test::expectRoundTrip(changed);
+    ASSERT_NO_FATAL_FAILURE(test::expectRoundTrip(changed));
     EXPECT_FALSE(TamperPolicy::fromJson(QJsonValue(true)).has_value());
 }
 
@@ -202,5 +203,5 @@ TEST(Settings, PasswordIsNeverWritten)
     Settings plain = s;
     plain.unlockPassword.clear();
     plain.notifyPolicy = plain.notifyPolicy.normalized();
-    test::expectRoundTrip(plain);
+    ASSERT_NO_FATAL_FAILURE(test::expectRoundTrip(plain));
 }

@@ -78,7 +78,7 @@ TEST(TimeWindow, JsonIsStrictAndUnwrapped)
     for (const char* bad :
          {R"({"startMin": 600})", R"({"startMin": 600, "endMin": null})", R"({"startMin": 600, "endMin": 1.5})", "[]"})
         EXPECT_FALSE(TimeWindow::fromJson(test::json(bad)).has_value()) << bad;
-    test::expectRoundTrip(*w);
+    ASSERT_NO_FATAL_FAILURE(test::expectRoundTrip(*w));
     // Far-apart decoded minutes wrap as unsigned arithmetic does instead of overflowing.
     EXPECT_EQ(
         TimeWindow::unwrapped(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()).durationMinutes(),
@@ -106,7 +106,7 @@ TEST(FocusConfig, DecodingFallsBackPerField)
     EXPECT_EQ(c.protection, ProtectionLevel::Regret);
     EXPECT_EQ(c.oneoffPresets, std::vector<qint64>{15});
     EXPECT_EQ(c.theme, QStringLiteral("学习"));
-    test::expectRoundTrip(c);
+    ASSERT_NO_FATAL_FAILURE(test::expectRoundTrip(c));
     EXPECT_FALSE(FocusConfig::fromJson(QJsonValue(3)).has_value());
 }
 
@@ -120,7 +120,7 @@ TEST(FocusSession, DecodingAndScheduleId)
     EXPECT_EQ(empty.scheduleId, std::optional<QString>(QString()));
     EXPECT_EQ(empty.state, FocusState::Break);
     EXPECT_TRUE(empty.toJson().contains("scheduleId"));
-    test::expectRoundTrip(empty);
+    ASSERT_NO_FATAL_FAILURE(test::expectRoundTrip(empty));
     EXPECT_EQ(FocusSession().toJson().keys().size(), 14);
 }
 
@@ -197,7 +197,7 @@ TEST(FocusSchedule, Decoding)
     EXPECT_TRUE(odd.enabled);
     EXPECT_FALSE(odd.user.has_value());
     EXPECT_FALSE(odd.toJson().contains("user"));
-    test::expectRoundTrip(odd);
+    ASSERT_NO_FATAL_FAILURE(test::expectRoundTrip(odd));
     EXPECT_EQ(odd.toJson().value("startMin").toInteger(), 1500);
 }
 

@@ -2,6 +2,7 @@
 #include "model/state_file.h"
 #include "platform/app_paths.h"
 #include "support/bounded_fifo.h"
+#include "support/file_override.h"
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
 #include "support/test_files.h"
@@ -61,7 +62,7 @@ TEST_F(StateFileTest, MissingFileGivesTheSeededStateQuietly)
 
 TEST_F(StateFileTest, EmptyObjectGivesThePlainDefaults)
 {
-    writeRaw("{}");
+    ASSERT_NO_FATAL_FAILURE(writeRaw("{}"));
     const AppState state = StateFile::load(m_path, m_log);
     EXPECT_TRUE(state.blocklist == Blocklist());
     EXPECT_TRUE(state.focusSchedules.empty());
@@ -82,7 +83,7 @@ TEST_F(StateFileTest, UnusableFilesAreKeptAsideAndSeeded)
         test::TempHome home;
         const QString path = AppPaths::stateFile();
         m_path = path;
-        writeRaw(bytes);
+        ASSERT_NO_FATAL_FAILURE(writeRaw(bytes));
         Log log(std::nullopt);
         EXPECT_TRUE(StateFile::load(path, log) == AppState::seeded()) << name;
         ASSERT_EQ(keptCopies().size(), 1) << name;
@@ -97,10 +98,10 @@ TEST_F(StateFileTest, UnusableFilesAreKeptAsideAndSeeded)
 
 TEST_F(StateFileTest, UnreadableFileIsKeptAside)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads files whatever their mode";
-    writeRaw(StateFile::encode(AppState()));
+    ASSERT_NO_FATAL_FAILURE(writeRaw(StateFile::encode(AppState())));
     QFile::setPermissions(m_path, QFileDevice::WriteOwner);
+    // Root reads a file whatever its mode; this reads as any other user does.
+    const test::WithoutFileOverride asUser;
     EXPECT_TRUE(StateFile::load(m_path, m_log) == AppState::seeded());
     EXPECT_EQ(keptCopies().size(), 1);
 }
@@ -117,7 +118,7 @@ TEST_F(StateFileTest, HugeFileIsNotReadButKept)
     QByteArray huge = "{\"themes\": [\"";
     huge += QByteArray(100 * 1024 * 1024, 'a');
     huge += "\"]}";
-    writeRaw(huge);
+    ASSERT_NO_FATAL_FAILURE(writeRaw(huge));
     huge.clear();
     EXPECT_TRUE(StateFile::load(m_path, m_log) == AppState::seeded());
     ASSERT_EQ(keptCopies().size(), 1);
@@ -134,12 +135,12 @@ TEST_F(StateFileTest, WhatIsNoRegularFileIsKeptAsideUnread)
         {"a link to /dev/zero", [](const QString& path, const QString&) { QFile::link("/dev/zero", path); }},
         {"a link to a text file",
          [&](const QString& path, const QString& other) {
-             test::writeBytes(other, notes);
+             ASSERT_NO_FATAL_FAILURE(test::writeBytes(other, notes));
              QFile::link(other, path);
          }},
         {"a link to a state file",
          [&](const QString& path, const QString& other) {
-             test::writeBytes(other, goodState);
+             ASSERT_NO_FATAL_FAILURE(test::writeBytes(other, goodState));
              QFile::link(other, path);
          }},
     };
@@ -148,7 +149,7 @@ TEST_F(StateFileTest, WhatIsNoRegularFileIsKeptAsideUnread)
         m_path = AppPaths::stateFile();
         QDir().mkpath(QFileInfo(m_path).absolutePath());
         const QString other = home.file(QStringLiteral("elsewhere.txt"));
-        make(m_path, other);
+        ASSERT_NO_FATAL_FAILURE(make(m_path, other));
         const QByteArray before = test::readBytes(other);
         Log log(std::nullopt);
         EXPECT_TRUE(StateFile::load(m_path, log) == AppState::seeded()) << name;
@@ -176,9 +177,9 @@ TEST_F(StateFileTest, APipeIsKeptAsideWithoutWaitingForIt)
 TEST_F(StateFileTest, TwoBrokenFilesInTheSameSecondAreBothKept)
 {
     const QDateTime second(QDate(2026, 3, 2), QTime(9, 0, 7), QTimeZone::utc());
-    writeRaw("garbage one");
+    ASSERT_NO_FATAL_FAILURE(writeRaw("garbage one"));
     StateFile::load(m_path, m_log, second);
-    writeRaw("garbage two");
+    ASSERT_NO_FATAL_FAILURE(writeRaw("garbage two"));
     StateFile::load(m_path, m_log, second.addMSecs(400));
     EXPECT_EQ(keptCopies(), QStringList({QStringLiteral("state.json.broken-20260302-090007"),
                                          QStringLiteral("state.json.broken-20260302-090007-2")}));
@@ -202,7 +203,7 @@ TEST_F(StateFileTest, FileReadWithLossesIsCopiedAside)
     for (const auto& [name, bytes] : cases) {
         test::TempHome home;
         m_path = AppPaths::stateFile();
-        writeRaw(bytes);
+        ASSERT_NO_FATAL_FAILURE(writeRaw(bytes));
         Log log(std::nullopt);
         StateFile::load(m_path, log, QDateTime(QDate(2026, 3, 2), QTime(9, 0, 7), QTimeZone::utc()));
         EXPECT_EQ(keptCopies(), QStringList(QStringLiteral("state.json.broken-20260302-090007"))) << name;
@@ -224,7 +225,7 @@ TEST_F(StateFileTest, FileReadWithLossesIsCopiedAside)
     for (const auto& [name, bytes] : whole) {
         test::TempHome home;
         m_path = AppPaths::stateFile();
-        writeRaw(bytes);
+        ASSERT_NO_FATAL_FAILURE(writeRaw(bytes));
         Log log(std::nullopt);
         StateFile::load(m_path, log);
         EXPECT_TRUE(keptCopies().isEmpty()) << name;
@@ -234,7 +235,7 @@ TEST_F(StateFileTest, FileReadWithLossesIsCopiedAside)
 
 TEST_F(StateFileTest, RestoredStateKeepsWhatItCouldRead)
 {
-    writeRaw(R"({"blocklist": {"websites": [null], "groups": ["g"]}, "view": "stats"})");
+    ASSERT_NO_FATAL_FAILURE(writeRaw(R"({"blocklist": {"websites": [null], "groups": ["g"]}, "view": "stats"})"));
     const AppState state = StateFile::load(m_path, m_log);
     EXPECT_TRUE(state.blocklist.websites.empty());
     EXPECT_EQ(state.blocklist.groups, QStringList(QStringLiteral("g")));
@@ -387,7 +388,7 @@ TEST(StateFileEncoder, GivesTheBytesOfAFullEncodeAfterEveryKindOfChange)
     EXPECT_EQ(encoder.encode(state), StateFile::encode(state));
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
-        change.apply(state);
+        ASSERT_NO_FATAL_FAILURE(change.apply(state));
         EXPECT_EQ(encoder.encode(state), StateFile::encode(state));
     }
 }

@@ -112,7 +112,7 @@ TEST_F(CredentialStoreTest, SavesPlainWithoutAKeychainOrWhenItIsLocked)
 TEST_F(CredentialStoreTest, OpensAKnownSealedEnvelope)
 {
     storeKey(knownKey);
-    writeAll(path, sealedEnvelope(QString::fromLatin1(knownSealed.toBase64())));
+    ASSERT_NO_FATAL_FAILURE(writeAll(path, sealedEnvelope(QString::fromLatin1(knownSealed.toBase64()))));
     const CredentialStore::LoadResult result = makeStore()->load();
     ASSERT_FALSE(result.failure) << result.failure->description().toStdString();
     EXPECT_EQ(result.credentials, knownCredentials);
@@ -120,7 +120,7 @@ TEST_F(CredentialStoreTest, OpensAKnownSealedEnvelope)
 
 TEST_F(CredentialStoreTest, SavedFileIsPrivateAndReplacesAWiderOne)
 {
-    writeAll(path, "{}");
+    ASSERT_NO_FATAL_FAILURE(writeAll(path, "{}"));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     ASSERT_FALSE(makeStore()->save({QStringLiteral("s"), QStringLiteral("h")}));
     // Owner, group and other bits only (the "user" bits repeat the owner's for the running user).
@@ -139,7 +139,7 @@ TEST_F(CredentialStoreTest, SavingCreatesTheMissingSupportFolder)
 
 TEST_F(CredentialStoreTest, PlainEnvelopeWithEmptyTextsIsARecord)
 {
-    writeAll(path, R"({"encrypted": false, "hash": "", "salt": "", "version": 1})");
+    ASSERT_NO_FATAL_FAILURE(writeAll(path, R"({"encrypted": false, "hash": "", "salt": "", "version": 1})"));
     EXPECT_EQ(makeStore()->load().credentials, (Credentials{QString(), QString()}));
 }
 
@@ -187,7 +187,7 @@ TEST_F(CredentialStoreTest, DamagedFilesAreFailuresAndStayUntouched)
     };
     for (const Case& c : cases) {
         storeKey(c.key);
-        writeAll(path, c.bytes);
+        ASSERT_NO_FATAL_FAILURE(writeAll(path, c.bytes));
         const CredentialStore::LoadResult result = makeStore()->load();
         ASSERT_TRUE(result.failure) << c.name;
         EXPECT_EQ(result.failure->error, c.error) << c.name << ": " << result.failure->description().toStdString();
@@ -198,7 +198,7 @@ TEST_F(CredentialStoreTest, DamagedFilesAreFailuresAndStayUntouched)
 
 TEST_F(CredentialStoreTest, SealedFileWithoutAKeychainIsRefused)
 {
-    writeAll(path, sealedEnvelope(QString::fromLatin1(knownSealed.toBase64())));
+    ASSERT_NO_FATAL_FAILURE(writeAll(path, sealedEnvelope(QString::fromLatin1(knownSealed.toBase64()))));
     EXPECT_EQ(makeStore(false)->load().failure->error, CredentialStoreError::EncryptedButNoKeychain);
     items->failing = true;
     EXPECT_EQ(makeStore(true)->load().failure->error, CredentialStoreError::EncryptedButNoKeychain);
@@ -225,18 +225,18 @@ TEST_F(CredentialStoreTest, WhatIsNoSmallRegularFileIsAReadFailureAndStays)
     const std::vector<Case> cases = {
         {"a link to a plain envelope",
          [&] {
-             writeAll(other, plain);
+             ASSERT_NO_FATAL_FAILURE(writeAll(other, plain));
              QFile::link(other, path);
          },
          "not a regular file"},
         {"a pipe", [&] { fifo = std::make_unique<test::BoundedFifo>(path); }, "not a regular file"},
-        {"a plain envelope padded past 64 KiB", [&] { writeAll(path, plain + QByteArray(64 * 1024, ' ')); },
-         "larger than"},
+        {"a plain envelope padded past 64 KiB",
+         [&] { ASSERT_NO_FATAL_FAILURE(writeAll(path, plain + QByteArray(64 * 1024, ' '))); }, "larger than"},
     };
     for (const Case& c : cases) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile::remove(path);
-        c.make();
+        ASSERT_NO_FATAL_FAILURE(c.make());
         const QFileInfo before(path);
         const CredentialStore::LoadResult result = makeStore()->load();
         EXPECT_FALSE(fifo && fifo->hung()) << c.name;
@@ -265,7 +265,8 @@ TEST_F(CredentialStoreTest, FailedWriteIsReportedAndLeavesNothingBehind)
 
 TEST_F(CredentialStoreTest, FolderThatCannotBeMadeIsAWriteFailure)
 {
-    writeAll(home.file(QStringLiteral("support/Tolvane")), "a file where the folder should be");
+    ASSERT_NO_FATAL_FAILURE(
+        writeAll(home.file(QStringLiteral("support/Tolvane")), "a file where the folder should be"));
     EXPECT_EQ(makeStore()->save({QStringLiteral("s"), QStringLiteral("h")})->error, CredentialStoreError::WriteFailed);
 }
 

@@ -103,30 +103,31 @@ TEST_F(LogindSessionEventSourceTest, AsksLogindForTheGivenSession)
 
 TEST_F(LogindSessionEventSourceTest, TurnsLogindSignalsIntoSessionEvents)
 {
-    deliver(logind, sleepSignal(true));
-    deliver(logind, sleepSignal(false));
-    deliver(logind,
-            sessionChange(QStringLiteral("org.freedesktop.login1.Session"), {{QStringLiteral("Active"), false}}));
-    deliver(logind,
-            sessionChange(QStringLiteral("org.freedesktop.login1.Session"), {{QStringLiteral("Active"), true}}));
+    ASSERT_NO_FATAL_FAILURE(deliver(logind, sleepSignal(true)));
+    ASSERT_NO_FATAL_FAILURE(deliver(logind, sleepSignal(false)));
+    ASSERT_NO_FATAL_FAILURE(deliver(
+        logind, sessionChange(QStringLiteral("org.freedesktop.login1.Session"), {{QStringLiteral("Active"), false}})));
+    ASSERT_NO_FATAL_FAILURE(deliver(
+        logind, sessionChange(QStringLiteral("org.freedesktop.login1.Session"), {{QStringLiteral("Active"), true}})));
     EXPECT_EQ(received, (std::vector<SessionEvent>{SessionEvent::WillSleep, SessionEvent::DidWake,
                                                    SessionEvent::DidResignActive, SessionEvent::DidBecomeActive}));
 }
 
 TEST_F(LogindSessionEventSourceTest, IgnoresOtherPropertiesAndInterfaces)
 {
-    deliver(logind,
-            sessionChange(QStringLiteral("org.freedesktop.login1.Session"), {{QStringLiteral("IdleHint"), true}}));
-    deliver(logind, sessionChange(QStringLiteral("org.example.Other"), {{QStringLiteral("Active"), false}}));
+    ASSERT_NO_FATAL_FAILURE(deliver(
+        logind, sessionChange(QStringLiteral("org.freedesktop.login1.Session"), {{QStringLiteral("IdleHint"), true}})));
+    ASSERT_NO_FATAL_FAILURE(
+        deliver(logind, sessionChange(QStringLiteral("org.example.Other"), {{QStringLiteral("Active"), false}})));
     EXPECT_TRUE(received.empty());
 }
 
 TEST_F(LogindSessionEventSourceTest, IgnoresTheSameSignalFromAnotherPeer)
 {
     QDBusConnection impostor = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("impostor"));
-    deliver(impostor, sleepSignal(true));
-    deliver(impostor,
-            sessionChange(QStringLiteral("org.freedesktop.login1.Session"), {{QStringLiteral("Active"), false}}));
+    ASSERT_NO_FATAL_FAILURE(deliver(impostor, sleepSignal(true)));
+    ASSERT_NO_FATAL_FAILURE(deliver(impostor, sessionChange(QStringLiteral("org.freedesktop.login1.Session"),
+                                                            {{QStringLiteral("Active"), false}})));
     EXPECT_TRUE(received.empty());
     QDBusConnection::disconnectFromBus(QStringLiteral("impostor"));
 }
@@ -134,11 +135,11 @@ TEST_F(LogindSessionEventSourceTest, IgnoresTheSameSignalFromAnotherPeer)
 TEST_F(LogindSessionEventSourceTest, StoppedWatchHearsNothing)
 {
     watch->stop();
-    deliver(logind, sleepSignal(true));
+    ASSERT_NO_FATAL_FAILURE(deliver(logind, sleepSignal(true)));
     EXPECT_TRUE(received.empty());
     watch->start([this](SessionEvent event) { received.push_back(event); });
     ASSERT_TRUE(test::waitUntil([this] { return source->isWatchingSession(); }));
-    deliver(logind, sleepSignal(true));
+    ASSERT_NO_FATAL_FAILURE(deliver(logind, sleepSignal(true)));
     EXPECT_EQ(received, std::vector<SessionEvent>{SessionEvent::WillSleep});
 }
 

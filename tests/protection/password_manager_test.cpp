@@ -56,9 +56,10 @@ protected:
 
     void writePlainEnvelope()
     {
-        writeAll(path, QStringLiteral(R"({"encrypted": false, "hash": "%1", "salt": "%2", "version": 1})")
-                           .arg(knownHash, knownSalt)
-                           .toUtf8());
+        ASSERT_NO_FATAL_FAILURE(
+            writeAll(path, QStringLiteral(R"({"encrypted": false, "hash": "%1", "salt": "%2", "version": 1})")
+                               .arg(knownHash, knownSalt)
+                               .toUtf8()));
     }
 
     test::TempHome home;
@@ -82,7 +83,7 @@ TEST_F(PasswordManagerTest, WithoutAStoreThePairLivesInMemory)
 
 TEST_F(PasswordManagerTest, ReadsAKnownPlainEnvelope)
 {
-    writePlainEnvelope();
+    ASSERT_NO_FATAL_FAILURE(writePlainEnvelope());
     const auto manager = makeManager();
     EXPECT_TRUE(manager->isSet());
     EXPECT_FALSE(manager->loadFailed());
@@ -104,13 +105,16 @@ TEST_F(PasswordManagerTest, DamagedOrUnreadableFileFailsClosed)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> damages = {
         {"unreadable", [&] { QDir().mkpath(path + QStringLiteral("/x")); }},
-        {"not json", [&] { writeAll(path, "garbage"); }},
-        {"empty", [&] { writeAll(path, ""); }},
-        {"version 2", [&] { writeAll(path, R"({"version": 2, "encrypted": false, "salt": "s", "hash": "h"})"); }},
+        {"not json", [&] { ASSERT_NO_FATAL_FAILURE(writeAll(path, "garbage")); }},
+        {"empty", [&] { ASSERT_NO_FATAL_FAILURE(writeAll(path, "")); }},
+        {"version 2",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(writeAll(path, R"({"version": 2, "encrypted": false, "salt": "s", "hash": "h"})"));
+         }},
     };
     for (const auto& [name, damage] : damages) {
         QDir(QFileInfo(path).absolutePath()).removeRecursively();
-        damage();
+        ASSERT_NO_FATAL_FAILURE(damage());
         const QByteArray before = readAll(path);
         const auto manager = makeManager();
         EXPECT_TRUE(manager->loadFailed()) << name;
@@ -129,7 +133,7 @@ TEST_F(PasswordManagerTest, DamagedOrUnreadableFileFailsClosed)
 
 TEST_F(PasswordManagerTest, AdoptAfterAFailedLoadRewritesTheFileButStaysLocked)
 {
-    writeAll(path, "garbage");
+    ASSERT_NO_FATAL_FAILURE(writeAll(path, "garbage"));
     const auto manager = makeManager();
     ASSERT_TRUE(manager->adopt(knownSalt, knownHash));
     EXPECT_EQ(manager->checkPassword(QStringLiteral("correct horse")), PasswordError::CredentialsUnavailable);
@@ -153,7 +157,7 @@ TEST_F(PasswordManagerTest, AdoptRefusesEmptyTexts)
 
 TEST_F(PasswordManagerTest, FailedSaveIsReportedAndChangesNothing)
 {
-    writePlainEnvelope();
+    ASSERT_NO_FATAL_FAILURE(writePlainEnvelope());
     const auto manager = makeManager();
     // The file's folder turns into something no file can be written into.
     QDir(QFileInfo(path).absolutePath()).removeRecursively();
@@ -172,7 +176,7 @@ TEST_F(PasswordManagerTest, FailedSaveIsReportedAndChangesNothing)
 // reading): the change is made, in memory as on the disk, and only a warning says so.
 TEST_F(PasswordManagerTest, AChangeWhoseFolderCannotBeFlushedIsMade)
 {
-    writePlainEnvelope();
+    ASSERT_NO_FATAL_FAILURE(writePlainEnvelope());
     const auto manager = makeManager();
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     ASSERT_EQ(::chmod(folder.constData(), 0300), 0);
@@ -277,7 +281,7 @@ TEST_F(PasswordManagerTest, SetAndCheckTrimTheSameWay)
 
 TEST_F(PasswordManagerTest, NothingSecretReachesTheLog)
 {
-    writeAll(path, "garbage");
+    ASSERT_NO_FATAL_FAILURE(writeAll(path, "garbage"));
     const auto manager = makeManager();
     manager->adopt(knownSalt, knownHash);
     manager->verify(QStringLiteral("correct horse"));

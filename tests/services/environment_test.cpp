@@ -91,7 +91,7 @@ std::unique_ptr<AppEnvironment> runningInChinese(test::ManualEnvironment& world)
 
 TEST_F(EnvironmentTest, ClearPasswordIsHashedAndRemovedFromTheFileAtOnce)
 {
-    writeState(QStringLiteral("  abcd  "));
+    ASSERT_NO_FATAL_FAILURE(writeState(QStringLiteral("  abcd  ")));
     AppEnvironment environment;
     ASSERT_TRUE(environment.store().passwordManager());
     EXPECT_TRUE(environment.store().hasPassword());
@@ -104,7 +104,7 @@ TEST_F(EnvironmentTest, ClearPasswordIsHashedAndRemovedFromTheFileAtOnce)
 
 TEST_F(EnvironmentTest, TooShortClearPasswordIsOnlyRemoved)
 {
-    writeState(QStringLiteral("abc"));
+    ASSERT_NO_FATAL_FAILURE(writeState(QStringLiteral("abc")));
     AppEnvironment environment;
     EXPECT_FALSE(environment.store().hasPassword());
     EXPECT_FALSE(savedState().contains("abc\""));
@@ -276,7 +276,7 @@ TEST_F(EnvironmentTest, APasswordEditInItsPauseIsSavedAtShutdown)
 // The clear text leaves the state file only once its hash is safe; until then each start tries again.
 TEST_F(EnvironmentTest, ClearPasswordStaysWhileTheCredentialsCannotBeRead)
 {
-    writeState(QStringLiteral("abcd"));
+    ASSERT_NO_FATAL_FAILURE(writeState(QStringLiteral("abcd")));
     ASSERT_TRUE(QDir().mkpath(AppPaths::credentialsFile())); // a folder where the file should be: unreadable
     {
         AppEnvironment environment;

@@ -52,7 +52,7 @@ TEST_F(ImportRestartTest, AnImportedLargeBlocklistIsStillThereAfterTheNextStart)
     const QString path = world.home.file(QStringLiteral("rules.tolvane"));
     // Written without indentation, as a file made by hand may be.
     const ExportBundle bundle = Transfer::make(source, nullptr, {TransferSection::Blocklist});
-    test::writeBytes(path, QJsonDocument(bundle.toJson()).toJson(QJsonDocument::Compact));
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, QJsonDocument(bundle.toJson()).toJson(QJsonDocument::Compact)));
     ASSERT_LT(QFileInfo(path).size(), Transfer::maxFileBytes);
 
     std::unique_ptr<AppEnvironment> environment = world.make();
@@ -79,7 +79,8 @@ TEST_F(ImportRestartTest, ACompactStateFileThatLoadsIsSavedSoThatItLoadsAgain)
     AppState state = AppState::seeded();
     state.blocklist = largeBlocklist();
     QDir().mkpath(QFileInfo(AppPaths::stateFile()).absolutePath());
-    test::writeBytes(AppPaths::stateFile(), QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact));
+    ASSERT_NO_FATAL_FAILURE(
+        test::writeBytes(AppPaths::stateFile(), QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact)));
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         std::unique_ptr<AppEnvironment> environment = world.make();

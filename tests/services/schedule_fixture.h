@@ -44,8 +44,9 @@ protected:
         m_clockOff = std::chrono::seconds(0);
         m_boots = 0;
         StateFile::write(AppPaths::stateFile(), state);
-        if (prepare)
-            prepare();
+        if (prepare) {
+            ASSERT_NO_FATAL_FAILURE(prepare());
+        }
         launch();
     }
 
@@ -55,7 +56,7 @@ protected:
     {
         AppState state;
         state.focusSchedules = std::move(rules);
-        startAt(moment, state);
+        ASSERT_NO_FATAL_FAILURE(startAt(moment, state));
         poll();
     }
 

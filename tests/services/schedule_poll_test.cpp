@@ -50,7 +50,7 @@ TEST_F(SchedulePollTest, OneSessionPerOccurrence)
         SCOPED_TRACE(c.name);
         AppState state;
         state.focusSchedules = {c.rule};
-        startAt(c.start, state);
+        ASSERT_NO_FATAL_FAILURE(startAt(c.start, state));
         poll();
         ASSERT_TRUE(session().isActive());
         EXPECT_EQ(session().source, FocusSource::Schedule);
@@ -92,7 +92,7 @@ TEST_F(SchedulePollTest, RestoredAndRelaunchedSessionsHoldTheirOccurrence)
         SCOPED_TRACE(running ? "restored running" : "stopped, then relaunched");
         AppState state;
         state.focusSchedules = {rule};
-        startAt(local(3, 4, 15, 30), state);
+        ASSERT_NO_FATAL_FAILURE(startAt(local(3, 4, 15, 30), state));
         poll();
         ASSERT_TRUE(session().isActive());
         if (!running) {
@@ -127,11 +127,11 @@ TEST_F(SchedulePollTest, ReadsTheOlderOccurrenceFile)
     state.focusSession.protection = ProtectionLevel::None;
     state.focusSession.totalSec = 7200;
     state.focusSession.remainingSec = 5;
-    startAt(local(3, 4, 15, 30), state, [] {
+    ASSERT_NO_FATAL_FAILURE(startAt(local(3, 4, 15, 30), state, [] {
         QFile file(AppPaths::supportDirectory() + QStringLiteral("/schedule-occurrences.json"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(R"({"occurrences": {"p": "2026-03-04"}})");
-    });
+    }));
     ASSERT_TRUE(session().isActive());
     advance(9s);
     EXPECT_FALSE(session().isActive());
@@ -140,7 +140,7 @@ TEST_F(SchedulePollTest, ReadsTheOlderOccurrenceFile)
     // The next day is another occurrence; what is written then is read back after a relaunch.
     jumpTo(local(3, 5, 15, 30));
     poll();
-    expectStartedFor(local(3, 5, 17, 0));
+    ASSERT_NO_FATAL_FAILURE(expectStartedFor(local(3, 5, 17, 0)));
     ASSERT_TRUE(store().terminateFocus());
     relaunchAt(local(3, 5, 15, 31));
     poll();
@@ -199,14 +199,14 @@ TEST_F(SchedulePollTest, ARunningSessionLeavesTheNextOccurrence)
             state.focusSession.protection = ProtectionLevel::None;
             state.focusSession.totalSec = state.focusSession.remainingSec = *c.manualSeconds;
         }
-        startAt(c.start, state);
+        ASSERT_NO_FATAL_FAILURE(startAt(c.start, state));
         if (!c.manualSeconds) {
             poll();
             ASSERT_TRUE(session().isActive());
             ASSERT_EQ(session().source, FocusSource::Schedule);
         }
-        c.then();
-        expectStartedFor(c.nextEnd, 30);
+        ASSERT_NO_FATAL_FAILURE(c.then());
+        ASSERT_NO_FATAL_FAILURE(expectStartedFor(c.nextEnd, 30));
         TearDown();
     }
 }
@@ -240,7 +240,7 @@ TEST_F(SchedulePollTest, AnEditedWindowIsAnotherOccurrence)
         SCOPED_TRACE(c.name);
         AppState state;
         state.focusSchedules = {schedule("m", weekdays, 540, 545)};
-        startAt(local(3, 4, 9, 0), state);
+        ASSERT_NO_FATAL_FAILURE(startAt(local(3, 4, 9, 0), state));
         poll();
         ASSERT_TRUE(session().isActive());
         if (c.stopped) {
@@ -255,7 +255,7 @@ TEST_F(SchedulePollTest, AnEditedWindowIsAnotherOccurrence)
             jumpTo(*c.pollAt);
         poll();
         if (c.nextEnd) {
-            expectStartedFor(*c.nextEnd);
+            ASSERT_NO_FATAL_FAILURE(expectStartedFor(*c.nextEnd));
         } else {
             poll();
             EXPECT_FALSE(session().isActive());
@@ -269,7 +269,7 @@ TEST_F(SchedulePollTest, OccurrencesReachedAgainAreRemembered)
 {
     AppState state;
     state.focusSchedules = {schedule("p", everyDay, 540, 1020)};
-    startAt(local(3, 4, 10, 0), state);
+    ASSERT_NO_FATAL_FAILURE(startAt(local(3, 4, 10, 0), state));
     const auto startAndStop = [&](const QDateTime& at) {
         jumpTo(at);
         poll();
@@ -282,14 +282,14 @@ TEST_F(SchedulePollTest, OccurrencesReachedAgainAreRemembered)
         poll();
         EXPECT_FALSE(session().isActive()) << at.toString().toStdString();
     };
-    startAndStop(local(3, 4, 10, 0));
-    startAndStop(local(3, 3, 10, 0)); // a day back: another occurrence
+    ASSERT_NO_FATAL_FAILURE(startAndStop(local(3, 4, 10, 0)));
+    ASSERT_NO_FATAL_FAILURE(startAndStop(local(3, 3, 10, 0))); // a day back: another occurrence
     staysIdle(local(3, 4, 10, 5));
     staysIdle(local(3, 3, 10, 5));
-    startAndStop(local(3, 11, 10, 0));
+    ASSERT_NO_FATAL_FAILURE(startAndStop(local(3, 11, 10, 0)));
     staysIdle(local(3, 4, 10, 10)); // a week back
     staysIdle(local(3, 11, 10, 10));
-    startAndStop(local(3, 20, 10, 0)); // more than the days kept ahead, and back
+    ASSERT_NO_FATAL_FAILURE(startAndStop(local(3, 20, 10, 0))); // more than the days kept ahead, and back
     staysIdle(local(3, 4, 10, 15));
     staysIdle(local(3, 11, 10, 15));
 }
@@ -300,16 +300,16 @@ TEST_F(SchedulePollTest, ATimeZoneChangeKeepsTheRunningSessionsEnd)
 {
     AppState state;
     state.focusSchedules = {schedule("w", {1, 2, 3, 4, 5}, 540, 1020)};
-    startAt(local(3, 4, 10, 0), state);
+    ASSERT_NO_FATAL_FAILURE(startAt(local(3, 4, 10, 0), state));
     poll();
-    expectStartedFor(local(3, 4, 17, 0));
+    ASSERT_NO_FATAL_FAILURE(expectStartedFor(local(3, 4, 17, 0)));
     const QTimeZone newYork("America/New_York");
     world->zone = newYork;
     relaunchAt(world->timers.now());
     ASSERT_TRUE(session().isActive());
     EXPECT_EQ(session().remainingSec, secondsUntil(local(3, 4, 17, 0)));
     advance(std::chrono::seconds(session().remainingSec) + 4s);
-    expectStartedFor(QDateTime(QDate(2026, 3, 4), QTime(17, 0), newYork), 5);
+    ASSERT_NO_FATAL_FAILURE(expectStartedFor(QDateTime(QDate(2026, 3, 4), QTime(17, 0), newYork), 5));
 }
 
 // The held session outlives a state file that lost it (the application ended between the two writes):
@@ -320,7 +320,7 @@ TEST_F(SchedulePollTest, TheOccurrenceFilesSessionIsRestored)
     const FocusSchedule rule = schedule("p", {1, 2, 3, 4, 5}, 540, 1020);
     AppState state;
     state.focusSchedules = {rule};
-    startAt(local(3, 4, 10, 0), state);
+    ASSERT_NO_FATAL_FAILURE(startAt(local(3, 4, 10, 0), state));
     poll();
     ASSERT_TRUE(session().isActive());
     environment.reset();
@@ -346,14 +346,14 @@ TEST_F(SchedulePollTest, TheOccurrenceFilesSessionIsRestored)
             saved.focusSession.protection = ProtectionLevel::None;
             saved.focusSession.totalSec = saved.focusSession.remainingSec = 4'000'000'000;
         }
-        startAt(local(3, 4, 10, 0), saved, [] {
+        ASSERT_NO_FATAL_FAILURE(startAt(local(3, 4, 10, 0), saved, [] {
             QFile file(AppPaths::supportDirectory() + QStringLiteral("/schedule-occurrences.json"));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(R"({"claimed": [{"schedule": "p", "start": "2026-03-04T08:00:00.000Z"}],
                 "session": {"schedule": "p", "start": "2026-03-04T08:00:00.000Z",
                             "occurrenceEnd": "2026-03-04T16:00:00.000Z", "startedAt": "2099-01-01T00:00:00.000Z",
                             "end": "2099-01-01T08:00:00.000Z"}})");
-        });
+        }));
         ASSERT_TRUE(session().isActive());
         EXPECT_EQ(session().remainingSec, secondsUntil(local(3, 4, 17, 1)));
         TearDown();
@@ -401,7 +401,7 @@ TEST_F(SchedulePollTest, AScheduledSessionEndsWithItsOccurrenceOnTheBootClock)
         SCOPED_TRACE(c.name);
         AppState state;
         state.focusSchedules = {c.rule};
-        startAt(c.start, state);
+        ASSERT_NO_FATAL_FAILURE(startAt(c.start, state));
         poll();
         ASSERT_TRUE(session().isActive());
         advance(c.runs);
@@ -449,7 +449,7 @@ TEST_F(SchedulePollTest, AScheduledSessionEndsWithItsOccurrenceOnTheBootClock)
     }
 
     AppState state;
-    startAt(local(3, 3, 10, 0), state);
+    ASSERT_NO_FATAL_FAILURE(startAt(local(3, 3, 10, 0), state));
     ASSERT_TRUE(store().startFocus(600, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None));
     jumpTo(local(3, 3, 11, 0));
     advance(1s);
@@ -490,7 +490,7 @@ TEST_F(SchedulePollTest, EditingTheRunningSchedulesWindowMovesItsEnd)
         rule.protection = c.protection;
         AppState state;
         state.focusSchedules = {rule};
-        startAt(local(3, 4, 10, 0), state);
+        ASSERT_NO_FATAL_FAILURE(startAt(local(3, 4, 10, 0), state));
         poll();
         ASSERT_TRUE(session().isActive());
         FocusSchedule edited = c.edited;
@@ -552,7 +552,7 @@ TEST_F(SchedulePollTest, TheAnnouncedStartIsWhereThePollStarts)
         SCOPED_TRACE(c.name);
         AppState state;
         state.focusSchedules = {c.rule};
-        startAt(c.from, state);
+        ASSERT_NO_FATAL_FAILURE(startAt(c.from, state));
         const std::optional<StateStore::NextSchedule> first = store().nextSchedule();
         ASSERT_TRUE(first);
         if (c.firstStart) {
@@ -579,7 +579,7 @@ TEST_F(SchedulePollTest, EveryScheduleDueIsLookedAt)
 {
     AppState state;
     state.focusSchedules = {schedule("first", everyDay, 0, 0), schedule("second", everyDay, 600, 720)};
-    startAt(local(3, 4, 11, 0), state);
+    ASSERT_NO_FATAL_FAILURE(startAt(local(3, 4, 11, 0), state));
     poll();
     ASSERT_TRUE(session().isActive());
     EXPECT_EQ(session().scheduleId, std::optional<QString>(QStringLiteral("first")));

@@ -90,7 +90,7 @@ TEST_F(ScheduledSessionEndTest, AnEditAfterAClockChangeMovesTheEndByWhatItChange
             SCOPED_TRACE(std::string(c.name) + ", the clock set by " + std::to_string(offset.count()) + " s");
             FocusSchedule rule = schedule("w", weekdays, 540, 1020);
             rule.protection = ProtectionLevel::Strict;
-            startScheduledAt(local(3, 4, 10, 0), {rule});
+            ASSERT_NO_FATAL_FAILURE(startScheduledAt(local(3, 4, 10, 0), {rule}));
             ASSERT_TRUE(session().isActive());
             advance(60s);
             world->timers.jump(offset);
@@ -142,7 +142,7 @@ TEST_F(ScheduledSessionEndTest, AfterARebootTheNewBootsClockCounts)
         SCOPED_TRACE(c.name);
         AppState state;
         state.focusSchedules = {schedule("h", everyDay, 600, 630)};
-        startAt(local(3, 4, 10, 0), state);
+        ASSERT_NO_FATAL_FAILURE(startAt(local(3, 4, 10, 0), state));
         poll();
         ASSERT_TRUE(session().isActive());
         rebootAndRelaunch(std::chrono::seconds(secondsUntil(local(3, 4, 10, 5))));
@@ -154,7 +154,7 @@ TEST_F(ScheduledSessionEndTest, AfterARebootTheNewBootsClockCounts)
         environment.reset();
         if (c.stateLost)
             StateFile::write(AppPaths::stateFile(), state);
-        c.meanwhile();
+        ASSERT_NO_FATAL_FAILURE(c.meanwhile());
         launch();
         ASSERT_TRUE(session().isActive());
         EXPECT_EQ(session().remainingSec, c.left);
@@ -196,7 +196,7 @@ TEST_F(ScheduledSessionEndTest, AfterARebootASessionKeepsWhatItHadLeftWithinItsW
         SCOPED_TRACE(c.name);
         FocusSchedule rule = schedule("w", everyDay, 600, 630);
         rule.protection = ProtectionLevel::Strict;
-        startScheduledAt(local(3, 4, 10, 0), {rule});
+        ASSERT_NO_FATAL_FAILURE(startScheduledAt(local(3, 4, 10, 0), {rule}));
         ASSERT_TRUE(session().isActive());
         ASSERT_EQ(session().remainingSec, 1797);
         int boot = 1;
@@ -245,7 +245,7 @@ TEST_F(ScheduledSessionEndTest, ASessionEndedBeforeAKillStaysEnded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        startScheduledAt(local(3, 4, 10, 0), {schedule("k", everyDay, 600, 630)});
+        ASSERT_NO_FATAL_FAILURE(startScheduledAt(local(3, 4, 10, 0), {schedule("k", everyDay, 600, 630)}));
         ASSERT_TRUE(session().isActive());
         // The state file holds the running session.
         advance(1s);
@@ -326,10 +326,11 @@ TEST_F(ScheduledSessionEndTest, WithoutItsOccurrenceFileTheScheduleBoundsTheSess
             if ((c.files == Files::Dated && !dated) || (c.files == Files::Undated && dated))
                 continue;
             SCOPED_TRACE(std::string(c.name) + ", the file " + kind);
-            startAt(c.relaunch, runningScheduled(c.rule, c.left, c.elapsed), [bytes = bytes] {
-                if (bytes)
-                    test::writeBytes(occurrencesPath(), *bytes);
-            });
+            ASSERT_NO_FATAL_FAILURE(startAt(c.relaunch, runningScheduled(c.rule, c.left, c.elapsed), [bytes = bytes] {
+                if (bytes) {
+                    ASSERT_NO_FATAL_FAILURE(test::writeBytes(occurrencesPath(), *bytes));
+                }
+            }));
             if (!c.end) {
                 EXPECT_FALSE(session().isActive());
                 EXPECT_EQ(endsRecorded(), 1u);
@@ -341,7 +342,7 @@ TEST_F(ScheduledSessionEndTest, WithoutItsOccurrenceFileTheScheduleBoundsTheSess
             }
             poll();
             if (c.nextEnd) {
-                expectStartedFor(*c.nextEnd);
+                ASSERT_NO_FATAL_FAILURE(expectStartedFor(*c.nextEnd));
                 TearDown();
                 continue;
             }
@@ -398,7 +399,7 @@ TEST_F(ScheduledSessionEndTest, AfterAKillTheEndFollowsTheScheduleTheStateFileHo
         rule.protection = c.protection;
         FocusSchedule edited = c.edited;
         edited.protection = c.protection;
-        startScheduledAt(local(3, 4, 10, 0), {rule});
+        ASSERT_NO_FATAL_FAILURE(startScheduledAt(local(3, 4, 10, 0), {rule}));
         ASSERT_TRUE(session().isActive());
         advance(2s);
         const QByteArray stateBefore = test::readBytes(AppPaths::stateFile());
@@ -409,10 +410,12 @@ TEST_F(ScheduledSessionEndTest, AfterAKillTheEndFollowsTheScheduleTheStateFileHo
             edit(edited);
         advance(c.killedAfter);
         environment.reset();
-        if (c.kill == Kill::BetweenTheWrites)
-            test::writeBytes(occurrencesPath(), occurrencesBefore);
-        if (c.kill == Kill::WithTheOccurrenceFileAhead)
-            test::writeBytes(AppPaths::stateFile(), stateBefore);
+        if (c.kill == Kill::BetweenTheWrites) {
+            ASSERT_NO_FATAL_FAILURE(test::writeBytes(occurrencesPath(), occurrencesBefore));
+        }
+        if (c.kill == Kill::WithTheOccurrenceFileAhead) {
+            ASSERT_NO_FATAL_FAILURE(test::writeBytes(AppPaths::stateFile(), stateBefore));
+        }
         if (c.kill == Kill::WithTheStateFileAhead)
             StateFile::write(AppPaths::stateFile(), stateAhead);
         // Started again on a whole second, so what is left reads without rounding.
@@ -454,13 +457,14 @@ TEST_F(ScheduledSessionEndTest, AHeldSessionsBootEndIsBoundedLikeItsEnd)
         SCOPED_TRACE(inStateFile ? "in the state file too" : "only in the occurrence file");
         AppState state = inStateFile ? runningScheduled(rule, 12 * 3600) : AppState();
         state.focusSchedules = {rule};
-        startAt(local(3, 4, 10, 0), state, [] {
-            test::writeBytes(occurrencesPath(), R"({"claimed": [{"schedule": "p", "start": "2026-03-04T08:00:00.000Z",
+        ASSERT_NO_FATAL_FAILURE(startAt(local(3, 4, 10, 0), state, [] {
+            ASSERT_NO_FATAL_FAILURE(test::writeBytes(
+                occurrencesPath(), R"({"claimed": [{"schedule": "p", "start": "2026-03-04T08:00:00.000Z",
                                                    "bootId": "boot-1", "claimedAt": 0}],
                 "session": {"schedule": "p", "start": "2026-03-04T08:00:00.000Z",
                             "occurrenceEnd": "2026-03-04T16:00:00.000Z", "startedAt": "2026-03-04T09:00:00.000Z",
-                            "end": "2026-03-04T16:00:00.000Z", "bootId": "boot-1", "bootEnd": 43200}})");
-        });
+                            "end": "2026-03-04T16:00:00.000Z", "bootId": "boot-1", "bootEnd": 43200}})"));
+        }));
         ASSERT_TRUE(session().isActive());
         EXPECT_EQ(session().remainingSec, secondsUntil(local(3, 4, 17, 1)));
         TearDown();

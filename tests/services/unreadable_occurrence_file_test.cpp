@@ -44,7 +44,7 @@ protected:
                                               true,
                                               std::nullopt}};
         ASSERT_EQ(StateFile::write(AppPaths::stateFile(), state), std::nullopt);
-        prepare(path());
+        ASSERT_NO_FATAL_FAILURE(prepare(path()));
         environment = world->make();
         environment->start();
         QCoreApplication::processEvents();
@@ -98,22 +98,28 @@ TEST_F(OccurrenceFileTest, WhatCannotBeReadIsKeptAsideAndAFreshFileTakesItsPlace
     const std::vector<Case> cases = {
         {"a link to a text file",
          [&](const QString& p, const QString& o) {
-             test::writeBytes(o, notes);
+             ASSERT_NO_FATAL_FAILURE(test::writeBytes(o, notes));
              QFile::link(o, p);
          },
          "not a regular file"},
         {"a link to /dev/zero", [](const QString& p, const QString&) { QFile::link("/dev/zero", p); },
          "not a regular file"},
-        {"cut-off JSON", [](const QString& p, const QString&) { test::writeBytes(p, R"({"claimed": [{"sch)"); },
+        {"cut-off JSON",
+         [](const QString& p, const QString&) {
+             ASSERT_NO_FATAL_FAILURE(test::writeBytes(p, R"({"claimed": [{"sch)"));
+         },
          "not a schedule occurrences file"},
-        {"an array", [](const QString& p, const QString&) { test::writeBytes(p, "[]"); },
+        {"an array", [](const QString& p, const QString&) { ASSERT_NO_FATAL_FAILURE(test::writeBytes(p, "[]")); },
          "not a schedule occurrences file"},
         {"past 1 MiB",
-         [&](const QString& p, const QString&) { test::writeBytes(p, claims + QByteArray(1024 * 1024, ' ')); },
+         [&](const QString& p, const QString&) {
+             ASSERT_NO_FATAL_FAILURE(test::writeBytes(p, claims + QByteArray(1024 * 1024, ' ')));
+         },
          "larger than"},
     };
     for (const Case& c : cases) {
-        launch([&](const QString& p) { c.make(p, world->home.file(QStringLiteral("notes.txt"))); });
+        ASSERT_NO_FATAL_FAILURE(
+            launch([&](const QString& p) { c.make(p, world->home.file(QStringLiteral("notes.txt"))); }));
         ASSERT_TRUE(environment->store().state().focusSession.isActive()) << c.name;
         ASSERT_EQ(keptCopies().size(), 1) << c.name;
         EXPECT_TRUE(warning().startsWith("the finished schedule occurrences could not be read; starting with none | "))
@@ -132,7 +138,7 @@ TEST_F(OccurrenceFileTest, WhatCannotBeReadIsKeptAsideAndAFreshFileTakesItsPlace
 TEST_F(OccurrenceFileTest, APipeDoesNotHoldUpTheStart)
 {
     std::unique_ptr<test::BoundedFifo> fifo;
-    launch([&](const QString& p) { fifo = std::make_unique<test::BoundedFifo>(p); });
+    ASSERT_NO_FATAL_FAILURE(launch([&](const QString& p) { fifo = std::make_unique<test::BoundedFifo>(p); }));
     ASSERT_TRUE(fifo->made());
     EXPECT_FALSE(fifo->hung());
     EXPECT_EQ(keptCopies().size(), 1);

@@ -42,8 +42,8 @@ TEST_P(Wording, InBothLanguages)
         EXPECT_EQ(message->title, QString::fromUtf8(expected->first));
         EXPECT_EQ(message->body, QString::fromUtf8(expected->second));
     };
-    check(zh, c.zh);
-    check(en, c.en);
+    ASSERT_NO_FATAL_FAILURE(check(zh, c.zh));
+    ASSERT_NO_FATAL_FAILURE(check(en, c.en));
 }
 
 using P = std::pair<const char*, const char*>;

@@ -386,7 +386,7 @@ TEST(StatsLogFile, BrokenFileIsMovedAsideBeforeAnEmptyLogIsUsed)
     for (const Case& c : cases) {
         test::TempHome home;
         const QString path = home.file("stats.json");
-        writeFile(path, c.content);
+        ASSERT_NO_FATAL_FAILURE(writeFile(path, c.content));
         Log log(std::nullopt);
         StatsLog stats = StatsLog::load(path, QTimeZone::utc(), &log);
         EXPECT_EQ(stats.recordedCount(), 0) << c.name;
@@ -429,21 +429,23 @@ TEST(StatsLogFile, OnlyARegularFileWithinTheCapIsRead)
     const std::vector<Case> cases{
         {"a link to a sound file",
          [&](const QString& path, const QString& other) {
-             writeFile(other, sound);
+             ASSERT_NO_FATAL_FAILURE(writeFile(other, sound));
              QFile::link(other, path);
          },
          "not a regular file"},
         {"a pipe", [&](const QString& path, const QString&) { fifo = std::make_unique<test::BoundedFifo>(path); },
          "not a regular file"},
         {"a sound file padded past 16 MiB",
-         [&](const QString& path, const QString&) { writeFile(path, sound + QByteArray(16 * 1024 * 1024, ' ')); },
+         [&](const QString& path, const QString&) {
+             ASSERT_NO_FATAL_FAILURE(writeFile(path, sound + QByteArray(16 * 1024 * 1024, ' ')));
+         },
          "larger than"},
     };
     for (const Case& c : cases) {
         test::TempHome home;
         const QString path = home.file("stats.json");
         const QString other = home.file("elsewhere.json");
-        c.make(path, other);
+        ASSERT_NO_FATAL_FAILURE(c.make(path, other));
         const QByteArray before = readFile(other);
         Log log(std::nullopt);
         StatsLog stats = StatsLog::load(path, QTimeZone::utc(), &log);
@@ -468,7 +470,7 @@ TEST(StatsLogFile, BadEventKeepsTotalsAndTheFileStays)
 {
     test::TempHome home;
     const QString path = home.file("stats.json");
-    writeFile(path, R"({"version":1,"totals":{"blocked":9},"events":[{"id":"a"}]})");
+    ASSERT_NO_FATAL_FAILURE(writeFile(path, R"({"version":1,"totals":{"blocked":9},"events":[{"id":"a"}]})"));
     const StatsLog stats = StatsLog::load(path, QTimeZone::utc());
     EXPECT_EQ(stats.recordedCount(), 0);
     EXPECT_EQ(stats.allTotals().blocked, 9);
@@ -496,7 +498,7 @@ TEST(StatsLogFile, FileReadWithLossesIsCopiedBeforeTheNextSave)
     for (const Case& c : cases) {
         test::TempHome home;
         const QString path = home.file("stats.json");
-        writeFile(path, c.content);
+        ASSERT_NO_FATAL_FAILURE(writeFile(path, c.content));
         Log log(std::nullopt);
         StatsLog stats = StatsLog::load(path, QTimeZone::utc(), &log);
         EXPECT_EQ(stats.recordedCount(), c.events) << c.name;
@@ -529,7 +531,7 @@ TEST(StatsLogFile, FileIsReadableByItsOwnerOnly)
 TEST(StatsLogFile, SaveFailureIsReturnedAndLeavesNoFile)
 {
     test::TempHome home;
-    writeFile(home.file("blocker"), "x");
+    ASSERT_NO_FATAL_FAILURE(writeFile(home.file("blocker"), "x"));
     StatsLog stats;
     EXPECT_TRUE(stats.save(home.file("blocker/stats.json")));
 }
@@ -626,7 +628,7 @@ TEST_F(StatsLogMerge, EventsAlreadyCountedAreNeverCountedAgain)
                 ASSERT_TRUE(dropped.contains("through"));
                 dropped.remove("through");
                 file.insert("dropped", dropped);
-                writeFile(AppPaths::statsFile(), QJsonDocument(file).toJson());
+                ASSERT_NO_FATAL_FAILURE(writeFile(AppPaths::statsFile(), QJsonDocument(file).toJson()));
             }
             log = StatsLog::load(AppPaths::statsFile(), QTimeZone::utc());
         }

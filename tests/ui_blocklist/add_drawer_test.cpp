@@ -22,6 +22,8 @@ protected:
     AddDrawer* openDrawer()
     {
         press(QStringLiteral("addButton"));
+        if (HasFatalFailure())
+            return nullptr;
         return modal<AddDrawer>();
     }
     QLineEdit* edit(const char* name) const { return find<QLineEdit>(QString::fromLatin1(name) + "Edit"); }
@@ -118,7 +120,7 @@ TEST_F(AddDrawerTest, ApplicationRuleWithSuggestions)
     EXPECT_NE(find(QStringLiteral("suggestion-wemeetapp")), nullptr);
     EXPECT_EQ(find(QStringLiteral("suggestion-steam")), nullptr);
     EXPECT_EQ(preview(), QStringLiteral("匹配预览：进程名匹配：WE"));
-    press(QStringLiteral("suggestion-wechat"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("suggestion-wechat")));
     EXPECT_EQ(edit("processNameField")->text(), QStringLiteral("wechat"));
     test::settle(root.get());
     EXPECT_EQ(find(QStringLiteral("suggestion-wechat")), nullptr); // it does not list itself
@@ -221,7 +223,7 @@ TEST_F(AddDrawerTest, CancelCloseAndEscapeAddNothing)
         else if (QLatin1String(way) == QLatin1String("backdrop"))
             host->dismissCurrent();
         else
-            press(QString::fromLatin1(way));
+            ASSERT_NO_FATAL_FAILURE(press(QString::fromLatin1(way)));
         EXPECT_EQ(modal(), nullptr) << way;
         EXPECT_TRUE(store->state().blocklist.websites.empty()) << way;
     }

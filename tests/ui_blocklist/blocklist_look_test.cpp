@@ -29,7 +29,7 @@ protected:
     // surface colour in the padding along its right edge.
     void renderModal(const QString& name, const QStringList& texts)
     {
-        render(name);
+        ASSERT_NO_FATAL_FAILURE(render(name));
         const QImage image = test::grabSettled(root.get());
         for (const QString& clipped : test::clippedWidgets(root.get()))
             ADD_FAILURE() << name.toStdString() << ": " << clipped.toStdString();
@@ -49,7 +49,7 @@ TEST_P(BlocklistLook, TheScreenInEachState)
 {
     const Palette& palette = Palette::of(GetParam());
     open(withRules(), GetParam());
-    render(QStringLiteral("rules"));
+    ASSERT_NO_FATAL_FAILURE(render(QStringLiteral("rules")));
 
     // The banner's wash is the warn colour over the background.
     startSession();
@@ -58,67 +58,71 @@ TEST_P(BlocklistLook, TheScreenInEachState)
     EXPECT_LE(test::colorDistance(test::pixel(image, QPoint(6, image.height() / 2 - 6)),
                                   palette.washOverBackground(palette.warn)),
               2);
-    render(QStringLiteral("session"));
+    ASSERT_NO_FATAL_FAILURE(render(QStringLiteral("session")));
     lockWithPassword();
-    render(QStringLiteral("session-locked"));
+    ASSERT_NO_FATAL_FAILURE(render(QStringLiteral("session-locked")));
     store->endSession(false);
-    render(QStringLiteral("locked"));
+    ASSERT_NO_FATAL_FAILURE(render(QStringLiteral("locked")));
 
     open(AppState(), GetParam());
-    render(QStringLiteral("empty"));
+    ASSERT_NO_FATAL_FAILURE(render(QStringLiteral("empty")));
     open(withRules(), GetParam());
     find<QLineEdit>(QStringLiteral("searchField"))->setText(QStringLiteral("o"));
-    render(QStringLiteral("searching"));
+    ASSERT_NO_FATAL_FAILURE(render(QStringLiteral("searching")));
 }
 
 TEST_P(BlocklistLook, DrawersAndDialogs)
 {
     open(withRules(), GetParam());
-    press(QStringLiteral("addButton"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("addButton")));
     type(find<QLineEdit>(QStringLiteral("patternFieldEdit")), QStringLiteral("https://www.zhihu.com/hot"));
-    renderModal(
+    ASSERT_NO_FATAL_FAILURE(renderModal(
         QStringLiteral("add-website"),
-        {QStringLiteral("添加黑名单规则"), QStringLiteral("例外（放行子域名，可选）"), QStringLiteral("添加规则")});
+        {QStringLiteral("添加黑名单规则"), QStringLiteral("例外（放行子域名，可选）"), QStringLiteral("添加规则")}));
     type(find<QLineEdit>(QStringLiteral("exceptionsFieldEdit")), QStringLiteral("daily.zhihu.com"));
     startSession();
-    renderModal(QStringLiteral("add-website-session"),
-                {QStringLiteral("专注进行中 · 例外已锁定，新规则将不带例外添加。")});
+    ASSERT_NO_FATAL_FAILURE(renderModal(QStringLiteral("add-website-session"),
+                                        {QStringLiteral("专注进行中 · 例外已锁定，新规则将不带例外添加。")}));
     store->endSession(false);
     host->dismissCurrent();
     test::settle(root.get());
 
-    press(QStringLiteral("addButton"));
-    press(QStringLiteral("ruleType"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("addButton")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ruleType")));
     test::click(find(QStringLiteral("ruleType"))->findChildren<QWidget*>().last());
     QLineEdit* process = find<QLineEdit>(QStringLiteral("processNameFieldEdit"));
     process->setFocus();
     type(find<QLineEdit>(QStringLiteral("appNameFieldEdit")), QStringLiteral("微信"));
     type(process, QStringLiteral("e"));
-    renderModal(QStringLiteral("add-app"), {QStringLiteral("应用名称"), QStringLiteral("进程名")});
+    ASSERT_NO_FATAL_FAILURE(
+        renderModal(QStringLiteral("add-app"), {QStringLiteral("应用名称"), QStringLiteral("进程名")}));
     host->dismissCurrent();
     test::settle(root.get());
 
-    press(QStringLiteral("quickAddButton"));
-    press(QStringLiteral("categoryCheckbox"));
-    renderModal(QStringLiteral("quick-add"), {QStringLiteral("一键添加热门网站"), QStringLiteral("社交网络")});
-    press(QStringLiteral("openCategory"));
-    renderModal(QStringLiteral("quick-add-group"), {QStringLiteral("全选")});
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("quickAddButton")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("categoryCheckbox")));
+    ASSERT_NO_FATAL_FAILURE(
+        renderModal(QStringLiteral("quick-add"), {QStringLiteral("一键添加热门网站"), QStringLiteral("社交网络")}));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("openCategory")));
+    ASSERT_NO_FATAL_FAILURE(renderModal(QStringLiteral("quick-add-group"), {QStringLiteral("全选")}));
     host->dismissCurrent();
     test::settle(root.get());
 
     test::click(find(QStringLiteral("rule-w1"))->findChild<QWidget*>(QStringLiteral("exceptionsButton")));
-    renderModal(QStringLiteral("exceptions"), {QStringLiteral("这些子域名不会被拦截，即使主域名在黑名单中。"),
-                                               QStringLiteral("a.weibo.com"), QStringLiteral("完成")});
+    ASSERT_NO_FATAL_FAILURE(
+        renderModal(QStringLiteral("exceptions"), {QStringLiteral("这些子域名不会被拦截，即使主域名在黑名单中。"),
+                                                   QStringLiteral("a.weibo.com"), QStringLiteral("完成")}));
     startSession();
-    renderModal(QStringLiteral("exceptions-session"), {QStringLiteral("专注进行中 · 例外已锁定，不可添加或移除。")});
+    ASSERT_NO_FATAL_FAILURE(renderModal(QStringLiteral("exceptions-session"),
+                                        {QStringLiteral("专注进行中 · 例外已锁定，不可添加或移除。")}));
     store->endSession(false);
     host->dismissCurrent();
     test::settle(root.get());
 
     lockWithPassword();
-    press(QStringLiteral("unlockEditButton"));
-    renderModal(QStringLiteral("unlock"),
-                {QStringLiteral("解锁黑名单"), QStringLiteral("解锁"), QStringLiteral("取消")});
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("unlockEditButton")));
+    ASSERT_NO_FATAL_FAILURE(renderModal(
+        QStringLiteral("unlock"), {QStringLiteral("解锁黑名单"), QStringLiteral("解锁"), QStringLiteral("取消")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, BlocklistLook, ::testing::Values(AppTheme::Dark, AppTheme::Light),

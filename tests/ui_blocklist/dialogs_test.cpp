@@ -66,7 +66,7 @@ TEST_F(ExceptionsDialogTest, AddsAndRemovesAtOnce)
     EXPECT_TRUE(input()->text().isEmpty());
     add(QStringLiteral("a.douyin.com,b.douyin.com")); // one exception, comma and all
     input()->setText(QStringLiteral("Live.Douyin.com"));
-    press(QStringLiteral("addExceptionButton")); // a duplicate is dropped, the field emptied
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("addExceptionButton"))); // a duplicate is dropped, the field emptied
     EXPECT_TRUE(input()->text().isEmpty());
     EXPECT_EQ(stored(), (QStringList{"Live.Douyin.com", "a.douyin.com,b.douyin.com"}));
     EXPECT_EQ(chips(), stored());
@@ -80,7 +80,7 @@ TEST_F(ExceptionsDialogTest, AddsAndRemovesAtOnce)
     EXPECT_EQ(stored(), QStringList{"a.douyin.com,b.douyin.com"});
     EXPECT_EQ(chips(), stored());
 
-    press(QStringLiteral("doneButton"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("doneButton")));
     EXPECT_EQ(modal(), nullptr);
 }
 
@@ -149,6 +149,8 @@ protected:
     BlacklistUnlockDialog* openDialog()
     {
         press(QStringLiteral("unlockEditButton"));
+        if (HasFatalFailure())
+            return nullptr;
         return modal<BlacklistUnlockDialog>();
     }
     QLineEdit* password() const { return find<QLineEdit>(QStringLiteral("unlockPasswordEdit")); }
@@ -177,17 +179,17 @@ TEST_F(UnlockDialogTest, RightWrongAndThrottledPasswords)
     EXPECT_FALSE(dialog->isChecking());
     EXPECT_FALSE(error()->isVisible());
 
-    submit(dialog, QStringLiteral("Right"));
+    ASSERT_NO_FATAL_FAILURE(submit(dialog, QStringLiteral("Right")));
     EXPECT_TRUE(error()->isVisible());
     EXPECT_EQ(error()->text(), QStringLiteral("解锁密码错误"));
     EXPECT_TRUE(password()->text().isEmpty());
     EXPECT_FALSE(unlockButton()->isEnabled());
     EXPECT_EQ(failures, std::vector<QString>{QStringLiteral("密码错误")});
-    submit(dialog, QStringLiteral("wrong"));
-    submit(dialog, QStringLiteral("wrong"));
+    ASSERT_NO_FATAL_FAILURE(submit(dialog, QStringLiteral("wrong")));
+    ASSERT_NO_FATAL_FAILURE(submit(dialog, QStringLiteral("wrong")));
     EXPECT_EQ(error()->text(), QStringLiteral("解锁密码错误"));
     // The attempt tracker cools down now: even the right password is refused, with its text.
-    submit(dialog, QStringLiteral(" right"));
+    ASSERT_NO_FATAL_FAILURE(submit(dialog, QStringLiteral(" right")));
     EXPECT_EQ(error()->text(), QStringLiteral("尝试过于频繁 · 请 30 秒后再试"));
     EXPECT_EQ(password()->text(), QStringLiteral(" right")); // nothing was checked: kept for the next try
     EXPECT_TRUE(unlockButton()->isEnabled());
@@ -197,7 +199,7 @@ TEST_F(UnlockDialogTest, RightWrongAndThrottledPasswords)
 
     advance(std::chrono::seconds(31));
     // Passed on as typed; the store trims it as it did when the password was set.
-    submit(dialog, QStringLiteral(" right\t"));
+    ASSERT_NO_FATAL_FAILURE(submit(dialog, QStringLiteral(" right\t")));
     EXPECT_FALSE(store->blacklistLocked());
     EXPECT_EQ(modal(), nullptr);
     EXPECT_FALSE(find(QStringLiteral("passwordBanner"))->isVisible());
@@ -217,12 +219,12 @@ TEST_F(UnlockDialogTest, RefusalsAreAnnouncedAndTheRightPasswordLeavesTheFocusOn
     BlacklistUnlockDialog* dialog = modal<BlacklistUnlockDialog>();
     ASSERT_NE(dialog, nullptr);
     test::Announcements announcements;
-    submit(dialog, QStringLiteral("wrong"));
+    ASSERT_NO_FATAL_FAILURE(submit(dialog, QStringLiteral("wrong")));
     EXPECT_EQ(announcements.heard(), QStringList{QStringLiteral("解锁密码错误")});
-    submit(dialog, QStringLiteral("wrong"));
+    ASSERT_NO_FATAL_FAILURE(submit(dialog, QStringLiteral("wrong")));
     EXPECT_EQ(announcements.heard(), (QStringList{QStringLiteral("解锁密码错误"), QStringLiteral("解锁密码错误")}));
 
-    submit(dialog, QStringLiteral("right"));
+    ASSERT_NO_FATAL_FAILURE(submit(dialog, QStringLiteral("right")));
     ASSERT_FALSE(store->blacklistLocked());
     EXPECT_FALSE(opener->isVisible());
     QWidget* focused = QApplication::focusWidget();
@@ -248,7 +250,7 @@ TEST_F(UnlockDialogTest, UnreadableCredentialsAreSaidSoAndKeepTheTypedPassword)
     BlacklistUnlockDialog* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
 
-    submit(dialog, QStringLiteral("right"));
+    ASSERT_NO_FATAL_FAILURE(submit(dialog, QStringLiteral("right")));
     EXPECT_EQ(error()->text(), QStringLiteral("暂时无法验证解锁密码，请稍后再试"));
     EXPECT_TRUE(error()->isVisible());
     EXPECT_EQ(password()->text(), QStringLiteral("right"));
@@ -263,7 +265,7 @@ TEST_F(UnlockDialogTest, CancelLeavesTheLockAndDuringASessionOnlyTheBannerGoes)
     open(withRules());
     lockWithPassword();
     openDialog();
-    press(QStringLiteral("cancelButton"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("cancelButton")));
     EXPECT_EQ(modal(), nullptr);
     EXPECT_TRUE(store->blacklistLocked());
 

@@ -18,6 +18,8 @@ protected:
     QuickAddDrawer* openDrawer()
     {
         press(QStringLiteral("quickAddButton"));
+        if (HasFatalFailure())
+            return nullptr;
         return modal<QuickAddDrawer>();
     }
     QWidget* category(const char* id) const { return find(QStringLiteral("category-") + QLatin1String(id)); }
@@ -70,7 +72,7 @@ TEST_F(QuickAddDrawerTest, CountsAndThreeStateBoxes)
     EXPECT_EQ(find<TextLabel>(QStringLiteral("groupCount"))->text(), QStringLiteral("3/8"));
     EXPECT_FALSE(find<ToggleSwitch>(QStringLiteral("selectAllSwitch"))->isOn());
     EXPECT_EQ(addButton()->title(), QStringLiteral("添加 3 个"));
-    press(QStringLiteral("backButton"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("backButton")));
     EXPECT_EQ(checkbox("social")->state(), Checkbox::State::Partial);
     EXPECT_EQ(categoryCount("social"), QStringLiteral("3/8"));
     test::click(checkbox("social")); // partly chosen becomes fully chosen
@@ -133,7 +135,7 @@ TEST_F(QuickAddDrawerTest, AddsTheChosenSitesInTextOrderAcrossGroups)
     test::settle(root.get());
     test::click(siteSwitch(video.sites.at(3)));
     test::click(siteSwitch(video.sites.at(0)));
-    press(QStringLiteral("backButton"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("backButton")));
     test::click(checkbox("news"));
     test::settle(root.get());
     EXPECT_EQ(addButton()->title(), QStringLiteral("添加 7 个网站"));
@@ -169,7 +171,7 @@ TEST_F(QuickAddDrawerTest, OnlyListedSitesChosenAddsNothing)
     // Cancelling calls nothing.
     openDrawer();
     test::click(checkbox("game"));
-    press(QStringLiteral("cancelButton"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("cancelButton")));
     EXPECT_EQ(modal(), nullptr);
     EXPECT_EQ(store->state().blocklist.websites.size(), 5u);
 }

@@ -83,7 +83,7 @@ protected:
     PasswordDialog* password() const { return view->passwordDialog(); }
     void pay()
     {
-        click(penalty()->payButton());
+        ASSERT_NO_FATAL_FAILURE(click(penalty()->payButton()));
         store->waitForPasswordWork();
         for (int i = 0; i < 4; ++i)
             QCoreApplication::processEvents();
@@ -100,11 +100,11 @@ TEST_F(FocusScreenSwitchTest, AnEditedPresetAndATypedThemeDoNotOutliveASwitch)
 {
     AppState state;
     state.focusConfig.mode = FocusMode::Oneoff;
-    open(state);
+    ASSERT_NO_FATAL_FAILURE(open(state));
     IdlePanel* idle = view->idlePanel();
     FocusSettingsCard* card = idle->settingsCard();
-    click(idle->oneoffPresets()->options().at(1)->editButton());
-    click(card->addChip());
+    ASSERT_NO_FATAL_FAILURE(click(idle->oneoffPresets()->options().at(1)->editButton()));
+    ASSERT_NO_FATAL_FAILURE(click(card->addChip()));
     type(card->themeInput(), QStringLiteral("deep"));
     ASSERT_EQ(idle->editingIndex(), std::optional<qsizetype>(1));
     ASSERT_TRUE(card->isAddingTheme());
@@ -114,12 +114,12 @@ TEST_F(FocusScreenSwitchTest, AnEditedPresetAndATypedThemeDoNotOutliveASwitch)
     EXPECT_TRUE(card->isAddingTheme());
     EXPECT_EQ(card->themeInput()->text(), QStringLiteral("deep"));
 
-    switchAwayAndBack();
+    ASSERT_NO_FATAL_FAILURE(switchAwayAndBack());
     EXPECT_EQ(idle->editingIndex(), std::nullopt);
     EXPECT_FALSE(idle->oneoffPresets()->options().at(1)->isEditing());
     EXPECT_FALSE(card->isAddingTheme());
     EXPECT_FALSE(card->themeInput()->isVisible());
-    click(card->addChip());
+    ASSERT_NO_FATAL_FAILURE(click(card->addChip()));
     EXPECT_TRUE(card->themeInput()->text().isEmpty());
     EXPECT_EQ(store->state().themes, AppState().themes); // nothing was added on the way
 }
@@ -128,8 +128,8 @@ TEST_F(FocusScreenSwitchTest, TheScheduleDrawerLeavesWithTheScreen)
 {
     AppState state;
     state.focusConfig.mode = FocusMode::Schedule;
-    open(state);
-    click(view->idlePanel()->scheduleCard()->addButton());
+    ASSERT_NO_FATAL_FAILURE(open(state));
+    ASSERT_NO_FATAL_FAILURE(click(view->idlePanel()->scheduleCard()->addButton()));
     ASSERT_TRUE(view->isScheduleDrawerOpen());
     ASSERT_TRUE(modals().isPresenting());
 
@@ -137,21 +137,21 @@ TEST_F(FocusScreenSwitchTest, TheScheduleDrawerLeavesWithTheScreen)
     EXPECT_TRUE(view->isScheduleDrawerOpen());
     EXPECT_TRUE(modals().isPresenting());
 
-    switchAwayAndBack();
+    ASSERT_NO_FATAL_FAILURE(switchAwayAndBack());
     EXPECT_FALSE(view->isScheduleDrawerOpen());
     EXPECT_FALSE(modals().isPresenting());
     EXPECT_EQ(store->state().focusSchedules.size(), AppState().focusSchedules.size());
     // Opened again, it is a new drawer for a new schedule.
-    click(view->idlePanel()->scheduleCard()->addButton());
+    ASSERT_NO_FATAL_FAILURE(click(view->idlePanel()->scheduleCard()->addButton()));
     EXPECT_TRUE(view->isScheduleDrawerOpen());
 }
 
 TEST_F(FocusScreenSwitchTest, UnlockDialogsAndTheirTypedTextsCloseWithASwitch)
 {
-    open(lockedState());
-    click(view->sessionPanel()->penaltyButton());
-    click(penalty()->findChild<Chip*>(QStringLiteral("payAlipay")));
-    click(view->sessionPanel()->passwordButton());
+    ASSERT_NO_FATAL_FAILURE(open(lockedState()));
+    ASSERT_NO_FATAL_FAILURE(click(view->sessionPanel()->penaltyButton()));
+    ASSERT_NO_FATAL_FAILURE(click(penalty()->findChild<Chip*>(QStringLiteral("payAlipay"))));
+    ASSERT_NO_FATAL_FAILURE(click(view->sessionPanel()->passwordButton()));
     type(penalty()->fields()->passwordInput(), QStringLiteral("half"));
     ASSERT_TRUE(penalty()->isVisible());
     ASSERT_TRUE(password()->isVisible());
@@ -161,13 +161,13 @@ TEST_F(FocusScreenSwitchTest, UnlockDialogsAndTheirTypedTextsCloseWithASwitch)
     EXPECT_TRUE(penalty()->isVisible());
     EXPECT_EQ(penalty()->fields()->password(), QStringLiteral("half"));
 
-    switchAwayAndBack();
+    ASSERT_NO_FATAL_FAILURE(switchAwayAndBack());
     EXPECT_FALSE(penalty()->isVisible());
     EXPECT_FALSE(password()->isVisible());
     EXPECT_FALSE(store->unlock().has_value()); // the attempt went with its dialogs
     EXPECT_TRUE(store->state().focusSession.forced);
 
-    click(view->sessionPanel()->penaltyButton());
+    ASSERT_NO_FATAL_FAILURE(click(view->sessionPanel()->penaltyButton()));
     EXPECT_TRUE(penalty()->findChild<Chip*>(QStringLiteral("payWechat"))->isSelected());
     EXPECT_FALSE(penalty()->findChild<Chip*>(QStringLiteral("payAlipay"))->isSelected());
     EXPECT_TRUE(penalty()->fields()->password().isEmpty());
@@ -175,10 +175,10 @@ TEST_F(FocusScreenSwitchTest, UnlockDialogsAndTheirTypedTextsCloseWithASwitch)
 
 TEST_F(FocusScreenSwitchTest, TheStopConfirmationClosesWithASwitch)
 {
-    open(runningState(ProtectionLevel::None, false, 100));
-    click(view->sessionPanel()->stopButton());
+    ASSERT_NO_FATAL_FAILURE(open(runningState(ProtectionLevel::None, false, 100)));
+    ASSERT_NO_FATAL_FAILURE(click(view->sessionPanel()->stopButton()));
     ASSERT_TRUE(view->confirmBox()->isVisible());
-    switchAwayAndBack();
+    ASSERT_NO_FATAL_FAILURE(switchAwayAndBack());
     EXPECT_FALSE(view->confirmBox()->isVisible());
     EXPECT_TRUE(store->state().focusSession.isActive());
 }
@@ -195,12 +195,12 @@ TEST_F(FocusScreenSwitchTest, APaymentBeingSettledStillSettlesAfterASwitch)
     const Case cases[] = {
         {"success", 0.9, true}, {"failure", 0.1, false}, {"failure, the attempt taken over", 0.1, false, true}};
     for (const Case& c : cases) {
-        open(lockedState());
-        click(view->sessionPanel()->penaltyButton());
+        ASSERT_NO_FATAL_FAILURE(open(lockedState()));
+        ASSERT_NO_FATAL_FAILURE(click(view->sessionPanel()->penaltyButton()));
         type(penalty()->fields()->passwordInput(), QStringLiteral("right"));
-        pay();
+        ASSERT_NO_FATAL_FAILURE(pay());
         ASSERT_EQ(view->payState(), PayState::Processing) << c.name;
-        switchAwayAndBack();
+        ASSERT_NO_FATAL_FAILURE(switchAwayAndBack());
         EXPECT_FALSE(penalty()->isVisible()) << c.name;
         EXPECT_EQ(view->payState(), PayState::Idle) << c.name;
 

@@ -130,7 +130,7 @@ TEST_F(ConfigurationFilesTest, ExportReplacesAnExistingFileAndReportsAFailedWrit
 {
     auto store = makeStore();
     const QString path = home.file("out/same.tolvane");
-    test::writeBytes(path, "old content");
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, "old content"));
     chooser.answers = {path, home.file("missing/folder/x.tolvane")};
     filesFor(*store).exportSections(nullptr, {TransferSection::Settings});
     EXPECT_TRUE(readJson(path).contains("settings"));
@@ -180,7 +180,7 @@ TEST_F(ConfigurationFilesTest, RefusedFilesLeaveTheStateAsItWas)
         auto store = makeStore(rules);
         const AppState before = store->state();
         const QString path = home.file(QStringLiteral("out/case.tolvane"));
-        test::writeBytes(path, c.content);
+        ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, c.content));
         chooser.answers = {path};
         filesFor(*store).importFile(nullptr);
         EXPECT_EQ(store->toast(), std::optional<QString>(c.toast)) << c.name;
@@ -205,12 +205,12 @@ TEST_F(ConfigurationFilesTest, UnreadableEventsAreLeftOutAndCounted)
         {"events", QJsonArray{event("a", "a.com"), event("b", 5), event("c", "c.com"),
                               QJsonObject{{"id", "d"}, {"type", "unknown"}, {"at", "2026-04-01T09:00:00Z"}}}}};
     const QString path = home.file(QStringLiteral("out/events.tolvane"));
-    test::writeBytes(path, QJsonDocument(QJsonObject{{"version", 1},
-                                                     {"exportedAt", "2026-04-01T10:00:00Z"},
-                                                     {"appVersion", "0.2.0"},
-                                                     {"sections", QJsonArray{"stats"}},
-                                                     {"stats", stats}})
-                               .toJson());
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, QJsonDocument(QJsonObject{{"version", 1},
+                                                                             {"exportedAt", "2026-04-01T10:00:00Z"},
+                                                                             {"appVersion", "0.2.0"},
+                                                                             {"sections", QJsonArray{"stats"}},
+                                                                             {"stats", stats}})
+                                                       .toJson()));
     chooser.answers = {path};
     filesFor(*store).importFile(nullptr);
     EXPECT_EQ(store->toast(),

@@ -14,9 +14,9 @@ namespace {
 // The real manifest installer in the temporary home, with a native host the test creates.
 class ExtensionPanelTest : public test::StoreTest {
 protected:
-    ExtensionPanelTest()
+    void SetUp() override
     {
-        test::writeBytes(hostPath, "#!/bin/sh\n");
+        ASSERT_NO_FATAL_FAILURE(test::writeBytes(hostPath, "#!/bin/sh\n"));
         QFile::setPermissions(hostPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
@@ -59,7 +59,7 @@ TEST_F(ExtensionPanelTest, InstallRepairAndRemove)
     QFile::remove(hostPath);
     panel.refresh();
     EXPECT_EQ(shown(panel), (std::vector<std::pair<bool, bool>>{{false, false}, {true, true}}));
-    test::writeBytes(hostPath, "#!/bin/sh\n");
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(hostPath, "#!/bin/sh\n"));
     QFile::setPermissions(hostPath, QFile::ReadOwner | QFile::ExeOwner);
     panel.install(BrowserKind::Firefox);
     EXPECT_EQ(shown(panel), (std::vector<std::pair<bool, bool>>{{false, false}, {true, false}}));
@@ -76,7 +76,7 @@ TEST_F(ExtensionPanelTest, FailuresAreToldAsFailures)
     // A file where the manifest folder must go: the install cannot create it.
     const QString folder = manifestDirectory(BrowserKind::Chrome, home.path());
     QDir().mkpath(QFileInfo(folder).path());
-    test::writeBytes(folder, "not a folder");
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(folder, "not a folder"));
     panel.install(BrowserKind::Chrome);
     ASSERT_TRUE(store->toast().has_value());
     EXPECT_TRUE(store->toast()->startsWith(QStringLiteral("安装失败："))) << store->toast()->toStdString();

@@ -62,9 +62,9 @@ private:
 // installer writing into the home.
 class SettingsViewTest : public StoreTest {
 protected:
-    SettingsViewTest()
+    void SetUp() override
     {
-        writeBytes(hostPath, "#!/bin/sh\n");
+        ASSERT_NO_FATAL_FAILURE(writeBytes(hostPath, "#!/bin/sh\n"));
         QFile::setPermissions(hostPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 

@@ -148,7 +148,7 @@ class KeyboardScreenWalk : public KeyboardWalkTest, public ::testing::WithParamI
 // toggle, the sidebar's entry of the screen shown, then the screen from top to bottom; Shift+Tab walks back.
 TEST_P(KeyboardScreenWalk, TabVisitsEveryControlInReadingOrder)
 {
-    open(GetParam().view, GetParam().prepare);
+    ASSERT_NO_FATAL_FAILURE(open(GetParam().view, GetParam().prepare));
     if (GetParam().reach)
         GetParam().reach(*this);
     if (QWidget* focused = QApplication::focusWidget())
@@ -275,7 +275,7 @@ public:
 TEST_P(KeyboardLayerWalk, HoldsTheKeyboardWhileItIsOpen)
 {
     const LayerWalk& param = GetParam();
-    open(param.view, param.prepare);
+    ASSERT_NO_FATAL_FAILURE(open(param.view, param.prepare));
     param.openLayer(*this);
     KeyboardLayer* top = layer();
     ASSERT_NE(top, nullptr) << "nothing holds the keyboard";
@@ -420,7 +420,7 @@ class KeyboardAction : public KeyboardWalkTest, public ::testing::WithParamInter
 TEST_P(KeyboardAction, ChangesTheStore)
 {
     const KeyAction& action = GetParam();
-    open(action.view);
+    ASSERT_NO_FATAL_FAILURE(open(action.view));
     ASSERT_FALSE(action.changed(store->state())) << "changed before the key";
     ASSERT_TRUE(tabTo(action.control)) << "Tab never reached " << action.control.toStdString();
     key(action.key);
@@ -459,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(
 // characters there would have become the new unlock password.
 TEST_F(KeyboardWalkTest, TheWallTakesTheKeysFromAFocusedSettingsField)
 {
-    open(ViewID::Settings);
+    ASSERT_NO_FATAL_FAILURE(open(ViewID::Settings));
     ASSERT_TRUE(tabTo(QStringLiteral("解锁密码")));
     auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(field, nullptr);
@@ -479,7 +479,7 @@ TEST_F(KeyboardWalkTest, TheWallTakesTheKeysFromAFocusedSettingsField)
 // The toast is announced, and the session pill is a status line a screen reader can read.
 TEST_F(KeyboardWalkTest, TheToastAndTheStatusAreReadable)
 {
-    open(ViewID::Focus);
+    ASSERT_NO_FATAL_FAILURE(open(ViewID::Focus));
     store->showToast(QStringLiteral("已保存"));
     test::settle(window.get());
     QAccessibleInterface* toast = QAccessible::queryAccessibleInterface(window->root().toastView());
@@ -501,7 +501,7 @@ namespace {
 // would be thrown out again when the drawer is hidden.
 TEST_F(KeyboardWalkTest, TabNeverEntersADrawerThatIsLeaving)
 {
-    open(ViewID::Blocklist, walkTestRules);
+    ASSERT_NO_FATAL_FAILURE(open(ViewID::Blocklist, walkTestRules));
     ASSERT_TRUE(tabTo(QStringLiteral("添加"), Qt::Key_Space));
     KeyboardLayer* drawer = KeyboardLayer::topLayer(window.get());
     ASSERT_NE(drawer, nullptr);
@@ -519,7 +519,7 @@ namespace {
 // The start button goes once the session runs; the focus it had moves on to the session's own controls.
 TEST_F(KeyboardWalkTest, StartingFromTheKeyboardLeavesTheFocusOnTheSessionsControls)
 {
-    open(ViewID::Focus);
+    ASSERT_NO_FATAL_FAILURE(open(ViewID::Focus));
     ASSERT_TRUE(tabTo(QStringLiteral("开始专注"), Qt::Key_Return));
     ASSERT_TRUE(store->state().focusSession.isActive());
     EXPECT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("终止"));

@@ -95,9 +95,9 @@ TEST_F(WindowWallTest, APaymentSettlesAfterEscapeHidTheWall)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        open(true);
+        ASSERT_NO_FATAL_FAILURE(open(true));
         nextDraw = c.draw;
-        confirmPayment();
+        ASSERT_NO_FATAL_FAILURE(confirmPayment());
         QTest::keyClick(window.get(), Qt::Key_Escape);
         test::settle(window.get());
         ASSERT_FALSE(store->wall().has_value());
@@ -153,7 +153,7 @@ TEST_F(WindowWallTest, AWallClosedFromItsOwnCodeInAHiddenWindowGoesAfterwards)
         {"going back", false, {}, press("backButton")},
         {"the close after a paid penalty", true,
          [](WindowWallTest& t) {
-             t.confirmPayment();
+             ASSERT_NO_FATAL_FAILURE(t.confirmPayment());
              t.wait(1100ms);
              ASSERT_TRUE(t.onWall("paySuccess")->isVisible());
          },
@@ -161,12 +161,13 @@ TEST_F(WindowWallTest, AWallClosedFromItsOwnCodeInAHiddenWindowGoesAfterwards)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        open(c.forced);
-        if (c.prepare)
-            c.prepare(*this);
+        ASSERT_NO_FATAL_FAILURE(open(c.forced));
+        if (c.prepare) {
+            ASSERT_NO_FATAL_FAILURE(c.prepare(*this));
+        }
         const QPointer<QWidget> content = root().wallContent();
         window->hide();
-        c.close(*this);
+        ASSERT_NO_FATAL_FAILURE(c.close(*this));
         EXPECT_FALSE(store->wall().has_value());
         EXPECT_TRUE(content);
         EXPECT_EQ(root().wallContent(), nullptr);

@@ -80,21 +80,21 @@ TEST_F(BlockWallFlowTest, PenaltyRefusalsFailureRetryAndSuccess)
     EXPECT_TRUE(f.unlockReady()); // no waiting time: the typed password is checked on confirmation
 
     f.setUnlockPass(QStringLiteral("wrong"));
-    confirm(f);
+    ASSERT_NO_FATAL_FAILURE(confirm(f));
     EXPECT_EQ(f.payState(), PayState::Idle);
     EXPECT_EQ(f.unlockPass(), QStringLiteral("wrong")); // kept for correcting
     EXPECT_EQ(store->unlock()->error, std::optional<QString>(QStringLiteral("解锁密码错误")));
-    confirm(f);
-    confirm(f);
+    ASSERT_NO_FATAL_FAILURE(confirm(f));
+    ASSERT_NO_FATAL_FAILURE(confirm(f));
     // Three failures: now throttled, even with the right password.
     f.setUnlockPass(QStringLiteral("right"));
-    confirm(f);
+    ASSERT_NO_FATAL_FAILURE(confirm(f));
     EXPECT_EQ(store->unlock()->error, std::optional<QString>(QStringLiteral("尝试过于频繁 · 请 30 秒后再试")));
     EXPECT_EQ(f.payState(), PayState::Idle);
     EXPECT_EQ(failures.size(), 3u);
 
     advance(31s);
-    confirm(f);
+    ASSERT_NO_FATAL_FAILURE(confirm(f));
     EXPECT_EQ(f.payState(), PayState::Processing);
     f.confirmUnlock(); // a second press while processing does nothing
     EXPECT_EQ(tracker.recent().size(), 4u);
@@ -113,7 +113,7 @@ TEST_F(BlockWallFlowTest, PenaltyRefusalsFailureRetryAndSuccess)
     EXPECT_EQ(f.unlockPass(), QStringLiteral("right"));
     f.setPayMethod(BlockWallFlow::PayMethod::Alipay);
     f.setUnlockPass(QString()); // nothing to type again
-    confirm(f);
+    ASSERT_NO_FATAL_FAILURE(confirm(f));
     EXPECT_EQ(f.payState(), PayState::Processing);
     nextDraw = 0.31;
     advance(1100ms);
@@ -143,7 +143,7 @@ TEST_F(BlockWallFlowTest, AnAttemptBegunElsewhereIsAdoptedAndAWaitKeepsConfirmat
     EXPECT_FALSE(f.unlockReady());
     advance(1s);
     EXPECT_TRUE(f.unlockReady());
-    confirm(f);
+    ASSERT_NO_FATAL_FAILURE(confirm(f));
     EXPECT_EQ(f.payState(), PayState::Processing);
 }
 
@@ -169,7 +169,7 @@ TEST_F(BlockWallFlowTest, ANewBlockKeepsTheFlowButSuccessClosesOnlyTheWallItWasC
     BlockWallFlow& f = forcedWall();
     f.openUnlock();
     f.setUnlockPass(QStringLiteral("right"));
-    confirm(f);
+    ASSERT_NO_FATAL_FAILURE(confirm(f));
     ASSERT_EQ(f.payState(), PayState::Processing);
     store->openWall(QStringLiteral("a.example"), BlockKind::Website);
     EXPECT_TRUE(f.askUnlock());
@@ -187,7 +187,7 @@ TEST_F(BlockWallFlowTest, APaymentSettlingOnAHiddenWallReleasesButClosesNothing)
     BlockWallFlow& f = forcedWall();
     f.openUnlock();
     f.setUnlockPass(QStringLiteral("right"));
-    confirm(f);
+    ASSERT_NO_FATAL_FAILURE(confirm(f));
     store->closeWall();
     EXPECT_TRUE(store->unlock().has_value()); // a payment in progress keeps its attempt
     advance(500ms);
@@ -206,7 +206,7 @@ TEST_F(BlockWallFlowTest, APaymentForAnEndedOrReplacedSessionReleasesNothing)
     BlockWallFlow& f = forcedWall();
     f.openUnlock();
     f.setUnlockPass(QStringLiteral("right"));
-    confirm(f);
+    ASSERT_NO_FATAL_FAILURE(confirm(f));
     // The session runs out and a new forced one starts while the payment is processing.
     store->endSession(false);
     store->startFocus(900, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::Strict);
@@ -228,7 +228,7 @@ TEST_F(BlockWallFlowTest, APaymentWhoseAttemptWasReplacedReleasesNothingAndLeave
         BlockWallFlow& f = forcedWall();
         f.openUnlock();
         f.setUnlockPass(QStringLiteral("right"));
-        confirm(f);
+        ASSERT_NO_FATAL_FAILURE(confirm(f));
         ASSERT_EQ(f.payState(), PayState::Processing);
         store->cancelUnlock();
         const UnlockFlow replacement = store->beginUnlock();
@@ -249,7 +249,7 @@ TEST_F(BlockWallFlowTest, ADestroyedWallLeavesNoDelayedWork)
     BlockWallFlow& f = forcedWall();
     f.openUnlock();
     f.setUnlockPass(QStringLiteral("right"));
-    confirm(f);
+    ASSERT_NO_FATAL_FAILURE(confirm(f));
     flow.reset();
     advance(3s);
     EXPECT_TRUE(store->state().focusSession.forced);

@@ -163,15 +163,15 @@ TEST_F(BlockWallTest, TemporaryReleaseAndBack)
     show(state, {QStringLiteral("a.example"), BlockKind::Website});
     EXPECT_EQ(text("wallTitle"), QString(200, u'停'));
     const AppState before = store->state();
-    press("releaseButton");
+    ASSERT_NO_FATAL_FAILURE(press("releaseButton"));
     EXPECT_TRUE(visible("wallReason"));
     EXPECT_FALSE(visible("wallActions"));
     QTest::keyClicks(find<QLineEdit>("reasonField"), QStringLiteral("need docs"));
-    press("cancelReleaseButton");
+    ASSERT_NO_FATAL_FAILURE(press("cancelReleaseButton"));
     EXPECT_TRUE(visible("wallActions"));
-    press("releaseButton");
+    ASSERT_NO_FATAL_FAILURE(press("releaseButton"));
     EXPECT_EQ(find<QLineEdit>("reasonField")->text(), QStringLiteral("need docs"));
-    press("confirmReleaseButton");
+    ASSERT_NO_FATAL_FAILURE(press("confirmReleaseButton"));
     EXPECT_FALSE(store->wall().has_value());
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已临时解除 5 分钟：a.example")));
     EXPECT_TRUE(store->state() == before);
@@ -180,7 +180,7 @@ TEST_F(BlockWallTest, TemporaryReleaseAndBack)
     test::settle(root.get());
     EXPECT_TRUE(visible("wallActions")); // afresh
     EXPECT_TRUE(find<QLineEdit>("reasonField")->text().isEmpty());
-    press("backButton");
+    ASSERT_NO_FATAL_FAILURE(press("backButton"));
     EXPECT_FALSE(store->wall().has_value());
 }
 
@@ -189,7 +189,7 @@ TEST_F(BlockWallTest, PenaltyFlowThroughTheWidgets)
     AppState state = forced();
     state.settings.penalty = 0; // shown as 1
     show(state, {QStringLiteral("Game"), BlockKind::App});
-    press("penaltyButton");
+    ASSERT_NO_FATAL_FAILURE(press("penaltyButton"));
     EXPECT_TRUE(visible("wallUnlock"));
     EXPECT_EQ(QApplication::focusWidget(), find<UnlockChallengeFields>("wallChallenge")->passwordInput());
     EXPECT_EQ(text("penaltyAmount"), QStringLiteral("罚金 ¥1"));
@@ -201,32 +201,32 @@ TEST_F(BlockWallTest, PenaltyFlowThroughTheWidgets)
     ASSERT_NE(fields->passwordInput(), nullptr);
 
     QTest::keyClicks(fields->passwordInput(), QStringLiteral("wrong"));
-    press("confirmPayButton");
-    waitForCheck();
+    ASSERT_NO_FATAL_FAILURE(press("confirmPayButton"));
+    ASSERT_NO_FATAL_FAILURE(waitForCheck());
     EXPECT_TRUE(visible("confirmPayButton"));
     EXPECT_EQ(wall->flow().payState(), BlockWallFlow::PayState::Idle);
     EXPECT_EQ(fields->passwordInput()->text(), QStringLiteral("wrong"));
 
     fields->passwordInput()->clear();
     QTest::keyClicks(fields->passwordInput(), QStringLiteral("right"));
-    press("alipayChip");
+    ASSERT_NO_FATAL_FAILURE(press("alipayChip"));
     EXPECT_TRUE(find<Chip>("alipayChip")->isSelected());
     QTest::keyClick(fields->passwordInput(), Qt::Key_Return); // the fields have no submit action
-    waitForCheck();
+    ASSERT_NO_FATAL_FAILURE(waitForCheck());
     EXPECT_EQ(wall->flow().payState(), BlockWallFlow::PayState::Idle);
-    press("confirmPayButton");
-    waitForCheck();
+    ASSERT_NO_FATAL_FAILURE(press("confirmPayButton"));
+    ASSERT_NO_FATAL_FAILURE(waitForCheck());
     EXPECT_TRUE(visible("payProcessing"));
     EXPECT_EQ(text("payProcessing"), QStringLiteral("支付处理中…"));
     nextDraw = 0.2;
     advance(1100ms);
     test::settle(root.get());
     EXPECT_TRUE(visible("payFail"));
-    press("retryButton");
+    ASSERT_NO_FATAL_FAILURE(press("retryButton"));
     EXPECT_TRUE(visible("confirmPayButton"));
     nextDraw = 0.9;
-    press("confirmPayButton");
-    waitForCheck();
+    ASSERT_NO_FATAL_FAILURE(press("confirmPayButton"));
+    ASSERT_NO_FATAL_FAILURE(waitForCheck());
     advance(1100ms);
     test::settle(root.get());
     EXPECT_TRUE(visible("paySuccess"));
@@ -243,7 +243,7 @@ TEST_F(BlockWallTest, AWaitingTimeKeepsConfirmationOffUntilItIsOver)
     show(state, {QStringLiteral("Game"), BlockKind::App});
     store->startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::Strict);
     test::settle(root.get());
-    press("penaltyButton");
+    ASSERT_NO_FATAL_FAILURE(press("penaltyButton"));
     EXPECT_FALSE(find<WallButton>("confirmPayButton")->isEnabled());
     advance(9s);
     test::settle(root.get());
@@ -251,7 +251,7 @@ TEST_F(BlockWallTest, AWaitingTimeKeepsConfirmationOffUntilItIsOver)
     advance(1s);
     test::settle(root.get());
     EXPECT_TRUE(find<WallButton>("confirmPayButton")->isEnabled());
-    press("cancelPayButton");
+    ASSERT_NO_FATAL_FAILURE(press("cancelPayButton"));
     EXPECT_FALSE(store->unlock().has_value());
     EXPECT_TRUE(visible("wallActions"));
 }
@@ -279,27 +279,27 @@ TEST_P(BlockWallTest, Look)
     };
     AppState idle;
     show(idle, {QStringLiteral("www.bilibili.com"), BlockKind::Website}, theme);
-    look(QStringLiteral("wall-idle"), QStringLiteral("访问已被拦截"),
-         QStringLiteral("「www.bilibili.com」 在专注期间不可访问"), "wallActions");
-    press("releaseButton");
-    look(QStringLiteral("wall-reason"), QStringLiteral("访问已被拦截"),
-         QStringLiteral("「www.bilibili.com」 在专注期间不可访问"), "wallReason");
+    ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("wall-idle"), QStringLiteral("访问已被拦截"),
+                                 QStringLiteral("「www.bilibili.com」 在专注期间不可访问"), "wallActions"));
+    ASSERT_NO_FATAL_FAILURE(press("releaseButton"));
+    ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("wall-reason"), QStringLiteral("访问已被拦截"),
+                                 QStringLiteral("「www.bilibili.com」 在专注期间不可访问"), "wallReason"));
 
     AppState strict = forced(ProtectionLevel::Strict);
     strict.focusSession.forced = false;
     show(strict, {QStringLiteral("Steam"), BlockKind::App}, theme);
-    look(QStringLiteral("wall-strict"), QStringLiteral("应用已被拦截"), QStringLiteral("「Steam」 在专注期间已被拦截"),
-         "wallStrict");
+    ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("wall-strict"), QStringLiteral("应用已被拦截"),
+                                 QStringLiteral("「Steam」 在专注期间已被拦截"), "wallStrict"));
 
     AppState penalty = forced();
     penalty.settings.unlockPolicy =
         UnlockPolicy{{UnlockMechanism::Password, UnlockMechanism::Text, UnlockMechanism::Delay}, 30, 4}.normalized();
     show(penalty, {QStringLiteral("Game"), BlockKind::App}, theme);
-    look(QStringLiteral("wall-forced"), QStringLiteral("应用已被拦截"), QStringLiteral("「Game」 在专注期间已被拦截"),
-         "penaltyButton");
-    press("penaltyButton");
-    look(QStringLiteral("wall-penalty"), QStringLiteral("应用已被拦截"), QStringLiteral("「Game」 在专注期间已被拦截"),
-         "cancelPayButton");
+    ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("wall-forced"), QStringLiteral("应用已被拦截"),
+                                 QStringLiteral("「Game」 在专注期间已被拦截"), "penaltyButton"));
+    ASSERT_NO_FATAL_FAILURE(press("penaltyButton"));
+    ASSERT_NO_FATAL_FAILURE(look(QStringLiteral("wall-penalty"), QStringLiteral("应用已被拦截"),
+                                 QStringLiteral("「Game」 在专注期间已被拦截"), "cancelPayButton"));
     // The chosen pay method is the accent chip.
     const QImage image = test::grabSettled(root.get());
     EXPECT_LE(test::colorDistance(test::colorIn(image, root.get(), find("wechatChip"), QPoint(3, 14)),

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArrayList>
+#include <QtGlobal>
+
+namespace tolvane::test {
+
+// The fields of the kernel's "stat" line of a process after its name in parentheses (which may hold any
+// byte): the state first, then the parent, and so on; empty when there is no such process.
+QByteArrayList procStatFields(qint64 pid);
+
+} // namespace tolvane::test
