@@ -28,6 +28,7 @@ HelperDaemon::HelperDaemon(QString socketPath, Log& log)
 
 HelperDaemon::~HelperDaemon()
 {
+    m_waitingLarge.clear();
     std::vector<int> open;
     for (const auto& [fd, connection] : m_connections)
         open.push_back(fd);
@@ -206,12 +207,11 @@ void HelperDaemon::read(int fd)
             return;
         }
         connection.decoder.append(buffer, qsizetype(received.count));
+        if (!mayReceive(connection))
+            return;
         std::vector<Message> requests = connection.decoder.drain();
         if (!requests.empty()) {
-            // Nothing is carried out for a caller who could not be checked; it may ask again.
-            if (connection.callerUnknown)
-                send(fd, HelperProtocol::errorReply(HelperProtocol::busyText()));
-            else if (stillWanted(connection))
+            if (stillWanted(connection))
                 reply(fd, requests.front());
             else
                 closeConnection(fd);
@@ -228,6 +228,40 @@ void HelperDaemon::read(int fd)
             return;
         }
     }
+}
+
+bool HelperDaemon::mayReceive(Connection& connection)
+{
+    const std::optional<quint32> announced = connection.decoder.announcedBytes();
+    if (!announced)
+        return true;
+    // Nothing is carried out for a caller who could not be checked, so nothing of its request is held: it
+    // is answered at the frame's header, and may ask again.
+    if (connection.callerUnknown) {
+        send(connection.fd, HelperProtocol::errorReply(HelperProtocol::busyText()));
+        return false;
+    }
+    // An ordinary frame is held as before; one over the limit is answered at once.
+    if (*announced <= NativeMessaging::maxMessageBytes || *announced > HelperConstants::maxRequestBytes)
+        return true;
+    if (!m_largeRequest)
+        m_largeRequest = connection.fd;
+    if (*m_largeRequest == connection.fd)
+        return true;
+    // Its client waits in its write meanwhile, within its own time limit.
+    connection.reader->setEnabled(false);
+    m_waitingLarge.push_back(connection.fd);
+    return false;
+}
+
+void HelperDaemon::resumeWaitingLarge()
+{
+    if (m_largeRequest || m_waitingLarge.empty())
+        return;
+    m_largeRequest = m_waitingLarge.front();
+    m_waitingLarge.pop_front();
+    // What it has sent meanwhile makes the socket readable at once.
+    m_connections.at(*m_largeRequest)->reader->setEnabled(true);
 }
 
 bool HelperDaemon::stillWanted(const Connection& connection)
@@ -278,6 +312,12 @@ void HelperDaemon::closeConnection(int fd)
     connection->deadline->stop();
     UnixSocket::closeDescriptor(fd);
     m_closed.push_back(std::move(connection));
+    if (m_largeRequest == fd) {
+        m_largeRequest.reset();
+        resumeWaitingLarge();
+    } else {
+        std::erase(m_waitingLarge, fd);
+    }
     // A descriptor is free again.
     if (m_retry && m_retry->isActive())
         resumeAccepting();

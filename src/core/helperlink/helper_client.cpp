@@ -145,7 +145,7 @@ std::variant<QJsonObject, HelperError> HelperClient::call(const QJsonObject& req
 
     DeadlineChannel channel(*stream, deadline);
     const std::optional<QByteArray> bytes = NativeMessaging::encode(request);
-    if (!bytes || bytes->size() - NativeMessaging::headerBytes > qsizetype(NativeMessaging::maxMessageBytes))
+    if (!bytes || bytes->size() - NativeMessaging::headerBytes > qsizetype(HelperConstants::maxRequestBytes))
         // Only a list of hosts can be that large; the daemon answers such a frame the same way.
         return HelperError::refused(HelperProtocol::tooManyHostsText());
     const bool sent = channel.writeAll(bytes->constData(), bytes->size());

@@ -52,6 +52,8 @@ QJsonObject HelperService::handle(const QJsonObject& request)
     const std::optional<QStringList> hosts = hostsOf(request);
     if (!hosts)
         return HelperProtocol::errorReply(HelperProtocol::invalidHostsText());
+    if (!HostsFile::withinLimits(*hosts))
+        return HelperProtocol::errorReply(HelperProtocol::tooManyHostsText());
     if (const std::optional<QString> failure = applyHosts(*hosts))
         return HelperProtocol::errorReply(*failure);
     return HelperProtocol::successReply();
