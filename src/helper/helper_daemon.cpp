@@ -4,6 +4,7 @@
 #include "helperlink/helper_constants.h"
 #include "helperlink/helper_protocol.h"
 #include "log/log.h"
+#include "platform/freed_memory.h"
 #include "platform/unix_socket.h"
 
 #include <QSocketNotifier>
@@ -212,7 +213,7 @@ void HelperDaemon::read(int fd)
         std::vector<Message> requests = connection.decoder.drain();
         if (!requests.empty()) {
             if (stillWanted(connection))
-                reply(fd, requests.front());
+                reply(fd, std::move(requests.front()));
             else
                 closeConnection(fd);
             return;
@@ -279,9 +280,9 @@ bool HelperDaemon::stillWanted(const Connection& connection)
     return true;
 }
 
-void HelperDaemon::reply(int fd, const Message& request)
+void HelperDaemon::reply(int fd, Message request)
 {
-    send(fd, m_service.handle(request));
+    send(fd, m_service.handle(std::move(request)));
 }
 
 void HelperDaemon::send(int fd, const QJsonObject& answer)
@@ -314,6 +315,8 @@ void HelperDaemon::closeConnection(int fd)
     m_closed.push_back(std::move(connection));
     if (m_largeRequest == fd) {
         m_largeRequest.reset();
+        // The list and the file's texts were tens of megabytes, and the daemon may sit idle for days.
+        FreedMemory::release();
         resumeWaitingLarge();
     } else {
         std::erase(m_waitingLarge, fd);

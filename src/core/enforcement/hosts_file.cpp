@@ -191,11 +191,14 @@ QByteArray HostsFile::render(const QByteArray& existing, const QStringList& host
         });
     }
 
+    // Reserved whole: a list of 100,000 rules makes tens of megabytes, which growing would copy.
     QByteArray text;
     qsizetype size = 0;
     for (QByteArrayView line : kept)
         size += line.size() + 1;
-    text.reserve(size + hosts.size() * (mark.size() + 32));
+    for (const QString& host : hosts)
+        size += host.size() + mark.size() + 12;
+    text.reserve(size);
     for (QByteArrayView line : kept) {
         text.append(line);
         text.append('\n');
