@@ -122,7 +122,8 @@ TEST_F(LongHostListTest, EveryListAStateFileCanHoldIsWrittenThroughTheHelperAtOn
          false},
     };
     auto prompt = std::make_shared<FakeAdminPrompt>();
-    PrivilegedShell shell(nullptr, hostsPath(), prompt, std::make_shared<HelperClient>(clientOptions()));
+    const auto client = std::make_shared<HelperClient>(clientOptions());
+    PrivilegedShell shell(nullptr, hostsPath(), prompt, client);
     shell.setDnsFlushCommand(std::nullopt);
     QByteArray expected = originalHosts;
     for (const LongList& row : rows) {
@@ -143,6 +144,8 @@ TEST_F(LongHostListTest, EveryListAStateFileCanHoldIsWrittenThroughTheHelperAtOn
         EXPECT_EQ(daemonLog().count(QStringLiteral("hosts entries")), writes + (row.written ? 1 : 0));
         EXPECT_EQ(hostsBytes(), expected);
         EXPECT_EQ(prompt->promptCount(), 0);
+        // Within its time limit: after a time-out the shell would have written the file itself.
+        EXPECT_TRUE(client->isReachable());
         std::cout << "[ figures  ] " << row.name << ": " << hosts.size() << " names, " << characters(hosts)
                   << " characters, " << took.count() << " ms\n";
     }
