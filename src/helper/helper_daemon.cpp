@@ -208,12 +208,13 @@ void HelperDaemon::read(int fd)
             return;
         }
         connection.decoder.append(buffer, qsizetype(received.count));
-        if (!mayReceive(connection))
-            return;
         std::vector<Message> requests = connection.decoder.drain();
         if (!requests.empty()) {
-            if (stillWanted(connection))
-                reply(fd, std::move(requests.front()));
+            // Nothing is carried out for a caller who could not be checked; it may ask again.
+            if (connection.callerUnknown)
+                send(fd, HelperProtocol::errorReply(HelperProtocol::busyText()));
+            else if (stillWanted(connection))
+                reply(fd, requests.front());
             else
                 closeConnection(fd);
             return;
@@ -228,6 +229,9 @@ void HelperDaemon::read(int fd)
             closeConnection(fd);
             return;
         }
+        // A frame begun and not complete: the drain above has left it whole in the buffer.
+        if (!mayReceive(connection))
+            return;
     }
 }
 
@@ -236,8 +240,8 @@ bool HelperDaemon::mayReceive(Connection& connection)
     const std::optional<quint32> announced = connection.decoder.announcedBytes();
     if (!announced)
         return true;
-    // Nothing is carried out for a caller who could not be checked, so nothing of its request is held: it
-    // is answered at the frame's header, and may ask again.
+    // Nothing of a request is held for a caller who could not be checked: it is answered at the frame's
+    // header, as it would be once the whole of it had come.
     if (connection.callerUnknown) {
         send(connection.fd, HelperProtocol::errorReply(HelperProtocol::busyText()));
         return false;
@@ -280,9 +284,9 @@ bool HelperDaemon::stillWanted(const Connection& connection)
     return true;
 }
 
-void HelperDaemon::reply(int fd, Message request)
+void HelperDaemon::reply(int fd, const Message& request)
 {
-    send(fd, m_service.handle(std::move(request)));
+    send(fd, m_service.handle(request));
 }
 
 void HelperDaemon::send(int fd, const QJsonObject& answer)
@@ -315,8 +319,10 @@ void HelperDaemon::closeConnection(int fd)
     m_closed.push_back(std::move(connection));
     if (m_largeRequest == fd) {
         m_largeRequest.reset();
-        // The list and the file's texts were tens of megabytes, and the daemon may sit idle for days.
-        FreedMemory::release();
+        // The list and the file's texts were tens of megabytes, and the daemon may sit idle for days. The
+        // request itself is freed only once this turn is done.
+        QMetaObject::invokeMethod(
+            this, [] { FreedMemory::release(); }, Qt::QueuedConnection);
         resumeWaitingLarge();
     } else {
         std::erase(m_waitingLarge, fd);

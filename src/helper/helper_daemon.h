@@ -83,7 +83,7 @@ private:
     void resumeWaitingLarge();
     // Whether the request may still be carried out: its client is there and its time has not run out.
     bool stillWanted(const Connection& connection);
-    void reply(int fd, Message request);
+    void reply(int fd, const Message& request);
     void send(int fd, const QJsonObject& answer);
     void closeConnection(int fd);
 

@@ -46,7 +46,7 @@ HelperService::HelperService(PrivilegedExecuting& shell, Log* log)
 {
 }
 
-QJsonObject HelperService::handle(QJsonObject request)
+QJsonObject HelperService::handle(const QJsonObject& request)
 {
     const QJsonValue method = request.value(QStringLiteral("method"));
     if (method == QStringLiteral("version"))
@@ -54,8 +54,6 @@ QJsonObject HelperService::handle(QJsonObject request)
     if (method != QStringLiteral("applyHosts"))
         return HelperProtocol::errorReply(HelperProtocol::unknownRequestText());
     const std::variant<QStringList, QString> hosts = hostsOf(request);
-    // A long list's tree is as large as its names again; it goes before the file is rendered.
-    request = QJsonObject();
     if (const QString* refusal = std::get_if<QString>(&hosts))
         return HelperProtocol::errorReply(*refusal);
     if (const std::optional<QString> failure = applyHosts(std::get<QStringList>(hosts)))

@@ -17,9 +17,8 @@ class HelperService {
 public:
     HelperService(PrivilegedExecuting& shell, Log* log);
 
-    // The reply to one request of the protocol; a request the protocol does not allow writes nothing. The
-    // request is let go of before the file is written.
-    QJsonObject handle(QJsonObject request);
+    // The reply to one request of the protocol; a request the protocol does not allow writes nothing.
+    QJsonObject handle(const QJsonObject& request);
 
     // None when the file was rewritten; otherwise why it was not.
     std::optional<QString> applyHosts(const QStringList& hosts);
