@@ -109,7 +109,7 @@ void BM_ExportLargeState(benchmark::State& s)
     const AppState state = largeState();
     const StatsLog log = fullLog();
     for (auto _ : s) {
-        const QByteArray bytes = Transfer::encode(Transfer::make(state, &log, TransferSections::all()));
+        const QByteArray bytes = Transfer::encode(Transfer::make(state, &log, TransferSections::all())).value();
         benchmark::DoNotOptimize(bytes.size());
     }
 }
@@ -118,7 +118,7 @@ BENCHMARK(BM_ExportLargeState)->Unit(benchmark::kMillisecond)->Repetitions(9)->R
 void BM_ImportLargeState(benchmark::State& s)
 {
     const StatsLog log = fullLog();
-    const QByteArray bytes = Transfer::encode(Transfer::make(largeState(), &log, TransferSections::all()));
+    const QByteArray bytes = Transfer::encode(Transfer::make(largeState(), &log, TransferSections::all())).value();
     for (auto _ : s) {
         Transfer::DecodeResult result = Transfer::decode(bytes);
         AppState state;

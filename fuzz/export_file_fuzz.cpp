@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto* bundle = std::get_if<ExportBundle>(&result);
     if (!bundle)
         return 0;
-    const QByteArray saved = Transfer::encode(*bundle);
-    const Transfer::DecodeResult again = Transfer::decode(saved);
+    const std::optional<QByteArray> saved = Transfer::encode(*bundle);
+    fuzz::check(saved.has_value(), "a bundle read from a file cannot be written");
+    const Transfer::DecodeResult again = Transfer::decode(*saved);
     fuzz::check(std::holds_alternative<ExportBundle>(again) && Transfer::encode(std::get<ExportBundle>(again)) == saved,
                 "an exported bundle does not survive reading back");
 

@@ -4,6 +4,7 @@
 #include "helperlink/helper_constants.h"
 #include "helperlink/helper_protocol.h"
 #include "log/log.h"
+#include "platform/freed_memory.h"
 #include "platform/unix_socket.h"
 
 #include <QSocketNotifier>
@@ -27,6 +28,7 @@ HelperDaemon::HelperDaemon(QString socketPath, Log& log)
 
 HelperDaemon::~HelperDaemon()
 {
+    m_waitingLarge.clear();
     std::vector<int> open;
     for (const auto& [fd, connection] : m_connections)
         open.push_back(fd);
@@ -221,7 +223,44 @@ void HelperDaemon::read(int fd)
             closeConnection(fd);
             return;
         }
+        // A frame begun and not complete: the drain above has left it whole in the buffer.
+        if (!mayReceive(connection))
+            return;
     }
+}
+
+bool HelperDaemon::mayReceive(Connection& connection)
+{
+    const std::optional<quint32> announced = connection.decoder.announcedBytes();
+    if (!announced)
+        return true;
+    // Nothing of a request is held for a caller who could not be checked: it is answered at the frame's
+    // header, as it would be once the whole of it had come.
+    if (connection.callerUnknown) {
+        send(connection.fd, HelperProtocol::errorReply(HelperProtocol::busyText()));
+        return false;
+    }
+    // An ordinary frame is held as before; one over the limit is answered at once.
+    if (*announced <= NativeMessaging::maxMessageBytes || *announced > HelperConstants::maxRequestBytes)
+        return true;
+    if (!m_largeRequest)
+        m_largeRequest = connection.fd;
+    if (*m_largeRequest == connection.fd)
+        return true;
+    // Its client waits in its write meanwhile, within its own time limit.
+    connection.reader->setEnabled(false);
+    m_waitingLarge.push_back(connection.fd);
+    return false;
+}
+
+void HelperDaemon::resumeWaitingLarge()
+{
+    if (m_largeRequest || m_waitingLarge.empty())
+        return;
+    m_largeRequest = m_waitingLarge.front();
+    m_waitingLarge.pop_front();
+    // What it has sent meanwhile makes the socket readable at once.
+    m_connections.at(*m_largeRequest)->reader->setEnabled(true);
 }
 
 bool HelperDaemon::stillWanted(const Connection& connection)
@@ -272,6 +311,16 @@ void HelperDaemon::closeConnection(int fd)
     connection->deadline->stop();
     UnixSocket::closeDescriptor(fd);
     m_closed.push_back(std::move(connection));
+    if (m_largeRequest == fd) {
+        m_largeRequest.reset();
+        // The list and the file's texts were tens of megabytes, and the daemon may sit idle for days. The
+        // request itself is freed only once this turn is done.
+        QMetaObject::invokeMethod(
+            this, [] { FreedMemory::release(); }, Qt::QueuedConnection);
+        resumeWaitingLarge();
+    } else {
+        std::erase(m_waitingLarge, fd);
+    }
     // A descriptor is free again.
     if (m_retry && m_retry->isActive())
         resumeAccepting();

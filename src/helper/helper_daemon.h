@@ -2,6 +2,7 @@
 
 #include "extension/native_messaging.h"
 #include "helperlink/helper_authorization.h"
+#include "helperlink/helper_constants.h"
 #include "helperlink/helper_service.h"
 #include "helperlink/refusal_throttle.h"
 #include "helperlink/refused_peers.h"
@@ -9,6 +10,7 @@
 #include "platform/descriptor_reserve.h"
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,6 +33,9 @@ class Log;
 // per turn, refuses a refused uid again without a lookup for a short while, and bounds how many
 // connections one uid may hold open. A peer whose account cannot be looked up (out of descriptors, say)
 // is neither served nor refused: its request is answered "busy", and nothing of it is remembered.
+// A request larger than an ordinary frame (a long list of hosts) is taken from an administrator only,
+// and from one connection at a time: the others that announce one wait unread meanwhile, so however
+// many send at once the daemon holds one such request and at most an ordinary frame of each other.
 class HelperDaemon final : public QObject {
     Q_OBJECT
 public:
@@ -57,7 +62,7 @@ private:
         // The peer check could not read the account databases: the request is answered "busy".
         bool callerUnknown = false;
         Clock::time_point acceptedAt;
-        NativeMessaging::Decoder decoder;
+        NativeMessaging::Decoder decoder{HelperConstants::maxRequestBytes};
         std::unique_ptr<QSocketNotifier> reader;
         std::unique_ptr<QTimer> deadline;
     };
@@ -73,6 +78,9 @@ private:
     Verdict checkPeer(qint64 uid);
     void refuse(int fd, qint64 uid);
     void read(int fd);
+    // Whether the connection may go on receiving the frame it has begun; if not, it was answered or waits.
+    bool mayReceive(Connection& connection);
+    void resumeWaitingLarge();
     // Whether the request may still be carried out: its client is there and its time has not run out.
     bool stillWanted(const Connection& connection);
     void reply(int fd, const Message& request);
@@ -93,6 +101,9 @@ private:
     std::optional<Clock::time_point> m_lookupFailureLoggedAt;
     std::map<int, std::unique_ptr<Connection>> m_connections;
     std::map<qint64, int> m_openPerUid;
+    // The connection receiving a request larger than an ordinary frame, and those waiting to.
+    std::optional<int> m_largeRequest;
+    std::deque<int> m_waitingLarge;
     // Closed connections whose notifier or timer may still be inside its own signal; freed on the next event.
     std::vector<std::unique_ptr<Connection>> m_closed;
 };

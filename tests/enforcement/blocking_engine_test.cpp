@@ -271,6 +271,28 @@ TEST_F(BlockingEngineTest, SilentFailureGetsTheFallbackText)
     EXPECT_EQ(m_shell.lastError(), QString());
 }
 
+// More names than the hosts file's block holds: no way of writing them could be let through, so none is
+// tried, and the status says why rather than asking for a password at every tick.
+TEST_F(BlockingEngineTest, AListBeyondWhatTheBlockHoldsIsRefusedWithoutAPrompt)
+{
+    QDir(m_dir.path()).rmdir(QStringLiteral("etc"));
+    saveLikeAnEditor(m_dir.filePath(QStringLiteral("etc")), "not a folder");
+    m_prompt->answer(AdminPromptResult::Outcome::Cancelled);
+    QStringList patterns;
+    for (qsizetype i = 0; i <= HostsFile::maxHosts / 2; ++i)
+        patterns.append(QStringLiteral("p%1.b").arg(i));
+    makeEngine(byHand);
+    setInputs(true, patterns);
+    m_engine->sync();
+    m_engine->sync(true);
+    ASSERT_TRUE(waitUntil(
+        [&] { return logged(QStringLiteral("could not update the hosts file")) == 2 && !m_hostsErrors.empty(); }));
+    EXPECT_EQ(m_hostsErrors,
+              (std::vector<std::optional<QString>>{QStringLiteral("网站规则过多，无法写入 ") + hostsPath()}));
+    EXPECT_EQ(m_prompt->promptCount(), 0);
+    EXPECT_TRUE(m_engine->currentHosts().isEmpty());
+}
+
 TEST_F(BlockingEngineTest, ClockChangesAreReportedBothWays)
 {
     makeEngine(fastChecks);

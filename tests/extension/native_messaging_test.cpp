@@ -111,6 +111,29 @@ TEST(Decoder, LimitIsOneMebibyte)
     EXPECT_TRUE(over.sawOversizedFrame());
 }
 
+// The helper link sets a larger limit of its own; the frame's announced length is known from its header on.
+TEST(Decoder, ALimitOfItsOwnIsKeptAndTheAnnouncedLengthIsKnownFromTheHeader)
+{
+    constexpr quint32 limit = 3 * NativeMessaging::maxMessageBytes;
+    NativeMessaging::Decoder atLimit(limit);
+    atLimit.append(headerOnly(limit).left(3));
+    EXPECT_EQ(atLimit.announcedBytes(), std::nullopt);
+    atLimit.append(headerOnly(limit).right(1));
+    EXPECT_TRUE(atLimit.drain().empty());
+    EXPECT_EQ(atLimit.announcedBytes(), limit);
+    EXPECT_FALSE(atLimit.sawOversizedFrame());
+
+    NativeMessaging::Decoder over(limit);
+    over.append(headerOnly(limit + 1));
+    EXPECT_TRUE(over.drain().empty());
+    EXPECT_TRUE(over.sawOversizedFrame());
+
+    const Message large = paddedTo(qsizetype(NativeMessaging::maxMessageBytes) + 1);
+    NativeMessaging::Decoder whole(limit);
+    whole.append(*NativeMessaging::encode(large));
+    EXPECT_EQ(whole.drain(), std::vector<Message>{large});
+}
+
 TEST(Decoder, OversizedHeaderDiscardsWhatFollowsButKeepsWhatCameBefore)
 {
     NativeMessaging::Decoder decoder;

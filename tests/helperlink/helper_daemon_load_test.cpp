@@ -168,7 +168,7 @@ TEST_F(DaemonLoadTest, AFrameOverTheLimitIsAnsweredTooManyHosts)
     std::unique_ptr<UnixSocket::Stream> stream = UnixSocket::Stream::connectTo(socketPath());
     ASSERT_TRUE(stream);
     QByteArray frame(4, '\0');
-    const quint32 declared = NativeMessaging::maxMessageBytes + 1;
+    const quint32 declared = HelperConstants::maxRequestBytes + 1;
     std::memcpy(frame.data(), &declared, 4);
     frame += QByteArray(65536, ' ');
     ASSERT_TRUE(stream->writeAll(frame.constData(), frame.size()));
@@ -178,10 +178,8 @@ TEST_F(DaemonLoadTest, AFrameOverTheLimitIsAnsweredTooManyHosts)
     EXPECT_EQ(hostsBytes(), originalHosts);
 
     // A list that the client itself knows to be too large never reaches the daemon.
-    QStringList many;
-    for (int i = 0; i <= 100000; ++i)
-        many.append(QStringLiteral("site-%1.example.com").arg(i));
-    EXPECT_EQ(HelperClient(clientOptions()).sendHosts(many), HelperError::refused(QStringLiteral("too many hosts")));
+    const QStringList longest(int(HelperConstants::maxRequestBytes / 250), QString(250, u'a') + QStringLiteral(".b"));
+    EXPECT_EQ(HelperClient(clientOptions()).sendHosts(longest), HelperError::refused(QStringLiteral("too many hosts")));
 }
 
 TEST_F(DaemonLoadTest, ALatin1CommentOfTheUserIsKept)

@@ -1,8 +1,10 @@
 #include "daemon_fixture.h"
 
 #include "enforcement/fake_admin_prompt.h"
+#include "enforcement/hosts_file.h"
 #include "enforcement/privileged_shell.h"
 #include "extension/native_messaging.h"
+#include "helperlink/helper_constants.h"
 #include "helperlink/helper_protocol.h"
 #include "platform/unix_socket.h"
 #include "support/other_user.h"
@@ -93,8 +95,15 @@ TEST_F(DaemonTest, RefusesInvalidNamesAndWritesNothing)
 TEST_F(DaemonTest, RefusesRequestsOutsideTheProtocol)
 {
     QJsonArray tooMany;
-    for (int i = 0; i <= 100000; ++i)
+    for (qsizetype i = 0; i <= HelperConstants::maxHosts; ++i)
         tooMany.append(QStringLiteral("a.com"));
+    // Few enough names, but more characters than the hosts file's block holds, in a frame that is not too
+    // large: 132,700 of 253 characters.
+    QJsonArray tooLong;
+    const QString longest =
+        QString(63, u'a') + u'.' + QString(63, u'b') + u'.' + QString(63, u'c') + u'.' + QString(61, u'd');
+    for (qint64 characters = 0; characters <= HostsFile::maxHostCharacters; characters += longest.size())
+        tooLong.append(longest);
     const std::vector<std::pair<QJsonObject, QString>> cases{
         {{{QStringLiteral("method"), QStringLiteral("runScript")}}, HelperProtocol::unknownRequestText()},
         {{}, HelperProtocol::unknownRequestText()},
@@ -105,6 +114,8 @@ TEST_F(DaemonTest, RefusesRequestsOutsideTheProtocol)
           {QStringLiteral("hosts"), QJsonArray{QStringLiteral("a.com"), 7}}},
          HelperProtocol::invalidHostsText()},
         {{{QStringLiteral("method"), QStringLiteral("applyHosts")}, {QStringLiteral("hosts"), tooMany}},
+         HelperProtocol::tooManyHostsText()},
+        {{{QStringLiteral("method"), QStringLiteral("applyHosts")}, {QStringLiteral("hosts"), tooLong}},
          HelperProtocol::tooManyHostsText()},
     };
     for (const auto& [request, text] : cases) {

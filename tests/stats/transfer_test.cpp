@@ -132,14 +132,14 @@ TEST(TransferMake, SectionsAndParts)
     const ExportBundle none = Transfer::make(state, &log, {}, utc("2026-04-01T10:00:00Z"));
     EXPECT_TRUE(none.sections.empty());
     EXPECT_TRUE(none.isEmpty());
-    EXPECT_EQ(Transfer::decode(Transfer::encode(none)), Transfer::DecodeResult(TransferError::empty()));
+    EXPECT_EQ(Transfer::decode(Transfer::encode(none).value()), Transfer::DecodeResult(TransferError::empty()));
 
     const ExportBundle statsNoLog = Transfer::make(state, nullptr, {TransferSection::Stats});
     EXPECT_EQ(statsNoLog.sections, std::vector<TransferSection>{TransferSection::Stats});
     // Without a log the section carries an empty snapshot, so the file can be imported again.
     EXPECT_EQ(statsNoLog.stats, std::optional<StatsSnapshot>(StatsSnapshot()));
-    EXPECT_TRUE(QJsonDocument::fromJson(Transfer::encode(statsNoLog)).object().contains("stats"));
-    const Transfer::DecodeResult reread = Transfer::decode(Transfer::encode(statsNoLog));
+    EXPECT_TRUE(QJsonDocument::fromJson(Transfer::encode(statsNoLog).value()).object().contains("stats"));
+    const Transfer::DecodeResult reread = Transfer::decode(Transfer::encode(statsNoLog).value());
     ASSERT_TRUE(std::holds_alternative<ExportBundle>(reread));
     EXPECT_EQ(std::get<ExportBundle>(reread).stats, std::optional<StatsSnapshot>(StatsSnapshot()));
 
@@ -166,7 +166,7 @@ TEST(TransferEncode, LayoutAndRoundTrip)
                                         .reason = QStringLiteral("https://a.com/x"),
                                         .at = utc("2026-01-01T00:00:00Z")});
     const ExportBundle bundle = Transfer::make(state, &log, TransferSections::all(), utc("2026-04-01T10:00:00Z"));
-    const QByteArray bytes = Transfer::encode(bundle);
+    const QByteArray bytes = Transfer::encode(bundle).value();
     const QString text = QString::fromUtf8(bytes);
 
     // Top-level members in key order, two-space indentation, slashes and Chinese written as they are.
@@ -187,23 +187,25 @@ TEST(TransferEncode, LayoutAndRoundTrip)
     EXPECT_EQ(decodedBundle(bytes), bundle);
 
     const ExportBundle bare = Transfer::make(state, nullptr, {}, utc("2026-04-01T10:00:00Z"));
-    EXPECT_EQ(QJsonDocument::fromJson(Transfer::encode(bare)).object().keys(),
+    EXPECT_EQ(QJsonDocument::fromJson(Transfer::encode(bare).value()).object().keys(),
               (QStringList{"appVersion", "exportedAt", "sections", "version"}));
 }
 
-// An export never comes out larger than an import reads while the compact form fits (a blocklist as large
-// as the state file holds, pretty-printed, does not).
-TEST(TransferEncode, CompactWhenThePrettyFormWouldBeTooLargeToImport)
+// An export never comes out larger than an import reads: compact where the pretty form would be (a blocklist
+// as large as the state file holds, pretty-printed, is), and none where the compact form would be too.
+TEST(TransferEncode, CompactWhenThePrettyFormWouldBeTooLargeToImportAndNoneWhenThatIsToo)
 {
     const ExportBundle bundle =
         Transfer::make(stateWithRules(), nullptr, TransferSections::all(), utc("2026-04-01T10:00:00Z"));
-    const QByteArray pretty = Transfer::encode(bundle);
+    const QByteArray pretty = Transfer::encode(bundle).value();
     ASSERT_TRUE(pretty.contains('\n'));
     EXPECT_EQ(Transfer::encode(bundle, pretty.size()), pretty);
-    const QByteArray compact = Transfer::encode(bundle, pretty.size() - 1);
+    const QByteArray compact = Transfer::encode(bundle, pretty.size() - 1).value();
     EXPECT_FALSE(compact.contains('\n'));
     EXPECT_LT(compact.size(), pretty.size());
     EXPECT_EQ(decodedBundle(compact), bundle);
+    EXPECT_EQ(Transfer::encode(bundle, compact.size()), compact);
+    EXPECT_EQ(Transfer::encode(bundle, compact.size() - 1), std::nullopt);
 }
 
 struct DecodeCase {
@@ -794,7 +796,7 @@ TEST(TransferApplyStats, MergesOnlyWhenCarried)
                  {.id = QStringLiteral("far"), .durationMs = -5, .at = utc("2026-01-01T00:00:00Z")});
     other.record(StatEvent::Tamper, {.id = QStringLiteral("local"), .at = utc("2026-01-03T00:00:00Z")});
     const ExportBundle bundle =
-        decodedBundle(Transfer::encode(Transfer::make(AppState(), &other, {TransferSection::Stats})));
+        decodedBundle(Transfer::encode(Transfer::make(AppState(), &other, {TransferSection::Stats})).value());
     EXPECT_TRUE(Transfer::applyStats(bundle, log));
     const auto events = log.snapshot().events;
     ASSERT_EQ(events.size(), 2u);

@@ -127,7 +127,7 @@ TEST_F(ImportTest, AnImportTooLargeForTheStateFileIsRefusedBeforeAnythingChanges
     AppState other = AppState::seeded();
     other.blocklist.websites.front().exceptions = {QString(9 * 1024 * 1024, u'/')};
     const QString path = home.file(QStringLiteral("slashes.tolvane"));
-    ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, Transfer::encode(bundleOf(other))));
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(path, Transfer::encode(bundleOf(other)).value()));
     const Transfer::DecodeResult decoded = Transfer::decode(path);
     ASSERT_TRUE(std::holds_alternative<ExportBundle>(decoded));
 

@@ -208,7 +208,7 @@ TEST_F(AboutSectionsTest, ImportThroughTheButtonKeepsTheLockedBlocklistUntilItIs
     open.settings.lockBlacklist = false;
     const QString path = home.file("open.tolvane");
     ASSERT_NO_FATAL_FAILURE(
-        test::writeBytes(path, Transfer::encode(Transfer::make(open, nullptr, TransferSections::all()))));
+        test::writeBytes(path, Transfer::encode(Transfer::make(open, nullptr, TransferSections::all())).value()));
     QWidget* importButton = in(QStringLiteral("dataSection"), QStringLiteral("importButton"));
 
     files->answers = {path};
@@ -240,8 +240,8 @@ TEST_F(AboutSectionsTest, ImportToastCountsTheRulesLeftOut)
         source.blocklist.websites.push_back(rule);
     }
     const QString path = home.file("rules.tolvane");
-    ASSERT_NO_FATAL_FAILURE(
-        test::writeBytes(path, Transfer::encode(Transfer::make(source, nullptr, {TransferSection::Blocklist}))));
+    ASSERT_NO_FATAL_FAILURE(test::writeBytes(
+        path, Transfer::encode(Transfer::make(source, nullptr, {TransferSection::Blocklist})).value()));
     files->answers = {path};
     test::click(in(QStringLiteral("dataSection"), QStringLiteral("importButton")));
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已导入：黑名单 · 2 条规则无法识别，未导入")));

@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "model/state_file.h"
 #include "protection/credential_store.h"
 #include "protection/password_hash.h"
 #include "protection/password_manager.h"
@@ -10,9 +11,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 
 using namespace tolvane;
 
@@ -146,7 +149,8 @@ TEST_F(ConfigurationFilesTest, ExportReplacesAnExistingFileAndReportsAFailedWrit
 QByteArray fullExportWith(const char* part, const QJsonValue& value)
 {
     QJsonObject file =
-        QJsonDocument::fromJson(Transfer::encode(Transfer::make(AppState::seeded(), nullptr, TransferSections::all())))
+        QJsonDocument::fromJson(
+            Transfer::encode(Transfer::make(AppState::seeded(), nullptr, TransferSections::all())).value())
             .object();
     file.insert(QLatin1String(part), value);
     return QJsonDocument(file).toJson();
@@ -166,7 +170,7 @@ TEST_F(ConfigurationFilesTest, RefusedFilesLeaveTheStateAsItWas)
          "导入失败：文件版本（v3）高于当前应用支持的版本。"},
         {"empty", R"({"version": 1, "exportedAt": "2026-01-01T00:00:00Z", "appVersion": "0.2.0", "sections": []})",
          "导入失败：文件中没有任何可导入的内容。"},
-        {"too large", QByteArray(16 * 1024 * 1024 + 1, ' '), "导入失败：文件无法读取。"},
+        {"too large", QByteArray(Transfer::maxFileBytes + 1, ' '), "导入失败：文件无法读取。"},
         {"website rules of the wrong type",
          fullExportWith("blocklist", QJsonObject{{"websites", QJsonObject{{"pattern", 1}}}}),
          "导入失败：「黑名单」中的 websites 无法读取，未导入任何内容。"},
@@ -254,6 +258,66 @@ TEST_F(ConfigurationFilesTest, ImportedStrictModeWithoutAPasswordIsSwitchedOff)
     EXPECT_FALSE(withoutPassword->state().settings.forcedFocus);
     EXPECT_EQ(withoutPassword->toast(),
               std::optional<QString>(QStringLiteral("已导入：偏好设置 · 未设置解锁密码，已关闭严格模式")));
+}
+
+// Rules as an import of a file without ids makes them: a 36-character id, a 43-character domain.
+AppState stateWithRules(int count, int patternLength)
+{
+    AppState state;
+    state.blocklist.websites.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const QString number = QStringLiteral("%1.").arg(i, 6, 10, QChar(u'0'));
+        WebsiteRule rule =
+            WebsiteRule::create(number + QString(patternLength - number.size() - 4, u'x') + ".com", RuleType::Domain);
+        rule.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        state.blocklist.websites.push_back(rule);
+    }
+    return state;
+}
+
+// As many rules as the state file holds, with a full statistics log: more than the 16 MiB an import once
+// read, and what was claimed exported was then refused as unreadable.
+TEST_F(ConfigurationFilesTest, AnExportOfAsManyRulesAsTheStateFileHoldsImportsAgain)
+{
+    const AppState large = stateWithRules(106000, 43);
+    const std::optional<QByteArray> stateFile = StateFile::Encoder().fileBytes(large);
+    ASSERT_TRUE(stateFile.has_value());
+    EXPECT_GT(stateFile->size(), StateFile::maxBytes * 97 / 100);
+    auto source = makeStore(large);
+    StatsLog sourceLog(2000, QTimeZone::utc());
+    for (int i = 0; i < 2000; ++i)
+        sourceLog.record(StatEvent::SiteBlocked,
+                         {.host = large.blocklist.websites[std::size_t(i)].pattern, .at = timers.now()});
+    source->setStatsLog(&sourceLog);
+    const QString path = home.file("out/large.tolvane");
+    chooser.answers = {path, path};
+    filesFor(*source).exportSections(nullptr, every());
+    EXPECT_EQ(source->toast(), std::optional<QString>(QStringLiteral("已导出 5 个部分")));
+    const qint64 size = QFileInfo(path).size();
+    EXPECT_GT(size, 16 * 1024 * 1024);
+    EXPECT_LE(size, Transfer::maxFileBytes);
+
+    auto target = makeStore();
+    StatsLog targetLog(2000, QTimeZone::utc());
+    target->setStatsLog(&targetLog);
+    filesFor(*target).importFile(nullptr);
+    EXPECT_EQ(target->toast(),
+              std::optional<QString>(QStringLiteral("已导入：偏好设置、专注配置、黑名单、定时规则、统计数据")));
+    EXPECT_EQ(target->state().blocklist, large.blocklist);
+    EXPECT_EQ(targetLog.recordedCount(), 2000);
+}
+
+// A state beyond what the state file holds (its saves fail) is refused before any file is chosen, rather
+// than written as a file no import reads.
+TEST_F(ConfigurationFilesTest, AnExportNoImportWouldReadIsRefusedBeforeAFileIsChosen)
+{
+    const AppState beyond = stateWithRules(100000, 253);
+    auto store = makeStore(beyond);
+    chooser.answers = {home.file("out/beyond.tolvane")};
+    filesFor(*store).exportSections(nullptr, {TransferSection::Blocklist});
+    EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("导出失败：所选内容过大，导出的文件将无法导入")));
+    EXPECT_TRUE(chooser.asked.empty());
+    EXPECT_TRUE(QDir(home.file("out")).isEmpty());
 }
 
 } // namespace

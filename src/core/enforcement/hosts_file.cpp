@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "enforcement/privileged_executing.h"
+#include "model/state_file.h"
 #include "platform/file_status.h"
 
 #include <algorithm>
@@ -11,6 +12,11 @@
 #include <QSet>
 
 namespace tolvane {
+
+static_assert(HostsFile::maxHosts == 2 * (StateFile::maxBytes / 82) &&
+                  HostsFile::maxHostCharacters == 2 * StateFile::maxBytes,
+              "a block holds what the rules of the largest state file give");
+
 namespace {
 
 struct FileBytes {
@@ -185,11 +191,14 @@ QByteArray HostsFile::render(const QByteArray& existing, const QStringList& host
         });
     }
 
+    // Reserved whole: a list of 100,000 rules makes tens of megabytes, which growing would copy.
     QByteArray text;
     qsizetype size = 0;
     for (QByteArrayView line : kept)
         size += line.size() + 1;
-    text.reserve(size + hosts.size() * (mark.size() + 32));
+    for (const QString& host : hosts)
+        size += host.size() + mark.size() + 12;
+    text.reserve(size);
     for (QByteArrayView line : kept) {
         text.append(line);
         text.append('\n');
@@ -204,8 +213,23 @@ QByteArray HostsFile::render(const QByteArray& existing, const QStringList& host
     return text;
 }
 
+bool HostsFile::withinLimits(const QStringList& hosts)
+{
+    if (hosts.size() > maxHosts)
+        return false;
+    qint64 characters = 0;
+    for (const QString& host : hosts)
+        characters += host.size();
+    return characters <= maxHostCharacters;
+}
+
 std::optional<HostsFileError> HostsFile::apply(const QStringList& hosts, PrivilegedExecuting& shell)
 {
+    // Before a way of writing is chosen: with the helper refusing such a list, every synchronisation would
+    // ask for a password instead.
+    if (!withinLimits(hosts))
+        return HostsFileError::writeFailed(QStringLiteral("%1 hosts are more than a block holds").arg(hosts.size()),
+                                           QStringLiteral("网站规则过多，无法写入 %1").arg(shell.hostsPath()));
     return shell.applyHosts(hosts);
 }
 

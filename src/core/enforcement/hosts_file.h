@@ -20,6 +20,13 @@ class PrivilegedExecuting;
 // host, each "127.0.0.1 <host> <marker>". Only the marked lines are ever parsed.
 class HostsFile {
 public:
+    // The most names, and characters of names, a block holds: what the website rules of the largest state
+    // file (16 MiB) can give. A rule takes at least 79 bytes there beside its pattern and gives at most two
+    // names, of at most twice the pattern's characters and 4 together; the shortest pattern giving two is
+    // "a.b". A list beyond either is no list the app keeps, and no way of writing it is tried.
+    static constexpr qsizetype maxHosts = 2 * (16 * 1024 * 1024 / (79 + 3));
+    static constexpr qint64 maxHostCharacters = 2 * 16 * 1024 * 1024;
+
     static QString defaultPath();
     // TOLVANE_HOSTS_FILE when set and not empty, else the system's hosts file.
     static QString configuredPath();
@@ -47,7 +54,10 @@ public:
     static QStringList hostsForDomain(const QString& domain);
     // The new file text: the unmarked lines of `existing`, then one marked line per host in order.
     static QByteArray render(const QByteArray& existing, const QStringList& hosts);
-    // Writes the block through the executor's own way (which may be the helper daemon).
+    // Whether the names stay within maxHosts and maxHostCharacters.
+    static bool withinLimits(const QStringList& hosts);
+    // Writes the block through the executor's own way (which may be the helper daemon); a list beyond the
+    // limits is refused before anything is asked of the executor.
     static std::optional<HostsFileError> apply(const QStringList& hosts, PrivilegedExecuting& shell);
     // Removes every marked line.
     static std::optional<HostsFileError> clear(PrivilegedExecuting& shell);

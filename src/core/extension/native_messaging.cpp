@@ -82,7 +82,7 @@ std::vector<Message> Decoder::drain()
     qsizetype offset = 0;
     while (m_buffer.size() - offset >= headerBytes) {
         const quint32 length = lengthAt(m_buffer.constData() + offset);
-        if (length > maxMessageBytes) {
+        if (length > m_maxFrameBytes) {
             m_sawOversized = true;
             m_buffer.clear();
             return messages;
@@ -100,6 +100,13 @@ std::vector<Message> Decoder::drain()
     else if (offset > 0)
         m_buffer.remove(0, offset);
     return messages;
+}
+
+std::optional<quint32> Decoder::announcedBytes() const
+{
+    if (m_buffer.size() < headerBytes)
+        return std::nullopt;
+    return lengthAt(m_buffer.constData());
 }
 
 std::optional<Message> readMessage(ByteChannel& channel)

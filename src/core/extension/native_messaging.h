@@ -61,16 +61,25 @@ std::optional<Message> parse(const QByteArray& payload);
 // Frames from a byte stream that arrives in pieces of any size.
 class Decoder {
 public:
+    // The browser's limit, unless a link of our own between our own programs sets a larger one.
+    explicit Decoder(quint32 maxFrameBytes = maxMessageBytes)
+        : m_maxFrameBytes(maxFrameBytes)
+    {
+    }
+
     void append(const QByteArray& bytes);
     void append(const char* data, qsizetype size);
     // Takes every complete frame out of the buffer and returns the messages among them, first first.
-    // A frame announcing more than maxMessageBytes discards everything buffered.
+    // A frame announcing more than the limit discards everything buffered.
     std::vector<Message> drain();
     qsizetype pendingBytes() const { return m_buffer.size(); }
+    // The payload length announced by the frame at the front, once its header has arrived.
+    std::optional<quint32> announcedBytes() const;
     // Whether any drain so far met an oversized frame.
     bool sawOversizedFrame() const { return m_sawOversized; }
 
 private:
+    quint32 m_maxFrameBytes;
     QByteArray m_buffer;
     bool m_sawOversized = false;
 };

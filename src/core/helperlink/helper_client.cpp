@@ -118,6 +118,12 @@ std::variant<QJsonObject, HelperError> HelperClient::call(const QJsonObject& req
 {
     if (!isReachable())
         return HelperError::notInstalled();
+    // Encoded before connecting: a long list takes a while, and the daemon's time for the request runs from
+    // the connection on.
+    const std::optional<QByteArray> bytes = NativeMessaging::encode(request);
+    if (!bytes || bytes->size() - NativeMessaging::headerBytes > qsizetype(HelperConstants::maxRequestBytes))
+        // Only a list of hosts can be that large; the daemon answers such a frame the same way.
+        return HelperError::refused(HelperProtocol::tooManyHostsText());
     const auto deadline = std::chrono::steady_clock::now() + m_options.timeout;
     const auto unreachable = [this](const QString& reason) {
         if (m_options.log)
@@ -144,10 +150,6 @@ std::variant<QJsonObject, HelperError> HelperClient::call(const QJsonObject& req
         return unreachable(QStringLiteral("the helper socket is not owned by root"));
 
     DeadlineChannel channel(*stream, deadline);
-    const std::optional<QByteArray> bytes = NativeMessaging::encode(request);
-    if (!bytes || bytes->size() - NativeMessaging::headerBytes > qsizetype(NativeMessaging::maxMessageBytes))
-        // Only a list of hosts can be that large; the daemon answers such a frame the same way.
-        return HelperError::refused(HelperProtocol::tooManyHostsText());
     const bool sent = channel.writeAll(bytes->constData(), bytes->size());
     std::optional<QJsonObject> reply;
     if (sent)

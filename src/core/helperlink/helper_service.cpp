@@ -7,6 +7,8 @@
 #include "helperlink/helper_protocol.h"
 #include "log/log.h"
 
+#include <variant>
+
 #include <QJsonArray>
 
 namespace tolvane {
@@ -14,20 +16,25 @@ namespace {
 
 constexpr qsizetype listedNames = 3;
 
-// The names of a request, when it holds a list of texts only.
-std::optional<QStringList> hostsOf(const QJsonObject& request)
+// The names of a request, or why it holds none to write: not a list of texts only, or more than the
+// hosts file's block holds.
+std::variant<QStringList, QString> hostsOf(const QJsonObject& request)
 {
     const QJsonValue value = request.value(QStringLiteral("hosts"));
     if (!value.isArray())
-        return std::nullopt;
+        return HelperProtocol::invalidHostsText();
     const QJsonArray array = value.toArray();
+    if (array.size() > HelperConstants::maxHosts)
+        return HelperProtocol::tooManyHostsText();
     QStringList hosts;
     hosts.reserve(array.size());
     for (const QJsonValue& item : array) {
         if (!item.isString())
-            return std::nullopt;
+            return HelperProtocol::invalidHostsText();
         hosts.append(item.toString());
     }
+    if (!HostsFile::withinLimits(hosts))
+        return HelperProtocol::tooManyHostsText();
     return hosts;
 }
 
@@ -46,13 +53,10 @@ QJsonObject HelperService::handle(const QJsonObject& request)
         return HelperProtocol::versionReply(version());
     if (method != QStringLiteral("applyHosts"))
         return HelperProtocol::errorReply(HelperProtocol::unknownRequestText());
-    const QJsonValue list = request.value(QStringLiteral("hosts"));
-    if (list.isArray() && list.toArray().size() > HelperConstants::maxHosts)
-        return HelperProtocol::errorReply(HelperProtocol::tooManyHostsText());
-    const std::optional<QStringList> hosts = hostsOf(request);
-    if (!hosts)
-        return HelperProtocol::errorReply(HelperProtocol::invalidHostsText());
-    if (const std::optional<QString> failure = applyHosts(*hosts))
+    const std::variant<QStringList, QString> hosts = hostsOf(request);
+    if (const QString* refusal = std::get_if<QString>(&hosts))
+        return HelperProtocol::errorReply(*refusal);
+    if (const std::optional<QString> failure = applyHosts(std::get<QStringList>(hosts)))
         return HelperProtocol::errorReply(*failure);
     return HelperProtocol::successReply();
 }

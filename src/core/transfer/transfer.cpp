@@ -6,7 +6,9 @@
 #include "model/constants.h"
 #include "model/rule_detection.h"
 #include "model/schedule_constants.h"
+#include "model/state_file.h"
 #include "platform/data_file.h"
+#include "stats/stats_constants.h"
 #include "stats/stats_log.h"
 
 #include <algorithm>
@@ -18,6 +20,10 @@
 #include <QJsonParseError>
 
 namespace tolvane::Transfer {
+
+static_assert(maxFileBytes == StateFile::maxBytes + StatsConstants::maxFileBytes,
+              "an export holds a state file's configuration and a statistics file's events");
+
 namespace {
 
 constexpr qint64 minPenalty = 1;
@@ -257,13 +263,17 @@ ExportBundle make(const AppState& state, const StatsLog* stats, const std::vecto
     return bundle;
 }
 
-QByteArray encode(const ExportBundle& bundle, qint64 maxBytes)
+std::optional<QByteArray> encode(const ExportBundle& bundle, qint64 maxBytes)
 {
     const QJsonObject json = bundle.toJson();
     QByteArray pretty = writeJson(json, JsonStyle{.pretty = true, .escapeSlash = false});
     if (pretty.size() <= maxBytes)
         return pretty;
-    return writeJson(json, JsonStyle{.pretty = false, .escapeSlash = false});
+    pretty.clear();
+    QByteArray compact = writeJson(json, JsonStyle{.pretty = false, .escapeSlash = false});
+    if (compact.size() <= maxBytes)
+        return compact;
+    return std::nullopt;
 }
 
 DecodeResult decode(const QByteArray& bytes)

@@ -5,6 +5,7 @@
 #include "transfer/transfer_error.h"
 #include "transfer/transfer_section.h"
 
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -21,8 +22,9 @@ class StatsLog;
 // the log are changed only where an operation says so.
 namespace Transfer {
 
-// No real export comes near this; a larger file is refused before it is read.
-inline constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
+// What the state file and the statistics file hold at most (16 MiB each), which an export writes no
+// larger; a larger file is refused before it is read.
+inline constexpr qint64 maxFileBytes = 32 * 1024 * 1024;
 
 using DecodeResult = std::variant<ExportBundle, TransferError>;
 
@@ -37,9 +39,9 @@ ExportBundle make(const AppState& state, const StatsLog* stats, const std::vecto
                   const QDateTime& at = QDateTime::currentDateTimeUtc());
 
 // Pretty-printed UTF-8 with sorted keys; "/" is not escaped. Compact (no indentation or line breaks) when the
-// pretty text would be larger than `maxBytes`, so that a file any import reads is never written larger than
-// it reads (100,000 rules take more than 16 MiB pretty-printed, about 11 MiB compact).
-QByteArray encode(const ExportBundle& bundle, qint64 maxBytes = maxFileBytes);
+// pretty text would be larger than `maxBytes` (100,000 rules take more than 16 MiB pretty-printed, about
+// 11 MiB compact); none when that is too, as no import would read the file.
+std::optional<QByteArray> encode(const ExportBundle& bundle, qint64 maxBytes = maxFileBytes);
 
 // NotAnExport for anything that is not a bundle, TooNew for a newer format version, UnreadablePart
 // for a part holding a member of the wrong type, Empty for a bundle without parts. Statistics events

@@ -23,13 +23,18 @@ void ConfigurationFiles::exportSections(QWidget* parent, const std::set<Transfer
     const QDateTime at = m_now();
     const std::vector<TransferSection> list(sections.begin(), sections.end());
     const ExportBundle bundle = Transfer::make(m_store.state(), m_store.statsLog(), list, at);
+    // Refused before a file is chosen: what no import reads is no export.
+    const std::optional<QByteArray> data = Transfer::encode(bundle);
+    if (!data) {
+        m_store.showToast(SettingsTexts::exportTooLargeToast());
+        return;
+    }
     const std::optional<QString> path = m_files.saveFile(
         parent, QStringLiteral("导出配置"), Transfer::suggestedFilename(at), SettingsTexts::exportFileFilters());
     if (!path || path->isEmpty())
         return;
     QSaveFile file(*path);
-    const QByteArray data = Transfer::encode(bundle);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit()) {
         m_store.showToast(QStringLiteral("导出失败：") + file.errorString());
         return;
     }

@@ -146,6 +146,11 @@ QString exportToast(std::size_t sectionCount)
     return QStringLiteral("已导出 ") + QString::number(sectionCount) + QStringLiteral(" 个部分");
 }
 
+QString exportTooLargeToast()
+{
+    return QStringLiteral("导出失败：所选内容过大，导出的文件将无法导入");
+}
+
 QString importToast(const std::vector<TransferSection>& applied, bool strictModeSwitchedOff, qint64 rulesLeftOut,
                     qint64 eventsLeftOut)
 {

@@ -49,6 +49,8 @@ Tone extensionTone(const ExtensionStatus& status);
 // The file types the export and import panels offer: an export file first, then every file.
 QStringList exportFileFilters();
 QString exportToast(std::size_t sectionCount);
+// The chosen sections would make a file larger than an import reads.
+QString exportTooLargeToast();
 // Says how many imported rules were left out as unusable, and how many statistics events as unreadable,
 // when any were.
 QString importToast(const std::vector<TransferSection>& applied, bool strictModeSwitchedOff, qint64 rulesLeftOut = 0,
