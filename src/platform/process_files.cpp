@@ -15,6 +15,14 @@
 namespace tolvane::ProcessTable::Files {
 namespace {
 
+// A "#!" line is read from the file's first 256 bytes: an interpreter's path or option is no longer.
+constexpr qsizetype interpreterLineBytes = 255;
+// The kernel follows five "#!" lines at most: four interpreters that are scripts and five options may
+// stand before the path of the script started.
+constexpr int maxInterpreterArguments = 9;
+// A path given to exec, the script's, is shorter than PATH_MAX.
+constexpr qsizetype maxPathBytes = 4095;
+
 bool readAt(int folder, const char* path, QByteArray& into, qsizetype limit)
 {
     // Without waiting: the owner of a process may take a lease on its files where the kernel allows that
@@ -116,18 +124,22 @@ QByteArrayView programInTitle(QByteArrayView title, QByteArrayView file, QByteAr
     return {};
 }
 
-// The kernel starts a "#!" script as: the interpreter, at most one option from that line, the script's
-// path, the arguments; and names the process after the script, not after the interpreter it runs. A program
-// the kernel named after its own file runs no script, whatever its arguments are called.
+// The kernel starts a "#!" script as: the interpreter, that line's option if it has one, the script's path,
+// the arguments; and names the process after the script, not after the interpreter it runs. An interpreter
+// that is a script itself is started so in turn, so the path follows as many interpreters and options as
+// the chain has, each from a "#!" line (at most interpreterLineBytes), five lines at most. The path is the
+// first of them that names the file the kernel named the process after: what follows it is the script's
+// arguments, and a program the kernel named after its own file runs no script, whatever they are called.
 QByteArrayView scriptPathIn(QByteArrayView afterProgram, QByteArrayView taskName)
 {
     QByteArrayView rest = afterProgram;
-    for (int argument = 0; argument < 2 && !rest.isEmpty(); ++argument) {
+    for (int argument = 0; argument <= maxInterpreterArguments && !rest.isEmpty(); ++argument) {
         const qsizetype end = rest.indexOf('\0');
         const QByteArrayView path = end < 0 ? rest : rest.first(end);
-        if (namedAfter(taskName, lastComponent(path)))
+        if (path.size() <= maxPathBytes && namedAfter(taskName, lastComponent(path)))
             return path;
-        if (end < 0)
+        // Neither an interpreter nor an option: no script's path follows.
+        if (end < 0 || path.isEmpty() || path.size() > interpreterLineBytes)
             break;
         rest = rest.sliced(end + 1);
     }

@@ -24,8 +24,9 @@ struct Names {
     // program run from memory without "memfd:"; empty when the link cannot be read.
     QString file;
     // The file name of the script it runs, when it was started through "#!": the kernel puts the script's
-    // path after the interpreter and its one option, and names the process after the script, not after the
-    // file it runs. Empty otherwise.
+    // path after the interpreter and that line's option (after each interpreter and option in turn where
+    // the interpreter is a script too), and names the process after the script, not after the file it
+    // runs. Empty otherwise.
     QString script;
     // Where the executable link cannot be read: the kernel's name of the process ("comm": the name of the
     // file it was started from, cut to its first 15 bytes, unless the process renamed itself). Empty

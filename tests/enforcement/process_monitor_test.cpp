@@ -155,6 +155,22 @@ read x
         {"the same file as its second argument", R"(mkdir data; cp /usr/bin/tail "$T-prog-a";
             touch "data/$T-prog-b.txt"; exec "./$T-prog-a" -f "data/$T-prog-b.txt" "$N")",
          "T-prog-b", false},
+        // Interpreters that are scripts themselves: the kernel puts each one's path, and its option, first.
+        {"a script through a chain of interpreters", R"(printf '#!/bin/sh
+read x
+' > interp2; printf '#!%s/interp2\n' "$PWD" > interp1; printf '#!%s/interp1\n' "$PWD" > "$T";
+            chmod +x interp2 interp1 "$T"; exec "./$T" "$N")",
+         "T", true},
+        {"a script after an interpreter's option", R"(mkdir apps; printf '#!/bin/sh
+read x
+' > interpx; printf '#!%s/interpx -x\n' "$PWD" > "apps/$T"; chmod +x interpx "apps/$T";
+            exec "$PWD/apps/$T" "$N")",
+         "T", true},
+        {"a chain's script given a file named like the rule", R"(printf '#!/bin/sh
+read x
+' > interp2; printf '#!%s/interp2\n' "$PWD" > interp1; printf '#!%s/interp1\n' "$PWD" > innocent;
+            chmod +x interp2 interp1 innocent; touch "$T"; exec ./innocent "$PWD/$T" "$N")",
+         "T", false},
         {"a script through a link of another name", R"(mkdir apps links; printf '#!/bin/sh
 read x
 ' > "apps/$T"; chmod +x "apps/$T"; ln -s "../apps/$T" links/other; exec links/other "$N")",
