@@ -22,19 +22,15 @@ constexpr qsizetype interpreterLineBytes = 255;
 constexpr int maxInterpreterArguments = 9;
 // A path given to exec, the script's, is shorter than PATH_MAX.
 constexpr qsizetype maxPathBytes = 4095;
+// How far after the first argument a script's path ends at the latest: the interpreters and options
+// before it, and the path, each with its NUL.
+constexpr qsizetype scriptSpan = maxInterpreterArguments * (interpreterLineBytes + 1) + maxPathBytes + 1;
 
-bool readAt(int folder, const char* path, QByteArray& into, qsizetype limit)
+// Appends what the descriptor gives, up to `limit` bytes in all. Each read asks for twice what the last one
+// did: a long command line takes a few reads, not one for every 4 KiB.
+bool appendFrom(int fd, QByteArray& into, qsizetype limit, qsizetype chunk)
 {
-    // Without waiting: the owner of a process may take a lease on its files where the kernel allows that
-    // in /proc, and an open that waits for it waits the lease-break time (45 s), all enforcement with it.
-    const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    into.resize(0);
-    bool ok = true;
-    // Each read asks for twice what the last one did: a long command line takes a few reads, not one for
-    // every 4 KiB.
-    for (qsizetype chunk = 4096; into.size() < limit; chunk = std::min(chunk * 2, limit)) {
+    for (; into.size() < limit; chunk = std::min(chunk * 2, limit)) {
         const qsizetype had = into.size();
         const qsizetype wanted = std::min(chunk, limit - had);
         into.resize(had + wanted);
@@ -43,11 +39,26 @@ bool readAt(int folder, const char* path, QByteArray& into, qsizetype limit)
         into.resize(had + std::max<qsizetype>(count, 0));
         if (count < 0 && error == EINTR)
             continue;
-        if (count < 0)
-            ok = false;
         if (count <= 0)
-            break;
+            return count == 0;
     }
+    return true;
+}
+
+int openAt(int folder, const char* path)
+{
+    // Without waiting: the owner of a process may take a lease on its files where the kernel allows that
+    // in /proc, and an open that waits for it waits the lease-break time (45 s), all enforcement with it.
+    return ::openat(folder, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+bool readAt(int folder, const char* path, QByteArray& into, qsizetype limit)
+{
+    const int fd = openAt(folder, path);
+    if (fd < 0)
+        return false;
+    into.resize(0);
+    const bool ok = appendFrom(fd, into, limit, 4096);
     ::close(fd);
     return ok;
 }
@@ -199,6 +210,23 @@ bool readFile(int proc, const char* pid, const char* name, QByteArray& into, qsi
     return readAt(proc, path, into, limit);
 }
 
+bool readCommandLine(int proc, const char* folder, QByteArray& into, QByteArrayView executable, bool wholeCommand)
+{
+    char path[sizeof(dirent::d_name) + 16];
+    std::snprintf(path, sizeof path, "%s/cmdline", folder);
+    const int fd = openAt(proc, path);
+    if (fd < 0)
+        return false;
+    into.resize(0);
+    const qsizetype first = wholeCommand ? maxCommandBytes : namedCommandBytes;
+    bool ok = appendFrom(fd, into, first, wholeCommand ? 4096 : first);
+    // The rest only where the names go on beyond the first bytes.
+    if (ok && into.size() == first && first < maxCommandBytes && !namedWithin(into, executable))
+        ok = appendFrom(fd, into, maxCommandBytes, first);
+    ::close(fd);
+    return ok;
+}
+
 // A process's name, the only text it chooses in the file, comes with its line breaks escaped, so it
 // cannot forge that line.
 std::optional<quint32> realUid(QByteArrayView status)
@@ -285,7 +313,7 @@ QByteArrayView scriptPathOf(QByteArrayView cmdline, QByteArrayView name, QByteAr
     return scriptPathIn(cmdline.sliced(end + 1), name);
 }
 
-Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArrayView executable)
+Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArrayView executable, bool withCommand)
 {
     // An empty file is a process without memory: a kernel thread, a zombie or one that is ending. One
     // started without arguments has a single empty one.
@@ -293,10 +321,12 @@ Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArra
     while (cmdline.endsWith('\0'))
         cmdline.chop(1);
     const QByteArrayView file = fileOf(executable);
-    Names names{
-        commandOf(cmdline, name, state), std::nullopt, QString::fromUtf8(withoutMemoryPrefix(file)), {}, {}, {}};
+    Names names{{}, std::nullopt, QString::fromUtf8(withoutMemoryPrefix(file)), {}, {}, {}};
     if (executable.isEmpty() && hasArguments)
         names.taskName = printable(withoutMemoryPrefix(name));
+    // Without a program the command is what names it.
+    if (withCommand || cmdline.isEmpty())
+        names.command = commandOf(cmdline, name, state);
     if (cmdline.isEmpty())
         return names;
     const qsizetype end = cmdline.indexOf('\0');
@@ -309,6 +339,16 @@ Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArra
         names.script = printable(lastComponent(scriptPathOf(cmdline, name, executable)));
     }
     return names;
+}
+
+bool namedWithin(QByteArrayView cmdline, QByteArrayView executable)
+{
+    const qsizetype end = cmdline.indexOf('\0');
+    if (end < 0)
+        return false;
+    const QByteArrayView rest = cmdline.sliced(end + 1);
+    // Only where the file it runs is known can it run a script (scriptPathOf).
+    return !withoutArguments(rest) && (executable.isEmpty() || rest.size() >= scriptSpan);
 }
 
 QString scriptFileOf(int proc, const char* pid, QByteArrayView path)

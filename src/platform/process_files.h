@@ -16,6 +16,8 @@ namespace tolvane::ProcessTable::Files {
 
 // A command line is read up to this size; the executable and its first arguments come first.
 constexpr qsizetype maxCommandBytes = 256 * 1024;
+// Where the command is not wanted, a command line is read this far first: the names usually lie within.
+constexpr qsizetype namedCommandBytes = 16 * 1024;
 // The kernel's PF_KTHREAD flag of a task.
 constexpr quint64 kernelThreadFlag = 0x00200000;
 // The kernel keeps this many bytes of a process's name ("comm").
@@ -42,6 +44,9 @@ std::optional<quint64> decimal(QByteArrayView text);
 std::optional<qint64> pidOf(const char* name);
 
 bool readFile(int proc, const char* pid, const char* name, QByteArray& into, qsizetype limit);
+// The "cmdline" file of the folder; without `wholeCommand` only as far as the names but the command need
+// (see namedWithin), given the executable link's target.
+bool readCommandLine(int proc, const char* folder, QByteArray& into, QByteArrayView executable, bool wholeCommand);
 std::optional<StatFields> statFields(qint64 pid, QByteArrayView stat);
 // The first number of the "Uid:" line.
 std::optional<quint32> realUid(QByteArrayView status);
@@ -50,8 +55,14 @@ bool withoutArguments(QByteArrayView cmdline);
 // The names from a "cmdline" file, the name and state in "stat" (the name tells a script and a title
 // apart from arguments; it and the state are shown without arguments) and the executable link's target
 // (or nothing when it cannot be read). All but the script's own file name, which only the process's
-// folder tells (scriptFileOf).
-Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArrayView executable);
+// folder tells (scriptFileOf). Without `withCommand` the command of a process with arguments stays empty,
+// and the first bytes of its command line do where namedWithin() says so.
+Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArrayView executable,
+              bool withCommand = true);
+// Whether these first bytes of a longer command line tell every name but the command: the first
+// argument ends within them, something follows it (a title written over the arguments is one string,
+// which may be padded with NULs), and where a script may run, they reach as far as its path can.
+bool namedWithin(QByteArrayView cmdline, QByteArrayView executable);
 // The path of the "#!" script among the arguments as the kernel was given it; empty when the process
 // runs none.
 QByteArrayView scriptPathOf(QByteArrayView cmdline, QByteArrayView name, QByteArrayView executable);

@@ -60,6 +60,10 @@ struct Filter {
     // While this stays the same (and is not 0), a Tracker may keep the test's answer for names it has
     // tested before: the caller changes it whenever the test would answer differently.
     quint64 namesGeneration = 0;
+    // Whether the test looks at the command of a process with arguments. Where it does not, a Tracker
+    // gives it none (an empty text) for such a process and reads a long command line only as far as the
+    // other names need.
+    bool testsCommand = true;
 };
 
 // Every process readable now that the filter keeps, in the order of their pids; none when /proc cannot
