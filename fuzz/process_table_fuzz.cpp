@@ -1,6 +1,6 @@
 // The process table's text, as the monitor turns it into entries and matches watched names against it;
 // the same bytes as a process's "cmdline" file, with the first two names as its kernel name and the file it
-// runs, as the monitor reads them from /proc, whole and only as far as the names need.
+// runs, as the monitor reads them from /proc, whole and only as far as the names need; and as a "stat" file.
 #include "enforcement/process_list.h"
 #include "enforcement/process_monitor.h"
 #include "enforcement/utf8_text.h"
@@ -35,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzz::check(ProcessTable::Files::namesOf(prefix, name, 'S', executable, false) == whole,
                         "first bytes that tell other names than the whole");
     }
+    if (const std::optional<ProcessTable::Files::StatFields> stat = ProcessTable::Files::statFields(42, rest))
+        (void)ProcessTable::Files::leaderEnded(*stat);
     const std::optional<QString> table = decodeUtf8Strictly(rest);
     if (!table)
         return 0;

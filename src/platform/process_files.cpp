@@ -264,7 +264,7 @@ std::optional<StatFields> statFields(qint64 pid, QByteArrayView stat)
     StatFields result;
     result.name = part(stat, open + 1, close - open - 1);
     const QByteArrayView fields = part(stat, close + 1);
-    // Field 3 is the state, field 22 the start time.
+    // Field 3 is the state, field 9 the flags, field 20 the threads, field 22 the start time.
     int field = 2;
     for (qsizetype at = 0; at < fields.size();) {
         while (at < fields.size() && (fields[at] == ' ' || fields[at] == '\n'))
@@ -279,6 +279,8 @@ std::optional<StatFields> statFields(qint64 pid, QByteArrayView stat)
             result.state = fields[at];
         if (field == 9)
             result.flags = decimal(part(fields, at, end - at)).value_or(0);
+        if (field == 20)
+            result.threads = decimal(part(fields, at, end - at)).value_or(0);
         if (field == 22) {
             const std::optional<quint64> startTime = decimal(part(fields, at, end - at));
             if (!startTime)
@@ -418,6 +420,46 @@ Names namesOf(int proc, const char* pid, QByteArrayView cmdline, QByteArrayView 
     return names;
 }
 
+bool leaderEnded(const StatFields& fields)
+{
+    return fields.state == 'Z' && fields.threads > 1 && (fields.flags & kernelThreadFlag) == 0;
+}
+
+QByteArray liveThreadOf(int proc, const char* name, qint64 pid, QByteArray& executable, QByteArray& cmdline,
+                        bool wholeCommand)
+{
+    char path[sizeof(dirent::d_name) + 8];
+    std::snprintf(path, sizeof path, "%s/task", name);
+    const int fd = ::openat(proc, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    DIR* tasks = ::fdopendir(fd);
+    if (!tasks) {
+        ::close(fd);
+        return {};
+    }
+    QByteArray found;
+    QByteArray link, arguments;
+    while (const dirent* entry = ::readdir(tasks)) {
+        const std::optional<qint64> tid = pidOf(entry->d_name);
+        if (!tid || *tid == pid)
+            continue;
+        const QByteArray folder = QByteArray(path) + '/' + entry->d_name;
+        // The link first, as for a process: an exec after it shows as a change at the next look.
+        link = executableLink(proc, folder.constData());
+        // A thread that is ending has let go of the memory and shows no command line.
+        if (readCommandLine(proc, folder.constData(), arguments, linkTarget(link), wholeCommand) &&
+            !arguments.isEmpty()) {
+            found = folder;
+            executable = std::move(link);
+            cmdline = std::move(arguments);
+            break;
+        }
+    }
+    ::closedir(tasks);
+    return found;
+}
+
 std::optional<Row> readProcess(int proc, const char* name, qint64 pid, const Filter& filter, Buffers& buffers)
 {
     // The folder belongs to the process's effective user: one look skips other users' processes
@@ -425,7 +467,7 @@ std::optional<Row> readProcess(int proc, const char* name, qint64 pid, const Fil
     struct stat owner {};
     if (filter.user && (::fstatat(proc, name, &owner, 0) != 0 || owner.st_uid != *filter.user))
         return std::nullopt;
-    const QByteArray executable = executableLink(proc, name);
+    QByteArray executable = executableLink(proc, name);
     // A process that is gone by the time one of its files is opened is no longer in the table. The
     // command line before the name: a name read after an exec is told by the next look's command line.
     if (!readFile(proc, name, "cmdline", buffers.cmdline, maxCommandBytes) ||
@@ -434,7 +476,11 @@ std::optional<Row> readProcess(int proc, const char* name, qint64 pid, const Fil
     const std::optional<StatFields> fields = statFields(pid, buffers.stat);
     if (!fields)
         return std::nullopt;
-    Names names = namesOf(proc, name, buffers.cmdline, fields->name, fields->state, linkTarget(executable));
+    QByteArray thread;
+    if (buffers.cmdline.isEmpty() && leaderEnded(*fields))
+        thread = liveThreadOf(proc, name, pid, executable, buffers.cmdline, true);
+    Names names = namesOf(proc, thread.isEmpty() ? name : thread.constData(), buffers.cmdline, fields->name,
+                          fields->state, linkTarget(executable));
     if (filter.names && !filter.names(names))
         return std::nullopt;
     if (!readFile(proc, name, "status", buffers.status, 16384))

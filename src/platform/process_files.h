@@ -28,6 +28,8 @@ struct StatFields {
     QByteArrayView name;
     char state = 0;
     quint64 flags = 0;
+    // Its threads; a first thread that has ended counts until the last one ends.
+    quint64 threads = 0;
     quint64 startTime = 0;
     // The size of its memory; 0 once an ending process has let go of it (and for a kernel thread).
     quint64 memory = 0;
@@ -81,6 +83,16 @@ QByteArrayView linkTarget(const QByteArray& link);
 // namesOf() with the script's own file name, for the process of that folder.
 Names namesOf(int proc, const char* pid, QByteArrayView cmdline, QByteArrayView name, char state,
               QByteArrayView executable);
+
+// Whether the process's first thread has ended while others run on: the kernel shows it as a zombie, with
+// neither an executable link nor a command line, until its last thread ends.
+bool leaderEnded(const StatFields& fields);
+// For such a process, the folder of a thread that runs on ("<pid>/task/<tid>"), with that thread's
+// executable link (as executableLink() gives it) and command line read into `executable` and `cmdline`,
+// which show what the process runs; empty, and the two left as they were, when no thread has a command
+// line.
+QByteArray liveThreadOf(int proc, const char* name, qint64 pid, QByteArray& executable, QByteArray& cmdline,
+                        bool wholeCommand);
 
 // One process as read() reads it; none when the filter leaves it out or it ended meanwhile.
 std::optional<Row> readProcess(int proc, const char* name, qint64 pid, const Filter& filter, Buffers& buffers);

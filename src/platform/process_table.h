@@ -10,7 +10,8 @@
 
 namespace tolvane::ProcessTable {
 
-// What a process is started as and runs: the part of its row that a filter tests.
+// What a process is started as and runs: the part of its row that a filter tests. Where its first thread
+// has ended while others run on, as a thread that runs on shows it.
 struct Names {
     // The command line as "ps -o command" prints it: the arguments joined by spaces, control characters
     // as "?"; a process without arguments (a kernel thread) as its name in brackets.

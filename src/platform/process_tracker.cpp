@@ -206,7 +206,7 @@ bool Tracker::stillCurrent(const Look& look, const char* name, qint64 pid, Known
 
 bool Tracker::sameExecutable(const Look& look, const char* name, const Known& known)
 {
-    if (!sameExecutableLink(look.proc, name, known.executable))
+    if (!sameExecutableLink(look.proc, folderOf(name, known), known.executable))
         return false;
     // A link that cannot be read (a program whose file this user cannot read, or that is set-id, cannot be
     // traced) reads the same before and after an exec; the name, which every exec sets, is read instead.
@@ -251,7 +251,8 @@ bool Tracker::relearnCommand(const Look& look, const char* name, Known& known)
     // Without arguments its name and state show, and those are learnt from "stat" with the rest.
     QByteArray cmdline;
     const QByteArrayView target = linkTarget(known.executable);
-    if (!readCommandLine(look.proc, name, cmdline, target, look.filter->testsCommand) || withoutArguments(cmdline))
+    if (!readCommandLine(look.proc, folderOf(name, known), cmdline, target, look.filter->testsCommand) ||
+        withoutArguments(cmdline))
         return false;
     if (namesFor(look, name, cmdline, 0, known) != known.names) {
         // An exec or a new title may come with a new name, which tells a script or a title's program. Read
@@ -278,7 +279,7 @@ Names Tracker::namesFor(const Look& look, const char* name, QByteArrayView cmdli
     const QByteArrayView path = scriptPathOf(cmdline, known.name, target);
     if (path.isEmpty() || path != known.scriptPath) {
         known.scriptPath = path.toByteArray();
-        QString own = scriptFileOf(look.proc, name, path);
+        QString own = scriptFileOf(look.proc, folderOf(name, known), path);
         known.scriptFile = own != names.script ? std::move(own) : QString();
     }
     names.scriptFile = known.scriptFile;
@@ -290,6 +291,11 @@ Names Tracker::tested(const Filter& filter, Names names)
     if (!filter.testsCommand && names.program)
         names.command.clear();
     return names;
+}
+
+const char* Tracker::folderOf(const char* name, const Known& known)
+{
+    return known.thread.isEmpty() ? name : known.thread.constData();
 }
 
 bool Tracker::stillSettling(quint64 startTime) const
@@ -331,6 +337,9 @@ bool Tracker::learn(const Look& look, const char* name, qint64 pid, Known& known
     const std::optional<StatFields> fields = statFields(pid, stat);
     if (!fields)
         return false;
+    known.thread.clear();
+    if (cmdline.isEmpty() && leaderEnded(*fields))
+        known.thread = liveThreadOf(proc, name, pid, known.executable, cmdline, wholeCommand);
     const bool argless = withoutArguments(cmdline);
     // Without arguments for a moment: an exec half done (the new image before its arguments) or an ending
     // process that has let go of its memory and is not yet a zombie. One seen so at two looks in a row and
@@ -360,6 +369,7 @@ bool Tracker::learnForeign(int proc, const char* name, qint64 pid, Known& known)
     known.names = {};
     known.scriptPath.clear();
     known.scriptFile.clear();
+    known.thread.clear();
     known.tested = 0;
     known.startTime = fields->startTime;
     known.kernelThread = (fields->flags & kernelThreadFlag) != 0;

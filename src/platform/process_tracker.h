@@ -91,6 +91,9 @@ private:
         // that is another.
         QByteArray scriptPath;
         QString scriptFile;
+        // Where its first thread has ended, the folder of the thread it is read through (see
+        // Files::liveThreadOf): its link and command line are that thread's. Empty otherwise.
+        QByteArray thread;
     };
 
     // How one read looks at the processes it knows.
@@ -124,6 +127,8 @@ private:
     static Names namesFor(const Look& look, const char* name, QByteArrayView cmdline, char state, Known& known);
     // The names as the filter's test sees them (see Filter::testsCommand).
     static Names tested(const Filter& filter, Names names);
+    // The folder its link and command line are read from.
+    static const char* folderOf(const char* name, const Known& known);
     bool stillSettling(quint64 startTime) const;
     static bool passes(const Filter& filter, Known& known);
     bool learn(const Look& look, const char* name, qint64 pid, Known& known);

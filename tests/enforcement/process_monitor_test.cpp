@@ -1,6 +1,7 @@
 #include "as_nobody.h"
 #include "base/identifiers.h"
 #include "enforcement/process_monitor.h"
+#include "first_thread_ends.h"
 #include "log/log.h"
 #include "platform/process_control.h"
 #include "probe_process.h"
@@ -329,6 +330,116 @@ TEST(ProcessMonitor, StopsAProgramRunFromMemoryByItsName)
     EXPECT_TRUE(program.waitForExit(10000));
     EXPECT_EQ(seen.forPid(program.pid()).size(), 1u);
     monitor.stop();
+}
+
+namespace {
+
+// Whether the executable link of a thread of the process other than its first can be read.
+bool threadLinkReadable(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        if (tid != QString::number(pid) &&
+            ::readlink(QFile::encodeName(tasks.filePath(tid + QStringLiteral("/exe"))).constData(), target,
+                       sizeof target) >= 0)
+            return true;
+    }
+    return false;
+}
+
+// Starts a copy of the program whose first thread ends, as `image` under the name `startedAs`, and stops it
+// with a monitor watching `rule`; the first thread has ended before the monitor starts. `hidden`: the
+// program's file must not be known to this user.
+void expectStoppedOnceItsFirstThreadEnded(const QString& image, const QByteArray& startedAs, const QString& rule,
+                                          const std::vector<QByteArray>& options = {}, bool hidden = false)
+{
+    std::vector<QByteArray> arguments{startedAs};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    test::SpawnedProcess program(image, arguments);
+    ASSERT_GT(program.pid(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return test::showsAsZombie(program.pid()); }));
+    // The kernel has nothing left to show of it but its name and its threads.
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(program.pid()));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(cmdline.readAll().isEmpty());
+    if (hidden && threadLinkReadable(program.pid()))
+        GTEST_SKIP() << "this user can read the link of a program it cannot read (a tracing capability?)";
+
+    ProcessMonitor monitor(fastInterval);
+    Seen seen;
+    monitor.start([&] { return QStringList{rule}; }, terminating(monitor, seen, {program.pid()}));
+    EXPECT_TRUE(program.waitForExit(10000));
+    EXPECT_EQ(seen.forPid(program.pid()).size(), 1u);
+    monitor.stop();
+}
+
+} // namespace
+
+// A program whose first thread ends while another runs on shows as a zombie with neither its file nor its
+// command line: it is named from a thread that runs on, and stopped as any other.
+TEST(ProcessMonitor, StopsAProgramWhoseFirstThreadEnded)
+{
+    struct Case {
+        const char* name;
+        // The name it is started by, with "I" for the image's path.
+        const char* startedAs;
+        std::vector<QByteArray> options;
+    };
+    const Case cases[] = {
+        {"started by its path", "I", {}},
+        {"under another name", "innocent", {}},
+        // Root reads a non-dumpable program's files as ever.
+        {"non-dumpable, under another name", "innocent", {"non-dumpable"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString tag = QStringLiteral("tvt") + newUuidText().left(8).toLower();
+        const QString image = dir.filePath(tag);
+        ASSERT_TRUE(QFile::copy(test::firstThreadEndsProgram(), image));
+        const QByteArray startedAs = QByteArray(c.startedAs).replace("I", QFile::encodeName(image));
+        expectStoppedOnceItsFirstThreadEnded(image, startedAs, tag, c.options);
+    }
+}
+
+// The same where the user may run the program but not read it, or it makes itself non-dumpable: only the
+// kernel's name of it tells what it is, the name of the file it was started from. Only an ordinary user
+// meets this: as root the test runs itself again as nobody, with a copy of the program nobody can reach.
+TEST(ProcessMonitor, StopsAProgramWhoseFirstThreadEndedThatCannotBeRead)
+{
+    if (::geteuid() == 0) {
+        QTemporaryDir shared(QStringLiteral("/tmp/tolvane-first-thread-XXXXXX"));
+        const QString copy = shared.filePath(QStringLiteral("first_thread_ends"));
+        ASSERT_TRUE(QFile::copy(test::firstThreadEndsProgram(), copy));
+        const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        ASSERT_TRUE(QFile::setPermissions(shared.path(), readable));
+        ASSERT_TRUE(QFile::setPermissions(copy, readable));
+        qputenv("TOLVANE_FIRST_THREAD_ENDS", QFile::encodeName(copy));
+        test::runAgainAsNobody("ProcessMonitor.StopsAProgramWhoseFirstThreadEndedThatCannotBeRead");
+        qunsetenv("TOLVANE_FIRST_THREAD_ENDS");
+        return;
+    }
+    struct Case {
+        const char* name;
+        bool readable;
+        std::vector<QByteArray> options;
+    };
+    const Case cases[] = {
+        {"an image that cannot be read", false, {}},
+        {"a program that makes itself non-dumpable", true, {"non-dumpable"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString tag = QStringLiteral("tvn") + newUuidText().left(8).toLower();
+        const QString image = dir.filePath(tag);
+        ASSERT_TRUE(QFile::copy(test::firstThreadEndsProgram(), image));
+        ASSERT_TRUE(QFile::setPermissions(image, (c.readable ? QFile::ReadOwner : QFile::Permissions()) |
+                                                     QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        expectStoppedOnceItsFirstThreadEnded(image, "innocent", tag, c.options, true);
+    }
 }
 
 // Titles of 130,000 bytes (one argument holds at most 128 KiB) written over the arguments as one string,

@@ -2,6 +2,7 @@
 
 #include "as_nobody.h"
 #include "base/identifiers.h"
+#include "first_thread_ends.h"
 #include "platform/process_control.h"
 #include "platform/process_files.h"
 #include "support/file_lock_holder.h"
@@ -328,6 +329,39 @@ TEST(ProcessTracker, LeavesOutAThreadStartedSince)
     thread.join();
     EXPECT_EQ(withThread, reads.full());
     EXPECT_EQ(withThread.size(), 1u);
+}
+
+// A program whose first thread ends while a second one runs on shows as a zombie without executable link or
+// command line; both reads name it from the thread that runs on, whether the tracker learnt it before the
+// first thread ended or after.
+TEST(ProcessTracker, NamesAProcessWhoseFirstThreadEndedByAThreadThatRunsOn)
+{
+    TrackedChildren children;
+    const QString image = children.copy("t");
+    ASSERT_TRUE(QFile::copy(test::firstThreadEndsProgram(), image));
+    TrackerAndFullRead reads(children.inCommand());
+    QProcess program;
+    program.start(image, {QStringLiteral("wait")});
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(reads.fullReadShows(program.processId(), u" wait"));
+    EXPECT_EQ(reads.tracked(), reads.full());
+    EXPECT_EQ(reads.tracked(), reads.full());
+
+    program.write("\n");
+    ASSERT_TRUE(program.waitForBytesWritten());
+    ASSERT_TRUE(test::waitForProcess([&] { return test::showsAsZombie(program.processId()); }));
+    TrackerAndFullRead fresh(children.inCommand());
+    for (TrackerAndFullRead* each : {&reads, &fresh}) {
+        const std::vector<Row> after = each->tracked();
+        EXPECT_EQ(after, each->full());
+        const std::optional<Row> row = trackedRow(after, program.processId());
+        ASSERT_TRUE(row.has_value());
+        EXPECT_EQ(row->command, image + QStringLiteral(" wait"));
+        EXPECT_EQ(row->program, image);
+        EXPECT_EQ(row->file, QFileInfo(image).fileName());
+    }
+    program.kill();
+    program.waitForFinished();
 }
 
 // Started under other names than the files they run, settled, then exec'd: the tracker learns the new
