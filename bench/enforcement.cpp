@@ -334,7 +334,8 @@ void runPsForComparison(benchmark::State& bench)
 }
 
 // From the start of a watched program to its end by the monitor, as a session's monitor runs it (twice a
-// second, 20 rules): the median and the 95th percentile over 40 starts at random moments of the ticks.
+// second, 20 rules): the median and the 95th percentile over 100 starts at random moments of the ticks,
+// drawn anew in each run (with one fixed draw every run would repeat the same few slowest starts).
 // The first argument 0 starts a copy of sleep by its path; 1 a "#!" shell script by its path. The second
 // what runs beside: 0 nothing more, 1 sixteen processes with titles of 130,000 bytes of another user
 // (nobody, when this is root; else of this user), 2 a thousand idle processes of each shape of this user.
@@ -376,10 +377,10 @@ void execToStop(benchmark::State& bench)
     if (beside.size() > 0)
         std::this_thread::sleep_for(std::chrono::seconds(3));
     std::vector<double> milliseconds;
-    std::mt19937 random(42);
+    std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<int> pause(0, 500);
     for (auto _ : bench) {
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 100; ++round) {
             std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
             QProcess started;
             QElapsedTimer timer;
