@@ -70,6 +70,17 @@ ProcessMonitor::MatchHandler terminating(ProcessMonitor& monitor, Seen& seen, st
     };
 }
 
+// A monitor watching `rule` stops the program and hands it over once.
+void expectStoppedOnce(test::SpawnedProcess& program, const QString& rule)
+{
+    ProcessMonitor monitor(fastInterval);
+    Seen seen;
+    monitor.start([&] { return QStringList{rule}; }, terminating(monitor, seen, {program.pid()}));
+    EXPECT_TRUE(program.waitForExit(10000));
+    EXPECT_EQ(seen.forPid(program.pid()).size(), 1u);
+    monitor.stop();
+}
+
 } // namespace
 
 TEST(ProcessMonitor, TerminatesAMatchingProcessAndHandsItOverOnce)
@@ -291,13 +302,7 @@ TEST(ProcessMonitor, StopsAProgramThatCannotBeReadStartedUnderAnotherName)
             GTEST_SKIP()
                 << "this user can read the link of a program whose image it cannot read (a tracing capability?)";
 
-        ProcessMonitor monitor(fastInterval);
-        Seen seen;
-        const QString rule = QString::fromLatin1(c.rule).replace(u'T', tag);
-        monitor.start([&] { return QStringList{rule}; }, terminating(monitor, seen, {program.pid()}));
-        EXPECT_TRUE(program.waitForExit(10000));
-        EXPECT_EQ(seen.forPid(program.pid()).size(), 1u);
-        monitor.stop();
+        expectStoppedOnce(program, QString::fromLatin1(c.rule).replace(u'T', tag));
     }
 }
 
@@ -324,12 +329,7 @@ TEST(ProcessMonitor, StopsAProgramRunFromMemoryByItsName)
                                                                               10);
     }));
 
-    ProcessMonitor monitor(fastInterval);
-    Seen seen;
-    monitor.start([&] { return QStringList{tag}; }, terminating(monitor, seen, {program.pid()}));
-    EXPECT_TRUE(program.waitForExit(10000));
-    EXPECT_EQ(seen.forPid(program.pid()).size(), 1u);
-    monitor.stop();
+    expectStoppedOnce(program, tag);
 }
 
 namespace {
@@ -365,13 +365,7 @@ void expectStoppedOnceItsFirstThreadEnded(const QString& image, const QByteArray
     ASSERT_TRUE(cmdline.readAll().isEmpty());
     if (hidden && threadLinkReadable(program.pid()))
         GTEST_SKIP() << "this user can read the link of a program it cannot read (a tracing capability?)";
-
-    ProcessMonitor monitor(fastInterval);
-    Seen seen;
-    monitor.start([&] { return QStringList{rule}; }, terminating(monitor, seen, {program.pid()}));
-    EXPECT_TRUE(program.waitForExit(10000));
-    EXPECT_EQ(seen.forPid(program.pid()).size(), 1u);
-    monitor.stop();
+    expectStoppedOnce(program, rule);
 }
 
 } // namespace
