@@ -16,10 +16,12 @@
 #include "protection/tamper_log.h"
 #include "protection/time_guard.h"
 #include "support/idle_processes.h"
+#include "support/process_churn.h"
 
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -334,10 +336,13 @@ void runPsForComparison(benchmark::State& bench)
 }
 
 // From the start of a watched program to its end by the monitor, as a session's monitor runs it (twice a
-// second, 20 rules): the median and the 95th percentile over 40 starts at random moments of the ticks.
+// second, 20 rules): the median and the 95th percentile over 100 starts at random moments of the ticks,
+// drawn anew in each run (with one fixed draw every run would repeat the same few slowest starts).
 // The first argument 0 starts a copy of sleep by its path; 1 a "#!" shell script by its path. The second
 // what runs beside: 0 nothing more, 1 sixteen processes with titles of 130,000 bytes of another user
-// (nobody, when this is root; else of this user), 2 a thousand idle processes of each shape of this user.
+// (nobody, when this is root; else of this user), 2 a thousand idle processes of each shape of this user,
+// 3 a spawner keeping a thousand processes of this user alive, each with two arguments of 120,000 bytes and
+// living 2 s.
 void execToStop(benchmark::State& bench)
 {
     static char name[] = "bench_enforcement";
@@ -353,6 +358,8 @@ void execToStop(benchmark::State& bench)
                                  test::IdleProcesses::Shape::Script, test::IdleProcesses::Shape::Retitled})
             beside.start(shape, 1000);
     }
+    const std::optional<test::ProcessChurn> churn =
+        bench.range(1) == 3 ? std::make_optional<test::ProcessChurn>(1000, 2, 120000) : std::nullopt;
     QTemporaryDir dir;
     const QString watched = QStringLiteral("tolvane-bench-exec-%1").arg(QCoreApplication::applicationPid());
     const QString program = dir.filePath(watched);
@@ -373,13 +380,13 @@ void execToStop(benchmark::State& bench)
                       return monitor.terminate(entry.pid, 1.0, entry.startTime);
                   });
     // What runs beside is learnt by the monitor's first looks, before the first start.
-    if (beside.size() > 0)
+    if (beside.size() > 0 || churn)
         std::this_thread::sleep_for(std::chrono::seconds(3));
     std::vector<double> milliseconds;
-    std::mt19937 random(42);
+    std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<int> pause(0, 500);
     for (auto _ : bench) {
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 100; ++round) {
             std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
             QProcess started;
             QElapsedTimer timer;
@@ -422,5 +429,7 @@ BENCHMARK(execToStop)
     ->Args({1, 1})
     ->Args({0, 2})
     ->Args({1, 2})
+    ->Args({0, 3})
+    ->Args({1, 3})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);

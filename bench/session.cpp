@@ -7,7 +7,8 @@
 // tolvane to measure in place of this one's (an earlier version, for a before-and-after figure), and
 // TOLVANE_BENCH_BEFORE_APP another build's to run a session with 20 application rules of beside this one's
 // in the same run. The argument is a number of idle processes of each shape (ordinary, without arguments,
-// "#!" scripts, retitled) started beside them first, of the same user.
+// "#!" scripts, retitled) started beside them first, of the same user; sessionsBesideChurn's instead a
+// number of processes that one spawner keeps alive, each with two arguments of 120,000 bytes and living 2 s.
 // A second case measures what the window adds: the same session offscreen, with the focus screen shown
 // on an X server (Xvfb) and with the window closed to the tray, each real window on an X server of its own.
 #include "model/app_state.h"
@@ -19,6 +20,7 @@
 #include "support/child_signal.h"
 #include "support/idle_processes.h"
 #include "support/proc_stat.h"
+#include "support/process_churn.h"
 
 #include <atomic>
 #include <chrono>
@@ -174,6 +176,63 @@ private:
     QProcess m_app;
 };
 
+// The sessions and the ps loop side by side, beside whatever the caller started.
+void measureSessionsBesidePsLoop(benchmark::State& bench)
+{
+    std::vector<std::unique_ptr<SessionApp>> apps;
+    apps.push_back(std::make_unique<SessionApp>("no_rules", 0, 0));
+    apps.push_back(std::make_unique<SessionApp>("apps_20", 20, 0));
+    apps.push_back(std::make_unique<SessionApp>("websites_2000", 0, 2000));
+    const QString earlierBuild = qEnvironmentVariable("TOLVANE_BENCH_BEFORE_APP");
+    if (!earlierBuild.isEmpty())
+        apps.push_back(std::make_unique<SessionApp>("apps_20_before", 20, 0, QString(), earlierBuild));
+    for (const auto& app : apps) {
+        if (!app->waitForServices()) {
+            bench.SkipWithError("an application did not start its services");
+            return;
+        }
+    }
+    std::this_thread::sleep_for(warmUp);
+
+    std::atomic<bool> done = false;
+    double psSeconds = 0;
+    int psRuns = 0;
+    std::thread psLoop([&] {
+        const double before = waitedChildrenCpuSeconds();
+        auto next = std::chrono::steady_clock::now();
+        while (!done) {
+            runChild(QStringLiteral("/bin/ps"), {QStringLiteral("-axo"), QStringLiteral("pid,command")},
+                     {.channels = ChildOutput::OutputOnly, .input = {}, .environment = {}, .started = {}});
+            ++psRuns;
+            next += std::chrono::milliseconds(500);
+            std::this_thread::sleep_until(next);
+        }
+        psSeconds = waitedChildrenCpuSeconds() - before;
+    });
+    std::vector<double> before;
+    for (const auto& app : apps)
+        before.push_back(app->cpuSeconds());
+    const std::chrono::seconds measured = measuredTime();
+    std::this_thread::sleep_for(measured);
+    std::vector<double> used;
+    for (std::size_t i = 0; i < apps.size(); ++i)
+        used.push_back(apps[i]->cpuSeconds() - before[i]);
+    done = true;
+    psLoop.join();
+
+    const double seconds = double(measured.count());
+    for (std::size_t i = 0; i < apps.size(); ++i)
+        bench.counters[std::string(apps[i]->label()) + "_cpu_percent"] = 100 * used[i] / seconds;
+    bench.counters["ps_loop_cpu_percent"] = 100 * psSeconds / seconds;
+    bench.counters["ps_runs"] = psRuns;
+    // The two goals: 20 application rules against the ps loop, 2,000 websites against no rules.
+    bench.counters["apps_20_per_ps_loop"] = psSeconds > 0 ? used[1] / psSeconds : 0;
+    bench.counters["websites_2000_per_no_rules"] = used[0] > 0 ? used[2] / used[0] : 0;
+    bench.counters["websites_hosts_bytes"] = double(apps[2]->hostsBytes());
+    if (apps.size() > 3)
+        bench.counters["apps_20_before_per_ps_loop"] = psSeconds > 0 ? used[3] / psSeconds : 0;
+}
+
 void sessionsBesidePsLoop(benchmark::State& bench)
 {
     for (auto _ : bench) {
@@ -181,59 +240,21 @@ void sessionsBesidePsLoop(benchmark::State& bench)
         for (const auto shape : {test::IdleProcesses::Shape::Ordinary, test::IdleProcesses::Shape::Argless,
                                  test::IdleProcesses::Shape::Script, test::IdleProcesses::Shape::Retitled})
             idle.start(shape, int(bench.range(0)));
-        std::vector<std::unique_ptr<SessionApp>> apps;
-        apps.push_back(std::make_unique<SessionApp>("no_rules", 0, 0));
-        apps.push_back(std::make_unique<SessionApp>("apps_20", 20, 0));
-        apps.push_back(std::make_unique<SessionApp>("websites_2000", 0, 2000));
-        const QString earlierBuild = qEnvironmentVariable("TOLVANE_BENCH_BEFORE_APP");
-        if (!earlierBuild.isEmpty())
-            apps.push_back(std::make_unique<SessionApp>("apps_20_before", 20, 0, QString(), earlierBuild));
-        for (const auto& app : apps) {
-            if (!app->waitForServices()) {
-                bench.SkipWithError("an application did not start its services");
-                return;
-            }
-        }
-        std::this_thread::sleep_for(warmUp);
-
-        std::atomic<bool> done = false;
-        double psSeconds = 0;
-        int psRuns = 0;
-        std::thread psLoop([&] {
-            const double before = waitedChildrenCpuSeconds();
-            auto next = std::chrono::steady_clock::now();
-            while (!done) {
-                runChild(QStringLiteral("/bin/ps"), {QStringLiteral("-axo"), QStringLiteral("pid,command")},
-                         {.channels = ChildOutput::OutputOnly, .input = {}, .environment = {}, .started = {}});
-                ++psRuns;
-                next += std::chrono::milliseconds(500);
-                std::this_thread::sleep_until(next);
-            }
-            psSeconds = waitedChildrenCpuSeconds() - before;
-        });
-        std::vector<double> before;
-        for (const auto& app : apps)
-            before.push_back(app->cpuSeconds());
-        const std::chrono::seconds measured = measuredTime();
-        std::this_thread::sleep_for(measured);
-        std::vector<double> used;
-        for (std::size_t i = 0; i < apps.size(); ++i)
-            used.push_back(apps[i]->cpuSeconds() - before[i]);
-        done = true;
-        psLoop.join();
-
-        const double seconds = double(measured.count());
-        for (std::size_t i = 0; i < apps.size(); ++i)
-            bench.counters[std::string(apps[i]->label()) + "_cpu_percent"] = 100 * used[i] / seconds;
-        bench.counters["ps_loop_cpu_percent"] = 100 * psSeconds / seconds;
-        bench.counters["ps_runs"] = psRuns;
-        // The two goals: 20 application rules against the ps loop, 2,000 websites against no rules.
-        bench.counters["apps_20_per_ps_loop"] = psSeconds > 0 ? used[1] / psSeconds : 0;
-        bench.counters["websites_2000_per_no_rules"] = used[0] > 0 ? used[2] / used[0] : 0;
-        bench.counters["websites_hosts_bytes"] = double(apps[2]->hostsBytes());
-        if (apps.size() > 3)
-            bench.counters["apps_20_before_per_ps_loop"] = psSeconds > 0 ? used[3] / psSeconds : 0;
+        measureSessionsBesidePsLoop(bench);
         bench.counters["idle_processes"] = double(idle.size());
+    }
+}
+
+void sessionsBesideChurn(benchmark::State& bench)
+{
+    for (auto _ : bench) {
+        const test::ProcessChurn churn(int(bench.range(0)), 2, 120000);
+        if (!churn.running()) {
+            bench.SkipWithError("the spawner did not start");
+            return;
+        }
+        measureSessionsBesidePsLoop(bench);
+        bench.counters["churning_processes"] = double(bench.range(0));
     }
 }
 
@@ -318,4 +339,5 @@ void windowBesideOffscreen(benchmark::State& bench)
 } // namespace
 
 BENCHMARK(sessionsBesidePsLoop)->Arg(0)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(sessionsBesideChurn)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(windowBesideOffscreen)->Unit(benchmark::kSecond)->Iterations(1);

@@ -1,6 +1,6 @@
 // The process table's text, as the monitor turns it into entries and matches watched names against it;
-// and the same bytes as a process's "cmdline" file, with the first two names as its kernel name and the
-// file it runs, as the monitor reads them from /proc.
+// the same bytes as a process's "cmdline" file, with the first two names as its kernel name and the file it
+// runs, as the monitor reads them from /proc, whole and only as far as the names need; and as a "stat" file.
 #include "enforcement/process_list.h"
 #include "enforcement/process_monitor.h"
 #include "enforcement/utf8_text.h"
@@ -23,6 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::check(!files.program || files.command.startsWith(*files.program),
                 "a program that does not begin the command");
     (void)matcher.firstMatch(ProcessMonitor::entryOf(files));
+    // Where the first bytes of a command line are said to tell the names, they tell those of the whole:
+    // here the input with a long argument and itself again after it, cut at points about where the names end.
+    const QByteArray name = names.value(0).toUtf8().left(15);
+    const QByteArray executable = names.value(1).toUtf8();
+    const QByteArray longer = rest + QByteArray(1, '\0') + QByteArray(8192, 'a') + QByteArray(1, '\0') + rest;
+    const ProcessTable::Names whole = ProcessTable::Files::namesOf(longer, name, 'S', executable, false);
+    for (const qsizetype cut : {qsizetype(1), rest.size(), rest.size() + 6400, rest.size() + 6402, longer.size() / 2}) {
+        const QByteArrayView prefix = QByteArrayView(longer).first(std::clamp<qsizetype>(cut, 0, longer.size()));
+        if (ProcessTable::Files::namedWithin(prefix, executable))
+            fuzz::check(ProcessTable::Files::namesOf(prefix, name, 'S', executable, false) == whole,
+                        "first bytes that tell other names than the whole");
+    }
+    if (const std::optional<ProcessTable::Files::StatFields> stat = ProcessTable::Files::statFields(42, rest))
+        (void)ProcessTable::Files::leaderEnded(*stat);
     const std::optional<QString> table = decodeUtf8Strictly(rest);
     if (!table)
         return 0;

@@ -15,18 +15,22 @@
 namespace tolvane::ProcessTable::Files {
 namespace {
 
-bool readAt(int folder, const char* path, QByteArray& into, qsizetype limit)
+// A "#!" line is read from the file's first 256 bytes: an interpreter's path or option is no longer.
+constexpr qsizetype interpreterLineBytes = 255;
+// The kernel follows five "#!" lines at most: four interpreters that are scripts and five options may
+// stand before the path of the script started.
+constexpr int maxInterpreterArguments = 9;
+// A path given to exec, the script's, is shorter than PATH_MAX.
+constexpr qsizetype maxPathBytes = 4095;
+// How far after the first argument a script's path ends at the latest: the interpreters and options
+// before it, and the path, each with its NUL.
+constexpr qsizetype scriptSpan = maxInterpreterArguments * (interpreterLineBytes + 1) + maxPathBytes + 1;
+
+// Appends what the descriptor gives, up to `limit` bytes in all. Each read asks for twice what the last one
+// did: a long command line takes a few reads, not one for every 4 KiB.
+bool appendFrom(int fd, QByteArray& into, qsizetype limit, qsizetype chunk)
 {
-    // Without waiting: the owner of a process may take a lease on its files where the kernel allows that
-    // in /proc, and an open that waits for it waits the lease-break time (45 s), all enforcement with it.
-    const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    into.resize(0);
-    bool ok = true;
-    // Each read asks for twice what the last one did: a long command line takes a few reads, not one for
-    // every 4 KiB.
-    for (qsizetype chunk = 4096; into.size() < limit; chunk = std::min(chunk * 2, limit)) {
+    for (; into.size() < limit; chunk = std::min(chunk * 2, limit)) {
         const qsizetype had = into.size();
         const qsizetype wanted = std::min(chunk, limit - had);
         into.resize(had + wanted);
@@ -35,11 +39,26 @@ bool readAt(int folder, const char* path, QByteArray& into, qsizetype limit)
         into.resize(had + std::max<qsizetype>(count, 0));
         if (count < 0 && error == EINTR)
             continue;
-        if (count < 0)
-            ok = false;
         if (count <= 0)
-            break;
+            return count == 0;
     }
+    return true;
+}
+
+int openAt(int folder, const char* path)
+{
+    // Without waiting: the owner of a process may take a lease on its files where the kernel allows that
+    // in /proc, and an open that waits for it waits the lease-break time (45 s), all enforcement with it.
+    return ::openat(folder, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+bool readAt(int folder, const char* path, QByteArray& into, qsizetype limit)
+{
+    const int fd = openAt(folder, path);
+    if (fd < 0)
+        return false;
+    into.resize(0);
+    const bool ok = appendFrom(fd, into, limit, 4096);
     ::close(fd);
     return ok;
 }
@@ -116,18 +135,22 @@ QByteArrayView programInTitle(QByteArrayView title, QByteArrayView file, QByteAr
     return {};
 }
 
-// The kernel starts a "#!" script as: the interpreter, at most one option from that line, the script's
-// path, the arguments; and names the process after the script, not after the interpreter it runs. A program
-// the kernel named after its own file runs no script, whatever its arguments are called.
+// The kernel starts a "#!" script as: the interpreter, that line's option if it has one, the script's path,
+// the arguments; and names the process after the script, not after the interpreter it runs. An interpreter
+// that is a script itself is started so in turn, so the path follows as many interpreters and options as
+// the chain has, each from a "#!" line (at most interpreterLineBytes), five lines at most. The path is the
+// first of them that names the file the kernel named the process after: what follows it is the script's
+// arguments, and a program the kernel named after its own file runs no script, whatever they are called.
 QByteArrayView scriptPathIn(QByteArrayView afterProgram, QByteArrayView taskName)
 {
     QByteArrayView rest = afterProgram;
-    for (int argument = 0; argument < 2 && !rest.isEmpty(); ++argument) {
+    for (int argument = 0; argument <= maxInterpreterArguments && !rest.isEmpty(); ++argument) {
         const qsizetype end = rest.indexOf('\0');
         const QByteArrayView path = end < 0 ? rest : rest.first(end);
-        if (namedAfter(taskName, lastComponent(path)))
+        if (path.size() <= maxPathBytes && namedAfter(taskName, lastComponent(path)))
             return path;
-        if (end < 0)
+        // Neither an interpreter nor an option: no script's path follows.
+        if (end < 0 || path.isEmpty() || path.size() > interpreterLineBytes)
             break;
         rest = rest.sliced(end + 1);
     }
@@ -187,6 +210,23 @@ bool readFile(int proc, const char* pid, const char* name, QByteArray& into, qsi
     return readAt(proc, path, into, limit);
 }
 
+bool readCommandLine(int proc, const char* folder, QByteArray& into, QByteArrayView executable, bool wholeCommand)
+{
+    char path[sizeof(dirent::d_name) + 16];
+    std::snprintf(path, sizeof path, "%s/cmdline", folder);
+    const int fd = openAt(proc, path);
+    if (fd < 0)
+        return false;
+    into.resize(0);
+    const qsizetype first = wholeCommand ? maxCommandBytes : namedCommandBytes;
+    bool ok = appendFrom(fd, into, first, wholeCommand ? 4096 : first);
+    // The rest only where the names go on beyond the first bytes.
+    if (ok && into.size() == first && first < maxCommandBytes && !namedWithin(into, executable))
+        ok = appendFrom(fd, into, maxCommandBytes, first);
+    ::close(fd);
+    return ok;
+}
+
 // A process's name, the only text it chooses in the file, comes with its line breaks escaped, so it
 // cannot forge that line.
 std::optional<quint32> realUid(QByteArrayView status)
@@ -224,7 +264,7 @@ std::optional<StatFields> statFields(qint64 pid, QByteArrayView stat)
     StatFields result;
     result.name = part(stat, open + 1, close - open - 1);
     const QByteArrayView fields = part(stat, close + 1);
-    // Field 3 is the state, field 22 the start time.
+    // Field 3 is the state, field 9 the flags, field 20 the threads, field 22 the start time.
     int field = 2;
     for (qsizetype at = 0; at < fields.size();) {
         while (at < fields.size() && (fields[at] == ' ' || fields[at] == '\n'))
@@ -239,6 +279,8 @@ std::optional<StatFields> statFields(qint64 pid, QByteArrayView stat)
             result.state = fields[at];
         if (field == 9)
             result.flags = decimal(part(fields, at, end - at)).value_or(0);
+        if (field == 20)
+            result.threads = decimal(part(fields, at, end - at)).value_or(0);
         if (field == 22) {
             const std::optional<quint64> startTime = decimal(part(fields, at, end - at));
             if (!startTime)
@@ -273,7 +315,7 @@ QByteArrayView scriptPathOf(QByteArrayView cmdline, QByteArrayView name, QByteAr
     return scriptPathIn(cmdline.sliced(end + 1), name);
 }
 
-Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArrayView executable)
+Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArrayView executable, bool withCommand)
 {
     // An empty file is a process without memory: a kernel thread, a zombie or one that is ending. One
     // started without arguments has a single empty one.
@@ -281,10 +323,12 @@ Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArra
     while (cmdline.endsWith('\0'))
         cmdline.chop(1);
     const QByteArrayView file = fileOf(executable);
-    Names names{
-        commandOf(cmdline, name, state), std::nullopt, QString::fromUtf8(withoutMemoryPrefix(file)), {}, {}, {}};
+    Names names{{}, std::nullopt, QString::fromUtf8(withoutMemoryPrefix(file)), {}, {}, {}};
     if (executable.isEmpty() && hasArguments)
         names.taskName = printable(withoutMemoryPrefix(name));
+    // Without a program the command is what names it.
+    if (withCommand || cmdline.isEmpty())
+        names.command = commandOf(cmdline, name, state);
     if (cmdline.isEmpty())
         return names;
     const qsizetype end = cmdline.indexOf('\0');
@@ -297,6 +341,16 @@ Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArra
         names.script = printable(lastComponent(scriptPathOf(cmdline, name, executable)));
     }
     return names;
+}
+
+bool namedWithin(QByteArrayView cmdline, QByteArrayView executable)
+{
+    const qsizetype end = cmdline.indexOf('\0');
+    if (end < 0)
+        return false;
+    const QByteArrayView rest = cmdline.sliced(end + 1);
+    // Only where the file it runs is known can it run a script (scriptPathOf).
+    return !withoutArguments(rest) && (executable.isEmpty() || rest.size() >= scriptSpan);
 }
 
 QString scriptFileOf(int proc, const char* pid, QByteArrayView path)
@@ -366,6 +420,46 @@ Names namesOf(int proc, const char* pid, QByteArrayView cmdline, QByteArrayView 
     return names;
 }
 
+bool leaderEnded(const StatFields& fields)
+{
+    return fields.state == 'Z' && fields.threads > 1 && (fields.flags & kernelThreadFlag) == 0;
+}
+
+QByteArray liveThreadOf(int proc, const char* name, qint64 pid, QByteArray& executable, QByteArray& cmdline,
+                        bool wholeCommand)
+{
+    char path[sizeof(dirent::d_name) + 8];
+    std::snprintf(path, sizeof path, "%s/task", name);
+    const int fd = ::openat(proc, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    DIR* tasks = ::fdopendir(fd);
+    if (!tasks) {
+        ::close(fd);
+        return {};
+    }
+    QByteArray found;
+    QByteArray link, arguments;
+    while (const dirent* entry = ::readdir(tasks)) {
+        const std::optional<qint64> tid = pidOf(entry->d_name);
+        if (!tid || *tid == pid)
+            continue;
+        const QByteArray folder = QByteArray(path) + '/' + entry->d_name;
+        // The link first, as for a process: an exec after it shows as a change at the next look.
+        link = executableLink(proc, folder.constData());
+        // A thread that is ending has let go of the memory and shows no command line.
+        if (readCommandLine(proc, folder.constData(), arguments, linkTarget(link), wholeCommand) &&
+            !arguments.isEmpty()) {
+            found = folder;
+            executable = std::move(link);
+            cmdline = std::move(arguments);
+            break;
+        }
+    }
+    ::closedir(tasks);
+    return found;
+}
+
 std::optional<Row> readProcess(int proc, const char* name, qint64 pid, const Filter& filter, Buffers& buffers)
 {
     // The folder belongs to the process's effective user: one look skips other users' processes
@@ -373,7 +467,7 @@ std::optional<Row> readProcess(int proc, const char* name, qint64 pid, const Fil
     struct stat owner {};
     if (filter.user && (::fstatat(proc, name, &owner, 0) != 0 || owner.st_uid != *filter.user))
         return std::nullopt;
-    const QByteArray executable = executableLink(proc, name);
+    QByteArray executable = executableLink(proc, name);
     // A process that is gone by the time one of its files is opened is no longer in the table. The
     // command line before the name: a name read after an exec is told by the next look's command line.
     if (!readFile(proc, name, "cmdline", buffers.cmdline, maxCommandBytes) ||
@@ -382,7 +476,11 @@ std::optional<Row> readProcess(int proc, const char* name, qint64 pid, const Fil
     const std::optional<StatFields> fields = statFields(pid, buffers.stat);
     if (!fields)
         return std::nullopt;
-    Names names = namesOf(proc, name, buffers.cmdline, fields->name, fields->state, linkTarget(executable));
+    QByteArray thread;
+    if (buffers.cmdline.isEmpty() && leaderEnded(*fields))
+        thread = liveThreadOf(proc, name, pid, executable, buffers.cmdline, true);
+    Names names = namesOf(proc, thread.isEmpty() ? name : thread.constData(), buffers.cmdline, fields->name,
+                          fields->state, linkTarget(executable));
     if (filter.names && !filter.names(names))
         return std::nullopt;
     if (!readFile(proc, name, "status", buffers.status, 16384))

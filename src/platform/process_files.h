@@ -16,6 +16,8 @@ namespace tolvane::ProcessTable::Files {
 
 // A command line is read up to this size; the executable and its first arguments come first.
 constexpr qsizetype maxCommandBytes = 256 * 1024;
+// Where the command is not wanted, a command line is read this far first: the names usually lie within.
+constexpr qsizetype namedCommandBytes = 16 * 1024;
 // The kernel's PF_KTHREAD flag of a task.
 constexpr quint64 kernelThreadFlag = 0x00200000;
 // The kernel keeps this many bytes of a process's name ("comm").
@@ -26,6 +28,8 @@ struct StatFields {
     QByteArrayView name;
     char state = 0;
     quint64 flags = 0;
+    // Its threads; a first thread that has ended counts until the last one ends.
+    quint64 threads = 0;
     quint64 startTime = 0;
     // The size of its memory; 0 once an ending process has let go of it (and for a kernel thread).
     quint64 memory = 0;
@@ -42,6 +46,9 @@ std::optional<quint64> decimal(QByteArrayView text);
 std::optional<qint64> pidOf(const char* name);
 
 bool readFile(int proc, const char* pid, const char* name, QByteArray& into, qsizetype limit);
+// The "cmdline" file of the folder; without `wholeCommand` only as far as the names but the command need
+// (see namedWithin), given the executable link's target.
+bool readCommandLine(int proc, const char* folder, QByteArray& into, QByteArrayView executable, bool wholeCommand);
 std::optional<StatFields> statFields(qint64 pid, QByteArrayView stat);
 // The first number of the "Uid:" line.
 std::optional<quint32> realUid(QByteArrayView status);
@@ -50,8 +57,14 @@ bool withoutArguments(QByteArrayView cmdline);
 // The names from a "cmdline" file, the name and state in "stat" (the name tells a script and a title
 // apart from arguments; it and the state are shown without arguments) and the executable link's target
 // (or nothing when it cannot be read). All but the script's own file name, which only the process's
-// folder tells (scriptFileOf).
-Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArrayView executable);
+// folder tells (scriptFileOf). Without `withCommand` the command of a process with arguments stays empty,
+// and the first bytes of its command line do where namedWithin() says so.
+Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArrayView executable,
+              bool withCommand = true);
+// Whether these first bytes of a longer command line tell every name but the command: the first
+// argument ends within them, something follows it (a title written over the arguments is one string,
+// which may be padded with NULs), and where a script may run, they reach as far as its path can.
+bool namedWithin(QByteArrayView cmdline, QByteArrayView executable);
 // The path of the "#!" script among the arguments as the kernel was given it; empty when the process
 // runs none.
 QByteArrayView scriptPathOf(QByteArrayView cmdline, QByteArrayView name, QByteArrayView executable);
@@ -70,6 +83,16 @@ QByteArrayView linkTarget(const QByteArray& link);
 // namesOf() with the script's own file name, for the process of that folder.
 Names namesOf(int proc, const char* pid, QByteArrayView cmdline, QByteArrayView name, char state,
               QByteArrayView executable);
+
+// Whether the process's first thread has ended while others run on: the kernel shows it as a zombie, with
+// neither an executable link nor a command line, until its last thread ends.
+bool leaderEnded(const StatFields& fields);
+// For such a process, the folder of a thread that runs on ("<pid>/task/<tid>"), with that thread's
+// executable link (as executableLink() gives it) and command line read into `executable` and `cmdline`,
+// which show what the process runs; empty, and the two left as they were, when no thread has a command
+// line.
+QByteArray liveThreadOf(int proc, const char* name, qint64 pid, QByteArray& executable, QByteArray& cmdline,
+                        bool wholeCommand);
 
 // One process as read() reads it; none when the filter leaves it out or it ended meanwhile.
 std::optional<Row> readProcess(int proc, const char* name, qint64 pid, const Filter& filter, Buffers& buffers);

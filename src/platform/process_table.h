@@ -10,7 +10,8 @@
 
 namespace tolvane::ProcessTable {
 
-// What a process is started as and runs: the part of its row that a filter tests.
+// What a process is started as and runs: the part of its row that a filter tests. Where its first thread
+// has ended while others run on, as a thread that runs on shows it.
 struct Names {
     // The command line as "ps -o command" prints it: the arguments joined by spaces, control characters
     // as "?"; a process without arguments (a kernel thread) as its name in brackets.
@@ -24,8 +25,9 @@ struct Names {
     // program run from memory without "memfd:"; empty when the link cannot be read.
     QString file;
     // The file name of the script it runs, when it was started through "#!": the kernel puts the script's
-    // path after the interpreter and its one option, and names the process after the script, not after the
-    // file it runs. Empty otherwise.
+    // path after the interpreter and that line's option (after each interpreter and option in turn where
+    // the interpreter is a script too), and names the process after the script, not after the file it
+    // runs. Empty otherwise.
     QString script;
     // Where the executable link cannot be read: the kernel's name of the process ("comm": the name of the
     // file it was started from, cut to its first 15 bytes, unless the process renamed itself). Empty
@@ -59,6 +61,10 @@ struct Filter {
     // While this stays the same (and is not 0), a Tracker may keep the test's answer for names it has
     // tested before: the caller changes it whenever the test would answer differently.
     quint64 namesGeneration = 0;
+    // Whether the test looks at the command of a process with arguments. Where it does not, a Tracker
+    // gives it none (an empty text) for such a process and reads a long command line only as far as the
+    // other names need.
+    bool testsCommand = true;
 };
 
 // Every process readable now that the filter keeps, in the order of their pids; none when /proc cannot

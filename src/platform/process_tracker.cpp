@@ -104,8 +104,8 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
         if (known.foreign || !passes(filter, known))
             return;
         if (std::optional<Row> row = readProcess(proc, name, pid, filter, buffers)) {
-            if (static_cast<const Names&>(*row) != known.names) {
-                known.names = *row;
+            if (Names seen = tested(filter, *row); seen != known.names) {
+                known.names = std::move(seen);
                 known.tested = 0;
             }
             rows.push_back(std::move(*row));
@@ -196,13 +196,17 @@ bool Tracker::stillCurrent(const Look& look, const char* name, qint64 pid, Known
     if (!sameExecutable(look, name, known))
         return false;
     // A process that execs its own executable again keeps its link and, often, its name: only its command
-    // line tells, and the sweep reads that now and then.
-    return !(known.unsettled || swept(pid)) || relearnCommand(look.proc, name, known);
+    // line tells, and the sweep reads that now and then. One still settling has it read again when it
+    // renamed itself, and one without arguments yet (an exec half done) at every look.
+    if ((known.unsettled && (known.argless || renamed(look, name, known))) || swept(pid))
+        return relearnCommand(look, name, known);
+    known.unsettled = known.unsettled && stillSettling(known.startTime);
+    return true;
 }
 
 bool Tracker::sameExecutable(const Look& look, const char* name, const Known& known)
 {
-    if (!sameExecutableLink(look.proc, name, known.executable))
+    if (!sameExecutableLink(look.proc, folderOf(name, known), known.executable))
         return false;
     // A link that cannot be read (a program whose file this user cannot read, or that is set-id, cannot be
     // traced) reads the same before and after an exec; the name, which every exec sets, is read instead.
@@ -213,6 +217,21 @@ bool Tracker::sameExecutable(const Look& look, const char* name, const Known& kn
     if (!readFile(look.proc, name, "comm", comm, 64))
         return false;
     return QByteArrayView(comm).chopped(comm.endsWith('\n') ? 1 : 0) == known.name;
+}
+
+bool Tracker::renamed(const Look& look, const char* name, Known& known)
+{
+    if (linkTarget(known.executable).isEmpty())
+        return false;
+    QByteArray comm;
+    // Gone, most likely: the command line's read tells.
+    if (!readFile(look.proc, name, "comm", comm, 64))
+        return true;
+    comm.chop(comm.endsWith('\n') ? 1 : 0);
+    if (comm == known.name)
+        return false;
+    known.name = std::move(comm);
+    return true;
 }
 
 bool Tracker::watched(const Look& look, const Known& known)
@@ -227,43 +246,56 @@ bool Tracker::sameOwner(const Look& look, const char* name, const Known& known)
            folder.st_uid == known.owner;
 }
 
-bool Tracker::relearnCommand(int proc, const char* name, Known& known)
+bool Tracker::relearnCommand(const Look& look, const char* name, Known& known)
 {
     // Without arguments its name and state show, and those are learnt from "stat" with the rest.
     QByteArray cmdline;
-    if (!readFile(proc, name, "cmdline", cmdline, maxCommandBytes) || withoutArguments(cmdline))
-        return false;
     const QByteArrayView target = linkTarget(known.executable);
-    if (namesFor(proc, name, cmdline, 0, known) != known.names) {
+    if (!readCommandLine(look.proc, folderOf(name, known), cmdline, target, look.filter->testsCommand) ||
+        withoutArguments(cmdline))
+        return false;
+    if (namesFor(look, name, cmdline, 0, known) != known.names) {
         // An exec or a new title may come with a new name, which tells a script or a title's program. Read
         // after the command line: an exec between the two shows as a change again at the next look.
         QByteArray comm;
-        if (!readFile(proc, name, "comm", comm, 64))
+        if (!readFile(look.proc, name, "comm", comm, 64))
             return false;
         comm.chop(comm.endsWith('\n') ? 1 : 0);
         // Where the link cannot be read, a new name is the sign of an exec: all is learnt again.
         if (comm != known.name && target.isEmpty())
             return false;
         known.name = std::move(comm);
-        known.names = namesFor(proc, name, cmdline, 0, known);
+        known.names = namesFor(look, name, cmdline, 0, known);
         known.tested = 0;
     }
     known.unsettled = stillSettling(known.startTime);
     return true;
 }
 
-Names Tracker::namesFor(int proc, const char* name, QByteArrayView cmdline, char state, Known& known)
+Names Tracker::namesFor(const Look& look, const char* name, QByteArrayView cmdline, char state, Known& known)
 {
     const QByteArrayView target = linkTarget(known.executable);
-    Names names = namesOf(cmdline, known.name, state, target);
+    Names names = namesOf(cmdline, known.name, state, target, look.filter->testsCommand);
     const QByteArrayView path = scriptPathOf(cmdline, known.name, target);
     if (path.isEmpty() || path != known.scriptPath) {
         known.scriptPath = path.toByteArray();
-        QString own = scriptFileOf(proc, name, path);
+        QString own = scriptFileOf(look.proc, folderOf(name, known), path);
         known.scriptFile = own != names.script ? std::move(own) : QString();
     }
     names.scriptFile = known.scriptFile;
     return names;
+}
+
+Names Tracker::tested(const Filter& filter, Names names)
+{
+    if (!filter.testsCommand && names.program)
+        names.command.clear();
+    return names;
+}
+
+const char* Tracker::folderOf(const char* name, const Known& known)
+{
+    return known.thread.isEmpty() ? name : known.thread.constData();
 }
 
 bool Tracker::stillSettling(quint64 startTime) const
@@ -298,11 +330,16 @@ bool Tracker::learn(const Look& look, const char* name, qint64 pid, Known& known
     // at the next look, never as stale names.
     known.executable = executableLink(proc, name);
     QByteArray stat, cmdline;
-    if (!readFile(proc, name, "cmdline", cmdline, maxCommandBytes) || !readFile(proc, name, "stat", stat, 4096))
+    const bool wholeCommand = look.filter->testsCommand;
+    if (!readCommandLine(proc, name, cmdline, linkTarget(known.executable), wholeCommand) ||
+        !readFile(proc, name, "stat", stat, 4096))
         return false;
     const std::optional<StatFields> fields = statFields(pid, stat);
     if (!fields)
         return false;
+    known.thread.clear();
+    if (cmdline.isEmpty() && leaderEnded(*fields))
+        known.thread = liveThreadOf(proc, name, pid, known.executable, cmdline, wholeCommand);
     const bool argless = withoutArguments(cmdline);
     // Without arguments for a moment: an exec half done (the new image before its arguments) or an ending
     // process that has let go of its memory and is not yet a zombie. One seen so at two looks in a row and
@@ -310,7 +347,7 @@ bool Tracker::learn(const Look& look, const char* name, qint64 pid, Known& known
     const bool passing = argless && fields->state != 'Z' &&
                          (fields->memory == 0 || !(known.argless && known.startTime == fields->startTime));
     known.name = fields->name.toByteArray();
-    known.names = namesFor(proc, name, cmdline, fields->state, known);
+    known.names = namesFor(look, name, cmdline, fields->state, known);
     known.tested = 0;
     known.startTime = fields->startTime;
     known.kernelThread = (fields->flags & kernelThreadFlag) != 0;
@@ -332,6 +369,7 @@ bool Tracker::learnForeign(int proc, const char* name, qint64 pid, Known& known)
     known.names = {};
     known.scriptPath.clear();
     known.scriptFile.clear();
+    known.thread.clear();
     known.tested = 0;
     known.startTime = fields->startTime;
     known.kernelThread = (fields->flags & kernelThreadFlag) != 0;

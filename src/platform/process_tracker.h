@@ -21,14 +21,15 @@ namespace tolvane::ProcessTable {
 // pass the filter is read whole as read() reads it. Another user's process costs a look at its folder,
 // whose owner tells when it comes to belong to the filter's user; its command line is never read. So the
 // rows are those read(filter) gives, at a fraction of the cost. What it sees late: a process of the
-// filter's user that execs the same executable again, or rewrites its command line in place more than two
-// seconds after it started, keeps the names read before in the filter's eyes until its next sweep, at most
-// `listingEvery` reads later; and a settled process that execs in place is seen up to `defaultRestingTurn`
-// reads late.
+// filter's user that execs the same executable again under the same name, or rewrites its command line in
+// place without renaming itself, keeps the names read before in the filter's eyes until its next sweep, at
+// most `listingEvery` reads later; and a settled process that execs in place is seen up to
+// `defaultRestingTurn` reads late.
 class Tracker {
 public:
     // Programs that set their own title (a browser's helpers, servers' workers) do so at once after they
-    // start: a process is read again at every look until it is this old.
+    // start, and those that rename themselves with it do that at once too: a process's name is looked at
+    // again at every look until it is this old, and its command line read again when the name changed.
     static constexpr std::chrono::seconds defaultSettling{2};
     // Up to this many ids handed out since the look before last are looked up one by one; more, and /proc
     // is listed, which costs as much as looking up a few dozen.
@@ -90,6 +91,9 @@ private:
         // that is another.
         QByteArray scriptPath;
         QString scriptFile;
+        // Where its first thread has ended, the folder of the thread it is read through (see
+        // Files::liveThreadOf): its link and command line are that thread's. Empty otherwise.
+        QByteArray thread;
     };
 
     // How one read looks at the processes it knows.
@@ -111,13 +115,20 @@ private:
     bool stillCurrent(const Look& look, const char* name, qint64 pid, Known& known);
     // Whether no exec shows: the link is the same or, where it cannot be read, the name.
     static bool sameExecutable(const Look& look, const char* name, const Known& known);
+    // Whether the process renamed itself since the name was read, which a title set with the name
+    // comes with; the new name is kept. Where the link cannot be read, sameExecutable() has looked.
+    static bool renamed(const Look& look, const char* name, Known& known);
     static bool watched(const Look& look, const Known& known);
     // Whether another user's process still is, and belongs to the same user.
     static bool sameOwner(const Look& look, const char* name, const Known& known);
     // A settling process's title may change, not its start; false when it must be learnt whole again.
-    bool relearnCommand(int proc, const char* name, Known& known);
+    bool relearnCommand(const Look& look, const char* name, Known& known);
     // The names of a command line; the script's own file name is looked up again only for a new path.
-    static Names namesFor(int proc, const char* name, QByteArrayView cmdline, char state, Known& known);
+    static Names namesFor(const Look& look, const char* name, QByteArrayView cmdline, char state, Known& known);
+    // The names as the filter's test sees them (see Filter::testsCommand).
+    static Names tested(const Filter& filter, Names names);
+    // The folder its link and command line are read from.
+    static const char* folderOf(const char* name, const Known& known);
     bool stillSettling(quint64 startTime) const;
     static bool passes(const Filter& filter, Known& known);
     bool learn(const Look& look, const char* name, qint64 pid, Known& known);

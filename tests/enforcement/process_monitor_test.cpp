@@ -1,11 +1,13 @@
 #include "as_nobody.h"
 #include "base/identifiers.h"
 #include "enforcement/process_monitor.h"
+#include "first_thread_ends.h"
 #include "log/log.h"
 #include "platform/process_control.h"
 #include "probe_process.h"
 #include "spawned_process.h"
 #include "support/file_override.h"
+#include "support/other_user.h"
 #include "support/qt_printers.h"
 
 #include <atomic>
@@ -67,6 +69,17 @@ ProcessMonitor::MatchHandler terminating(ProcessMonitor& monitor, Seen& seen, st
             return false;
         return monitor.terminate(entry.pid, forceAfter, entry.startTime);
     };
+}
+
+// A monitor watching `rule` stops the program and hands it over once.
+void expectStoppedOnce(test::SpawnedProcess& program, const QString& rule)
+{
+    ProcessMonitor monitor(fastInterval);
+    Seen seen;
+    monitor.start([&] { return QStringList{rule}; }, terminating(monitor, seen, {program.pid()}));
+    EXPECT_TRUE(program.waitForExit(10000));
+    EXPECT_EQ(seen.forPid(program.pid()).size(), 1u);
+    monitor.stop();
 }
 
 } // namespace
@@ -155,6 +168,22 @@ read x
         {"the same file as its second argument", R"(mkdir data; cp /usr/bin/tail "$T-prog-a";
             touch "data/$T-prog-b.txt"; exec "./$T-prog-a" -f "data/$T-prog-b.txt" "$N")",
          "T-prog-b", false},
+        // Interpreters that are scripts themselves: the kernel puts each one's path, and its option, first.
+        {"a script through a chain of interpreters", R"(printf '#!/bin/sh
+read x
+' > interp2; printf '#!%s/interp2\n' "$PWD" > interp1; printf '#!%s/interp1\n' "$PWD" > "$T";
+            chmod +x interp2 interp1 "$T"; exec "./$T" "$N")",
+         "T", true},
+        {"a script after an interpreter's option", R"(mkdir apps; printf '#!/bin/sh
+read x
+' > interpx; printf '#!%s/interpx -x\n' "$PWD" > "apps/$T"; chmod +x interpx "apps/$T";
+            exec "$PWD/apps/$T" "$N")",
+         "T", true},
+        {"a chain's script given a file named like the rule", R"(printf '#!/bin/sh
+read x
+' > interp2; printf '#!%s/interp2\n' "$PWD" > interp1; printf '#!%s/interp1\n' "$PWD" > innocent;
+            chmod +x interp2 interp1 innocent; touch "$T"; exec ./innocent "$PWD/$T" "$N")",
+         "T", false},
         {"a script through a link of another name", R"(mkdir apps links; printf '#!/bin/sh
 read x
 ' > "apps/$T"; chmod +x "apps/$T"; ln -s "../apps/$T" links/other; exec links/other "$N")",
@@ -274,13 +303,7 @@ TEST(ProcessMonitor, StopsAProgramThatCannotBeReadStartedUnderAnotherName)
             GTEST_SKIP()
                 << "this user can read the link of a program whose image it cannot read (a tracing capability?)";
 
-        ProcessMonitor monitor(fastInterval);
-        Seen seen;
-        const QString rule = QString::fromLatin1(c.rule).replace(u'T', tag);
-        monitor.start([&] { return QStringList{rule}; }, terminating(monitor, seen, {program.pid()}));
-        EXPECT_TRUE(program.waitForExit(10000));
-        EXPECT_EQ(seen.forPid(program.pid()).size(), 1u);
-        monitor.stop();
+        expectStoppedOnce(program, QString::fromLatin1(c.rule).replace(u'T', tag));
     }
 }
 
@@ -307,12 +330,107 @@ TEST(ProcessMonitor, StopsAProgramRunFromMemoryByItsName)
                                                                               10);
     }));
 
-    ProcessMonitor monitor(fastInterval);
-    Seen seen;
-    monitor.start([&] { return QStringList{tag}; }, terminating(monitor, seen, {program.pid()}));
-    EXPECT_TRUE(program.waitForExit(10000));
-    EXPECT_EQ(seen.forPid(program.pid()).size(), 1u);
-    monitor.stop();
+    expectStoppedOnce(program, tag);
+}
+
+namespace {
+
+// Whether the executable link of a thread of the process other than its first can be read.
+bool threadLinkReadable(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        if (tid != QString::number(pid) &&
+            ::readlink(QFile::encodeName(tasks.filePath(tid + QStringLiteral("/exe"))).constData(), target,
+                       sizeof target) >= 0)
+            return true;
+    }
+    return false;
+}
+
+// Starts a copy of the program whose first thread ends, as `image` under the name `startedAs`, and stops it
+// with a monitor watching `rule`; the first thread has ended before the monitor starts. `hidden`: the
+// program's file must not be known to this user.
+void expectStoppedOnceItsFirstThreadEnded(const QString& image, const QByteArray& startedAs, const QString& rule,
+                                          const std::vector<QByteArray>& options = {}, bool hidden = false)
+{
+    std::vector<QByteArray> arguments{startedAs};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    test::SpawnedProcess program(image, arguments);
+    ASSERT_GT(program.pid(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return test::showsAsZombie(program.pid()); }));
+    // The kernel has nothing left to show of it but its name and its threads.
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(program.pid()));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(cmdline.readAll().isEmpty());
+    if (hidden && threadLinkReadable(program.pid()))
+        GTEST_SKIP() << "this user can read the link of a program it cannot read (a tracing capability?)";
+    expectStoppedOnce(program, rule);
+}
+
+} // namespace
+
+// A program whose first thread ends while another runs on shows as a zombie with neither its file nor its
+// command line: it is named from a thread that runs on, and stopped as any other.
+TEST(ProcessMonitor, StopsAProgramWhoseFirstThreadEnded)
+{
+    struct Case {
+        const char* name;
+        // The name it is started by, with "I" for the image's path.
+        const char* startedAs;
+        std::vector<QByteArray> options;
+    };
+    const Case cases[] = {
+        {"started by its path", "I", {}},
+        {"under another name", "innocent", {}},
+        // Root reads a non-dumpable program's files as ever.
+        {"non-dumpable, under another name", "innocent", {"non-dumpable"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString tag = QStringLiteral("tvt") + newUuidText().left(8).toLower();
+        const QString image = dir.filePath(tag);
+        ASSERT_TRUE(QFile::copy(test::firstThreadEndsProgram(), image));
+        const QByteArray startedAs = QByteArray(c.startedAs).replace("I", QFile::encodeName(image));
+        expectStoppedOnceItsFirstThreadEnded(image, startedAs, tag, c.options);
+    }
+}
+
+// The same where the user may run the program but not read it, or it makes itself non-dumpable: only the
+// kernel's name of it tells what it is, the name of the file it was started from. Only an ordinary user
+// meets this: as root the test runs itself again as nobody, with a copy of the program nobody can reach.
+TEST(ProcessMonitor, StopsAProgramWhoseFirstThreadEndedThatCannotBeRead)
+{
+    if (::geteuid() == 0) {
+        test::ReachableCopies copies;
+        const QString copy = copies.add(test::firstThreadEndsProgram());
+        ASSERT_FALSE(copy.isEmpty()) << "the program could not be copied where nobody may run it";
+        qputenv("TOLVANE_FIRST_THREAD_ENDS", QFile::encodeName(copy));
+        test::runAgainAsNobody("ProcessMonitor.StopsAProgramWhoseFirstThreadEndedThatCannotBeRead");
+        qunsetenv("TOLVANE_FIRST_THREAD_ENDS");
+        return;
+    }
+    struct Case {
+        const char* name;
+        bool readable;
+        std::vector<QByteArray> options;
+    };
+    const Case cases[] = {
+        {"an image that cannot be read", false, {}},
+        {"a program that makes itself non-dumpable", true, {"non-dumpable"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString tag = QStringLiteral("tvn") + newUuidText().left(8).toLower();
+        const QString image = dir.filePath(tag);
+        ASSERT_TRUE(QFile::copy(test::firstThreadEndsProgram(), image));
+        ASSERT_TRUE(QFile::setPermissions(image, (c.readable ? QFile::ReadOwner : QFile::Permissions()) |
+                                                     QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+        expectStoppedOnceItsFirstThreadEnded(image, "innocent", tag, c.options, true);
+    }
 }
 
 // Titles of 130,000 bytes (one argument holds at most 128 KiB) written over the arguments as one string,

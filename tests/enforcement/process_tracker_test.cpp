@@ -2,7 +2,9 @@
 
 #include "as_nobody.h"
 #include "base/identifiers.h"
+#include "first_thread_ends.h"
 #include "platform/process_control.h"
+#include "platform/process_files.h"
 #include "support/child_signal.h"
 #include "support/file_lock_holder.h"
 #include "support/file_override.h"
@@ -329,6 +331,39 @@ TEST(ProcessTracker, LeavesOutAThreadStartedSince)
     EXPECT_EQ(withThread.size(), 1u);
 }
 
+// A program whose first thread ends while a second one runs on shows as a zombie without executable link or
+// command line; both reads name it from the thread that runs on, whether the tracker learnt it before the
+// first thread ended or after.
+TEST(ProcessTracker, NamesAProcessWhoseFirstThreadEndedByAThreadThatRunsOn)
+{
+    TrackedChildren children;
+    const QString image = children.copy("t");
+    ASSERT_TRUE(QFile::copy(test::firstThreadEndsProgram(), image));
+    TrackerAndFullRead reads(children.inCommand());
+    QProcess program;
+    program.start(image, {QStringLiteral("wait")});
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(reads.fullReadShows(program.processId(), u" wait"));
+    EXPECT_EQ(reads.tracked(), reads.full());
+    EXPECT_EQ(reads.tracked(), reads.full());
+
+    program.write("\n");
+    ASSERT_TRUE(program.waitForBytesWritten());
+    ASSERT_TRUE(test::waitForProcess([&] { return test::showsAsZombie(program.processId()); }));
+    TrackerAndFullRead fresh(children.inCommand());
+    for (TrackerAndFullRead* each : {&reads, &fresh}) {
+        const std::vector<Row> after = each->tracked();
+        EXPECT_EQ(after, each->full());
+        const std::optional<Row> row = trackedRow(after, program.processId());
+        ASSERT_TRUE(row.has_value());
+        EXPECT_EQ(row->command, image + QStringLiteral(" wait"));
+        EXPECT_EQ(row->program, image);
+        EXPECT_EQ(row->file, QFileInfo(image).fileName());
+    }
+    program.kill();
+    program.waitForFinished();
+}
+
 // Started under other names than the files they run, settled, then exec'd: the tracker learns the new
 // names as a full read gives them, and only the file's name holds the tag.
 TEST(ProcessTracker, SeesWhatAFullReadSeesOfProgramsStartedUnderOtherNames)
@@ -470,6 +505,8 @@ public:
         quint64 memory = 1 << 20;
         // Its real user; none: this process's.
         std::optional<quint32> uid = std::nullopt;
+        // Clock ticks after boot.
+        quint64 startTime = 100;
     };
 
     QString root() const { return m_dir.path(); }
@@ -523,16 +560,21 @@ public:
     void rename(qint64 pid, const QString& folder, const Process& process)
     {
         const quint64 flags = process.kernelThread ? 0x00200000 : 0x00400100;
-        ASSERT_NO_FATAL_FAILURE(write(folder + QStringLiteral("/stat"),
-                                      QByteArray::number(pid) + " (" + process.name + ") " + process.state + " 1 " +
-                                          QByteArray::number(pid) + ' ' + QByteArray::number(pid) + " 0 -1 " +
-                                          QByteArray::number(flags) + " 0 0 0 0 0 0 0 0 20 0 1 0 100 " +
-                                          QByteArray::number(process.memory) + " 0\n"));
+        ASSERT_NO_FATAL_FAILURE(write(
+            folder + QStringLiteral("/stat"),
+            QByteArray::number(pid) + " (" + process.name + ") " + process.state + " 1 " + QByteArray::number(pid) +
+                ' ' + QByteArray::number(pid) + " 0 -1 " + QByteArray::number(flags) + " 0 0 0 0 0 0 0 0 20 0 1 0 " +
+                QByteArray::number(process.startTime) + ' ' + QByteArray::number(process.memory) + " 0\n"));
         ASSERT_NO_FATAL_FAILURE(write(folder + QStringLiteral("/comm"), process.name + '\n'));
     }
     void rename(qint64 pid, const Process& process)
     {
         ASSERT_NO_FATAL_FAILURE(rename(pid, QString::number(pid), process));
+    }
+    // Writes its command line over in place, as a program that sets its title.
+    void setCommandLine(qint64 pid, const QByteArray& cmdline)
+    {
+        ASSERT_NO_FATAL_FAILURE(write(QString::number(pid) + QStringLiteral("/cmdline"), cmdline));
     }
 
     QString path(const QString& name) const { return QDir(root()).filePath(name); }
@@ -741,4 +783,149 @@ TEST(ProcessTracker, ALeaseOnAProcessFileHoldsNoReadUp)
     EXPECT_TRUE(returned);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].pid, 31);
+}
+
+namespace {
+
+// The files of the fake /proc's process folder that were opened, from an inotify watch on it.
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString& folder)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN);
+    }
+    ~FolderWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool watches() const { return m_fd >= 0; }
+
+    // The names of the files opened since the last call.
+    QStringList opened()
+    {
+        QStringList seen;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t size; (size = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                seen << QString::fromUtf8(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return seen;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Young enough to be settling in any test run.
+constexpr std::chrono::seconds settlingLong = std::chrono::hours(24 * 365);
+
+} // namespace
+
+// A settling process has its name looked at in every read and its command line read again only when the
+// name changed: a program that sets its title and renames itself with it (perl's $0, prctl) is seen at
+// once, and a long command line is not read at every look.
+TEST(ProcessTracker, ReadsASettlingCommandLineAgainOnlyWhenTheNameChanges)
+{
+    FakeProc proc;
+    const QByteArray arguments = QByteArray(1, '\0') + QByteArray(120000, 'a') + '\0' + QByteArray(120000, 'b') + '\0';
+    const FakeProc::Process worker{.name = "worker", .cmdline = "/opt/worker" + arguments, .exe = "/opt/worker"};
+    // An id whose sweep is not in these reads.
+    proc.put(50, worker);
+    proc.setLastPid(70);
+    FolderWatch watch(proc.path(QStringLiteral("50")));
+    ASSERT_TRUE(watch.watches());
+    QStringList programs;
+    ProcessTable::Tracker tracker(settlingLong, proc.root());
+    const ProcessTable::Filter filter{.user = ownUserId(),
+                                      .names =
+                                          [&programs](const ProcessTable::Names& names) {
+                                              programs << names.program.value_or(QString());
+                                              return false;
+                                          },
+                                      .namesGeneration = 1,
+                                      .testsCommand = false};
+    for (int look = 0; look < 4; ++look)
+        ASSERT_EQ(tracker.read(filter), std::vector<Row>());
+    EXPECT_EQ(programs, QStringList{QStringLiteral("/opt/worker")});
+    // Its command line read when it was learnt; then only its name at each look (inotify folds the opens
+    // of one file in a row into one).
+    const QStringList opened = watch.opened();
+    EXPECT_EQ(opened.count(QStringLiteral("cmdline")), 1);
+    EXPECT_EQ(opened.last(), QStringLiteral("comm"));
+    ASSERT_EQ(tracker.read(filter), std::vector<Row>());
+    EXPECT_EQ(watch.opened(), QStringList{QStringLiteral("comm")});
+
+    // A title written over the arguments comes to light with the name that comes with it.
+    proc.setCommandLine(50, "worker: idle" + QByteArray(arguments.size(), '\0'));
+    ASSERT_EQ(tracker.read(filter), std::vector<Row>());
+    EXPECT_EQ(programs.size(), 1);
+    FakeProc::Process renamed = worker;
+    renamed.name = "worker: idle";
+    proc.rename(50, renamed);
+    ASSERT_EQ(tracker.read(filter), std::vector<Row>());
+    EXPECT_EQ(programs, (QStringList{QStringLiteral("/opt/worker"), QStringLiteral("worker: idle")}));
+}
+
+// Where the test does not look at the command, a long command line is read only as far as the other names
+// need, and they come out as they do from the whole of it.
+TEST(ProcessTracker, ReadsALongCommandLineOnlyAsFarAsTheNamesNeed)
+{
+    const QByteArray filler(200000, 'a');
+    const QByteArray nul(1, '\0');
+    struct Case {
+        const char* what;
+        QByteArray name;
+        QByteArray cmdline;
+        QByteArray exe;
+        // Whether it must be read beyond its first bytes.
+        bool whole;
+    };
+    const Case cases[] = {
+        {"long arguments", "worker", "/opt/worker" + nul + filler + nul, "/opt/worker", false},
+        {"a script and long arguments", "blockme", "/bin/sh" + nul + "-e" + nul + "./blockme" + nul + filler + nul,
+         "/usr/bin/dash", false},
+        {"a long first argument", "worker", "/opt/" + filler + nul + "x" + nul, "/opt/worker", true},
+        {"a first argument that leaves no room for a script's path", "worker",
+         "/opt/" + QByteArray(12000, 'w') + nul + filler + nul, "/opt/worker", true},
+        {"the same where no script can run (the file cannot be read)",
+         "worker",
+         "/opt/" + QByteArray(12000, 'w') + nul + filler + nul,
+         {},
+         false},
+        {"a title", "worker", "worker --type=renderer " + filler, "/opt/worker", true},
+        {"a title padded with NULs", "worker", "worker --type=renderer" + QByteArray(100000, '\0'), "/opt/worker",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeProc proc;
+        proc.put(50, {.name = c.name, .cmdline = c.cmdline, .exe = c.exe});
+        proc.setLastPid(70);
+        std::vector<ProcessTable::Names> seen;
+        ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root());
+        const ProcessTable::Filter filter{.user = ownUserId(),
+                                          .names =
+                                              [&seen](const ProcessTable::Names& names) {
+                                                  seen.push_back(names);
+                                                  return false;
+                                              },
+                                          .namesGeneration = 1,
+                                          .testsCommand = false};
+        ASSERT_EQ(tracker.read(filter), std::vector<Row>());
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], ProcessTable::Files::namesOf(c.cmdline, c.name, 'S', c.exe, false));
+        EXPECT_TRUE(seen[0].command.isEmpty());
+        const int root = ::open(QFile::encodeName(proc.root()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(root, 0);
+        QByteArray read;
+        EXPECT_TRUE(ProcessTable::Files::readCommandLine(root, "50", read, c.exe, false));
+        ::close(root);
+        EXPECT_EQ(read.size(), c.whole ? c.cmdline.size() : ProcessTable::Files::namedCommandBytes);
+    }
 }

@@ -159,11 +159,13 @@ void ProcessMonitor::tick()
     // The handler of this tick; a stop from inside it must not pull it away mid-call.
     const MatchHandler handler = m_handler;
     // Only this user's matching processes are read whole; the rest cost a look at what shows a change.
+    // The matcher never looks at a program's arguments, so the command is not tested.
     const ProcessTable::Filter filter{
         .user = user,
         .names =
             [&matcher](const ProcessTable::Names& names) { return matcher.firstMatch(entryOf(names)).has_value(); },
-        .namesGeneration = m_watchedGeneration};
+        .namesGeneration = m_watchedGeneration,
+        .testsCommand = false};
     std::set<qint64> present;
     for (const ProcessTable::Row& row : pollTable(filter).value_or(std::vector<ProcessTable::Row>())) {
         present.insert(row.pid);
