@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <QSet>
+
 namespace tolvane {
 namespace {
 
@@ -198,8 +200,10 @@ void StateStore::finish(qint64 elapsed, bool tampered)
 
 void StateStore::dropCountedEnds(const QStringList& ids)
 {
+    // A state file may hold many: each is looked up, not compared with every id.
+    const QSet<QString> counted(ids.begin(), ids.end());
     mutate([&](AppState& s) {
-        std::erase_if(s.uncountedEnds, [&](const StatEventRecord& end) { return ids.contains(end.id); });
+        std::erase_if(s.uncountedEnds, [&](const StatEventRecord& end) { return counted.contains(end.id); });
     });
 }
 
