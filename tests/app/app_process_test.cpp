@@ -7,9 +7,11 @@
 #include "support/other_user.h"
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
+#include "support/stop_at_replacement.h"
 #include "support/test_files.h"
 
 #include <csignal>
+#include <numeric>
 #include <optional>
 #include <thread>
 
@@ -95,6 +97,8 @@ public:
             ::setresuid(nobodyUid, nobodyUid, nobodyUid) != 0)
             ::_exit(127);
     }
+
+    pid_t pid() const { return pid_t(m_process.processId()); }
 
     int terminate(int signal = SIGTERM)
     {
@@ -567,47 +571,103 @@ TEST(AppProcess, DataFilesReplacedByLinksAreNotWrittenThrough)
     EXPECT_TRUE(StateFile::decode(readBytes(app.stateFile())).has_value());
 }
 
-// Killed the moment the statistics file counts a session's end, the application leaves the state file with
-// the session stopped: the next run neither resumes it nor counts its end again. The ends a window can
-// bring about are the window test's; these come without one: a session running out, a pomodoro's break
-// running out, and a scheduled session whose window closed while the application was not running.
-TEST(AppProcess, AKillAsASessionsEndIsCountedLeavesItStoppedAndCountedOnce)
+// Killed the moment the state file has a session stopped, before the statistics file counts its end or
+// as it does, or while the statistics file cannot be written, the application leaves the state file with
+// the session stopped and its end to count: the next run counts it unless the statistics file holds it,
+// and neither resumes the session nor counts its end twice. The ends a window can bring about are the
+// window test's; these come without one: a session running out, a pomodoro's break running out, and a
+// scheduled session whose window closed while the application was not running.
+TEST(AppProcess, AKillAtAnyMomentAfterASessionsEndLeavesItStoppedAndCountedOnce)
 {
     AppState ranOut = runningSession({site("a.example")});
-    ranOut.focusSession.remainingSec = 2;
+    ranOut.focusSession.remainingSec = 3;
+    ranOut.focusSession.elapsedSec = 1497;
     AppState breakOut = ranOut;
     breakOut.focusSession.mode = FocusMode::Pomodoro;
     breakOut.focusSession.state = FocusState::Break;
     breakOut.focusSession.phase = FocusPhase::Break;
-    const std::pair<const char*, AppState> cases[] = {
-        {"run out", ranOut},
-        {"a pomodoro's break run out", breakOut},
-        {"its window over, the occurrence file unreadable", scheduledAndOver()},
+    struct Case {
+        const char* name;
+        AppState state;
+        bool endsAsItStarts; // before the statistics file could be made unwritable
+        qint64 focusMinutes; // the week's in the state file's summary once the end is counted
+    };
+    const Case cases[] = {
+        {"run out", ranOut, false, 24},
+        {"a pomodoro's break run out", breakOut, false, 24},
+        {"its window over, the occurrence file unreadable", scheduledAndOver(), true, 95},
+    };
+    enum class Moment { StateStopped, StatsCounted, StatsUnwritable };
+    const std::pair<const char*, Moment> moments[] = {
+        {"killed as the state file has it stopped", Moment::StateStopped},
+        {"killed as the statistics file counts it", Moment::StatsCounted},
+        {"killed while the statistics file cannot be written", Moment::StatsUnwritable},
     };
     const auto ends = [](const AppRun& app) {
         return countOf(StatsLog::fromJson(readBytes(app.statsFile())), StatEvent::SessionEnd);
     };
-    const auto stateRuns = [](const AppRun& app) {
-        const auto saved = StateFile::decode(readBytes(app.stateFile()));
-        return !saved || saved->focusSession.isActive();
+    const auto saved = [](const AppRun& app) { return StateFile::decode(readBytes(app.stateFile())); };
+    const auto stateRuns = [&](const AppRun& app) {
+        const std::optional<AppState> state = saved(app);
+        return !state || state->focusSession.isActive();
     };
-    for (const auto& [name, state] : cases) {
-        SCOPED_TRACE(name);
-        AppRun app(state);
-        test::writeBytes(app.occurrencesFile(), R"({"claimed": [{"sch)");
-        app.launch();
-        QElapsedTimer waited;
-        waited.start();
-        while (ends(app) == 0 && waited.elapsed() < 20000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_EQ(app.terminate(SIGKILL), -1);
-        ASSERT_EQ(ends(app), 1) << "the end was never counted";
-        EXPECT_FALSE(stateRuns(app));
+    const auto uncounted = [&](const AppRun& app) {
+        const std::optional<AppState> state = saved(app);
+        return state ? state->uncountedEnds.size() : 0;
+    };
+    // Killed where its write of `path` makes `holds` true; `launch`: it starts then.
+    const auto killWhen = [](AppRun& app, const QString& path, const std::function<bool()>& holds, bool launch) {
+        const auto begin = [&] {
+            if (launch)
+                app.launch();
+            return app.pid();
+        };
+        return test::stopAtReplacement(path, begin, holds) && app.terminate(SIGKILL) == -1;
+    };
+    for (const Case& c : cases) {
+        for (const auto& [moment, when] : moments) {
+            if (when == Moment::StatsUnwritable && c.endsAsItStarts)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + ", " + moment);
+            AppRun app(c.state);
+            test::writeBytes(app.occurrencesFile(), R"({"claimed": [{"sch)");
+            bool killed = false;
+            switch (when) {
+            case Moment::StateStopped:
+                killed = killWhen(
+                    app, app.stateFile(), [&] { return !stateRuns(app); }, true);
+                break;
+            case Moment::StatsCounted:
+                killed = killWhen(
+                    app, app.statsFile(), [&] { return ends(app) == 1; }, true);
+                break;
+            case Moment::StatsUnwritable:
+                // The statistics are read at the start: a folder in the file's place is no file to read then.
+                app.start();
+                QFile::remove(app.statsFile());
+                ASSERT_TRUE(QDir().mkpath(app.statsFile()));
+                ASSERT_TRUE(stateRuns(app)) << "the session ended before the statistics file became unwritable";
+                killed = killWhen(
+                    app, app.stateFile(), [&] { return !stateRuns(app); }, false);
+                ASSERT_TRUE(QDir(app.statsFile()).removeRecursively());
+                break;
+            }
+            ASSERT_TRUE(killed) << "the moment never came";
+            EXPECT_FALSE(stateRuns(app));
+            // The state file lets go of a counted end at its next save, which the kill came before.
+            EXPECT_EQ(uncounted(app), 1u);
+            if (when == Moment::StatsCounted) {
+                EXPECT_EQ(ends(app), 1);
+            }
 
-        QFile::remove(app.socketPath());
-        app.start();
-        EXPECT_EQ(app.terminate(), 0);
-        EXPECT_FALSE(stateRuns(app));
-        EXPECT_EQ(ends(app), 1);
+            QFile::remove(app.socketPath());
+            app.start();
+            EXPECT_EQ(app.terminate(), 0);
+            EXPECT_FALSE(stateRuns(app));
+            EXPECT_EQ(ends(app), 1);
+            EXPECT_EQ(uncounted(app), 0u);
+            const std::vector<qint64> week = saved(app).value_or(AppState()).stats.focusMinutes;
+            EXPECT_EQ(std::accumulate(week.begin(), week.end(), qint64(0)), c.focusMinutes);
+        }
     }
 }

@@ -10,6 +10,7 @@
 #include "support/child_signal.h"
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
+#include "support/stop_at_replacement.h"
 #include "support/test_files.h"
 #include "support/wait.h"
 #include "x_display.h"
@@ -644,45 +645,63 @@ TEST_F(AppWindowTest, WhenTheFocusedControlGoesTheFocusMovesToItsNearestNeighbou
     EXPECT_FALSE(saved->focusSession.isActive());
 }
 
-// 终止 and 确认终止, and the application killed the moment the statistics file counts the end: the state
-// file has the session stopped already, so the next run neither resumes it nor counts its end again.
-TEST_F(AppWindowTest, AStopKilledAsItIsCountedStaysStoppedAndCountedOnce)
+// 终止 and 确认终止, and the application killed the moment the state file has the session stopped, before
+// the statistics file counts the end, or the moment that does: the state file has the end to count, so
+// the next run neither resumes the session nor counts its end twice, and counts it if it was not yet.
+TEST_F(AppWindowTest, AStopKilledAsItIsWrittenOrCountedStaysStoppedAndCountedOnce)
 {
     const AppState state = runningSession({});
     const auto ends = [&] {
         return StatsLog::fromJson(readBytes(user.statsFile())).counts().at(StatEvent::SessionEnd);
     };
+    const auto saved = [&] { return StateFile::decode(readBytes(user.stateFile())); };
     const auto stateRuns = [&] {
-        const auto saved = StateFile::decode(readBytes(user.stateFile()));
-        return !saved || saved->focusSession.isActive();
+        const auto state = saved();
+        return !state || state->focusSession.isActive();
     };
-    {
-        KeyboardWindow window(user, state, appEnvironment(), x.display(), bus.address());
-        const std::string failure = window.start();
-        ASSERT_TRUE(failure.empty()) << failure;
-        KeyboardSession& keys = window.keys;
-        ASSERT_TRUE(keys.tabTo(QStringLiteral("终止")));
-        ASSERT_TRUE(keys.press(XDisplay::keySpace));
-        ASSERT_TRUE(keys.focusBecomes(QStringLiteral("取消")));
-        ASSERT_TRUE(keys.press(XDisplay::keyTab, true));
-        ASSERT_TRUE(keys.focusBecomes(QStringLiteral("确认终止")));
-        ASSERT_EQ(ends(), 0);
-        ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
-        QElapsedTimer waited;
-        waited.start();
-        while (ends() == 0 && waited.elapsed() < waitLimitMs)
-            QThread::msleep(1);
-        ASSERT_TRUE(test::signalChild(window.app().pid(), SIGKILL));
-        EXPECT_EQ(window.app().waitForExit(), -1);
-        ASSERT_EQ(ends(), 1) << "the stop was never counted";
+    const auto uncounted = [&] {
+        const auto state = saved();
+        return state ? state->uncountedEnds.size() : 0;
+    };
+    const std::pair<const char*, bool> moments[] = {
+        {"killed as the state file has it stopped", true},
+        {"killed as the statistics file counts it", false},
+    };
+    for (const auto& [moment, stateFile] : moments) {
+        SCOPED_TRACE(moment);
+        QFile::remove(user.statsFile());
+        {
+            KeyboardWindow window(user, state, appEnvironment(), x.display(), bus.address());
+            const std::string failure = window.start();
+            ASSERT_TRUE(failure.empty()) << failure;
+            KeyboardSession& keys = window.keys;
+            ASSERT_TRUE(keys.tabTo(QStringLiteral("终止")));
+            ASSERT_TRUE(keys.press(XDisplay::keySpace));
+            ASSERT_TRUE(keys.focusBecomes(QStringLiteral("取消")));
+            ASSERT_TRUE(keys.press(XDisplay::keyTab, true));
+            ASSERT_TRUE(keys.focusBecomes(QStringLiteral("确认终止")));
+            ASSERT_EQ(ends(), 0);
+            const auto confirm = [&] {
+                EXPECT_TRUE(keys.press(XDisplay::keySpace, false, false));
+                return pid_t(window.app().pid());
+            };
+            const bool caught = stateFile
+                                    ? test::stopAtReplacement(user.stateFile(), confirm, [&] { return !stateRuns(); })
+                                    : test::stopAtReplacement(user.statsFile(), confirm, [&] { return ends() == 1; });
+            test::signalChild(window.app().pid(), SIGKILL);
+            EXPECT_EQ(window.app().waitForExit(), -1);
+            ASSERT_TRUE(caught) << "the stop was never written";
+            EXPECT_FALSE(stateRuns());
+            EXPECT_EQ(uncounted(), 1u);
+        }
+        QFile::remove(user.socketPath());
+        App next(appEnvironment());
+        ASSERT_TRUE(eventually([&] { return QFile::exists(user.socketPath()); })) << next.describe();
+        EXPECT_EQ(next.terminate(), 0);
         EXPECT_FALSE(stateRuns());
+        EXPECT_EQ(ends(), 1);
+        EXPECT_EQ(uncounted(), 0u);
     }
-    QFile::remove(user.socketPath());
-    App next(appEnvironment());
-    ASSERT_TRUE(eventually([&] { return QFile::exists(user.socketPath()); })) << next.describe();
-    EXPECT_EQ(next.terminate(), 0);
-    EXPECT_FALSE(stateRuns());
-    EXPECT_EQ(ends(), 1);
 }
 
 // Ending a strict session by keys alone: 输入密码终止, whose panel takes

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 using namespace tolvane;
 using test::decoded;
 
@@ -55,6 +57,15 @@ TEST(AppState, WrittenFileHoldsTheTenKeysSorted)
     EXPECT_LT(text.indexOf("\"blocklist\""), text.indexOf("\"focusConfig\""));
     EXPECT_LT(text.indexOf("\"theme\""), text.indexOf("\"themes\""));
     EXPECT_TRUE(text.startsWith("{\n  \"blocklist\": {\n"));
+    // An end the statistics are still to count is an eleventh while there is one.
+    AppState ended;
+    ended.uncountedEnds.push_back(
+        {QStringLiteral("e"), StatEvent::SessionEnd, QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc())});
+    const QByteArray endedText = StateFile::encode(ended);
+    EXPECT_EQ(QJsonDocument::fromJson(endedText).object().size(), 11);
+    EXPECT_LT(endedText.indexOf("\"themes\""), endedText.indexOf("\"uncountedEnds\""));
+    EXPECT_LT(endedText.indexOf("\"uncountedEnds\""), endedText.indexOf("\"view\""));
+    EXPECT_EQ(StateFile::decode(endedText)->uncountedEnds, ended.uncountedEnds);
     AppState withSlash;
     withSlash.themes = {QStringLiteral("a/b")};
     EXPECT_TRUE(StateFile::encode(withSlash).contains(R"("a\/b")"));

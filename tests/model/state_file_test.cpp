@@ -23,6 +23,19 @@ using namespace tolvane;
 
 namespace {
 
+// A session's end as the store keeps it until the statistics count it.
+StatEventRecord uncountedEnd(const char* id, std::optional<qint64> durationMs)
+{
+    return {QString::fromLatin1(id),
+            StatEvent::SessionEnd,
+            QDateTime(QDate(2026, 3, 2), QTime(9, 30), QTimeZone::utc()),
+            QStringLiteral("学习"),
+            std::nullopt,
+            std::nullopt,
+            std::nullopt,
+            durationMs};
+}
+
 class StateFileTest : public ::testing::Test {
 protected:
     void writeRaw(const QByteArray& bytes)
@@ -199,6 +212,8 @@ TEST_F(StateFileTest, FileReadWithLossesIsCopiedAside)
         {"a wrong session", QByteArray(R"({"focusSession": {"totalSec": "many"}})")},
         {"an id of the wrong type",
          QByteArray(R"({"focusSchedules": [{"id": 5, "days": [1], "startMin": 1, "endMin": 2}]})")},
+        {"an uncounted end without its id",
+         QByteArray(R"({"uncountedEnds": [{"type": "session-end", "at": "2026-03-02T09:00:00Z"}]})")},
     };
     for (const auto& [name, bytes] : cases) {
         test::TempHome home;
@@ -254,6 +269,8 @@ TEST_F(StateFileTest, SaveThenLoadGivesTheSameState)
     AppState state = AppState::seeded();
     state.settings.notifyPolicy = state.settings.notifyPolicy.normalized();
     state.view = ViewID::Stats;
+    state.uncountedEnds = {uncountedEnd("e1", 1500), uncountedEnd("e2", std::nullopt)};
+    state.uncountedEnds.back().reason = QStringLiteral("tampered");
     ASSERT_EQ(StateFile::save(m_path, state, m_log), std::nullopt);
     EXPECT_TRUE(StateFile::load(m_path, m_log) == state);
     const QFileInfo folder(AppPaths::supportDirectory());
@@ -346,6 +363,9 @@ TEST(StateFileEncoder, GivesTheBytesOfAFullEncodeAfterEveryKindOfChange)
                                                             BlockKind::App, QStringLiteral("09:15")});
          }},
         {"the recent blocks cleared", [](AppState& s) { s.recentBlocks.clear(); }},
+        {"an end left uncounted", [](AppState& s) { s.uncountedEnds.push_back(uncountedEnd("e/1", 60'000)); }},
+        {"a second", [](AppState& s) { s.uncountedEnds.push_back(uncountedEnd("e2", std::nullopt)); }},
+        {"the ends counted", [](AppState& s) { s.uncountedEnds.clear(); }},
         {"forty websites",
          [](AppState& s) {
              for (int i = 0; i < 40; ++i)

@@ -223,11 +223,11 @@ TEST_F(ScheduledSessionEndTest, AfterARebootASessionKeepsWhatItHadLeftWithinItsW
 }
 
 // A scheduled session that ended before the application was killed stays ended, also when the kill came
-// before anything else ran: the stop is in both files as it returns. It is not reported again and its
-// occurrence does not start again.
+// before anything else ran: the stop is in both files as it returns, or in the occurrence file alone when
+// the kill came between the two writes. Its end is counted once and its occurrence does not start again.
 TEST_F(ScheduledSessionEndTest, ASessionEndedBeforeAKillStaysEnded)
 {
-    enum class Before { Nothing, Stop, StopUnwritten };
+    enum class Before { Nothing, Stop, StopUnwritten, StopInTheOccurrenceFileOnly };
     struct Case {
         const char* name;
         Before before;
@@ -238,8 +238,10 @@ TEST_F(ScheduledSessionEndTest, ASessionEndedBeforeAKillStaysEnded)
     const Case cases[] = {
         {"stopped, relaunched after its window", Before::Stop, local(3, 4, 11, 0), std::nullopt, 1},
         {"stopped, relaunched in its window", Before::Stop, local(3, 4, 10, 10), std::nullopt, 1},
-        // Killed before the statistics counted the end: it stays stopped, counted by none.
-        {"stopped, killed at once", Before::StopUnwritten, local(3, 4, 10, 10), std::nullopt, 0},
+        // Killed before the statistics counted the end: the next start counts it.
+        {"stopped, killed at once", Before::StopUnwritten, local(3, 4, 10, 10), std::nullopt, 1},
+        {"stopped, killed before the state file learnt it", Before::StopInTheOccurrenceFileOnly, local(3, 4, 10, 10),
+         std::nullopt, 1},
         {"running, relaunched in its window", Before::Nothing, local(3, 4, 10, 10), local(3, 4, 10, 30), 0},
         {"running, relaunched after its window", Before::Nothing, local(3, 4, 11, 0), std::nullopt, 1},
     };
@@ -249,7 +251,12 @@ TEST_F(ScheduledSessionEndTest, ASessionEndedBeforeAKillStaysEnded)
         ASSERT_TRUE(session().isActive());
         // The state file holds the running session.
         advance(1s);
-        if (c.before != Before::Nothing) {
+        if (c.before == Before::StopInTheOccurrenceFileOnly) {
+            QJsonObject occurrences = QJsonDocument::fromJson(test::readBytes(occurrencesPath())).object();
+            ASSERT_TRUE(occurrences.contains("session"));
+            occurrences.remove(QStringLiteral("session"));
+            test::writeBytes(occurrencesPath(), QJsonDocument(occurrences).toJson());
+        } else if (c.before != Before::Nothing) {
             ASSERT_TRUE(store().terminateFocus());
             if (c.before == Before::Stop)
                 QCoreApplication::processEvents();

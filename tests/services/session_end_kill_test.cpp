@@ -51,10 +51,21 @@ qint64 endsInStatsFile()
     return found == counts.end() ? 0 : found->second;
 }
 
+std::optional<AppState> stateFile()
+{
+    return StateFile::decode(test::readBytes(AppPaths::stateFile()));
+}
+
 bool stateFileRuns()
 {
-    const std::optional<AppState> saved = StateFile::decode(test::readBytes(AppPaths::stateFile()));
-    return saved && saved->focusSession.isActive();
+    const std::optional<AppState> saved = stateFile();
+    return !saved || saved->focusSession.isActive();
+}
+
+std::size_t uncountedEndsInStateFile()
+{
+    const std::optional<AppState> saved = stateFile();
+    return saved ? saved->uncountedEnds.size() : 0;
 }
 
 bool occurrenceFileHoldsASession()
@@ -62,44 +73,23 @@ bool occurrenceFileHoldsASession()
     return QJsonDocument::fromJson(test::readBytes(AppPaths::scheduleOccurrencesFile())).object().contains("session");
 }
 
-class SessionEndKillTest : public test::ScheduleFixture {
-protected:
-    // The events queued so far run one round at a time. Once the session has ended, the state file has it
-    // stopped, before the statistics file counts the end; once that does, the occurrence file holds none.
-    void expectEndWrittenBeforeItIsCounted()
-    {
-        for (int round = 0; round < 10 && endsInStatsFile() == 0; ++round) {
-            if (!session().isActive()) {
-                EXPECT_FALSE(stateFileRuns()) << "round " << round;
-            }
-            QCoreApplication::processEvents();
-        }
-        ASSERT_EQ(endsInStatsFile(), 1);
-        EXPECT_FALSE(stateFileRuns());
-        EXPECT_FALSE(occurrenceFileHoldsASession());
-    }
-
-    std::size_t startsRecorded()
-    {
-        return environment->stats().recent(StatEvent::SessionStart, 100).size() +
-               environment->stats().recent(StatEvent::ScheduleStart, 100).size();
-    }
-
-    const std::vector<QString>& posted() const { return world->poster->posted; }
-};
+class SessionEndKillTest : public test::ScheduleFixture {};
 
 } // namespace
 
-// Whatever ends a session, the state file (and the occurrence file for a scheduled one) learns it before
-// the statistics count it: killed the moment they do, the next start finds the session stopped and counts
-// its end once.
-TEST_F(SessionEndKillTest, AKillAsTheEndIsCountedLeavesItStoppedAndCountedOnce)
+// Whatever ends a session, the state file has it stopped, and its statistics event among the ends still
+// to count, before anything else is written but the occurrence file's let-go of a scheduled one:
+// killed then, after any number of the events queued by the end, or once the statistics file counted
+// the end, the next start finds the session stopped and its end counted once. It counts an end the
+// statistics file does not hold yet, and the state file then lets go of it.
+TEST_F(SessionEndKillTest, AKillAtAnyMomentAfterTheEndLeavesItStoppedAndCountedOnce)
 {
     const FocusSchedule halfHour = schedule("k", everyDay, 600, 630);
     struct Way {
         const char* name;
         std::function<void()> begin;
         std::function<void()> end;
+        bool countedAtTheStart = false; // the end comes as the application starts, which counts it then
     };
     const auto startWith = [this](const AppState& state) {
         return [this, state] { startAt(local(3, 4, 10, 0), state); };
@@ -133,6 +123,8 @@ TEST_F(SessionEndKillTest, AKillAsTheEndIsCountedLeavesItStoppedAndCountedOnce)
              moved.startMin = 900;
              moved.endMin = 930;
              store().updateSchedule(moved);
+             // The edit reaches the schedules a turn later, and ends the session there.
+             QCoreApplication::processEvents();
          }},
         {"a scheduled session restored after its window", scheduled(10, 0),
          [this] {
@@ -140,69 +132,46 @@ TEST_F(SessionEndKillTest, AKillAsTheEndIsCountedLeavesItStoppedAndCountedOnce)
              reach(local(3, 4, 11, 0));
              environment = world->make();
              environment->start();
-         }},
+         },
+         true},
     };
     for (const Way& way : ways) {
-        SCOPED_TRACE(way.name);
-        way.begin();
-        ASSERT_TRUE(session().isActive());
-        ASSERT_TRUE(stateFileRuns());
-        ASSERT_EQ(endsInStatsFile(), 0);
-        way.end();
-        expectEndWrittenBeforeItIsCounted();
-        killAndRelaunchAt(world->timers.now().addSecs(1));
-        poll();
-        poll();
-        EXPECT_FALSE(session().isActive());
-        EXPECT_EQ(endsRecorded(), 1u);
-        TearDown();
-    }
-}
+        // After `rounds` rounds of the queued events; the last kill comes once the end was counted.
+        bool counted = false;
+        for (int rounds = 0; !counted && rounds < 10; ++rounds) {
+            SCOPED_TRACE(std::string(way.name) + ", killed after " + std::to_string(rounds) + " rounds");
+            way.begin();
+            ASSERT_TRUE(session().isActive());
+            ASSERT_TRUE(stateFileRuns());
+            ASSERT_EQ(endsInStatsFile(), 0);
+            way.end();
+            ASSERT_FALSE(session().isActive());
+            for (int round = 0; round < rounds; ++round)
+                QCoreApplication::processEvents();
+            counted = endsInStatsFile() == 1;
+            EXPECT_FALSE(stateFileRuns());
+            // An end as the application starts lets the occurrence go a turn later; the held session's end
+            // is over then, so it would not start again.
+            if (!way.countedAtTheStart) {
+                EXPECT_FALSE(occurrenceFileHoldsASession());
+            }
+            if (rounds == 0) {
+                EXPECT_EQ(counted, way.countedAtTheStart);
+            }
+            if (!counted) {
+                EXPECT_EQ(uncountedEndsInStateFile(), 1u);
+            }
 
-// A session restored from the state file was started, counted and announced by the run before: going on,
-// it records and posts only what it does from here on. A pomodoro turning to its break records nothing and
-// posts nothing; an end records and posts the end.
-TEST_F(SessionEndKillTest, ARestoredSessionIsNotStartedAgain)
-{
-    const FocusSchedule halfHour = schedule("k", everyDay, 600, 630);
-    AppState scheduledState;
-    scheduledState.settings.locale = Locale::ZhHans;
-    scheduledState.focusSchedules = {halfHour};
-    struct Case {
-        const char* name;
-        AppState state;
-        std::chrono::seconds through;
-        bool ends;
-    };
-    const Case cases[] = {
-        {"a pomodoro turning to its break", running(FocusMode::Pomodoro, FocusPhase::Focus, 2), 3s, false},
-        {"a pomodoro's break ending", running(FocusMode::Pomodoro, FocusPhase::Break, 2), 3s, true},
-        {"a one-off session ending", running(FocusMode::Oneoff, FocusPhase::Focus, 2), 3s, true},
-        // Started by the first run's poll; the relaunch restores it.
-        {"a scheduled session ending with its window", scheduledState, 30min, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        startAt(local(3, 4, 10, 0), c.state);
-        if (!c.state.focusSession.isActive()) {
+            killAndRelaunchAt(world->timers.now().addSecs(1));
             poll();
-            ASSERT_EQ(startsRecorded(), 1u);
+            poll();
+            EXPECT_FALSE(session().isActive());
+            EXPECT_EQ(endsRecorded(), 1u);
+            EXPECT_EQ(endsInStatsFile(), 1);
+            EXPECT_EQ(uncountedEndsInStateFile(), 0u);
+            EXPECT_TRUE(store().state().uncountedEnds.empty());
+            TearDown();
         }
-        ASSERT_TRUE(session().isActive());
-        relaunchAt(world->timers.now().addSecs(1));
-        ASSERT_TRUE(session().isActive());
-        world->poster->posted.clear();
-        advance(c.through);
-        EXPECT_EQ(session().isActive(), !c.ends);
-        EXPECT_EQ(session().state == FocusState::Break, !c.ends);
-        const std::size_t startsBefore = c.state.focusSession.isActive() ? 0 : 1;
-        EXPECT_EQ(startsRecorded(), startsBefore);
-        EXPECT_EQ(endsRecorded(), c.ends ? 1u : 0u);
-        ASSERT_EQ(posted().size(), c.ends ? 1u : 0u)
-            << (posted().empty() ? std::string() : posted().front().toStdString());
-        if (c.ends) {
-            EXPECT_TRUE(posted().front().startsWith(QStringLiteral("专注结束|"))) << posted().front().toStdString();
-        }
-        TearDown();
+        EXPECT_TRUE(counted) << way.name << ": the end was never counted";
     }
 }

@@ -132,6 +132,32 @@ TEST(StatsLogRecord, FillsIdAndTimeAndKeepsGivenOnes)
     EXPECT_EQ(zoned.at.timeSpec(), Qt::UTC);
 }
 
+// An event made ahead is recorded later as made, once by its id, however often it is offered: a held
+// one, one offered twice in one list, and one held already but offered again after more events.
+TEST(StatsLogRecord, AnEventMadeAheadIsRecordedOnceByItsId)
+{
+    const StatEventRecord end = StatsLog::newEvent(
+        StatEvent::SessionEnd, {.name = QStringLiteral("  学习 "), .durationMs = 90'000, .at = at(100)});
+    EXPECT_EQ(end.name, QStringLiteral("学习"));
+    EXPECT_EQ(end.at, at(100));
+    EXPECT_FALSE(end.id.isEmpty());
+    EXPECT_NE(StatsLog::newEvent(StatEvent::SessionEnd).id, end.id);
+    const StatEventRecord other = StatsLog::newEvent(StatEvent::SessionEnd, {.durationMs = 1000, .at = at(200)});
+
+    StatsLog log;
+    log.record(StatEvent::AppBlocked, {.name = QStringLiteral("app"), .at = at(50)});
+    EXPECT_EQ(log.recordNew({end, end}), 1);
+    EXPECT_EQ(log.lastEvent(), end);
+    log.record(StatEvent::Tamper, {.at = at(150)});
+    EXPECT_EQ(log.recordNew({end, other}), 1);
+    EXPECT_EQ(log.recordNew({other, end}), 0);
+    EXPECT_EQ(log.lastEvent(), other);
+    EXPECT_EQ(log.recordedCount(), 4);
+    EXPECT_EQ(log.allTotals().sessions, 2);
+    EXPECT_EQ(log.allTotals().focusMs, 91'000);
+    EXPECT_EQ(log.counts().at(StatEvent::SessionEnd), 2);
+}
+
 TEST(StatsLogRecord, CapacityDropsTheOldestButTotalsKeepCounting)
 {
     StatsLog log;

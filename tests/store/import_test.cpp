@@ -116,6 +116,31 @@ TEST_F(ImportTest, ImportingOnesOwnEarlierStatisticsAgainCountsNothingTwice)
     }
 }
 
+// An ended session's event that the statistics are still to count belongs to this machine's state file:
+// an export does not carry it, and an import, statistics and all, leaves it to be counted.
+TEST_F(ImportTest, AnEndStillToCountIsNeitherExportedNorReplacedByAnImport)
+{
+    AppState state = AppState::seeded();
+    state.uncountedEnds = {
+        StatsLog::newEvent(StatEvent::SessionEnd, {.name = QStringLiteral("学习"), .durationMs = 60'000})};
+    auto store = makeStore(state);
+    StatsLog local(2000, QTimeZone("Europe/Berlin"));
+    store->setStatsLog(&local);
+    const QByteArray exported = Transfer::encode(bundleOf(store->state(), &local)).value();
+    EXPECT_FALSE(exported.contains(state.uncountedEnds.front().id.toUtf8()));
+    EXPECT_FALSE(exported.contains("uncountedEnds"));
+
+    AppState other = AppState::seeded();
+    other.themes = {QStringLiteral("导入")};
+    other.uncountedEnds = {StatsLog::newEvent(StatEvent::SessionEnd)};
+    StatsLog imported;
+    imported.record(StatEvent::SiteBlocked, {.host = QStringLiteral("b.com"), .at = timers.now()});
+    ASSERT_TRUE(std::holds_alternative<std::vector<TransferSection>>(store->importBundle(bundleOf(other, &imported))));
+    EXPECT_EQ(store->state().themes, other.themes);
+    EXPECT_EQ(store->state().uncountedEnds, state.uncountedEnds);
+    EXPECT_EQ(local.counts().at(StatEvent::SessionEnd), 0);
+}
+
 TEST_F(ImportTest, AnImportTooLargeForTheStateFileIsRefusedBeforeAnythingChanges)
 {
     auto store = makeStore(AppState::seeded());

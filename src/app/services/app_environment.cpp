@@ -203,15 +203,13 @@ void AppEnvironment::wireCallbacks()
     m_store->onSessionChanged = [this](const FocusSession& session) {
         later([this, session] { sessionChanged(session); });
     };
-    // The ended session's theme is read now: by the time the handler runs, a session that replaced
-    // it may already be the store's. The occurrence file lets a scheduled session go before the store
-    // writes its end, as a held session missing from the state file would start again after a kill
-    // between the two writes; the statistics count the end after both.
-    m_store->onSessionEnded = [this](double elapsed, bool tampered) {
-        const QString theme = m_store->state().focusSession.theme;
+    // The occurrence file lets a scheduled session go before the store writes its end, as a held session
+    // missing from the state file would start again after a kill between the two writes; the statistics
+    // count the end after both.
+    m_store->onSessionEnded = [this](double elapsed, bool) {
         if (m_scheduled)
             m_scheduled->forgetEndedSession();
-        later([this, elapsed, tampered, theme] { sessionEnded(elapsed, tampered, theme); });
+        later([this, elapsed] { sessionEnded(elapsed); });
     };
     m_store->onUnlockFailed = [this](const QString& reason) { later([this, reason] { unlockFailed(reason); }); };
     // The session's tick samples the engine's time guard: what it finds is reported as the engine's check
@@ -272,6 +270,8 @@ void AppEnvironment::start()
         if (self)
             self->later([self, event] { self->sessionEvent(event); });
     });
+    // Ends the last run wrote but was killed before counting.
+    countEnds();
     if (m_stats->recordedCount() > 0 || m_stats->allTotals().blocked > 0)
         m_store->applyStats(*m_stats);
     if (const std::optional<bool> actual = m_platform.loginItem->sync(m_store->state().settings.launchAtLogin))
@@ -375,15 +375,26 @@ void AppEnvironment::sessionChanged(const FocusSession& session)
     m_scheduled->forgetEndedSession();
 }
 
-void AppEnvironment::sessionEnded(double elapsed, bool tampered, const QString& theme)
+void AppEnvironment::sessionEnded(double elapsed)
 {
     const qint64 milliseconds = qint64(elapsed * 1000);
-    m_stats->record(StatEvent::SessionEnd,
-                    {.name = theme,
-                     .reason = tampered ? std::optional<QString>(QStringLiteral("tampered")) : std::nullopt,
-                     .durationMs = milliseconds});
     m_notifier->notify(NotifyEvent::SessionEnd, {{QStringLiteral("durationMs"), QString::number(milliseconds)}});
-    m_statsSaver->save();
+    countEnds();
+}
+
+// An end stays among the state's uncounted ends until the statistics file holds it, and is recorded by
+// its id: one this run or the killed one before it recorded already is not counted again.
+void AppEnvironment::countEnds()
+{
+    const std::vector<StatEventRecord>& ends = m_store->state().uncountedEnds;
+    if (ends.empty())
+        return;
+    QStringList ids;
+    for (const StatEventRecord& end : ends)
+        ids.push_back(end.id);
+    m_stats->recordNew(ends);
+    if (!m_statsSaver->save())
+        m_store->dropCountedEnds(ids);
     m_store->applyStats(*m_stats);
 }
 

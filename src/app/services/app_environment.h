@@ -84,7 +84,9 @@ private:
     void hostsWriteFailed(const std::optional<QString>& message);
     void extensionBlocked(const QString& host, const QString& url);
     void sessionChanged(const FocusSession& session);
-    void sessionEnded(double elapsed, bool tampered, const QString& theme);
+    void sessionEnded(double elapsed);
+    // Records the state's uncounted ends the statistics do not hold, and writes them to the statistics file.
+    void countEnds();
     void unlockFailed(const QString& reason);
     void sessionEvent(SessionEvent event);
     void followStatsDay();

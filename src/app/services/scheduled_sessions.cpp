@@ -149,16 +149,16 @@ void ScheduledSessions::startHeld(const FocusSchedule& schedule, HeldSession hel
 // A scheduled session restored from the state file goes on only while the occurrence file holds it, and
 // ends with the occurrence it started in: at once when that ended while the application was closed (or
 // sooner, when a clock set back makes it wait longer than it had left). One the file let go was stopped
-// or ran out before a kill kept the state file from learning it, and was reported then. A held session
-// the state file lost (the application ended between the two writes) was not stopped: it starts again
-// for what is left of it.
+// or ran out just before a kill kept the state file from learning it, which the statistics count after
+// that: it ends now as it did then. A held session the state file lost (the application ended between
+// the two writes) was not stopped: it starts again for what is left of it.
 void ScheduledSessions::restore()
 {
     if (!m_occurrences.session()) {
         if (!isScheduled(m_store.state().focusSession))
             return;
         if (m_occurrences.sessionKnown())
-            m_store.discardSession();
+            m_store.endSession(m_store.state().focusSession.tampered);
         else
             boundBySchedule();
         return;

@@ -117,13 +117,14 @@ std::optional<AppState> AppState::fromJson(const QJsonValue& json)
     state.blocklist = reader.value("blocklist", Blocklist());
     state.stats = reader.value("stats", Stats());
     state.recentBlocks = reader.value("recentBlocks", std::vector<RecentBlock>{});
+    state.uncountedEnds = reader.value("uncountedEnds", std::vector<StatEventRecord>{});
     return state;
 }
 
 QJsonObject AppState::toJson() const
 {
-    return KeyedWriter()
-        .set("theme", theme)
+    KeyedWriter writer;
+    writer.set("theme", theme)
         .set("view", view)
         .set("settings", settings)
         .set("focusConfig", focusConfig)
@@ -132,8 +133,10 @@ QJsonObject AppState::toJson() const
         .set("focusSession", focusSession)
         .set("blocklist", blocklist)
         .set("stats", stats)
-        .set("recentBlocks", recentBlocks)
-        .object();
+        .set("recentBlocks", recentBlocks);
+    if (!uncountedEnds.empty())
+        writer.set("uncountedEnds", uncountedEnds);
+    return writer.object();
 }
 
 } // namespace tolvane

@@ -7,6 +7,7 @@
 #include "model/focus_session.h"
 #include "model/settings.h"
 #include "model/stats.h"
+#include "stats/stat_event_record.h"
 
 #include <optional>
 #include <vector>
@@ -29,6 +30,10 @@ struct AppState {
     Blocklist blocklist;
     Stats stats;
     std::vector<RecentBlock> recentBlocks; // newest first
+    // The statistics events of ended sessions that the statistics file may not hold yet, written with the
+    // end itself: the next start counts those it does not hold, by their ids. Not exported; left out of
+    // the file while empty.
+    std::vector<StatEventRecord> uncountedEnds;
 
     static QStringList defaultThemes();
     // The first-run state: sample schedules, rules and statistics.

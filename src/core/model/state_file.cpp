@@ -145,7 +145,7 @@ const QByteArray& Encoder::blocklistText(BlocklistMember& member, const Blocklis
 std::vector<JsonMemberText> Encoder::memberTexts(const AppState& state, Members& m, bool pretty)
 {
     // The members of AppState::toJson.
-    return {
+    std::vector<JsonMemberText> texts{
         {QStringLiteral("theme"), textOf(m.theme, state.theme, stateMemberJson, pretty)},
         {QStringLiteral("view"), textOf(m.view, state.view, stateMemberJson, pretty)},
         {QStringLiteral("settings"), textOf(m.settings, state.settings, stateSettingsJson, pretty)},
@@ -157,6 +157,10 @@ std::vector<JsonMemberText> Encoder::memberTexts(const AppState& state, Members&
         {QStringLiteral("stats"), textOf(m.stats, state.stats, stateMemberJson, pretty)},
         {QStringLiteral("recentBlocks"), textOf(m.recentBlocks, state.recentBlocks, stateMemberJson, pretty)},
     };
+    if (!state.uncountedEnds.empty())
+        texts.emplace_back(QStringLiteral("uncountedEnds"),
+                           textOf(m.uncountedEnds, state.uncountedEnds, stateMemberJson, pretty));
+    return texts;
 }
 
 QByteArray Encoder::encode(const AppState& state)

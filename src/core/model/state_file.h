@@ -82,6 +82,7 @@ private:
         BlocklistMember blocklist;
         Member<Stats> stats;
         Member<std::vector<RecentBlock>> recentBlocks;
+        Member<std::vector<StatEventRecord>> uncountedEnds;
     };
 
     // The members of the state's object, each with its text.

@@ -128,7 +128,7 @@ StatsLog::StatsLog(qint64 maxEvents, const QTimeZone& zone)
 {
 }
 
-StatEventRecord StatsLog::limited(StatEvent type, Details details) const
+StatEventRecord StatsLog::newEvent(StatEvent type, Details details)
 {
     StatEventRecord event;
     event.id = details.id ? std::move(*details.id) : newUuidText();
@@ -188,12 +188,28 @@ void StatsLog::raiseTotalsTo(const StatTotals& other)
 
 StatEventRecord StatsLog::record(StatEvent type, Details details)
 {
-    StatEventRecord event = limited(type, std::move(details));
+    StatEventRecord event = newEvent(type, std::move(details));
     m_events.push_back(event);
     trimToCapacity();
     count(event);
     changed();
     return event;
+}
+
+qint64 StatsLog::recordNew(const std::vector<StatEventRecord>& events)
+{
+    std::unordered_set<QString> held;
+    held.reserve(m_events.size() + events.size());
+    for (const StatEventRecord& event : m_events)
+        held.insert(event.id);
+    qint64 recorded = 0;
+    for (const StatEventRecord& event : events) {
+        if (held.insert(event.id).second) {
+            record(event.type, detailsOf(event));
+            ++recorded;
+        }
+    }
+    return recorded;
 }
 
 std::vector<StatEventRecord> StatsLog::recent(std::optional<StatEvent> type, qint64 limit) const
@@ -372,7 +388,7 @@ void StatsLog::merge(const StatsSnapshot& snapshot)
     std::vector<StatEventRecord> incoming;
     for (const StatEventRecord& event : snapshot.events) {
         if (held.insert(event.id).second && !m_dropped.mayHold(event))
-            incoming.push_back(limited(event.type, detailsOf(event)));
+            incoming.push_back(newEvent(event.type, detailsOf(event)));
     }
     if (!incoming.empty()) {
         // Every new imported event counts, also those too old to be held. The held list is then rebuilt

@@ -61,6 +61,12 @@ public:
     // (none when not positive, at most a day), appends the event, drops the oldest beyond the
     // capacity and counts it. The id is not compared with those held.
     StatEventRecord record(StatEvent type, Details details = {});
+    // The event record() would append, made now without appending it: an id and the time are fixed
+    // from here on, so that the event can be recorded later, or again, as this one.
+    static StatEventRecord newEvent(StatEvent type, Details details = {});
+    // Records, in their order and as record() does with their own ids and times, the events whose ids
+    // are not held (each id once); returns how many it recorded.
+    qint64 recordNew(const std::vector<StatEventRecord>& events);
 
     // The held events of one kind (all when none), newest first, at most `limit`.
     std::vector<StatEventRecord> recent(std::optional<StatEvent> type, qint64 limit) const;
@@ -119,7 +125,6 @@ public:
     static StatsLog load();
 
 private:
-    StatEventRecord limited(StatEvent type, Details details) const;
     void count(const StatEventRecord& event);
     void trimToCapacity();
     void raiseTotalsTo(const StatTotals& other);

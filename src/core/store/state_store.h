@@ -23,6 +23,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 #include <QTimeZone>
 
@@ -87,8 +88,9 @@ public:
 
     // Callbacks the environment installs once; each is optional.
     std::function<void(const FocusSession&)> onSessionChanged;
-    // Called once the ended session is idle and before the state file learns it: what it writes at once
-    // is on disk before the end, what it defers comes after.
+    // Called once the ended session is idle, its statistics event among the state's uncounted ends, and
+    // before the state file learns it: what it writes at once is on disk before the end, what it defers
+    // comes after.
     std::function<void(double elapsedSeconds, bool tampered)> onSessionEnded;
     std::function<void(const QString& reason)> onUnlockFailed;
     // The wall clock was found changed by `drift` seconds (while the tamper policy watches for clock
@@ -132,6 +134,9 @@ public:
     bool stopAllowed() const;
     bool terminateFocus();
     void endSession(bool tampered);
+    // The statistics file holds the ended sessions' events of these ids: they leave the uncounted ends,
+    // and the state file at its next save.
+    void dropCountedEnds(const QStringList& ids);
     // The running session ends without being reported ended: one restored from the state file after its
     // end was reported, which a kill kept the state file from learning.
     void discardSession();
@@ -257,7 +262,8 @@ private:
     std::optional<double> sampleClockChange();
     void finishNaturally(qint64 elapsed);
     void finish(qint64 elapsed, bool tampered);
-    void becomeIdle();
+    // `end`: the ended session's statistics event, kept among the uncounted ends.
+    void becomeIdle(std::optional<StatEventRecord> end = std::nullopt);
     bool refuseWhileHardLocked();
     void endActiveBeforeStart();
     void beginSession(const FocusSession& session, std::optional<QDateTime> end);

@@ -3,8 +3,11 @@
 
 #include "base/seconds_between.h"
 #include "model/format.h"
+#include "stats/stats_log.h"
 
 #include <algorithm>
+
+#include <QSet>
 
 namespace tolvane {
 namespace {
@@ -183,14 +186,25 @@ void StateStore::finishNaturally(qint64 elapsed)
 
 void StateStore::finish(qint64 elapsed, bool tampered)
 {
-    becomeIdle();
+    const std::optional<QString> reason = tampered ? std::optional<QString>(QStringLiteral("tampered")) : std::nullopt;
+    becomeIdle(StatsLog::newEvent(
+        StatEvent::SessionEnd, {.name = m_state.focusSession.theme, .reason = reason, .durationMs = elapsed * 1000}));
     if (onSessionEnded)
         onSessionEnded(double(elapsed), tampered);
-    // Written before anything counts the end: after a kill at any moment from here on, the next start
-    // finds the session stopped and cannot count its end a second time.
+    // The write is the end: after a kill at any moment from here on, the next start finds the session
+    // stopped and its end among those to count, which it counts unless the statistics file holds it.
     saveNow();
     if (onSessionChanged)
         onSessionChanged(m_state.focusSession);
+}
+
+void StateStore::dropCountedEnds(const QStringList& ids)
+{
+    // A state file may hold many: each is looked up, not compared with every id.
+    const QSet<QString> counted(ids.begin(), ids.end());
+    mutate([&](AppState& s) {
+        std::erase_if(s.uncountedEnds, [&](const StatEventRecord& end) { return counted.contains(end.id); });
+    });
 }
 
 void StateStore::discardSession()
@@ -202,13 +216,15 @@ void StateStore::discardSession()
         onSessionChanged(m_state.focusSession);
 }
 
-void StateStore::becomeIdle()
+void StateStore::becomeIdle(std::optional<StatEventRecord> end)
 {
     stopTicking();
     dropUnlock();
     m_sessionEnd.reset();
     m_sessionBootEnd.reset();
-    mutate([](AppState& s) {
+    mutate([&](AppState& s) {
+        if (end)
+            s.uncountedEnds.push_back(std::move(*end));
         const FocusSession ended = s.focusSession;
         FocusSession idle;
         idle.protection = ended.protection;
