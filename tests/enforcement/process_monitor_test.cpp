@@ -181,6 +181,11 @@ read x
 ' > interpx; printf '#!%s/interpx -x\n' "$PWD" > "apps/$T"; chmod +x interpx "apps/$T";
             exec "$PWD/apps/$T" "$N")",
          "T", true},
+        {"a script after the longest chain of interpreters and options", R"(printf '#!/bin/sh -e
+read x
+' > i4; printf '#!%s/i4 -o4\n' "$PWD" > i3; printf '#!%s/i3\n' "$PWD" > i2; printf '#!%s/i2 -x\n' "$PWD" > i1;
+            printf '#!%s/i1 -o 1\n' "$PWD" > "$T"; chmod +x i4 i3 i2 i1 "$T"; exec "./$T" "$N")",
+         "T", true},
         {"a chain's script given a file named like the rule", R"(printf '#!/bin/sh
 read x
 ' > interp2; printf '#!%s/interp2\n' "$PWD" > interp1; printf '#!%s/interp1\n' "$PWD" > innocent;
@@ -199,6 +204,15 @@ read x
 read x
 ' > "$T"; chmod +x "$T"; ln "$T" other; exec ./other "$N")",
          "T", false},
+        // A program is never stopped for a file it is given.
+        {"tail following a file named like the rule", R"(touch "$T"; exec tail -f "$PWD/$T" -s "$N")", "T", false},
+        {"cat reading a file named like the rule", R"(touch "$T"; exec cat "$T" - "$N")", "T", false},
+        // Unless it names itself after that file, as Wine names itself after the Windows program it runs:
+        // nothing tells it from a script through interpreters, and it is taken for that file.
+        {"a program named after a file it is given", R"(mkdir data; touch "data/$T"; exec perl -e '
+            open(my $name, ">", "/proc/self/comm"); print $name $ENV{T}; close($name);
+            open(my $done, ">", "titled"); close($done); sleep 100' "$PWD/data/$T" "$N")",
+         "T", true},
         // perl writes its title over the arguments as one string, and into the kernel's name of it.
         {"a title naming a file like the rule", R"(exec perl -e '$0 = "editor --open $ENV{PWD}/$ENV{T}.txt";
             open(my $done, ">", "titled"); close($done); sleep 100' "$N")",
