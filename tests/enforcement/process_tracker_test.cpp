@@ -859,6 +859,36 @@ constexpr std::chrono::seconds settlingLong = std::chrono::hours(24 * 365);
 
 } // namespace
 
+// A zombie shows nothing new until it is reaped: once learnt, none of its files is opened again, by a
+// look, the sweep or a listing. Reaped, its id given to a new process, that one is seen at once.
+TEST(ProcessTracker, ReadsAZombieOnlyOnce)
+{
+    FakeProc proc;
+    ASSERT_NO_FATAL_FAILURE(
+        proc.put(50, {.name = "blockme", .cmdline = {}, .exe = {}, .state = 'Z', .memory = 0, .startTime = 0}));
+    ASSERT_NO_FATAL_FAILURE(proc.setLastPid(70));
+    FolderWatch watch(proc.path(QStringLiteral("50")));
+    ASSERT_TRUE(watch.watches());
+    const auto blocked = [](const ProcessTable::Names& names) { return names.file == u"blockme"; };
+    // Every process looked at in every read.
+    ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root(), 1);
+    const ProcessTable::Filter filter{.user = ownUserId(), .names = blocked, .namesGeneration = 1};
+    ASSERT_EQ(tracker.read(filter), std::vector<Row>());
+    EXPECT_FALSE(watch.opened().isEmpty());
+    for (quint64 look = 0; look < 2 * ProcessTable::Tracker::listingEvery; ++look)
+        ASSERT_EQ(tracker.read(filter), std::vector<Row>());
+    EXPECT_EQ(watch.opened(), QStringList());
+    EXPECT_EQ(tracker.knownCount(), 1u);
+
+    ASSERT_NO_FATAL_FAILURE(
+        proc.put(50, {.name = "blockme", .cmdline = QByteArray("/opt/blockme\0", 13), .exe = "/opt/blockme"}));
+    ASSERT_NO_FATAL_FAILURE(proc.setLastPid(50));
+    const std::vector<Row> rows = tracker.read(filter).value_or(std::vector<Row>());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].pid, 50);
+    EXPECT_EQ(rows[0].file, QStringLiteral("blockme"));
+}
+
 // A settling process has its name looked at in every read and its command line read again only when the
 // name changed: a program that sets its title and renames itself with it (perl's $0, prctl) is seen at
 // once, and a long command line is not read at every look.
