@@ -140,7 +140,9 @@ QByteArrayView programInTitle(QByteArrayView title, QByteArrayView file, QByteAr
 // that is a script itself is started so in turn, so the path follows as many interpreters and options as
 // the chain has, each from a "#!" line (at most interpreterLineBytes), five lines at most. The path is the
 // first of them that names the file the kernel named the process after: what follows it is the script's
-// arguments, and a program the kernel named after its own file runs no script, whatever they are called.
+// arguments, and a program the kernel named after its own file runs no script, whatever they are called. A
+// program that renames itself after a file it is given (as Wine does after the Windows program it runs)
+// looks the same and is taken for that file: leaving it alone would leave every "#!" script alone too.
 QByteArrayView scriptPathIn(QByteArrayView afterProgram, QByteArrayView taskName)
 {
     QByteArrayView rest = afterProgram;

@@ -193,6 +193,8 @@ bool Tracker::stillCurrent(const Look& look, const char* name, qint64 pid, Known
         known.unsettled = known.unsettled && stillSettling(known.startTime);
         return sameOwner(look, name, known);
     }
+    if (known.ended)
+        return true;
     if (!sameExecutable(look, name, known))
         return false;
     // A process that execs its own executable again keeps its link and, often, its name: only its command
@@ -351,8 +353,11 @@ bool Tracker::learn(const Look& look, const char* name, qint64 pid, Known& known
     known.tested = 0;
     known.startTime = fields->startTime;
     known.kernelThread = (fields->flags & kernelThreadFlag) != 0;
+    // Its first thread is counted until the process is reaped: one that has ended while others run on
+    // counts more.
+    known.ended = fields->state == 'Z' && fields->threads <= 1;
     known.argless = argless;
-    known.unsettled = !known.kernelThread && (passing || stillSettling(fields->startTime));
+    known.unsettled = !known.kernelThread && !known.ended && (passing || stillSettling(fields->startTime));
     return true;
 }
 
@@ -373,6 +378,7 @@ bool Tracker::learnForeign(int proc, const char* name, qint64 pid, Known& known)
     known.tested = 0;
     known.startTime = fields->startTime;
     known.kernelThread = (fields->flags & kernelThreadFlag) != 0;
+    known.ended = false;
     known.argless = false;
     // A young one may still come to belong to the filter's user (a login, a set-id program dropping its
     // rights before it execs).

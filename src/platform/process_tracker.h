@@ -79,6 +79,8 @@ private:
         bool passes = false;
         // Nothing it shows can change.
         bool kernelThread = false;
+        // A zombie whose threads have all ended: it shows nothing new either, until its id is given again.
+        bool ended = false;
         // No command line when it was learnt.
         bool argless = false;
         // Read again at every look: no command line for a moment (an exec half done, an ending process)

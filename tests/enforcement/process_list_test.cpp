@@ -241,6 +241,13 @@ TEST(ProcessList, MatchesWhatTheProcessFilesTell)
          "/usr/bin/gedit",
          "blockme",
          false},
+        // Started through a link of another name, so the kernel's name is not its file's either.
+        {"a program through a link given a file named like the rule",
+         {"vi", "/home/u/notes/blockme"},
+         "vi",
+         "/usr/bin/vim.basic",
+         "blockme",
+         false},
         {"a title's argument",
          {"editor --open /home/u/notes/blockme.txt"},
          "editor",

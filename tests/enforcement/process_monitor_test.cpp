@@ -15,7 +15,9 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -179,6 +181,11 @@ read x
 ' > interpx; printf '#!%s/interpx -x\n' "$PWD" > "apps/$T"; chmod +x interpx "apps/$T";
             exec "$PWD/apps/$T" "$N")",
          "T", true},
+        {"a script after the longest chain of interpreters and options", R"(printf '#!/bin/sh -e
+read x
+' > i4; printf '#!%s/i4 -o4\n' "$PWD" > i3; printf '#!%s/i3\n' "$PWD" > i2; printf '#!%s/i2 -x\n' "$PWD" > i1;
+            printf '#!%s/i1 -o 1\n' "$PWD" > "$T"; chmod +x i4 i3 i2 i1 "$T"; exec "./$T" "$N")",
+         "T", true},
         {"a chain's script given a file named like the rule", R"(printf '#!/bin/sh
 read x
 ' > interp2; printf '#!%s/interp2\n' "$PWD" > interp1; printf '#!%s/interp1\n' "$PWD" > innocent;
@@ -197,6 +204,15 @@ read x
 read x
 ' > "$T"; chmod +x "$T"; ln "$T" other; exec ./other "$N")",
          "T", false},
+        // A program is never stopped for a file it is given.
+        {"tail following a file named like the rule", R"(touch "$T"; exec tail -f "$PWD/$T" -s "$N")", "T", false},
+        {"cat reading a file named like the rule", R"(touch "$T"; exec cat "$T" - "$N")", "T", false},
+        // Unless it names itself after that file, as Wine names itself after the Windows program it runs:
+        // nothing tells it from a script through interpreters, and it is taken for that file.
+        {"a program named after a file it is given", R"(mkdir data; touch "data/$T"; exec perl -e '
+            open(my $name, ">", "/proc/self/comm"); print $name $ENV{T}; close($name);
+            open(my $done, ">", "titled"); close($done); sleep 100' "$PWD/data/$T" "$N")",
+         "T", true},
         // perl writes its title over the arguments as one string, and into the kernel's name of it.
         {"a title naming a file like the rule", R"(exec perl -e '$0 = "editor --open $ENV{PWD}/$ENV{T}.txt";
             open(my $done, ">", "titled"); close($done); sleep 100' "$N")",
@@ -349,14 +365,31 @@ bool threadLinkReadable(qint64 pid)
     return false;
 }
 
-// Starts a copy of the program whose first thread ends, as `image` under the name `startedAs`, and stops it
-// with a monitor watching `rule`; the first thread has ended before the monitor starts. `hidden`: the
-// program's file must not be known to this user.
-void expectStoppedOnceItsFirstThreadEnded(const QString& image, const QByteArray& startedAs, const QString& rule,
-                                          const std::vector<QByteArray>& options = {}, bool hidden = false)
+// Whether a thread of the process other than its first has the kernel name.
+bool threadNamed(qint64 pid, const QByteArray& name)
 {
-    std::vector<QByteArray> arguments{startedAs};
-    arguments.insert(arguments.end(), options.begin(), options.end());
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (tid != QString::number(pid) && comm.open(QIODevice::ReadOnly) && comm.readAll() == name + '\n')
+            return true;
+    }
+    return false;
+}
+
+// Starts a copy of the program whose first thread ends, as `image` under the name `startedAs` (none: without
+// arguments), and stops it with a monitor watching `rule`; the first thread has ended, and the one that runs
+// on has renamed itself where the options say so, before the monitor starts. `hidden`: the program's file
+// must not be known to this user.
+void expectStoppedOnceItsFirstThreadEnded(const QString& image, const std::optional<QByteArray>& startedAs,
+                                          const QString& rule, const std::vector<QByteArray>& options = {},
+                                          bool hidden = false)
+{
+    std::optional<std::vector<QByteArray>> arguments;
+    if (startedAs) {
+        arguments.emplace(1, *startedAs);
+        arguments->insert(arguments->end(), options.begin(), options.end());
+    }
     test::SpawnedProcess program(image, arguments);
     ASSERT_GT(program.pid(), 0);
     ASSERT_TRUE(test::waitUntil([&] { return test::showsAsZombie(program.pid()); }));
@@ -364,6 +397,10 @@ void expectStoppedOnceItsFirstThreadEnded(const QString& image, const QByteArray
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(program.pid()));
     ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
     ASSERT_TRUE(cmdline.readAll().isEmpty());
+    const auto renamed = std::find(options.begin(), options.end(), QByteArray("rename"));
+    if (renamed != options.end() && renamed + 1 != options.end()) {
+        ASSERT_TRUE(test::waitUntil([&] { return threadNamed(program.pid(), *(renamed + 1)); }));
+    }
     if (hidden && threadLinkReadable(program.pid()))
         GTEST_SKIP() << "this user can read the link of a program it cannot read (a tracing capability?)";
     expectStoppedOnce(program, rule);
@@ -377,13 +414,16 @@ TEST(ProcessMonitor, StopsAProgramWhoseFirstThreadEnded)
 {
     struct Case {
         const char* name;
-        // The name it is started by, with "I" for the image's path.
-        const char* startedAs;
+        // The name it is started by, with "I" for the image's path; none: without arguments.
+        std::optional<QByteArray> startedAs;
         std::vector<QByteArray> options;
     };
     const Case cases[] = {
         {"started by its path", "I", {}},
         {"under another name", "innocent", {}},
+        // The kernel gives it a single empty argument.
+        {"without arguments", std::nullopt, {}},
+        {"renamed by the thread that runs on", "innocent", {"rename", "innocent"}},
         // Root reads a non-dumpable program's files as ever.
         {"non-dumpable, under another name", "innocent", {"non-dumpable"}},
     };
@@ -393,14 +433,17 @@ TEST(ProcessMonitor, StopsAProgramWhoseFirstThreadEnded)
         const QString tag = QStringLiteral("tvt") + newUuidText().left(8).toLower();
         const QString image = dir.filePath(tag);
         ASSERT_TRUE(QFile::copy(test::firstThreadEndsProgram(), image));
-        const QByteArray startedAs = QByteArray(c.startedAs).replace("I", QFile::encodeName(image));
+        std::optional<QByteArray> startedAs = c.startedAs;
+        if (startedAs)
+            startedAs->replace("I", QFile::encodeName(image));
         expectStoppedOnceItsFirstThreadEnded(image, startedAs, tag, c.options);
     }
 }
 
 // The same where the user may run the program but not read it, or it makes itself non-dumpable: only the
-// kernel's name of it tells what it is, the name of the file it was started from. Only an ordinary user
-// meets this: as root the test runs itself again as nobody, with a copy of the program nobody can reach.
+// kernel's name of it tells what it is, the name of the file it was started from. That is its first
+// thread's, which the thread that runs on cannot change. Only an ordinary user meets this: as root the test
+// runs itself again as nobody, with a copy of the program nobody can reach.
 TEST(ProcessMonitor, StopsAProgramWhoseFirstThreadEndedThatCannotBeRead)
 {
     if (::geteuid() == 0) {
@@ -420,6 +463,7 @@ TEST(ProcessMonitor, StopsAProgramWhoseFirstThreadEndedThatCannotBeRead)
     const Case cases[] = {
         {"an image that cannot be read", false, {}},
         {"a program that makes itself non-dumpable", true, {"non-dumpable"}},
+        {"a non-dumpable program renamed by the thread that runs on", true, {"non-dumpable", "rename", "innocent"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -431,6 +475,170 @@ TEST(ProcessMonitor, StopsAProgramWhoseFirstThreadEndedThatCannotBeRead)
                                                      QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
         expectStoppedOnceItsFirstThreadEnded(image, "innocent", tag, c.options, true);
     }
+}
+
+// An innocent program whose first thread has ended, seen by the monitor for a while: the thread that runs on
+// execs the watched program, also after handing over to a thread started since, and is stopped.
+TEST(ProcessMonitor, StopsAProgramWhoseThreadThatRunsOnExecsAWatchedOne)
+{
+    struct Case {
+        const char* name;
+        std::vector<QString> steps;
+    };
+    const Case cases[] = {
+        {"the thread that runs on", {}},
+        {"a thread started after the first ended", {QStringLiteral("hand-over")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString tag = QStringLiteral("tve") + newUuidText().left(8).toLower();
+        const QString image = dir.filePath(QStringLiteral("innocent"));
+        const QString watched = dir.filePath(tag);
+        ASSERT_TRUE(QFile::copy(test::firstThreadEndsProgram(), image));
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), watched));
+        QStringList arguments(c.steps.begin(), c.steps.end());
+        arguments << QStringLiteral("exec") << watched << QStringLiteral("60");
+        QProcess program;
+        program.start(image, arguments);
+        ASSERT_TRUE(program.waitForStarted());
+        const qint64 pid = program.processId();
+        ASSERT_TRUE(test::waitUntil([&] { return test::showsAsZombie(pid); }));
+
+        ProcessMonitor monitor(fastInterval);
+        Seen seen;
+        std::atomic<int> ticks = 0;
+        const auto ticksLater = [&](int count) {
+            const int from = ticks;
+            return test::waitUntil([&] { return ticks > from + count; });
+        };
+        monitor.start(
+            [&] {
+                ++ticks;
+                return QStringList{tag};
+            },
+            terminating(monitor, seen, {pid}));
+        // Each line is a step: the hand-over, then the exec.
+        for (int step = 0; step <= int(c.steps.size()); ++step) {
+            ASSERT_TRUE(ticksLater(5));
+            EXPECT_TRUE(seen.forPid(pid).empty());
+            program.write("\n");
+            ASSERT_TRUE(program.waitForBytesWritten());
+        }
+        EXPECT_TRUE(program.waitForFinished(10000));
+        const auto handed = seen.forPid(pid);
+        ASSERT_EQ(handed.size(), 1u);
+        EXPECT_EQ(handed[0].first.file, tag);
+        monitor.stop();
+        program.kill();
+        program.waitForFinished();
+    }
+}
+
+namespace {
+
+// The threads of the process but its first, in the order its task folder lists them.
+QStringList laterThreads(qint64 pid)
+{
+    QStringList tids = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    tids.removeAll(QString::number(pid));
+    return tids;
+}
+
+} // namespace
+
+// The thread that ran on after the first has ended too, and another runs on: where the ended one stays
+// listed first (a thread that ends while traced stays until its tracer looks), the one that runs on still
+// names the program.
+TEST(ProcessMonitor, StopsAProgramWhoseThreadsEndedBeforeTheOneThatRunsOn)
+{
+    QTemporaryDir dir;
+    const QString tag = QStringLiteral("tvh") + newUuidText().left(8).toLower();
+    const QString image = dir.filePath(tag);
+    ASSERT_TRUE(QFile::copy(test::firstThreadEndsProgram(), image));
+    QProcess program;
+    program.start(image, {QStringLiteral("hand-over")});
+    ASSERT_TRUE(program.waitForStarted());
+    const qint64 pid = program.processId();
+    ASSERT_TRUE(test::waitUntil([&] { return test::showsAsZombie(pid) && laterThreads(pid).size() == 1; }));
+    const pid_t ending = pid_t(laterThreads(pid).value(0).toInt());
+    if (::ptrace(PTRACE_SEIZE, ending, nullptr, nullptr) != 0)
+        GTEST_SKIP() << "this test may not trace its own child's thread";
+    program.write("\n");
+    ASSERT_TRUE(program.waitForBytesWritten());
+    ASSERT_TRUE(test::waitUntil([&] {
+        const QStringList tids = laterThreads(pid);
+        QFile stat(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(ending));
+        return tids.size() == 2 && tids.value(0) == QString::number(ending) && stat.open(QIODevice::ReadOnly) &&
+               stat.readAll().contains(") Z ");
+    }));
+
+    ProcessMonitor monitor(fastInterval);
+    Seen seen;
+    monitor.start([&] { return QStringList{tag}; }, terminating(monitor, seen, {pid}));
+    // Its end waits for the ended thread to be let go.
+    EXPECT_TRUE(test::waitUntil([&] { return !seen.forPid(pid).empty() && laterThreads(pid).size() == 1; }));
+    EXPECT_EQ(::waitpid(ending, nullptr, __WALL), ending);
+    EXPECT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(seen.forPid(pid).size(), 1u);
+    monitor.stop();
+}
+
+// Zombies named like the rule, whose parent has not reaped them: one that ended, and one whose first thread
+// had ended before the others. Nothing of them runs: they are never handed over.
+TEST(ProcessMonitor, LeavesZombiesAlone)
+{
+    QTemporaryDir dir;
+    const QString tag = QStringLiteral("tvz") + newUuidText().left(8).toLower();
+    const QString plain = dir.filePath(tag);
+    const QString threaded = dir.filePath(tag + QStringLiteral("-t"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), plain));
+    ASSERT_TRUE(QFile::copy(test::firstThreadEndsProgram(), threaded));
+    // The shell kills its children, the second once its first thread has ended, and becomes sleep, which
+    // never reaps them: however the test ends, nothing of them runs on.
+    QProcess parent;
+    parent.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PLAIN"), plain);
+    env.insert(QStringLiteral("THREADED"), threaded);
+    parent.setProcessEnvironment(env);
+    parent.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral(R"("$PLAIN" 60 & p=$!; "$THREADED" & t=$!
+until read -r stat < /proc/$t/stat; case $stat in *") Z "*) true;; *) false;; esac; do sleep 0.01; done
+kill -9 $p $t; echo $p $t > zombies; exec sleep 60)")});
+    ASSERT_TRUE(parent.waitForStarted());
+    QByteArray written;
+    ASSERT_TRUE(test::waitUntil([&] {
+        QFile file(dir.filePath(QStringLiteral("zombies")));
+        return file.open(QIODevice::ReadOnly) && (written = file.readAll()).endsWith('\n');
+    }));
+    std::vector<qint64> zombies;
+    for (const QByteArray& pid : written.trimmed().split(' '))
+        zombies.push_back(pid.toLongLong());
+    ASSERT_EQ(zombies.size(), 2u);
+    for (const qint64 zombie : zombies) {
+        // Its first thread alone is left.
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(zombie));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return test::showsAsZombie(zombie) && tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == 1;
+        }));
+    }
+
+    ProcessMonitor monitor(fastInterval);
+    Seen seen;
+    std::atomic<int> ticks = 0;
+    monitor.start(
+        [&] {
+            ++ticks;
+            return QStringList{tag, tag + QStringLiteral("-t")};
+        },
+        terminating(monitor, seen, {}));
+    ASSERT_TRUE(test::waitUntil([&] { return ticks > 10; }));
+    monitor.stop();
+    for (const qint64 zombie : zombies)
+        EXPECT_TRUE(seen.forPid(zombie).empty());
+    parent.kill();
+    parent.waitForFinished();
 }
 
 // Titles of 130,000 bytes (one argument holds at most 128 KiB) written over the arguments as one string,

@@ -333,7 +333,7 @@ TEST(ProcessTracker, LeavesOutAThreadStartedSince)
 
 // A program whose first thread ends while a second one runs on shows as a zombie without executable link or
 // command line; both reads name it from the thread that runs on, whether the tracker learnt it before the
-// first thread ended or after.
+// first thread ended or after, and after that thread has handed over to another and ended too, or execs.
 TEST(ProcessTracker, NamesAProcessWhoseFirstThreadEndedByAThreadThatRunsOn)
 {
     TrackedChildren children;
@@ -341,24 +341,56 @@ TEST(ProcessTracker, NamesAProcessWhoseFirstThreadEndedByAThreadThatRunsOn)
     ASSERT_TRUE(QFile::copy(test::firstThreadEndsProgram(), image));
     TrackerAndFullRead reads(children.inCommand());
     QProcess program;
-    program.start(image, {QStringLiteral("wait")});
+    const QStringList arguments{QStringLiteral("wait"), QStringLiteral("hand-over"), QStringLiteral("exec"),
+                                children.copy("a"), QStringLiteral("60")};
+    program.start(image, arguments);
     ASSERT_TRUE(program.waitForStarted());
-    ASSERT_TRUE(reads.fullReadShows(program.processId(), u" wait"));
+    const qint64 pid = program.processId();
+    ASSERT_TRUE(reads.fullReadShows(pid, u" 60"));
     EXPECT_EQ(reads.tracked(), reads.full());
     EXPECT_EQ(reads.tracked(), reads.full());
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const auto threads = [&] { return tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+    const QString command = image + u' ' + arguments.join(u' ');
 
+    // Each line on its input is a step: the first thread ends, the one that runs on hands over, the last execs.
+    std::optional<TrackerAndFullRead> fresh;
+    for (const bool handOver : {false, true}) {
+        SCOPED_TRACE(handOver ? "handed over" : "the first thread ended");
+        const QStringList before = threads();
+        program.write("\n");
+        ASSERT_TRUE(program.waitForBytesWritten());
+        // The first thread stays listed as it ends; one that hands over is gone.
+        ASSERT_TRUE(test::waitForProcess([&] {
+            const QStringList now = threads();
+            return test::showsAsZombie(pid) && now.size() == 2 && (now != before) == handOver;
+        }));
+        if (!fresh)
+            fresh.emplace(children.inCommand());
+        for (TrackerAndFullRead* each : {&reads, &*fresh}) {
+            const std::vector<Row> after = each->tracked();
+            EXPECT_EQ(after, each->full());
+            const std::optional<Row> row = trackedRow(after, pid);
+            ASSERT_TRUE(row.has_value());
+            EXPECT_EQ(row->command, command);
+            EXPECT_EQ(row->program, image);
+            EXPECT_EQ(row->file, QFileInfo(image).fileName());
+        }
+    }
     program.write("\n");
     ASSERT_TRUE(program.waitForBytesWritten());
-    ASSERT_TRUE(test::waitForProcess([&] { return test::showsAsZombie(program.processId()); }));
-    TrackerAndFullRead fresh(children.inCommand());
-    for (TrackerAndFullRead* each : {&reads, &fresh}) {
+    // The command before ends the same way.
+    const QString execed = children.copy("a") + QStringLiteral(" 60");
+    ASSERT_TRUE(test::waitForProcess([&] {
+        const std::optional<Row> row = trackedRow(reads.full(), pid);
+        return row && row->command == execed;
+    }));
+    for (TrackerAndFullRead* each : {&reads, &*fresh}) {
         const std::vector<Row> after = each->tracked();
         EXPECT_EQ(after, each->full());
-        const std::optional<Row> row = trackedRow(after, program.processId());
+        const std::optional<Row> row = trackedRow(after, pid);
         ASSERT_TRUE(row.has_value());
-        EXPECT_EQ(row->command, image + QStringLiteral(" wait"));
-        EXPECT_EQ(row->program, image);
-        EXPECT_EQ(row->file, QFileInfo(image).fileName());
+        EXPECT_EQ(row->file, QFileInfo(children.copy("a")).fileName());
     }
     program.kill();
     program.waitForFinished();
@@ -826,6 +858,36 @@ private:
 constexpr std::chrono::seconds settlingLong = std::chrono::hours(24 * 365);
 
 } // namespace
+
+// A zombie shows nothing new until it is reaped: once learnt, none of its files is opened again, by a
+// look, the sweep or a listing. Reaped, its id given to a new process, that one is seen at once.
+TEST(ProcessTracker, ReadsAZombieOnlyOnce)
+{
+    FakeProc proc;
+    ASSERT_NO_FATAL_FAILURE(
+        proc.put(50, {.name = "blockme", .cmdline = {}, .exe = {}, .state = 'Z', .memory = 0, .startTime = 0}));
+    ASSERT_NO_FATAL_FAILURE(proc.setLastPid(70));
+    FolderWatch watch(proc.path(QStringLiteral("50")));
+    ASSERT_TRUE(watch.watches());
+    const auto blocked = [](const ProcessTable::Names& names) { return names.file == u"blockme"; };
+    // Every process looked at in every read.
+    ProcessTable::Tracker tracker(std::chrono::seconds(0), proc.root(), 1);
+    const ProcessTable::Filter filter{.user = ownUserId(), .names = blocked, .namesGeneration = 1};
+    ASSERT_EQ(tracker.read(filter), std::vector<Row>());
+    EXPECT_FALSE(watch.opened().isEmpty());
+    for (quint64 look = 0; look < 2 * ProcessTable::Tracker::listingEvery; ++look)
+        ASSERT_EQ(tracker.read(filter), std::vector<Row>());
+    EXPECT_EQ(watch.opened(), QStringList());
+    EXPECT_EQ(tracker.knownCount(), 1u);
+
+    ASSERT_NO_FATAL_FAILURE(
+        proc.put(50, {.name = "blockme", .cmdline = QByteArray("/opt/blockme\0", 13), .exe = "/opt/blockme"}));
+    ASSERT_NO_FATAL_FAILURE(proc.setLastPid(50));
+    const std::vector<Row> rows = tracker.read(filter).value_or(std::vector<Row>());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].pid, 50);
+    EXPECT_EQ(rows[0].file, QStringLiteral("blockme"));
+}
 
 // A settling process has its name looked at in every read and its command line read again only when the
 // name changed: a program that sets its title and renames itself with it (perl's $0, prctl) is seen at
