@@ -1,7 +1,9 @@
 // The store's hot paths on a state with 2,000 website rules: one change with its save, and one tick
-// of a running session (the save it schedules does not run on the tick's path).
+// of a running session (the save it schedules does not run on the tick's path); and the check an export
+// makes that its parts fit a state file, with 2,000 and 100,000 rules.
 #include "log/log.h"
 #include "store/state_store.h"
+#include "transfer/transfer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,10 +49,10 @@ public:
     std::vector<Held*> m_all;
 };
 
-AppState largeState()
+AppState largeState(int rules = 2000)
 {
     AppState state = AppState::seeded();
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < rules; ++i)
         state.blocklist.websites.push_back({QStringLiteral("w%1").arg(i),
                                             QStringLiteral("site%1.example.com").arg(i),
                                             RuleType::Domain,
@@ -67,10 +69,10 @@ struct Fixture {
     HeldTimers timers;
     std::unique_ptr<StateStore> store;
 
-    Fixture()
+    explicit Fixture(int rules = 2000)
     {
         StateStoreOptions options;
-        options.state = largeState();
+        options.state = largeState(rules);
         options.fileUrl = dir.filePath(QStringLiteral("state.json"));
         options.log = &log;
         options.timers = &timers;
@@ -98,8 +100,26 @@ void sessionTick(benchmark::State& bench)
     bench.counters["ticks"] = double(before - f.store->state().focusSession.remainingSec);
 }
 
+// Every part of the state exported: as after a save, which leaves the encoder the rules' texts.
+void exportCheck(benchmark::State& bench)
+{
+    Fixture f(int(bench.range(0)));
+    f.store->save();
+    const ExportBundle bundle = Transfer::make(f.store->state(), nullptr, TransferSections::all());
+    for (auto _ : bench) {
+        if (!f.store->importable(bundle))
+            bench.SkipWithError("not importable");
+    }
+}
+
 } // namespace
 
+BENCHMARK(exportCheck)
+    ->Arg(2000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(mutateAndSave)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(sessionTick)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

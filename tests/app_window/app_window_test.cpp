@@ -1059,6 +1059,33 @@ std::string silenceSpeech(const UserFolders& user)
     return {};
 }
 
+// What must (or must not) be heard between two moments, checked once Orca has written its log.
+struct Expected {
+    QTime from;
+    QTime until;
+    QString text;
+    bool heard;
+};
+
+// Prints every line Orca spoke and checks each expectation against the lines of its moments.
+void expectSpoken(const Orca& orca, const std::vector<Expected>& expected)
+{
+    std::cout << "Orca spoke:\n";
+    for (const Orca::Line& line : orca.spoken())
+        std::cout << "  " << line.at.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << "  "
+                  << line.text.toStdString() << '\n';
+    for (const Expected& e : expected) {
+        const QStringList lines = orca.spokenBetween(e.from, e.until);
+        const bool said = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return e.heard ? line.contains(e.text) : line.trimmed() == e.text;
+        });
+        EXPECT_EQ(said, e.heard) << (e.heard ? "not heard" : "heard") << " between "
+                                 << e.from.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << " and "
+                                 << e.until.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << ": "
+                                 << e.text.toStdString();
+    }
+}
+
 // Disabled in the suite: scripts/listen-with-orca runs it (it needs Orca and takes about two and a half minutes).
 TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
 {
@@ -1118,13 +1145,6 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     }
     const auto now = [] { return QTime::currentTime(); };
 
-    // What must (or must not) be heard between two moments, checked once Orca has written its log.
-    struct Expected {
-        QTime from;
-        QTime until;
-        QString text;
-        bool heard;
-    };
     std::vector<Expected> expected;
     QTime from;
     const auto expectHeard = [&](const QStringList& texts) {
@@ -1363,20 +1383,7 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
 
     EXPECT_EQ(app.terminate(), 0);
     orca.stop();
-    std::cout << "Orca spoke:\n";
-    for (const Orca::Line& line : orca.spoken())
-        std::cout << "  " << line.at.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << "  "
-                  << line.text.toStdString() << '\n';
-    for (const Expected& e : expected) {
-        const QStringList lines = orca.spokenBetween(e.from, e.until);
-        const bool said = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
-            return e.heard ? line.contains(e.text) : line.trimmed() == e.text;
-        });
-        EXPECT_EQ(said, e.heard) << (e.heard ? "not heard" : "heard") << " between "
-                                 << e.from.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << " and "
-                                 << e.until.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << ": "
-                                 << e.text.toStdString();
-    }
+    expectSpoken(orca, expected);
     static const QRegularExpression chosenState(QStringLiteral("(?<!not )\\b(selected|checked|pressed)\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
     for (const Chosen& c : chosen) {
@@ -1394,6 +1401,90 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     }
     std::cout << "Typing \"q7\" into the unlock password spoke: "
               << orca.spokenBetween(typedFrom, typedUntil).join(QStringLiteral(" | ")).toStdString() << '\n';
+}
+
+// Disabled in the suite: scripts/listen-with-orca runs it. A list of 100,000 rules walked as a blind user walks
+// it: End, PageUp, Home and PageDown are heard by the rule the focus lands on, and so is the control a dialog
+// gives the focus back to.
+TEST_F(AppWindowTest, DISABLED_ListenedToWithOrcaInALongList)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
+        GTEST_SKIP() << "Orca is not installed (apt-get install orca)";
+    constexpr int rules = 100000;
+    const auto site = [](int rule) { return QStringLiteral("site%1.example").arg(rule, 6, 10, QChar(u'0')); };
+    AppState start;
+    start.focusConfig.protection = ProtectionLevel::None;
+    for (int i = 0; i < rules; ++i)
+        start.blocklist.websites.push_back({QStringLiteral("w%1").arg(i), site(i), RuleType::Domain, {}, true, 0, {}});
+    ASSERT_NO_FATAL_FAILURE(writeBytes(user.stateFile(), StateFile::Encoder().fileBytes(start).value_or(QByteArray())));
+    const std::string silenced = silenceSpeech(user);
+    ASSERT_TRUE(silenced.empty()) << silenced;
+    AtspiClient atspi(bus.address());
+    ASSERT_TRUE(atspi.connected()) << atspi.error().toStdString();
+    QTemporaryDir logs;
+    logs.setAutoRemove(false);
+    std::cout << "Orca's log: " << logs.filePath(QStringLiteral("orca-speech.out")).toStdString() << std::endl;
+    Orca orca(appEnvironment(), logs.path());
+    ASSERT_TRUE(orca.started());
+    ASSERT_TRUE(eventually([&] { return atspi.registeredEvents() > 0; }, 60000)) << "Orca never listened";
+    ASSERT_TRUE(atspi.watchEvents());
+
+    App app(appEnvironment());
+    XDisplay display(x.display());
+    std::optional<unsigned> window;
+    ASSERT_TRUE(eventually([&] {
+        window = display.window(app.pid(), QStringLiteral("澄·境"));
+        return window && display.isMapped(*window);
+    }));
+    display.focus(*window);
+    const auto pause = [](int ms) { eventually([] { return false; }, ms); };
+    pause(3000);
+    KeyboardSession keys(atspi, display, 700);
+    if (!eventually([&] { return atspi.focusMoves() > 0; }, 5000)) {
+        ASSERT_TRUE(keys.press(XDisplay::keyTab));
+    }
+    const auto now = [] { return QTime::currentTime(); };
+    std::vector<Expected> expected;
+    QTime from;
+    // The focus on `name` after the key, and the name heard.
+    const auto heardAfter = [&](unsigned keysym, const QString& name, bool shift = false) {
+        from = now();
+        ASSERT_TRUE(keys.press(keysym, shift));
+        ASSERT_TRUE(keys.focusBecomes(name));
+        pause(2500);
+        expected.push_back({from, now(), name, true});
+    };
+
+    ASSERT_TRUE(display.controlKey('2'));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("一键添加")));
+    pause(4000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("删除 ") + site(1)));
+    pause(1500);
+    ASSERT_NO_FATAL_FAILURE(heardAfter(XDisplay::keyEnd, QStringLiteral("删除 ") + site(rules - 1)));
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyPageUp));
+    const QRegularExpression deleteOf(QStringLiteral("^删除 site(\\d{6})\\.example$"));
+    const QRegularExpressionMatch up = deleteOf.match(keys.focusedName());
+    ASSERT_TRUE(up.hasMatch()) << keys.focusedName().toStdString();
+    const int page = rules - 1 - up.captured(1).toInt();
+    EXPECT_GT(page, 5);
+    pause(2500);
+    expected.push_back({from, now(), QStringLiteral("删除 ") + site(rules - 1 - page), true});
+    ASSERT_NO_FATAL_FAILURE(heardAfter(XDisplay::keyHome, QStringLiteral("删除 ") + site(0)));
+    ASSERT_NO_FATAL_FAILURE(heardAfter(XDisplay::keyPageDown, QStringLiteral("删除 ") + site(page)));
+
+    // The exceptions dialog of that rule, heard by its title, and Escape heard back on the rule's 例外.
+    ASSERT_TRUE(keys.press(XDisplay::keyTab, true));
+    ASSERT_NO_FATAL_FAILURE(heardAfter(XDisplay::keyTab, QStringLiteral("例外 ") + site(page), true));
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(2500);
+    expected.push_back({from, now(), QStringLiteral("例外管理 · ") + site(page), true});
+    ASSERT_NO_FATAL_FAILURE(heardAfter(XDisplay::keyEscape, QStringLiteral("例外 ") + site(page)));
+
+    EXPECT_EQ(app.terminate(), 0);
+    orca.stop();
+    expectSpoken(orca, expected);
 }
 
 TEST_F(AppWindowTest, LosingTheDisplayStillWritesTheFiles)

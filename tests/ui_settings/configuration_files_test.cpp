@@ -260,18 +260,23 @@ TEST_F(ConfigurationFilesTest, ImportedStrictModeWithoutAPasswordIsSwitchedOff)
               std::optional<QString>(QStringLiteral("已导入：偏好设置 · 未设置解锁密码，已关闭严格模式")));
 }
 
-// Rules as an import of a file without ids makes them: a 36-character id, a 43-character domain.
+// A rule as an import of a file without ids makes it: a 36-character id, a domain of `patternLength`
+// characters numbered in six digits.
+WebsiteRule numberedRule(int number, int patternLength)
+{
+    const QString prefix = QStringLiteral("%1.").arg(number, 6, 10, QChar(u'0'));
+    WebsiteRule rule =
+        WebsiteRule::create(prefix + QString(patternLength - prefix.size() - 4, u'x') + ".com", RuleType::Domain);
+    rule.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return rule;
+}
+
 AppState stateWithRules(int count, int patternLength)
 {
     AppState state;
     state.blocklist.websites.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
-        const QString number = QStringLiteral("%1.").arg(i, 6, 10, QChar(u'0'));
-        WebsiteRule rule =
-            WebsiteRule::create(number + QString(patternLength - number.size() - 4, u'x') + ".com", RuleType::Domain);
-        rule.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        state.blocklist.websites.push_back(rule);
-    }
+    for (int i = 0; i < count; ++i)
+        state.blocklist.websites.push_back(numberedRule(i, patternLength));
     return state;
 }
 
@@ -305,6 +310,64 @@ TEST_F(ConfigurationFilesTest, AnExportOfAsManyRulesAsTheStateFileHoldsImportsAg
               std::optional<QString>(QStringLiteral("已导入：偏好设置、专注配置、黑名单、定时规则、统计数据")));
     EXPECT_EQ(target->state().blocklist, large.blocklist);
     EXPECT_EQ(targetLog.recordedCount(), 2000);
+}
+
+// Rules of 43 characters that make a state file of exactly its largest size, compact; and those with one
+// character more, which no state file holds (the app keeps them all the same, its saves failing).
+std::pair<AppState, AppState> statesAtTheFilesLimit()
+{
+    AppState state = stateWithRules(106000, 43);
+    StateFile::Encoder encoder;
+    const qint64 before = encoder.fileBytes(state).value().size();
+    state.blocklist.websites.push_back(numberedRule(106000, 43));
+    const qint64 perRule = encoder.fileBytes(state).value().size() - before;
+    qint64 left = StateFile::maxBytes - (before + perRule);
+    for (int number = 106001; left >= perRule; ++number, left -= perRule)
+        state.blocklist.websites.push_back(numberedRule(number, 43));
+    // Less than a rule left: the first rule's domain takes it, in labels of at most 63 characters.
+    QString& first = state.blocklist.websites.front().pattern;
+    qsizetype grown = std::min<qint64>(left, 63 - 32);
+    if (left - grown == 1)
+        --grown; // a label of one character and its dot take two
+    first.insert(7, QString(grown, u'x'));
+    for (left -= grown; left > 0;) {
+        const qsizetype label = std::min<qint64>(left == 64 + 1 ? 62 : left - 1, 63);
+        first.insert(7, QString(label, u'y') + u'.');
+        left -= label + 1;
+    }
+    EXPECT_EQ(encoder.fileBytes(state).value_or(QByteArray()).size(), StateFile::maxBytes);
+    AppState beyond = state;
+    beyond.blocklist.websites[1].pattern.insert(7, u'x');
+    EXPECT_FALSE(encoder.fileBytes(beyond).has_value());
+    return {state, beyond};
+}
+
+// The rules of a state file of exactly its largest size export and import again; one character more, and the
+// export is refused before a file is chosen, though its file would be far below what an import reads: no
+// import could take it, as it saves nothing the state file would not hold.
+TEST_F(ConfigurationFilesTest, AnExportIsRefusedJustWhereTheStateFileCouldNotHoldItsRules)
+{
+    const auto [fitting, beyond] = statesAtTheFilesLimit();
+    ASSERT_FALSE(HasFailure());
+    const QString path = home.file("out/limit.tolvane");
+
+    auto source = makeStore(fitting);
+    chooser.answers = {path, path};
+    filesFor(*source).exportSections(nullptr, {TransferSection::Blocklist});
+    EXPECT_EQ(source->toast(), std::optional<QString>(QStringLiteral("已导出 1 个部分")));
+    auto target = makeStore();
+    filesFor(*target).importFile(nullptr);
+    EXPECT_EQ(target->toast(), std::optional<QString>(QStringLiteral("已导入：黑名单")));
+    EXPECT_EQ(target->state().blocklist, fitting.blocklist);
+    QFile::remove(path);
+
+    auto tooMany = makeStore(beyond);
+    chooser.answers = {path};
+    chooser.asked.clear();
+    filesFor(*tooMany).exportSections(nullptr, {TransferSection::Blocklist});
+    EXPECT_EQ(tooMany->toast(), std::optional<QString>(QStringLiteral("导出失败：所选内容过大，导出的文件将无法导入")));
+    EXPECT_TRUE(chooser.asked.empty());
+    EXPECT_TRUE(QDir(home.file("out")).isEmpty());
 }
 
 // A state beyond what the state file holds (its saves fail) is refused before any file is chosen, rather

@@ -228,6 +228,30 @@ TEST_F(LongListFocusTest, ARuleGoneMeanwhileHandsTheFocusToTheRuleInItsPlace)
     expectFocusOn(QStringLiteral("例外 ") + siteName(rule + 1));
 }
 
+// Another window has the keyboard while the list is scrolled by the wheel far from the focused rule (a window
+// takes wheel steps without the keyboard): back in the window, the focus is on the control it left, and
+// Space deletes that rule and no other.
+TEST_F(LongListFocusTest, BackFromAnotherWindowTheFocusIsOnTheRuleItLeft)
+{
+    ASSERT_TRUE(tabTo(QStringLiteral("删除 ") + siteName(3)));
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    wheel(40);
+    ASSERT_FALSE(row(3) && inView(row(3)->deleteButton()));
+
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    test::settle(window.get());
+    EXPECT_EQ(focusedName(), QStringLiteral("删除 ") + siteName(3));
+    key(Qt::Key_Space);
+    const auto& sites = store->state().blocklist.websites;
+    ASSERT_EQ(sites.size(), std::size_t(manyRules - 1));
+    EXPECT_EQ(sites[3].pattern, siteName(4)) << "another rule was deleted";
+}
+
 } // namespace
 namespace {
 

@@ -208,6 +208,9 @@ public:
     // fit its file, or when the merged statistics cannot be saved. Imported strict mode is switched off
     // when its unlock asks for a password and none is set.
     std::variant<std::vector<TransferSection>, TransferError> importBundle(const ExportBundle& bundle);
+    // Whether the bundle's parts, imported into a state of only them, fit a state file: a file whose parts
+    // would not is one no import takes.
+    bool importable(const ExportBundle& bundle);
 
     // The unlock flow. Password checks derive a PBKDF2 hash, so they run on a worker thread and
     // their outcome arrives through `done` on the main thread, never inside the call.

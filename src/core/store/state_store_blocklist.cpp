@@ -216,6 +216,31 @@ void StateStore::applyStats(const StatsLog& log)
     });
 }
 
+bool StateStore::importable(const ExportBundle& bundle)
+{
+    // First the parts as they are: an import's repairs change only what the app does not write itself (a
+    // blank, an address for a domain, an empty or repeated id), and the store's encoder has the texts of its
+    // own rules already, while repairing 100,000 rules takes over a second. Parts too large as they are may
+    // still fit once repaired, as the import leaves out rules that cannot be any.
+    AppState alone;
+    if (bundle.settings)
+        alone.settings = *bundle.settings;
+    if (bundle.focusConfig) {
+        alone.focusConfig = *bundle.focusConfig;
+        if (bundle.themes)
+            alone.themes = *bundle.themes;
+    }
+    if (bundle.blocklist)
+        alone.blocklist = *bundle.blocklist;
+    if (bundle.schedules)
+        alone.focusSchedules = *bundle.schedules;
+    if (m_encoder.fileBytes(alone))
+        return true;
+    AppState repaired;
+    Transfer::apply(bundle, repaired);
+    return m_encoder.fileBytes(repaired).has_value();
+}
+
 std::optional<TransferError> StateStore::importRefusal(const AppState& next)
 {
     // The lock guards the rules and itself: an import may change neither while it holds.

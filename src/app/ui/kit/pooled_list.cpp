@@ -330,7 +330,9 @@ std::pair<qsizetype, qsizetype> PooledList::rowsInView() const
 
 qsizetype PooledList::focusedIndex() const
 {
-    const QWidget* focused = QApplication::focusWidget();
+    // The window's own: while another window has the keyboard the application has no focus widget, and the
+    // row that gets it back when the window is active again must still show its rule.
+    const QWidget* focused = window()->focusWidget();
     if (!focused || !isAncestorOf(focused))
         return -1;
     for (const auto& [index, row] : m_built) {
