@@ -68,6 +68,15 @@ bool isMountPoint(const QString& path)
            (folder.stx_dev_major != item.stx_dev_major || folder.stx_dev_minor != item.stx_dev_minor);
 }
 
+bool isUnreplaceable(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct statx item {};
+    if (::statx(AT_FDCWD, native.constData(), 0, STATX_INO, &item) != 0)
+        return false;
+    return (item.stx_attributes & item.stx_attributes_mask & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) != 0;
+}
+
 std::optional<QString> protectedFile(const QString& path, qint64 ownerUid)
 {
     const QByteArray given = path.toUtf8();

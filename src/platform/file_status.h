@@ -37,6 +37,10 @@ std::optional<Stamp> stamp(const QString& path);
 // container bind-mounts over its own: it can be written in place but never replaced by a rename.
 bool isMountPoint(const QString& path);
 
+// Whether the file a path names (symbolic links followed) is marked immutable or append-only: not even
+// root may replace it then, so no password can help.
+bool isUnreplaceable(const QString& path);
+
 // The path with every symbolic link resolved, when that names a regular file that is not itself a link
 // and that nobody but root and `ownerUid` can change: the file and every folder above it belong to one of
 // them and are writable by no other user (a sticky folder of root's, such as /tmp, still lets nobody else

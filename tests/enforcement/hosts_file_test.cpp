@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -235,6 +239,56 @@ TEST_F(HostsFileWrite, AMountedFileIsNotReplacedAndTheUserIsToldWhy)
               QStringLiteral("无法写入 %1：它是单独挂载的文件（容器中常见），不能被整体替换").arg(path()));
     EXPECT_EQ(seen, "127.0.0.1 localhost\n");
     EXPECT_EQ(prompt().promptCount(), 0);
+}
+
+namespace {
+
+// Sets an inode flag of a file for the life of the object, and takes it off again.
+class InodeFlag {
+public:
+    InodeFlag(const QString& path, int flag)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        int flags = 0;
+        if (m_fd < 0 || ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) != 0)
+            return;
+        m_flags = flags;
+        flags |= flag;
+        m_set = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ~InodeFlag()
+    {
+        if (m_set)
+            ::ioctl(m_fd, FS_IOC_SETFLAGS, &m_flags);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    InodeFlag(const InodeFlag&) = delete;
+    InodeFlag& operator=(const InodeFlag&) = delete;
+    bool set() const { return m_set; }
+
+private:
+    int m_fd;
+    int m_flags = 0;
+    bool m_set = false;
+};
+
+} // namespace
+
+TEST_F(HostsFileWrite, AnImmutableOrAppendOnlyFileIsNotReplacedAndTheUserIsToldWhy)
+{
+    for (const int flag : {FS_IMMUTABLE_FL, FS_APPEND_FL}) {
+        ASSERT_NO_FATAL_FAILURE(writeBytes(path(), "127.0.0.1 localhost\n"));
+        const InodeFlag marked(path(), flag);
+        if (!marked.set())
+            GTEST_SKIP() << "this file system or process may not set inode flags";
+        const std::optional<HostsFileError> error = HostsFile::apply({QStringLiteral("a.com")}, shell());
+        ASSERT_TRUE(error) << flag;
+        EXPECT_EQ(error->userMessage,
+                  QStringLiteral("无法写入 %1：它带有不可更改的属性（chattr +i 或 +a），不能被整体替换").arg(path()));
+        EXPECT_EQ(readBytes(path()), "127.0.0.1 localhost\n");
+        EXPECT_EQ(prompt().promptCount(), 0);
+    }
 }
 
 TEST_F(HostsFileWrite, ByteOrderMarkIsKept)

@@ -123,6 +123,10 @@ std::optional<HostsFileError> HostsFile::applyDirect(const QStringList& hosts, P
         return HostsFileError::writeFailed(
             QStringLiteral("%1 is a mount point and cannot be replaced").arg(m_path),
             QStringLiteral("无法写入 %1：它是单独挂载的文件（容器中常见），不能被整体替换").arg(m_path));
+    if (FileStatus::isUnreplaceable(m_path))
+        return HostsFileError::writeFailed(
+            QStringLiteral("%1 is immutable or append-only and cannot be replaced").arg(m_path),
+            QStringLiteral("无法写入 %1：它带有不可更改的属性（chattr +i 或 +a），不能被整体替换").arg(m_path));
     if (std::optional<HostsFileError> error = shell.writeFile(m_path, render(current.bytes, hosts)))
         return error;
     flushDNS(shell);
