@@ -3,7 +3,9 @@
 #include "model/state_file.h"
 #include "platform/app_paths.h"
 #include "schedule_fixture.h"
+#include "stats/stats_constants.h"
 #include "stats/stats_log.h"
+#include "stats/stats_saver.h"
 #include "store/state_store.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
@@ -13,6 +15,8 @@
 #include <functional>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -229,6 +233,55 @@ TEST_F(SessionEndKillTest, ARestoredSessionIsNotStartedAgain)
         if (c.ends) {
             EXPECT_TRUE(posted().front().startsWith(QStringLiteral("专注结束|"))) << posted().front().toStdString();
         }
+        TearDown();
+    }
+}
+
+// An end the statistics file could not take at once stays among the ends to count; counted then in this
+// run, it is counted again neither at the next end nor at the next start, however many events push it out
+// of the held ones meanwhile: while the file still cannot be written, or after a later write took it.
+TEST_F(SessionEndKillTest, AnEndTheStatisticsFileCouldNotTakeIsCountedOnce)
+{
+    const auto blocks = [this] {
+        for (qint64 i = 0; i < StatsConstants::maxEvents; ++i)
+            environment->stats().record(StatEvent::SiteBlocked, {.host = QStringLiteral("a.example")});
+    };
+    const auto fileSessions = [] {
+        return StatsLog::fromJson(test::readBytes(AppPaths::statsFile())).allTotals().sessions;
+    };
+    for (const bool writtenMeanwhile : {false, true}) {
+        SCOPED_TRACE(writtenMeanwhile ? "written by a later save" : "while the file cannot be written");
+        startAt(local(3, 4, 10, 0), running(FocusMode::Oneoff, FocusPhase::Focus, 600));
+        const QString statsFile = AppPaths::statsFile();
+        // A folder in the file's place: no write reaches it.
+        QFile::remove(statsFile);
+        ASSERT_TRUE(QDir().mkpath(statsFile));
+        ASSERT_TRUE(store().terminateFocus());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(store().state().uncountedEnds.size(), 1u);
+        ASSERT_EQ(environment->stats().allTotals().sessions, 1);
+        if (writtenMeanwhile) {
+            ASSERT_TRUE(QDir(statsFile).removeRecursively());
+        }
+        blocks();
+        if (writtenMeanwhile) {
+            advance(StatsSaver::delay);
+            ASSERT_EQ(fileSessions(), 1);
+        }
+        ASSERT_TRUE(store().startFocus(600, FocusMode::Oneoff, QStringLiteral("t"), ProtectionLevel::None));
+        advance(1s);
+        ASSERT_TRUE(store().terminateFocus());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(environment->stats().allTotals().sessions, 2);
+        if (!writtenMeanwhile) {
+            ASSERT_TRUE(QDir(statsFile).removeRecursively());
+        }
+        environment->shutdown();
+        EXPECT_EQ(fileSessions(), 2);
+        EXPECT_EQ(uncountedEndsInStateFile(), 0u);
+
+        killAndRelaunchAt(world->timers.now().addSecs(1));
+        EXPECT_EQ(environment->stats().allTotals().sessions, 2);
         TearDown();
     }
 }
