@@ -3,7 +3,9 @@
 #include "model/state_file.h"
 #include "platform/app_paths.h"
 #include "schedule_fixture.h"
+#include "stats/stats_constants.h"
 #include "stats/stats_log.h"
+#include "stats/stats_saver.h"
 #include "store/state_store.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
@@ -13,6 +15,8 @@
 #include <functional>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -73,7 +77,16 @@ bool occurrenceFileHoldsASession()
     return QJsonDocument::fromJson(test::readBytes(AppPaths::scheduleOccurrencesFile())).object().contains("session");
 }
 
-class SessionEndKillTest : public test::ScheduleFixture {};
+class SessionEndKillTest : public test::ScheduleFixture {
+protected:
+    std::size_t startsRecorded()
+    {
+        return environment->stats().recent(StatEvent::SessionStart, 100).size() +
+               environment->stats().recent(StatEvent::ScheduleStart, 100).size();
+    }
+
+    const std::vector<QString>& posted() const { return world->poster->posted; }
+};
 
 } // namespace
 
@@ -173,5 +186,102 @@ TEST_F(SessionEndKillTest, AKillAtAnyMomentAfterTheEndLeavesItStoppedAndCountedO
             TearDown();
         }
         EXPECT_TRUE(counted) << way.name << ": the end was never counted";
+    }
+}
+
+// A session restored from the state file was started, counted and announced by the run before: going on,
+// it records and posts only what it does from here on. A pomodoro turning to its break records nothing and
+// posts nothing; an end records and posts the end.
+TEST_F(SessionEndKillTest, ARestoredSessionIsNotStartedAgain)
+{
+    const FocusSchedule halfHour = schedule("k", everyDay, 600, 630);
+    AppState scheduledState;
+    scheduledState.settings.locale = Locale::ZhHans;
+    scheduledState.focusSchedules = {halfHour};
+    struct Case {
+        const char* name;
+        AppState state;
+        std::chrono::seconds through;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"a pomodoro turning to its break", running(FocusMode::Pomodoro, FocusPhase::Focus, 2), 3s, false},
+        {"a pomodoro's break ending", running(FocusMode::Pomodoro, FocusPhase::Break, 2), 3s, true},
+        {"a one-off session ending", running(FocusMode::Oneoff, FocusPhase::Focus, 2), 3s, true},
+        // Started by the first run's poll; the relaunch restores it.
+        {"a scheduled session ending with its window", scheduledState, 30min, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAt(local(3, 4, 10, 0), c.state);
+        if (!c.state.focusSession.isActive()) {
+            poll();
+            ASSERT_EQ(startsRecorded(), 1u);
+        }
+        ASSERT_TRUE(session().isActive());
+        relaunchAt(world->timers.now().addSecs(1));
+        ASSERT_TRUE(session().isActive());
+        world->poster->posted.clear();
+        advance(c.through);
+        EXPECT_EQ(session().isActive(), !c.ends);
+        EXPECT_EQ(session().state == FocusState::Break, !c.ends);
+        const std::size_t startsBefore = c.state.focusSession.isActive() ? 0 : 1;
+        EXPECT_EQ(startsRecorded(), startsBefore);
+        EXPECT_EQ(endsRecorded(), c.ends ? 1u : 0u);
+        ASSERT_EQ(posted().size(), c.ends ? 1u : 0u)
+            << (posted().empty() ? std::string() : posted().front().toStdString());
+        if (c.ends) {
+            EXPECT_TRUE(posted().front().startsWith(QStringLiteral("专注结束|"))) << posted().front().toStdString();
+        }
+        TearDown();
+    }
+}
+
+// An end the statistics file could not take at once stays among the ends to count; counted then in this
+// run, it is counted again neither at the next end nor at the next start, however many events push it out
+// of the held ones meanwhile: while the file still cannot be written, or after a later write took it.
+TEST_F(SessionEndKillTest, AnEndTheStatisticsFileCouldNotTakeIsCountedOnce)
+{
+    const auto blocks = [this] {
+        for (qint64 i = 0; i < StatsConstants::maxEvents; ++i)
+            environment->stats().record(StatEvent::SiteBlocked, {.host = QStringLiteral("a.example")});
+    };
+    const auto fileSessions = [] {
+        return StatsLog::fromJson(test::readBytes(AppPaths::statsFile())).allTotals().sessions;
+    };
+    for (const bool writtenMeanwhile : {false, true}) {
+        SCOPED_TRACE(writtenMeanwhile ? "written by a later save" : "while the file cannot be written");
+        startAt(local(3, 4, 10, 0), running(FocusMode::Oneoff, FocusPhase::Focus, 600));
+        const QString statsFile = AppPaths::statsFile();
+        // A folder in the file's place: no write reaches it.
+        QFile::remove(statsFile);
+        ASSERT_TRUE(QDir().mkpath(statsFile));
+        ASSERT_TRUE(store().terminateFocus());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(store().state().uncountedEnds.size(), 1u);
+        ASSERT_EQ(environment->stats().allTotals().sessions, 1);
+        if (writtenMeanwhile) {
+            ASSERT_TRUE(QDir(statsFile).removeRecursively());
+        }
+        blocks();
+        if (writtenMeanwhile) {
+            advance(StatsSaver::delay);
+            ASSERT_EQ(fileSessions(), 1);
+        }
+        ASSERT_TRUE(store().startFocus(600, FocusMode::Oneoff, QStringLiteral("t"), ProtectionLevel::None));
+        advance(1s);
+        ASSERT_TRUE(store().terminateFocus());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(environment->stats().allTotals().sessions, 2);
+        if (!writtenMeanwhile) {
+            ASSERT_TRUE(QDir(statsFile).removeRecursively());
+        }
+        environment->shutdown();
+        EXPECT_EQ(fileSessions(), 2);
+        EXPECT_EQ(uncountedEndsInStateFile(), 0u);
+
+        killAndRelaunchAt(world->timers.now().addSecs(1));
+        EXPECT_EQ(environment->stats().allTotals().sessions, 2);
+        TearDown();
     }
 }

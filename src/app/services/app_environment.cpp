@@ -131,6 +131,7 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     // Written only at a session's end and at the quit, the events of a session would die with a crash.
     m_statsSaver = std::make_unique<StatsSaver>(*m_stats, AppPaths::statsFile(), timers, m_log.get());
     m_stats->onChanged = [this] { m_statsSaver->changed(); };
+    m_statsSaver->onSaved = [this] { letGoOfRecordedEnds(); };
 }
 
 AppEnvironment::~AppEnvironment()
@@ -382,20 +383,32 @@ void AppEnvironment::sessionEnded(double elapsed)
     countEnds();
 }
 
-// An end stays among the state's uncounted ends until the statistics file holds it, and is recorded by
-// its id: one this run or the killed one before it recorded already is not counted again.
+// An end stays among the state's uncounted ends until a write of the statistics file holds it, and is
+// recorded once by its id: not again in this run while the file cannot be written, however many events
+// push it out of those held meanwhile, nor when the killed run before this one recorded it already.
 void AppEnvironment::countEnds()
 {
     const std::vector<StatEventRecord>& ends = m_store->state().uncountedEnds;
     if (ends.empty())
         return;
-    QStringList ids;
-    for (const StatEventRecord& end : ends)
-        ids.push_back(end.id);
-    m_stats->recordNew(ends);
-    if (!m_statsSaver->save())
-        m_store->dropCountedEnds(ids);
+    std::vector<StatEventRecord> unrecorded;
+    for (const StatEventRecord& end : ends) {
+        if (!m_recordedEnds.contains(end.id)) {
+            m_recordedEnds.insert(end.id);
+            unrecorded.push_back(end);
+        }
+    }
+    m_stats->recordNew(unrecorded);
+    m_statsSaver->save();
     m_store->applyStats(*m_stats);
+}
+
+void AppEnvironment::letGoOfRecordedEnds()
+{
+    if (m_recordedEnds.isEmpty())
+        return;
+    m_store->dropCountedEnds(QStringList(m_recordedEnds.begin(), m_recordedEnds.end()));
+    m_recordedEnds.clear();
 }
 
 void AppEnvironment::unlockFailed(const QString& reason)

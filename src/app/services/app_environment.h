@@ -16,6 +16,8 @@
 #include <optional>
 
 #include <QObject>
+#include <QSet>
+#include <QString>
 #include <QTimeZone>
 
 namespace tolvane {
@@ -87,6 +89,8 @@ private:
     void sessionEnded(double elapsed);
     // Records the state's uncounted ends the statistics do not hold, and writes them to the statistics file.
     void countEnds();
+    // The statistics file holds the ends recorded so far: the state lets them go.
+    void letGoOfRecordedEnds();
     void unlockFailed(const QString& reason);
     void sessionEvent(SessionEvent event);
     void followStatsDay();
@@ -115,6 +119,8 @@ private:
     bool m_started = false;
     bool m_shutDown = false;
     bool m_sessionWasActive = false;
+    // The ids of the uncounted ends this run recorded and no write of the statistics file holds yet.
+    QSet<QString> m_recordedEnds;
     std::unique_ptr<ScheduledSessions> m_scheduled;
 };
 

@@ -27,6 +27,8 @@ std::optional<QString> StatsSaver::save()
     if (error && error != m_lastError && m_log)
         m_log->error(QStringLiteral("could not save the statistics"), *error);
     m_lastError = error;
+    if (!error && onSaved)
+        onSaved();
     return error;
 }
 

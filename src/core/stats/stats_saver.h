@@ -3,6 +3,7 @@
 #include "base/timer_source.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,6 +31,9 @@ public:
     // since the last write that succeeded is lost with it.
     void saveAtQuit();
     bool isPending() const { return m_timer->isActive(); }
+
+    // Called after each write that succeeded: the file then holds all that was counted.
+    std::function<void()> onSaved;
 
 private:
     const StatsLog& m_stats;
