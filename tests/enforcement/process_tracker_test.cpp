@@ -275,6 +275,11 @@ TEST(ProcessTracker, ReadsOnlyUnsettledProcessesAgain)
         // Looked at twice: still settling at the second look, it stays so until it is old enough.
         ASSERT_TRUE(tracker.read(filter).has_value());
         ASSERT_TRUE(tracker.read(filter).has_value());
+        // The sweep reads a settled process's command line again at one read in `listingEvery`, in turns by
+        // its id: the look that follows the title must not be this process's turn.
+        for (quint64 reads = 2; (quint64(titled.processId()) + reads + 1) % ProcessTable::Tracker::listingEvery == 0;
+             ++reads)
+            ASSERT_TRUE(tracker.read(filter).has_value());
         ASSERT_NO_FATAL_FAILURE(releaseTrackedShell(children.fifo("title")));
         ASSERT_TRUE(test::waitForProcess([&] {
             return trackedRow(ProcessTable::read(filter).value_or(std::vector<Row>()), titled.processId()).has_value();
