@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -45,22 +46,50 @@ bool appendFrom(int fd, QByteArray& into, qsizetype limit, qsizetype chunk)
     return true;
 }
 
+// "<folder>/<file>", on the stack: a look builds one for each file of each process it looks at. Cut short
+// where it would not fit, as a name in /proc never is.
+class FilePath {
+public:
+    FilePath(const char* folder, const char* file)
+    {
+        char* end = m_text + sizeof m_text - 1;
+        char* at = append(m_text, end, folder);
+        at = append(at, end, "/");
+        *append(at, end, file) = '\0';
+    }
+    const char* get() const { return m_text; }
+
+private:
+    static char* append(char* at, char* end, const char* text)
+    {
+        const std::size_t count = std::min(std::strlen(text), std::size_t(end - at));
+        std::memcpy(at, text, count);
+        return at + count;
+    }
+
+    char m_text[sizeof(dirent::d_name) + 16];
+};
+
+// The kernel writes a small file of a process ("stat", "status", "comm") whole into the first read that asks
+// for as much: one read does, where one that gives less has given all of it.
+constexpr qsizetype smallFileBytes = 16 * 1024;
+
+bool readOnce(int fd, QByteArray& into, qsizetype limit)
+{
+    into.resize(limit);
+    ssize_t count;
+    do
+        count = ::read(fd, into.data(), std::size_t(limit));
+    while (count < 0 && errno == EINTR);
+    into.resize(std::max<qsizetype>(count, 0));
+    return count >= 0;
+}
+
 int openAt(int folder, const char* path)
 {
     // Without waiting: the owner of a process may take a lease on its files where the kernel allows that
     // in /proc, and an open that waits for it waits the lease-break time (45 s), all enforcement with it.
     return ::openat(folder, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-}
-
-bool readAt(int folder, const char* path, QByteArray& into, qsizetype limit)
-{
-    const int fd = openAt(folder, path);
-    if (fd < 0)
-        return false;
-    into.resize(0);
-    const bool ok = appendFrom(fd, into, limit, 4096);
-    ::close(fd);
-    return ok;
 }
 
 // What ps prints for bytes it will not show as they are.
@@ -161,9 +190,7 @@ QByteArrayView scriptPathIn(QByteArrayView afterProgram, QByteArrayView taskName
 
 ssize_t readExecutableLink(int proc, const char* name, char (&target)[4096])
 {
-    char path[sizeof(dirent::d_name) + 8];
-    std::snprintf(path, sizeof path, "%s/exe", name);
-    return ::readlinkat(proc, path, target, sizeof target);
+    return ::readlinkat(proc, FilePath(name, "exe").get(), target, sizeof target);
 }
 
 } // namespace
@@ -207,16 +234,18 @@ std::optional<qint64> pidOf(const char* name)
 
 bool readFile(int proc, const char* pid, const char* name, QByteArray& into, qsizetype limit)
 {
-    char path[sizeof(dirent::d_name) + 16];
-    std::snprintf(path, sizeof path, "%s/%s", pid, name);
-    return readAt(proc, path, into, limit);
+    const int fd = openAt(proc, FilePath(pid, name).get());
+    if (fd < 0)
+        return false;
+    into.resize(0);
+    const bool ok = limit <= smallFileBytes ? readOnce(fd, into, limit) : appendFrom(fd, into, limit, 4096);
+    ::close(fd);
+    return ok;
 }
 
 bool readCommandLine(int proc, const char* folder, QByteArray& into, QByteArrayView executable, bool wholeCommand)
 {
-    char path[sizeof(dirent::d_name) + 16];
-    std::snprintf(path, sizeof path, "%s/cmdline", folder);
-    const int fd = openAt(proc, path);
+    const int fd = openAt(proc, FilePath(folder, "cmdline").get());
     if (fd < 0)
         return false;
     into.resize(0);

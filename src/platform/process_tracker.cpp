@@ -22,14 +22,12 @@ using namespace Files;
 
 // The last process id the kernel handed out, from "0.18 0.91 1.36 1/254 28712" (load averages, running
 // and all tasks, last id). Ids are handed out in rising order until they wrap around.
-std::optional<quint64> lastPidHandedOut(int proc)
+std::optional<quint64> lastPidHandedOut(int loadavg)
 {
-    const int fd = ::openat(proc, "loadavg", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (loadavg < 0)
         return std::nullopt;
     char buffer[256];
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    ::close(fd);
+    const ssize_t count = ::pread(loadavg, buffer, sizeof buffer, 0);
     if (count <= 0)
         return std::nullopt;
     const QByteArrayView text = QByteArrayView(buffer, count).trimmed();
@@ -54,6 +52,18 @@ bool leadsItsGroup(int proc, const char* name, qint64 pid)
     return decimal(rest) == std::optional<quint64>(quint64(pid));
 }
 
+// The folder's listing from its start, on a descriptor of its own (closedir closes the one it lists).
+DIR* listingOf(int folder)
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    DIR* listing = ::fdopendir(fd);
+    if (!listing)
+        ::close(fd);
+    return listing;
+}
+
 quint64 ticksPerSecond()
 {
     static const quint64 perSecond = quint64(std::max(1L, ::sysconf(_SC_CLK_TCK)));
@@ -72,27 +82,45 @@ quint64 ticksSinceBoot()
 
 void Tracker::clear()
 {
+    m_proc.reset();
+    m_loadavg.reset();
     m_known.clear();
     m_previousLastPid.reset();
     m_earlierLastPid.reset();
     m_readsSinceListing = 0;
 }
 
+bool Tracker::openFiles()
+{
+    if (!m_proc.isOpen())
+        m_proc.reset(::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (m_proc.isOpen() && !m_loadavg.isOpen())
+        m_loadavg.reset(::openat(m_proc.get(), "loadavg", O_RDONLY | O_CLOEXEC));
+    return m_proc.isOpen();
+}
+
 std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* error)
 {
-    DIR* folder = ::opendir(QFile::encodeName(m_root).constData());
-    if (!folder) {
+    if (!openFiles()) {
         if (error)
             *error = systemError(errno);
         clear();
         return std::nullopt;
     }
-    const int proc = ::dirfd(folder);
+    const int proc = m_proc.get();
+    // Taken before the lookups or the listing: a process that starts meanwhile has an id above it.
+    const std::optional<quint64> lastPid = lastPidHandedOut(m_loadavg.get());
+    const bool listing = needsListing(lastPid);
+    DIR* folder = nullptr;
+    if (listing && !(folder = listingOf(proc))) {
+        if (error)
+            *error = systemError(errno);
+        clear();
+        return std::nullopt;
+    }
     const quint64 read = ++m_reads;
     std::vector<Row> rows;
     Buffers buffers;
-    // Taken before the lookups or the listing: a process that starts meanwhile has an id above it.
-    const std::optional<quint64> lastPid = lastPidHandedOut(proc);
     const Look look{.proc = proc, .filter = &filter};
     const auto lookAt = [&](const char* name, qint64 pid, Known& known, quint64 inode) {
         const bool same = known.seen != 0 && known.inode == inode;
@@ -111,12 +139,12 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
             rows.push_back(std::move(*row));
         }
     };
-    const bool listing = needsListing(lastPid);
     if (listing) {
         while (const dirent* entry = ::readdir(folder)) {
             if (const std::optional<qint64> pid = pidOf(entry->d_name))
                 lookAt(entry->d_name, *pid, m_known[*pid], quint64(entry->d_ino));
         }
+        ::closedir(folder);
     } else {
         // The processes known are still there, ended or changed, as their links tell; a new one has one of
         // the ids handed out since.
@@ -138,7 +166,11 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
     m_readsSinceListing = listing ? 0 : m_readsSinceListing + 1;
     m_earlierLastPid = m_previousLastPid;
     m_previousLastPid = lastPid;
-    ::closedir(folder);
+    // Both are opened again at the next read: whatever failed may work by then.
+    if (!lastPid) {
+        m_proc.reset();
+        m_loadavg.reset();
+    }
     std::erase_if(m_known, [read](const auto& each) { return each.second.seen != read; });
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.pid < b.pid; });
     return rows;

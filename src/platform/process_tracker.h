@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/file_descriptor.h"
 #include "platform/process_table.h"
 
 #include <algorithm>
@@ -104,6 +105,8 @@ private:
         const Filter* filter = nullptr;
     };
 
+    // Opens the root and its "loadavg" where they are not open yet; false when the root cannot be.
+    bool openFiles();
     bool needsListing(std::optional<quint64> lastPid) const;
     // Forgets the processes known under the ids handed out since the look before last that another
     // process (or thread) holds now, or nothing.
@@ -140,6 +143,10 @@ private:
     const std::chrono::seconds m_settling;
     const QString m_root;
     const quint64 m_restingTurn;
+    // The root and its "loadavg", open from one read to the next rather than opened at each: a poll reads
+    // twice a second. Both are opened again after a read that could not read "loadavg".
+    FileDescriptor m_proc;
+    FileDescriptor m_loadavg;
     std::unordered_map<qint64, Known> m_known;
     // The last id handed out at the previous read and the one before. A read looks up the ids above the
     // earlier one: each new id is looked for at two reads, as an id is handed out a moment before its

@@ -4,8 +4,11 @@
 #include "base/keyed_text_writer.h"
 #include "model/blocklist.h"
 #include "model/enums.h"
+#include "model/focus_session.h"
 
 #include "support/qt_printers.h"
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,53 @@ TEST(KeyedTextWriter, WritesTheBytesOfTheTree)
             KeyedTextWriter writer(style, depth);
             app.writeMembers(writer);
             EXPECT_EQ(writer.take(), writeJsonNested(app.toJson(), style, depth));
+        }
+    }
+}
+
+// A session written straight to text, as each second's save writes it, gives the bytes of its JSON tree.
+TEST(KeyedTextWriter, WritesTheBytesOfASessionsTree)
+{
+    const std::vector<FocusSession> sessions{
+        {},
+        {.state = FocusState::Running,
+         .mode = FocusMode::Oneoff,
+         .totalSec = 3600,
+         .remainingSec = 3499,
+         .elapsedSec = 101,
+         .protection = ProtectionLevel::None,
+         .scheduleId = std::nullopt},
+        {.state = FocusState::Break,
+         .phase = FocusPhase::Break,
+         .remainingSec = 17,
+         .elapsedSec = 1500,
+         .scheduleId = std::nullopt,
+         .locked = true,
+         .pomodoroCount = 3},
+        {.state = FocusState::Running,
+         .mode = FocusMode::Schedule,
+         .protection = ProtectionLevel::Strict,
+         .theme = QStringLiteral("写作/阅读\n\t\\ \x01"),
+         .source = FocusSource::Schedule,
+         .scheduleId = QStringLiteral("s/1 \"晨读\""),
+         .forced = true,
+         .tampered = true},
+        {.totalSec = 0,
+         .remainingSec = -1,
+         .elapsedSec = std::numeric_limits<qint64>::max(),
+         .breakSec = std::numeric_limits<qint64>::min(),
+         .theme = QString(),
+         .scheduleId = QString()},
+    };
+    for (const JsonStyle style : {JsonStyle{.pretty = true, .escapeSlash = true}, JsonStyle{.pretty = false}}) {
+        for (const int depth : {0, 1}) {
+            for (std::size_t i = 0; i < sessions.size(); ++i) {
+                SCOPED_TRACE(testing::Message()
+                             << "pretty " << style.pretty << ", depth " << depth << ", session " << i);
+                KeyedTextWriter writer(style, depth);
+                sessions[i].writeMembers(writer);
+                EXPECT_EQ(writer.take(), writeJsonNested(sessions[i].toJson(), style, depth));
+            }
         }
     }
 }

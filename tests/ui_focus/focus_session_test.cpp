@@ -175,6 +175,20 @@ TEST_F(FocusSessionTest, StopConfirmationShowsTheFocusedTimeAndEnds)
     EXPECT_TRUE(shown(view->idlePanel()));
 }
 
+// The question asked later in the session tells the time focused by then, and counts on while it is open.
+TEST_F(FocusSessionTest, StopConfirmationOpenedLaterShowsTheTimeFocusedByThen)
+{
+    makeView(runningState(ProtectionLevel::None, false, 754));
+    advance(5);
+    click(view->sessionPanel()->stopButton());
+    ASSERT_TRUE(shown(view->confirmBox()));
+    EXPECT_EQ(text(QStringLiteral("confirmText")),
+              QStringLiteral("确认终止本次专注？已专注 00:12:39，本次进度将丢失。"));
+    advance(1);
+    EXPECT_EQ(text(QStringLiteral("confirmText")),
+              QStringLiteral("确认终止本次专注？已专注 00:12:40，本次进度将丢失。"));
+}
+
 // From the keyboard: the question is announced once and takes the focus onto its safe answer, 取消; its
 // closing gives the focus back to 终止, or to the idle panel once the session has ended.
 TEST_F(FocusSessionTest, TheStopConfirmationIsAnnouncedAndHoldsAndGivesBackTheFocus)
@@ -256,6 +270,27 @@ TEST_F(FocusSessionTest, BreakShowsItsNoticeAndNoControls)
     EXPECT_FALSE(shown(view->regretBadge()));
     EXPECT_EQ(text(QStringLiteral("pomodoroTally")), QStringLiteral("已完成 1 个番茄"));
     EXPECT_EQ(text(QStringLiteral("sessionTitle")), QStringLiteral("当前会话 · 番茄工作法 · 「学习」"));
+}
+
+// A break that begins while the screen shows the session tells its own time from its first second.
+TEST_F(FocusSessionTest, ABreakThatBeginsShowsItsNoticeWithItsTime)
+{
+    AppState state = runningState(ProtectionLevel::None, false, 1499);
+    FocusSession& s = state.focusSession;
+    s.mode = FocusMode::Pomodoro;
+    s.totalSec = 1500;
+    s.remainingSec = 1;
+    s.breakSec = 300;
+    makeView(state);
+    EXPECT_FALSE(shown(view->breakPanel()));
+    advance(1);
+    ASSERT_EQ(store->state().focusSession.state, FocusState::Break);
+    EXPECT_TRUE(shown(view->breakPanel()));
+    EXPECT_EQ(text(QStringLiteral("breakText")),
+              QStringLiteral("休息间隔：00:05:00 后结束。休息期间黑名单放行白名单。"));
+    advance(1);
+    EXPECT_EQ(text(QStringLiteral("breakText")),
+              QStringLiteral("休息间隔：00:04:59 后结束。休息期间黑名单放行白名单。"));
 }
 
 TEST_F(FocusSessionTest, RingClampsProgressAndShowsNoNegativeTime)

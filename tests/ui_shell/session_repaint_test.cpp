@@ -6,6 +6,7 @@
 #include "store/state_store.h"
 #include "support/manual_store.h"
 #include "support/manual_timers.h"
+#include "support/qt_printers.h"
 #include "support/temp_home.h"
 #include "ui/focus/focus_view.h"
 #include "ui/focus/progress_ring.h"
@@ -94,6 +95,28 @@ protected:
 
 private:
     std::vector<Paint> m_paints;
+};
+
+// The widgets of the application laid out again, by their names, in the order they were.
+class LayoutSpy : public QObject {
+public:
+    LayoutSpy() { qApp->installEventFilter(this); }
+    ~LayoutSpy() override { qApp->removeEventFilter(this); }
+
+    const QStringList& laidOut() const { return m_laidOut; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && watched->isWidgetType()) {
+            const QString name = watched->objectName();
+            m_laidOut << (name.isEmpty() ? QString::fromLatin1(watched->metaObject()->className()) : name);
+        }
+        return false;
+    }
+
+private:
+    QStringList m_laidOut;
 };
 
 QRect windowRect(const QWidget* widget)
@@ -225,6 +248,19 @@ TEST_F(SessionRepaintTest, ATickPaintsOnlyTheRingAndItsTime)
     auto* bar = window->findChild<StatusBar*>();
     ASSERT_TRUE(bar);
     EXPECT_FALSE(spy.painted(bar->sessionPill())) << spy.describe().toStdString();
+}
+
+// A second changes the remaining time's digits, not its size: the screen is not laid out again for it.
+TEST_F(SessionRepaintTest, ATickLaysOutNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    LayoutSpy spy;
+    for (int second = 0; second < 3; ++second) {
+        const QString before = ring->timeLabel()->sourceText();
+        tick();
+        ASSERT_NE(ring->timeLabel()->sourceText(), before) << "the session did not move";
+    }
+    EXPECT_EQ(spy.laidOut(), QStringList());
 }
 
 TEST_F(SessionRepaintTest, WhileClosedToTheTrayNothingPaintsAndNoTimerRuns)

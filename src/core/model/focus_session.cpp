@@ -55,23 +55,9 @@ std::optional<FocusSession> FocusSession::fromJson(const QJsonValue& json)
 
 QJsonObject FocusSession::toJson() const
 {
-    return KeyedWriter()
-        .set("state", state)
-        .set("phase", phase)
-        .set("mode", mode)
-        .set("totalSec", totalSec)
-        .set("remainingSec", remainingSec)
-        .set("elapsedSec", elapsedSec)
-        .set("breakSec", breakSec)
-        .set("protection", protection)
-        .set("theme", theme)
-        .set("source", source)
-        .set("scheduleId", scheduleId)
-        .set("forced", forced)
-        .set("locked", locked)
-        .set("tampered", tampered)
-        .set("pomodoroCount", pomodoroCount)
-        .object();
+    KeyedWriter writer;
+    writeMembers(writer);
+    return writer.object();
 }
 
 } // namespace tolvane

@@ -38,6 +38,27 @@ struct FocusSession {
 
     static std::optional<FocusSession> fromJson(const QJsonValue& json);
     QJsonObject toJson() const;
+    // The members of its JSON form, for a KeyedWriter or a KeyedTextWriter: a running session is saved
+    // every second.
+    template <class Writer>
+    void writeMembers(Writer& writer) const
+    {
+        writer.set("state", state)
+            .set("phase", phase)
+            .set("mode", mode)
+            .set("totalSec", totalSec)
+            .set("remainingSec", remainingSec)
+            .set("elapsedSec", elapsedSec)
+            .set("breakSec", breakSec)
+            .set("protection", protection)
+            .set("theme", theme)
+            .set("source", source)
+            .set("scheduleId", scheduleId)
+            .set("forced", forced)
+            .set("locked", locked)
+            .set("tampered", tampered)
+            .set("pomodoroCount", pomodoroCount);
+    }
 
     bool operator==(const FocusSession&) const = default;
 };

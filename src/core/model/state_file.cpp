@@ -52,6 +52,21 @@ QJsonValue stateSettingsJson(const Settings& settings)
 
 const auto stateMemberJson = [](const auto& value) { return toJsonValue(value); };
 
+// A member's text from its JSON tree, at the depth of the state's members.
+template <class ToJson>
+auto treeText(ToJson toJson)
+{
+    return [toJson](const auto& value, JsonStyle style) { return writeJsonNested(toJson(value), style, 1); };
+}
+
+// Written straight to text, as the rules are: a running session changes, and is saved, every second.
+QByteArray sessionText(const FocusSession& session, JsonStyle style)
+{
+    KeyedTextWriter writer(style, 1);
+    session.writeMembers(writer);
+    return writer.take();
+}
+
 } // namespace
 
 std::optional<AppState> decode(const QByteArray& bytes)
@@ -70,11 +85,11 @@ QByteArray encode(const AppState& state)
     return writeJson(json, stateFileStyle);
 }
 
-template <class T, class ToJson>
-const QByteArray& Encoder::textOf(Member<T>& member, const T& value, ToJson toJson, bool pretty)
+template <class T, class ToText>
+const QByteArray& Encoder::textOf(Member<T>& member, const T& value, ToText toText, bool pretty)
 {
     if (!member.value || !(*member.value == value)) {
-        member.text = writeJsonNested(toJson(value), styleOf(pretty), 1);
+        member.text = toText(value, styleOf(pretty));
         member.value = value;
     }
     return member.text;
@@ -146,20 +161,21 @@ std::vector<JsonMemberText> Encoder::memberTexts(const AppState& state, Members&
 {
     // The members of AppState::toJson.
     std::vector<JsonMemberText> texts{
-        {QStringLiteral("theme"), textOf(m.theme, state.theme, stateMemberJson, pretty)},
-        {QStringLiteral("view"), textOf(m.view, state.view, stateMemberJson, pretty)},
-        {QStringLiteral("settings"), textOf(m.settings, state.settings, stateSettingsJson, pretty)},
-        {QStringLiteral("focusConfig"), textOf(m.focusConfig, state.focusConfig, stateMemberJson, pretty)},
-        {QStringLiteral("themes"), textOf(m.themes, state.themes, stateMemberJson, pretty)},
-        {QStringLiteral("focusSchedules"), textOf(m.focusSchedules, state.focusSchedules, stateMemberJson, pretty)},
-        {QStringLiteral("focusSession"), textOf(m.focusSession, state.focusSession, stateMemberJson, pretty)},
+        {QStringLiteral("theme"), textOf(m.theme, state.theme, treeText(stateMemberJson), pretty)},
+        {QStringLiteral("view"), textOf(m.view, state.view, treeText(stateMemberJson), pretty)},
+        {QStringLiteral("settings"), textOf(m.settings, state.settings, treeText(stateSettingsJson), pretty)},
+        {QStringLiteral("focusConfig"), textOf(m.focusConfig, state.focusConfig, treeText(stateMemberJson), pretty)},
+        {QStringLiteral("themes"), textOf(m.themes, state.themes, treeText(stateMemberJson), pretty)},
+        {QStringLiteral("focusSchedules"),
+         textOf(m.focusSchedules, state.focusSchedules, treeText(stateMemberJson), pretty)},
+        {QStringLiteral("focusSession"), textOf(m.focusSession, state.focusSession, sessionText, pretty)},
         {QStringLiteral("blocklist"), blocklistText(m.blocklist, state.blocklist, pretty)},
-        {QStringLiteral("stats"), textOf(m.stats, state.stats, stateMemberJson, pretty)},
-        {QStringLiteral("recentBlocks"), textOf(m.recentBlocks, state.recentBlocks, stateMemberJson, pretty)},
+        {QStringLiteral("stats"), textOf(m.stats, state.stats, treeText(stateMemberJson), pretty)},
+        {QStringLiteral("recentBlocks"), textOf(m.recentBlocks, state.recentBlocks, treeText(stateMemberJson), pretty)},
     };
     if (!state.uncountedEnds.empty())
         texts.emplace_back(QStringLiteral("uncountedEnds"),
-                           textOf(m.uncountedEnds, state.uncountedEnds, stateMemberJson, pretty));
+                           textOf(m.uncountedEnds, state.uncountedEnds, treeText(stateMemberJson), pretty));
     return texts;
 }
 

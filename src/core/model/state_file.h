@@ -46,8 +46,9 @@ private:
         QByteArray text;
     };
 
-    template <class T, class ToJson>
-    static const QByteArray& textOf(Member<T>& member, const T& value, ToJson toJson, bool pretty);
+    // The member's text, from `toText(value, style)` when the value is not the one encoded last time.
+    template <class T, class ToText>
+    static const QByteArray& textOf(Member<T>& member, const T& value, ToText toText, bool pretty);
 
     // A list of rules as last encoded, with the place of each rule's text in the list's: a rule added,
     // switched or deleted among 100,000 is encoded alone, the others are copied.

@@ -215,8 +215,11 @@ void FocusView::refresh()
     ensureUnlockFlow(d);
 
     const HeaderTrailing trailing = d.headerTrailing();
+    // Texts that count the seconds are written only while they show, each before it shows (a part that shows
+    // may announce its text): hidden, each second would lay out a text nobody sees.
+    if (trailing == HeaderTrailing::RegretBadge)
+        m_regret->setSourceText(FocusTexts::regretBadge(d.coolRemain));
     m_regret->setVisible(trailing == HeaderTrailing::RegretBadge);
-    m_regret->setSourceText(FocusTexts::regretBadge(d.coolRemain));
 
     m_lockBanner->setVisible(d.hardLocked);
     m_lockText->setSourceText(FocusTexts::lockBanner(d.fs.forced));
@@ -224,8 +227,9 @@ void FocusView::refresh()
     if (!d.idle)
         m_ring->display(d.fs.progress(), Format::clock(d.fs.remainingSec), FocusTexts::ringCaption(d.breaking));
     m_tamper->setVisible(d.fs.tampered);
+    if (d.breaking)
+        m_breakText->setSourceText(FocusTexts::breakNotice(d.fs.remainingSec));
     m_break->setVisible(d.breaking);
-    m_breakText->setSourceText(FocusTexts::breakNotice(d.fs.remainingSec));
 
     // What shows comes first, then a focused part that goes hands the focus on, then it hides: the focus
     // moves straight to its successor, never through another control on the way.
@@ -235,6 +239,8 @@ void FocusView::refresh()
                           {m_password, m_pwOpen, m_session->passwordButton()},
                           {m_idle, d.idle, nullptr},
                           {m_confirm, m_confirmStop, m_session->stopButton()}};
+    if (m_confirmStop)
+        m_confirm->display(d.fs.elapsedSec);
     for (const Part& part : parts) {
         if (part.shown)
             part.widget->setVisible(true);
@@ -243,7 +249,6 @@ void FocusView::refresh()
         m_session->display(d);
     if (d.idle)
         m_idle->refresh();
-    m_confirm->display(d.fs.elapsedSec);
     handFocusOnward(parts);
 
     const bool ready = unlockReady();

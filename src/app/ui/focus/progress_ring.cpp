@@ -109,6 +109,9 @@ void ProgressRing::display(double progress, const QString& time, const QString& 
     if (clamped != m_arc->target())
         m_arc->setTarget(clamped, isVisible());
     m_time->setSourceText(time);
+    // Held at the size of its text: a second changes the digits, not their size, and so repaints the time
+    // without laying the ring out again.
+    m_time->setFixedSize(m_time->sizeHint());
     m_caption->setSourceText(caption);
 }
 
