@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include "platform/file_descriptor.h"
+
 namespace tolvane::LogFile {
 namespace {
 
@@ -17,25 +19,6 @@ namespace {
 constexpr int openFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 // Each time another process moved the file aside meanwhile, the append starts again on the new file.
 constexpr int attempts = 4;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 struct Opened {
     int fd = -1;
@@ -114,7 +97,7 @@ Appended append(const QString& path, const QByteArray& line, qint64 maxBytes, st
             result.problem = opened.problem;
         if (opened.fd < 0)
             return result;
-        const Descriptor fd(opened.fd);
+        const FileDescriptor fd(opened.fd);
         struct stat status {};
         if (::fstat(fd.get(), &status) != 0)
             return result;
