@@ -1087,6 +1087,53 @@ void expectSpoken(const Orca& orca, const std::vector<Expected>& expected)
 }
 
 // Disabled in the suite: scripts/listen-with-orca runs it (it needs Orca and takes about two and a half minutes).
+// Orca on the test's buses and the real window focused, in the order a blind user's session has them.
+struct Listening {
+    explicit Listening(const QString& busAddress)
+        : atspi(busAddress)
+    {
+    }
+    AtspiClient atspi;
+    QTemporaryDir logs;
+    std::optional<Orca> orca;
+    std::optional<App> app;
+    std::optional<XDisplay> display;
+    std::optional<KeyboardSession> keys;
+};
+
+// Orca listening from the test's buses, then the application's window focused and Orca through the burst
+// of events a first screen sends. Keys at a person's pace: Orca drops what comes faster than it can speak,
+// and it says nothing a test could wait for while it runs (its log is written when it exits); a person
+// listens until such a burst is through, and so does a test. Orca still behind when a key comes finds its
+// place in the window by a slow search and echoes the key as if no field had the focus.
+void startListening(Listening& l, const UserFolders& user, const QProcessEnvironment& environment,
+                    const QString& display)
+{
+    const std::string silenced = silenceSpeech(user);
+    ASSERT_TRUE(silenced.empty()) << silenced;
+    ASSERT_TRUE(l.atspi.connected()) << l.atspi.error().toStdString();
+    l.logs.setAutoRemove(false);
+    std::cout << "Orca's log: " << l.logs.filePath(QStringLiteral("orca-speech.out")).toStdString() << std::endl;
+    l.orca.emplace(environment, l.logs.path());
+    ASSERT_TRUE(l.orca->started());
+    ASSERT_TRUE(eventually([&] { return l.atspi.registeredEvents() > 0; }, 60000)) << "Orca never listened";
+    ASSERT_TRUE(l.atspi.watchEvents());
+
+    l.app.emplace(environment);
+    l.display.emplace(display);
+    std::optional<unsigned> window;
+    ASSERT_TRUE(eventually([&] {
+        window = l.display->window(l.app->pid(), QStringLiteral("澄·境"));
+        return window && l.display->isMapped(*window);
+    }));
+    l.display->focus(*window);
+    eventually([] { return false; }, 3000);
+    l.keys.emplace(l.atspi, *l.display, 700);
+    if (!eventually([&] { return l.atspi.focusMoves() > 0; }, 5000)) {
+        ASSERT_TRUE(l.keys->press(XDisplay::keyTab));
+    }
+}
+
 TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
@@ -1112,37 +1159,13 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
                                     true,
                                     std::nullopt});
     ASSERT_NO_FATAL_FAILURE(writeBytes(user.stateFile(), StateFile::encode(start)));
-    const std::string silenced = silenceSpeech(user);
-    ASSERT_TRUE(silenced.empty()) << silenced;
-    AtspiClient atspi(bus.address());
-    ASSERT_TRUE(atspi.connected()) << atspi.error().toStdString();
-    QTemporaryDir logs;
-    logs.setAutoRemove(false);
-    std::cout << "Orca's log: " << logs.filePath(QStringLiteral("orca-speech.out")).toStdString() << std::endl;
-    Orca orca(appEnvironment(), logs.path());
-    ASSERT_TRUE(orca.started());
-    ASSERT_TRUE(eventually([&] { return atspi.registeredEvents() > 0; }, 60000)) << "Orca never listened";
-    ASSERT_TRUE(atspi.watchEvents());
-
-    App app(appEnvironment());
-    XDisplay display(x.display());
-    std::optional<unsigned> window;
-    ASSERT_TRUE(eventually([&] {
-        window = display.window(app.pid(), QStringLiteral("澄·境"));
-        return window && display.isMapped(*window);
-    }));
-    display.focus(*window);
-    // Keys at a person's pace: Orca drops what comes faster than it can speak, and it says nothing a test
-    // could wait for while it runs (its log is written when it exits). A screen that is shown for the first
-    // time sends Orca a burst of events; a person listens until it is through, and so does this test. Orca
-    // still behind when a key comes finds its place in the window by a slow search and echoes the key as if
-    // no field had the focus.
+    Listening listening(bus.address());
+    ASSERT_NO_FATAL_FAILURE(startListening(listening, user, appEnvironment(), x.display()));
+    XDisplay& display = *listening.display;
+    KeyboardSession& keys = *listening.keys;
+    App& app = *listening.app;
+    Orca& orca = *listening.orca;
     const auto pause = [](int ms) { eventually([] { return false; }, ms); };
-    pause(3000);
-    KeyboardSession keys(atspi, display, 700);
-    if (!eventually([&] { return atspi.focusMoves() > 0; }, 5000)) {
-        ASSERT_TRUE(keys.press(XDisplay::keyTab));
-    }
     const auto now = [] { return QTime::currentTime(); };
 
     std::vector<Expected> expected;
@@ -1417,32 +1440,13 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrcaInALongList)
     for (int i = 0; i < rules; ++i)
         start.blocklist.websites.push_back({QStringLiteral("w%1").arg(i), site(i), RuleType::Domain, {}, true, 0, {}});
     ASSERT_NO_FATAL_FAILURE(writeBytes(user.stateFile(), StateFile::Encoder().fileBytes(start).value_or(QByteArray())));
-    const std::string silenced = silenceSpeech(user);
-    ASSERT_TRUE(silenced.empty()) << silenced;
-    AtspiClient atspi(bus.address());
-    ASSERT_TRUE(atspi.connected()) << atspi.error().toStdString();
-    QTemporaryDir logs;
-    logs.setAutoRemove(false);
-    std::cout << "Orca's log: " << logs.filePath(QStringLiteral("orca-speech.out")).toStdString() << std::endl;
-    Orca orca(appEnvironment(), logs.path());
-    ASSERT_TRUE(orca.started());
-    ASSERT_TRUE(eventually([&] { return atspi.registeredEvents() > 0; }, 60000)) << "Orca never listened";
-    ASSERT_TRUE(atspi.watchEvents());
-
-    App app(appEnvironment());
-    XDisplay display(x.display());
-    std::optional<unsigned> window;
-    ASSERT_TRUE(eventually([&] {
-        window = display.window(app.pid(), QStringLiteral("澄·境"));
-        return window && display.isMapped(*window);
-    }));
-    display.focus(*window);
+    Listening listening(bus.address());
+    ASSERT_NO_FATAL_FAILURE(startListening(listening, user, appEnvironment(), x.display()));
+    XDisplay& display = *listening.display;
+    KeyboardSession& keys = *listening.keys;
+    App& app = *listening.app;
+    Orca& orca = *listening.orca;
     const auto pause = [](int ms) { eventually([] { return false; }, ms); };
-    pause(3000);
-    KeyboardSession keys(atspi, display, 700);
-    if (!eventually([&] { return atspi.focusMoves() > 0; }, 5000)) {
-        ASSERT_TRUE(keys.press(XDisplay::keyTab));
-    }
     const auto now = [] { return QTime::currentTime(); };
     std::vector<Expected> expected;
     QTime from;
