@@ -7,10 +7,10 @@
 #include <QString>
 #include <QTimeZone>
 
-#include "library/block_config.h"
-#include "library/resolved_block.h"
-#include "library/schedule_break.h"
-#include "library/schedule_rule.h"
+#include "blockconfig/block_config.h"
+#include "blockconfig/resolved_block.h"
+#include "blockconfig/schedule_break.h"
+#include "blockconfig/schedule_rule.h"
 #include "model/enums.h"
 
 // A facility of the core library alone, as is all of library/: no screen, service or executable calls
