@@ -19,6 +19,7 @@ namespace tolvane::ProcessTable {
 namespace {
 
 using namespace Files;
+using namespace Naming;
 
 // The last process id the kernel handed out, from "0.18 0.91 1.36 1/254 28712" (load averages, running
 // and all tasks, last id). Ids are handed out in rising order until they wrap around.
