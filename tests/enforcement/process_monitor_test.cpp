@@ -480,9 +480,11 @@ TEST(ProcessMonitor, StopsAProgramWhoseFirstThreadEndedThatCannotBeRead)
     }
 }
 
-// An innocent program whose first thread has ended, seen by the monitor for a while: the thread that runs on
-// execs the watched program, also after handing over to a thread started since, and is stopped.
-TEST(ProcessMonitor, StopsAProgramWhoseThreadThatRunsOnExecsAWatchedOne)
+// An innocent program whose first thread has ended shows as a zombie, and is none: seen by the monitor for a
+// while, it is still looked at, and stopped once the thread that runs on execs the watched program (the
+// kernel makes that thread the leader, an exec as any other), also after handing over to a thread started
+// since.
+TEST(ProcessMonitor, KeepsLookingAtAProgramWhoseFirstThreadEndedUntilItExecsAWatchedOne)
 {
     struct Case {
         const char* name;
