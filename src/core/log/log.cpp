@@ -1,10 +1,10 @@
 #include "log/log.h"
 
-#include "base/directories.h"
 #include "base/text.h"
 #include "platform/app_paths.h"
 #include "platform/log_file.h"
 #include "platform/platform_log.h"
+#include "platform/private_directory.h"
 #include "platform/system_log.h"
 
 #include <chrono>
