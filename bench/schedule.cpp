@@ -4,7 +4,7 @@
 
 #include <QTimeZone>
 
-#include "library/schedule_resolver.h"
+#include "blockconfig/schedule_resolver.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "enforcement/utf8_text.h"
 #include "fuzz_support.h"
 #include "platform/process_files.h"
+#include "platform/process_names.h"
 
 using namespace tolvane;
 
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray rest = split < 0 ? input : input.mid(split + 1);
     const ProcessList::Matcher matcher(names);
     const ProcessTable::Names files =
-        ProcessTable::Files::namesOf(rest, names.value(0).toUtf8().left(15), 'S', names.value(1).toUtf8());
+        ProcessTable::Naming::namesOf(rest, names.value(0).toUtf8().left(15), 'S', names.value(1).toUtf8());
     // The name it was started by is the command line's beginning: never a part after an argument.
     fuzz::check(!files.program || files.command.startsWith(*files.program),
                 "a program that does not begin the command");
@@ -28,11 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray name = names.value(0).toUtf8().left(15);
     const QByteArray executable = names.value(1).toUtf8();
     const QByteArray longer = rest + QByteArray(1, '\0') + QByteArray(8192, 'a') + QByteArray(1, '\0') + rest;
-    const ProcessTable::Names whole = ProcessTable::Files::namesOf(longer, name, 'S', executable, false);
+    const ProcessTable::Names whole = ProcessTable::Naming::namesOf(longer, name, 'S', executable, false);
     for (const qsizetype cut : {qsizetype(1), rest.size(), rest.size() + 6400, rest.size() + 6402, longer.size() / 2}) {
         const QByteArrayView prefix = QByteArrayView(longer).first(std::clamp<qsizetype>(cut, 0, longer.size()));
-        if (ProcessTable::Files::namedWithin(prefix, executable))
-            fuzz::check(ProcessTable::Files::namesOf(prefix, name, 'S', executable, false) == whole,
+        if (ProcessTable::Naming::namedWithin(prefix, executable))
+            fuzz::check(ProcessTable::Naming::namesOf(prefix, name, 'S', executable, false) == whole,
                         "first bytes that tell other names than the whole");
     }
     if (const std::optional<ProcessTable::Files::StatFields> stat = ProcessTable::Files::statFields(42, rest))

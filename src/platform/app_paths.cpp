@@ -1,6 +1,6 @@
 #include "platform/app_paths.h"
 
-#include "base/directories.h"
+#include "platform/private_directory.h"
 
 #include <pwd.h>
 #include <unistd.h>

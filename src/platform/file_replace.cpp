@@ -1,6 +1,6 @@
 #include "platform/file_replace.h"
 
-#include "log/log.h"
+#include "platform/platform_log.h"
 #include "platform/system_error.h"
 #include "platform/temporary_name.h"
 
@@ -113,7 +113,7 @@ std::optional<QString> syncFolderOf(const QString& path)
 void syncFolderAfterRename(const QString& path)
 {
     if (const std::optional<QString> failure = syncFolderOf(path))
-        Log::shared().warn(QStringLiteral("the folder of a replaced file could not be flushed"), *failure);
+        PlatformLog::warn(QStringLiteral("the folder of a replaced file could not be flushed"), *failure);
 }
 
 bool isWritable(const QString& path)

@@ -37,7 +37,7 @@ std::optional<QString> replace(const QString& target, const QByteArray& bytes,
 std::optional<QString> syncFolderOf(const QString& path);
 
 // Flushes the folder of a file just renamed into place. The rename is what readers see and what the next
-// start reads, so a failed flush only logs a warning (on Log::shared()).
+// start reads, so a failed flush only logs a warning (through PlatformLog).
 void syncFolderAfterRename(const QString& path);
 
 } // namespace tolvane::FileReplace

@@ -1,9 +1,9 @@
 #include "platform/login_item.h"
 
-#include "base/atomic_file.h"
-#include "model/app_info.h"
 #include "platform/app_paths.h"
 #include "platform/executable_location.h"
+#include "platform/file_replace.h"
+#include "platform/private_directory.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,8 +73,9 @@ std::optional<Entry> readEntry(const QString& path)
 
 } // namespace
 
-LoginItem::LoginItem(QString executable, QString configHome)
-    : m_executable(executable.isEmpty() ? ExecutableLocation::runningExecutable() : std::move(executable))
+LoginItem::LoginItem(QString name, QString executable, QString configHome)
+    : m_name(std::move(name))
+    , m_executable(executable.isEmpty() ? ExecutableLocation::runningExecutable() : std::move(executable))
     , m_configHome(configHome.isEmpty() ? defaultConfigHome() : std::move(configHome))
 {
 }
@@ -102,11 +103,12 @@ bool LoginItem::isEnabled() const
 
 bool LoginItem::writeEntry(bool hidden) const
 {
-    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + AppInfo::name() +
-                   QStringLiteral("\nExec=") + quotedExec(m_executable) + QStringLiteral("\nIcon=") +
-                   AppPaths::bundleIdentifier() + QStringLiteral("\nTerminal=false\n");
+    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + m_name + QStringLiteral("\nExec=") +
+                   quotedExec(m_executable) + QStringLiteral("\nIcon=") + AppPaths::bundleIdentifier() +
+                   QStringLiteral("\nTerminal=false\n");
     text += hidden ? QStringLiteral("Hidden=true\n") : QStringLiteral("X-GNOME-Autostart-enabled=true\n");
-    return !writeFileAtomically(entryPath(), text.toUtf8(), std::nullopt, FileReplace::Links::Follow).has_value();
+    ensurePrivateDirectory(QFileInfo(entryPath()).absolutePath());
+    return !FileReplace::replace(entryPath(), text.toUtf8(), std::nullopt, FileReplace::Links::Follow).has_value();
 }
 
 bool LoginItem::set(bool enabled)

@@ -11,8 +11,9 @@ namespace tolvane {
 // autostart entry must never point into a build folder.
 class LoginItem {
 public:
-    // Defaults: the running executable and $XDG_CONFIG_HOME (else ~/.config).
-    explicit LoginItem(QString executable = {}, QString configHome = {});
+    // `name`: the entry's name, which the desktop's settings show. Defaults: the running executable and
+    // $XDG_CONFIG_HOME (else ~/.config).
+    explicit LoginItem(QString name, QString executable = {}, QString configHome = {});
 
     bool isInstalled() const;
     // On only when installed and the entry exists, points at this executable and is neither hidden
@@ -28,6 +29,7 @@ public:
 private:
     bool writeEntry(bool hidden) const;
 
+    QString m_name;
     QString m_executable;
     QString m_configHome;
 };

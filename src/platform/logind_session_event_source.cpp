@@ -1,6 +1,6 @@
 #include "platform/logind_session_event_source.h"
 
-#include "log/log.h"
+#include "platform/platform_log.h"
 
 #include <vector>
 
@@ -57,8 +57,8 @@ void LogindSessionEventSource::subscribe()
         return;
     m_subscribed = true;
     if (!m_bus.isConnected()) {
-        Log::shared().warn(QStringLiteral("no system bus: sleep and session switches are not watched"),
-                           m_bus.lastError().message());
+        PlatformLog::warn(QStringLiteral("no system bus: sleep and session switches are not watched"),
+                          m_bus.lastError().message());
         return;
     }
     m_bus.connect(logindService, managerPath, managerInterface, QStringLiteral("PrepareForSleep"), this,
@@ -78,8 +78,8 @@ void LogindSessionEventSource::onSessionFound(QDBusPendingCallWatcher* watcher)
     m_pendingLookup = nullptr;
     const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
     if (reply.isError()) {
-        Log::shared().warn(QStringLiteral("the login session was not found: session switches are not watched"),
-                           reply.error().message());
+        PlatformLog::warn(QStringLiteral("the login session was not found: session switches are not watched"),
+                          reply.error().message());
         return;
     }
     m_sessionPath = reply.value().path();

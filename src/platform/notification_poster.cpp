@@ -1,7 +1,5 @@
 #include "platform/notification_poster.h"
 
-#include "model/app_info.h"
-
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QStringList>
@@ -31,8 +29,9 @@ QString escapedMarkup(const QString& text)
 
 } // namespace
 
-FreedesktopNotificationPoster::FreedesktopNotificationPoster(QDBusConnection bus)
-    : m_bus(std::move(bus))
+FreedesktopNotificationPoster::FreedesktopNotificationPoster(QString appName, QDBusConnection bus)
+    : m_appName(std::move(appName))
+    , m_bus(std::move(bus))
 {
 }
 
@@ -43,7 +42,7 @@ void FreedesktopNotificationPoster::post(const QString& title, const QString& bo
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    call << AppInfo::name() << quint32(0) << QString() << title << escapedMarkup(body) << QStringList() << QVariantMap()
+    call << m_appName << quint32(0) << QString() << title << escapedMarkup(body) << QStringList() << QVariantMap()
          << qint32(-1);
     m_bus.asyncCall(call);
 }

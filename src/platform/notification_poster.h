@@ -16,10 +16,12 @@ public:
 // a missing notification service just means no notification, and the bus may start one on demand.
 class FreedesktopNotificationPoster final : public NotificationPoster {
 public:
-    explicit FreedesktopNotificationPoster(QDBusConnection bus = QDBusConnection::sessionBus());
+    // `appName`: the name the notifications come from.
+    explicit FreedesktopNotificationPoster(QString appName, QDBusConnection bus = QDBusConnection::sessionBus());
     void post(const QString& title, const QString& body) override;
 
 private:
+    QString m_appName;
     QDBusConnection m_bus;
 };
 

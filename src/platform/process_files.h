@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/process_names.h"
 #include "platform/process_table.h"
 
 #include <optional>
@@ -20,8 +21,6 @@ constexpr qsizetype maxCommandBytes = 256 * 1024;
 constexpr qsizetype namedCommandBytes = 16 * 1024;
 // The kernel's PF_KTHREAD flag of a task.
 constexpr quint64 kernelThreadFlag = 0x00200000;
-// The kernel keeps this many bytes of a process's name ("comm").
-constexpr qsizetype taskNameBytes = 15;
 
 // The fields of a "stat" file that the table uses.
 struct StatFields {
@@ -39,35 +38,18 @@ struct Buffers {
     QByteArray stat, status, cmdline;
 };
 
-// A part of the view, clamped to it.
-QByteArrayView part(QByteArrayView view, qsizetype from, qsizetype count = -1);
 QByteArrayView trimmed(QByteArrayView view);
 std::optional<quint64> decimal(QByteArrayView text);
 std::optional<qint64> pidOf(const char* name);
 
 bool readFile(int proc, const char* pid, const char* name, QByteArray& into, qsizetype limit);
 // The "cmdline" file of the folder; without `wholeCommand` only as far as the names but the command need
-// (see namedWithin), given the executable link's target.
+// (see Naming::namedWithin), given the executable link's target.
 bool readCommandLine(int proc, const char* folder, QByteArray& into, QByteArrayView executable, bool wholeCommand);
 std::optional<StatFields> statFields(qint64 pid, QByteArrayView stat);
 // The first number of the "Uid:" line.
 std::optional<quint32> realUid(QByteArrayView status);
-bool withoutArguments(QByteArrayView cmdline);
 
-// The names from a "cmdline" file, the name and state in "stat" (the name tells a script and a title
-// apart from arguments; it and the state are shown without arguments) and the executable link's target
-// (or nothing when it cannot be read). All but the script's own file name, which only the process's
-// folder tells (scriptFileOf). Without `withCommand` the command of a process with arguments stays empty,
-// and the first bytes of its command line do where namedWithin() says so.
-Names namesOf(QByteArrayView cmdline, QByteArrayView name, char state, QByteArrayView executable,
-              bool withCommand = true);
-// Whether these first bytes of a longer command line tell every name but the command: the first
-// argument ends within them, something follows it (a title written over the arguments is one string,
-// which may be padded with NULs), and where a script may run, they reach as far as its path can.
-bool namedWithin(QByteArrayView cmdline, QByteArrayView executable);
-// The path of the "#!" script among the arguments as the kernel was given it; empty when the process
-// runs none.
-QByteArrayView scriptPathOf(QByteArrayView cmdline, QByteArrayView name, QByteArrayView executable);
 // The name of the file a script's path leads to from the process's working folder (or its root, for a
 // path from "/"), links followed; empty when it cannot be found.
 QString scriptFileOf(int proc, const char* pid, QByteArrayView path);
@@ -80,7 +62,7 @@ bool sameExecutableLink(int proc, const char* name, const QByteArray& known);
 // The target within what executableLink() gives; empty for an error.
 QByteArrayView linkTarget(const QByteArray& link);
 
-// namesOf() with the script's own file name, for the process of that folder.
+// Naming::namesOf() with the script's own file name, for the process of that folder.
 Names namesOf(int proc, const char* pid, QByteArrayView cmdline, QByteArrayView name, char state,
               QByteArrayView executable);
 

@@ -27,7 +27,7 @@ std::optional<Row> rowFrom(qint64 pid, QByteArrayView stat, QByteArrayView statu
     const std::optional<quint32> uid = Files::realUid(status);
     if (!fields || !uid)
         return std::nullopt;
-    return rowOf(pid, *uid, fields->startTime, Files::namesOf(cmdline, fields->name, fields->state, executable));
+    return rowOf(pid, *uid, fields->startTime, Naming::namesOf(cmdline, fields->name, fields->state, executable));
 }
 
 std::optional<std::vector<Row>> read(QString* error)

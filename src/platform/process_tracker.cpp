@@ -19,6 +19,7 @@ namespace tolvane::ProcessTable {
 namespace {
 
 using namespace Files;
+using namespace Naming;
 
 // The last process id the kernel handed out, from "0.18 0.91 1.36 1/254 28712" (load averages, running
 // and all tasks, last id). Ids are handed out in rising order until they wrap around.
@@ -121,28 +122,11 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
     const quint64 read = ++m_reads;
     std::vector<Row> rows;
     Buffers buffers;
-    const Look look{.proc = proc, .filter = &filter};
-    const auto lookAt = [&](const char* name, qint64 pid, Known& known, quint64 inode) {
-        const bool same = known.seen != 0 && known.inode == inode;
-        known.inode = inode;
-        if (!(same && (resting(look, pid, known) || stillCurrent(look, name, pid, known))) &&
-            !learn(look, name, pid, known))
-            return;
-        known.seen = read;
-        if (known.foreign || !passes(filter, known))
-            return;
-        if (std::optional<Row> row = readProcess(proc, name, pid, filter, buffers)) {
-            if (Names seen = tested(filter, *row); seen != known.names) {
-                known.names = std::move(seen);
-                known.tested = 0;
-            }
-            rows.push_back(std::move(*row));
-        }
-    };
+    const Look look{.proc = proc, .filter = &filter, .rows = &rows, .buffers = &buffers};
     if (listing) {
         while (const dirent* entry = ::readdir(folder)) {
             if (const std::optional<qint64> pid = pidOf(entry->d_name))
-                lookAt(entry->d_name, *pid, m_known[*pid], quint64(entry->d_ino));
+                lookAt(look, entry->d_name, *pid, m_known[*pid], quint64(entry->d_ino));
         }
         ::closedir(folder);
     } else {
@@ -152,7 +136,7 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
         char name[24];
         for (auto& [pid, known] : m_known) {
             *std::to_chars(name, name + sizeof name - 1, pid).ptr = '\0';
-            lookAt(name, pid, known, known.inode);
+            lookAt(look, name, pid, known, known.inode);
         }
         for (quint64 pid = *m_earlierLastPid + 1; pid <= *lastPid; ++pid) {
             if (m_known.contains(qint64(pid)))
@@ -160,7 +144,7 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
             *std::to_chars(name, name + sizeof name - 1, pid).ptr = '\0';
             struct stat found {};
             if (::fstatat(proc, name, &found, 0) == 0 && leadsItsGroup(proc, name, qint64(pid)))
-                lookAt(name, qint64(pid), m_known[qint64(pid)], quint64(found.st_ino));
+                lookAt(look, name, qint64(pid), m_known[qint64(pid)], quint64(found.st_ino));
         }
     }
     m_readsSinceListing = listing ? 0 : m_readsSinceListing + 1;
@@ -174,6 +158,25 @@ std::optional<std::vector<Row>> Tracker::read(const Filter& filter, QString* err
     std::erase_if(m_known, [read](const auto& each) { return each.second.seen != read; });
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.pid < b.pid; });
     return rows;
+}
+
+void Tracker::lookAt(const Look& look, const char* name, qint64 pid, Known& known, quint64 inode)
+{
+    const bool same = known.seen != 0 && known.inode == inode;
+    known.inode = inode;
+    if (!(same && (resting(look, pid, known) || stillCurrent(look, name, pid, known))) &&
+        !learn(look, name, pid, known))
+        return;
+    known.seen = m_reads;
+    if (known.foreign || !passes(*look.filter, known))
+        return;
+    if (std::optional<Row> row = readProcess(look.proc, name, pid, *look.filter, *look.buffers)) {
+        if (Names seen = tested(*look.filter, *row); seen != known.names) {
+            known.names = std::move(seen);
+            known.tested = 0;
+        }
+        look.rows->push_back(std::move(*row));
+    }
 }
 
 bool Tracker::needsListing(std::optional<quint64> lastPid) const

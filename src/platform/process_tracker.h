@@ -15,6 +15,10 @@
 
 namespace tolvane::ProcessTable {
 
+namespace Files {
+struct Buffers;
+}
+
 // The table read again and again, as a poll does. What a process shows changes only when it starts,
 // execs or ends, so each read looks at what tells that (the ids handed out since the last reads, the
 // executable links or, where a link cannot be read, the names every exec sets, and now and then the
@@ -99,14 +103,19 @@ private:
         QByteArray thread;
     };
 
-    // How one read looks at the processes it knows.
+    // How one read looks at the processes it knows, and what it gathers.
     struct Look {
         int proc = -1;
         const Filter* filter = nullptr;
+        std::vector<Row>* rows = nullptr;
+        Files::Buffers* buffers = nullptr;
     };
 
     // Opens the root and its "loadavg" where they are not open yet; false when the root cannot be.
     bool openFiles();
+    // Looks at the process in this read: learns it again where it is new or has changed, and adds its row
+    // where the filter keeps it.
+    void lookAt(const Look& look, const char* name, qint64 pid, Known& known, quint64 inode);
     bool needsListing(std::optional<quint64> lastPid) const;
     // Forgets the processes known under the ids handed out since the look before last that another
     // process (or thread) holds now, or nothing.

@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -103,6 +104,7 @@ public:
         return m_process.waitForFinished(10000) ? exitCode() : -2;
     }
     QString errorOutput() const { return QString::fromUtf8(test::readBytes(m_errors.fileName())); }
+    qint64 pid() const { return m_process.processId(); }
 
 private:
     QTemporaryFile m_errors;
@@ -306,6 +308,19 @@ TEST(AppCopies, ALockFileThatRefusesWritingStillLetsOneRun)
     }
 }
 
+namespace {
+
+// Whether a connection of the process is on the bus.
+bool onTheBus(const QDBusConnection& bus, qint64 pid)
+{
+    const QStringList names = bus.interface()->registeredServiceNames().value();
+    return std::any_of(names.begin(), names.end(), [&](const QString& name) {
+        return name.startsWith(u':') && bus.interface()->servicePid(name).value() == quint32(pid);
+    });
+}
+
+} // namespace
+
 // A later copy facing one that holds the lock and never answers waits the 10 s it says it waited, also when
 // a name owner that does not answer appears on its session bus in the middle of the wait, each call to which
 // would last 5 s.
@@ -323,12 +338,6 @@ TEST(AppCopies, ALaterCopyWaitsNoLongerThanItSays)
         GTEST_SKIP() << "flock(1) is not installed";
     ASSERT_TRUE(holder.waitForReadyRead(5000));
 
-    QElapsedTimer waited;
-    waited.start();
-    Copy later(user.environment(bus.address()));
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    // The name's object lives on this thread, which runs no event loop meanwhile: a call to it is never
-    // answered.
     int argc = 1;
     char name[] = "test_app";
     char* argv[] = {name, nullptr};
@@ -336,6 +345,18 @@ TEST(AppCopies, ALaterCopyWaitsNoLongerThanItSays)
     const QString connectionName = QStringLiteral("frozen");
     {
         QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), connectionName);
+        ASSERT_TRUE(connection.isConnected());
+        QElapsedTimer started;
+        started.start();
+        Copy later(user.environment(bus.address()));
+        // Its wait begins with its first look for the running copy on the bus, which it joins for that.
+        ASSERT_TRUE(waitForProcess([&] { return onTheBus(connection, later.pid()); }, 30000));
+        QElapsedTimer waited;
+        waited.start();
+        // A copy that let each call last its own 5 s would wait 13 s.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        // The name's object lives on this thread, which runs no event loop meanwhile: a call to it is never
+        // answered.
         QObject frozen;
         ASSERT_TRUE(
             connection.registerObject(QStringLiteral("/org/tolvane/app"), &frozen, QDBusConnection::ExportAllSlots));
@@ -345,7 +366,7 @@ TEST(AppCopies, ALaterCopyWaitsNoLongerThanItSays)
         EXPECT_EQ(later.exitCode(), 1);
         EXPECT_TRUE(later.errorOutput().contains(QStringLiteral("did not answer in 10 s")))
             << later.errorOutput().toStdString();
-        EXPECT_GE(took, 10000);
+        EXPECT_GE(started.elapsed(), 10000);
         EXPECT_LT(took, 12000);
         connection.unregisterObject(QStringLiteral("/org/tolvane/app"));
     }

@@ -1,7 +1,7 @@
 #include "enforcement/process_list.h"
 #include "enforcement/process_monitor.h"
 #include "enforcement/tamper_watchlist.h"
-#include "platform/process_files.h"
+#include "platform/process_names.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -361,7 +361,7 @@ TEST(ProcessList, MatchesWhatTheProcessFilesTell)
             cmdline += argument + '\0';
         const char state = c.argv.isEmpty() ? 'Z' : 'S';
         const ProcessEntry entry =
-            ProcessMonitor::entryOf(ProcessTable::Files::namesOf(cmdline, c.comm, state, c.exe), 1, 0);
+            ProcessMonitor::entryOf(ProcessTable::Naming::namesOf(cmdline, c.comm, state, c.exe), 1, 0);
         EXPECT_EQ(ProcessList::matches(entry, QString::fromUtf8(c.rule)), c.matches);
     }
 }

@@ -6,11 +6,13 @@
 #include "platform/process_control.h"
 #include "probe_process.h"
 #include "spawned_process.h"
+#include "support/child_signal.h"
 #include "support/file_override.h"
 #include "support/other_user.h"
 #include "support/qt_printers.h"
 
 #include <atomic>
+#include <csignal>
 #include <mutex>
 
 #include <fcntl.h>
@@ -28,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace tolvane;
@@ -477,9 +480,11 @@ TEST(ProcessMonitor, StopsAProgramWhoseFirstThreadEndedThatCannotBeRead)
     }
 }
 
-// An innocent program whose first thread has ended, seen by the monitor for a while: the thread that runs on
-// execs the watched program, also after handing over to a thread started since, and is stopped.
-TEST(ProcessMonitor, StopsAProgramWhoseThreadThatRunsOnExecsAWatchedOne)
+// An innocent program whose first thread has ended shows as a zombie, and is none: seen by the monitor for a
+// while, it is still looked at, and stopped once the thread that runs on execs the watched program (the
+// kernel makes that thread the leader, an exec as any other), also after handing over to a thread started
+// since.
+TEST(ProcessMonitor, KeepsLookingAtAProgramWhoseFirstThreadEndedUntilItExecsAWatchedOne)
 {
     struct Case {
         const char* name;
@@ -594,8 +599,8 @@ TEST(ProcessMonitor, LeavesZombiesAlone)
     const QString threaded = dir.filePath(tag + QStringLiteral("-t"));
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), plain));
     ASSERT_TRUE(QFile::copy(test::firstThreadEndsProgram(), threaded));
-    // The shell kills its children, the second once its first thread has ended, and becomes sleep, which
-    // never reaps them: however the test ends, nothing of them runs on.
+    // The shell starts both, waits for the second's first thread to end and becomes sleep, which never
+    // reaps a child. Only then are they killed: a shell reaps a child whose end it learns of itself.
     QProcess parent;
     parent.setWorkingDirectory(dir.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -605,18 +610,28 @@ TEST(ProcessMonitor, LeavesZombiesAlone)
     parent.start(QStringLiteral("/bin/sh"),
                  {QStringLiteral("-c"), QStringLiteral(R"("$PLAIN" 60 & p=$!; "$THREADED" & t=$!
 until read -r stat < /proc/$t/stat; case $stat in *") Z "*) true;; *) false;; esac; do sleep 0.01; done
-kill -9 $p $t; echo $p $t > zombies; exec sleep 60)")});
+echo $p $t > children; exec /bin/sleep 60)")});
     ASSERT_TRUE(parent.waitForStarted());
     QByteArray written;
     ASSERT_TRUE(test::waitUntil([&] {
-        QFile file(dir.filePath(QStringLiteral("zombies")));
+        QFile file(dir.filePath(QStringLiteral("children")));
         return file.open(QIODevice::ReadOnly) && (written = file.readAll()).endsWith('\n');
     }));
     std::vector<qint64> zombies;
     for (const QByteArray& pid : written.trimmed().split(' '))
         zombies.push_back(pid.toLongLong());
+    const qint64 parentPid = parent.processId();
+    // However the test ends, nothing of them runs on.
+    const auto killChildren = qScopeGuard([&] {
+        for (const qint64 child : zombies)
+            test::signalChild(child, SIGKILL, parentPid);
+    });
     ASSERT_EQ(zombies.size(), 2u);
+    const QString sleepFile = QFileInfo(QStringLiteral("/bin/sleep")).canonicalFilePath();
+    const QString parentExe = QStringLiteral("/proc/%1/exe").arg(parentPid);
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(parentExe).symLinkTarget() == sleepFile; }));
     for (const qint64 zombie : zombies) {
+        ASSERT_TRUE(test::signalChild(zombie, SIGKILL, parentPid));
         // Its first thread alone is left.
         const QDir tasks(QStringLiteral("/proc/%1/task").arg(zombie));
         ASSERT_TRUE(test::waitUntil([&] {

@@ -5,6 +5,7 @@
 #include "first_thread_ends.h"
 #include "platform/process_control.h"
 #include "platform/process_files.h"
+#include "platform/process_names.h"
 #include "support/child_signal.h"
 #include "support/file_lock_holder.h"
 #include "support/file_override.h"
@@ -986,7 +987,7 @@ TEST(ProcessTracker, ReadsALongCommandLineOnlyAsFarAsTheNamesNeed)
                                           .testsCommand = false};
         ASSERT_EQ(tracker.read(filter), std::vector<Row>());
         ASSERT_EQ(seen.size(), 1u);
-        EXPECT_EQ(seen[0], ProcessTable::Files::namesOf(c.cmdline, c.name, 'S', c.exe, false));
+        EXPECT_EQ(seen[0], ProcessTable::Naming::namesOf(c.cmdline, c.name, 'S', c.exe, false));
         EXPECT_TRUE(seen[0].command.isEmpty());
         const int root = ::open(QFile::encodeName(proc.root()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(root, 0);

@@ -169,9 +169,10 @@ TEST_F(LongHostListTest, LongListsOfSeveralClientsAreTakenOneAtATime)
         ASSERT_TRUE(streams.back());
         ASSERT_TRUE(streams.back()->writeAll(header.constData(), header.size()));
     }
-    // Each sends what the daemon takes, up to 4 MiB, without waiting.
-    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(1500);
-    while (Clock::now() < until) {
+    // Each sends what the daemon takes, without waiting, until one has sent 4 MiB: within the daemon's time
+    // limit for a whole request, after which it closes them all.
+    const Clock::time_point until = Clock::now() + HelperConstants::callTimeout - std::chrono::milliseconds(500);
+    while (std::find(sent.begin(), sent.end(), each) == sent.end() && Clock::now() < until) {
         for (int i = 0; i < clients; ++i) {
             if (sent[i] >= each)
                 continue;
@@ -183,12 +184,23 @@ TEST_F(LongHostListTest, LongListsOfSeveralClientsAreTakenOneAtATime)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const qint64 grown = statusKiB(daemonPid(), "VmHWM:") - before;
-    const qsizetype taken = *std::max_element(sent.begin(), sent.end());
+    const auto read = std::max_element(sent.begin(), sent.end());
+    ASSERT_EQ(*read, each);
+    // What a socket holds unread (its buffer, which the last send may pass), and the one chunk the daemon
+    // reads to learn how long a request is.
+    int buffer = 0;
+    socklen_t size = sizeof buffer;
+    ASSERT_EQ(::getsockopt(streams.front()->fd(), SOL_SOCKET, SO_SNDBUF, &buffer, &size), 0);
+    const qsizetype unread = buffer + filler.size() + NativeMessaging::receiveChunkBytes;
+    qsizetype others = 0;
+    for (auto at = sent.begin(); at != sent.end(); ++at) {
+        if (at != read)
+            others = std::max(others, *at);
+    }
     std::cout << "[ figures  ] " << clients << " clients sending long lists at once: the daemon's peak grew by "
-              << grown << " KiB; sent " << taken / 1024 << " KiB by the one read, at most "
-              << *std::min_element(sent.begin(), sent.end()) / 1024 << " KiB by another\n";
-    EXPECT_EQ(taken, each);
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), each), 1);
+              << grown << " KiB; sent " << each / 1024 << " KiB by the one read, at most " << others / 1024
+              << " KiB by another (a socket holds " << unread / 1024 << " KiB unread)\n";
+    EXPECT_LE(others, unread);
     // Holding all of them would take 32 MiB.
     EXPECT_LT(grown, 16 * 1024);
     streams.clear();

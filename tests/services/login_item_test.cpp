@@ -1,4 +1,6 @@
 #include "platform/login_item.h"
+
+#include "model/app_info.h"
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
 
@@ -36,7 +38,7 @@ protected:
 
 TEST_F(LoginItemTest, OutsideAnInstalledLayoutNothingIsRegistered)
 {
-    const LoginItem item(home.file(QStringLiteral("build/bin/tolvane")), config());
+    const LoginItem item(AppInfo::name(), home.file(QStringLiteral("build/bin/tolvane")), config());
     LoginItem writable = item;
     EXPECT_FALSE(item.isEnabled());
     EXPECT_FALSE(writable.set(true));
@@ -48,7 +50,7 @@ TEST_F(LoginItemTest, OutsideAnInstalledLayoutNothingIsRegistered)
 
 TEST_F(LoginItemTest, SwitchingOnAndOff)
 {
-    LoginItem item(installed(), config());
+    LoginItem item(AppInfo::name(), installed(), config());
     EXPECT_TRUE(item.entryPath().endsWith(QStringLiteral("/config/autostart/org.tolvane.app.desktop")));
     EXPECT_TRUE(item.set(false)); // not registered: nothing to do
     EXPECT_FALSE(QFile::exists(item.entryPath()));
@@ -66,7 +68,7 @@ TEST_F(LoginItemTest, SwitchingOnAndOff)
 
 TEST_F(LoginItemTest, ADesktopsOwnSwitchCountsAsOff)
 {
-    LoginItem item(installed(), config());
+    LoginItem item(AppInfo::name(), installed(), config());
     ASSERT_TRUE(item.set(true));
     QFile file(item.entryPath());
     ASSERT_TRUE(file.open(QIODevice::Append));
@@ -79,9 +81,9 @@ TEST_F(LoginItemTest, ADesktopsOwnSwitchCountsAsOff)
 
 TEST_F(LoginItemTest, AnEntryForAnotherProgramIsNotOurs)
 {
-    LoginItem other(home.file(QStringLiteral("prefix dir/bin/other")), config());
+    LoginItem other(AppInfo::name(), home.file(QStringLiteral("prefix dir/bin/other")), config());
     ASSERT_TRUE(other.set(true));
-    const LoginItem item(installed(), config());
+    const LoginItem item(AppInfo::name(), installed(), config());
     EXPECT_FALSE(item.isEnabled());
 }
 
@@ -96,7 +98,7 @@ TEST_F(LoginItemTest, AwkwardPathsAreQuotedAsTheDesktopEntryRulesSay)
         const QString prefix = home.file(QString::fromLatin1(folder));
         ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin"))) << folder;
         ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/libexec/tolvane"))) << folder;
-        LoginItem item(prefix + QStringLiteral("/bin/tolvane"), config());
+        LoginItem item(AppInfo::name(), prefix + QStringLiteral("/bin/tolvane"), config());
         ASSERT_TRUE(item.set(true)) << folder;
         const QByteArray expected = "Exec=\"" + home.path().toUtf8() + "/" + quoted + "/bin/tolvane\"\n";
         EXPECT_TRUE(entryText(item).contains(expected)) << entryText(item).toStdString();

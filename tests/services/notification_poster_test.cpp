@@ -1,5 +1,6 @@
 #include "../protection/fake_session_event_source.h"
 #include "extension/test_socket.h"
+#include "model/app_info.h"
 #include "model/state_file.h"
 #include "platform/app_paths.h"
 #include "platform/notification_poster.h"
@@ -64,7 +65,8 @@ TEST(NotificationPoster, PostsThroughTheNotificationService)
                                        QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
-    FreedesktopNotificationPoster poster(QDBusConnection::connectToBus(bus.address(), QStringLiteral("client")));
+    FreedesktopNotificationPoster poster(AppInfo::name(),
+                                         QDBusConnection::connectToBus(bus.address(), QStringLiteral("client")));
     poster.post(QStringLiteral("已拦截"), QStringLiteral("a.com 已被拦截。"));
     ASSERT_TRUE(test::waitUntil([&] { return fake.received.size() == 1; }));
     EXPECT_EQ(fake.received[0].app, QStringLiteral("澄·境"));
@@ -86,7 +88,7 @@ TEST(NotificationPoster, PostsThroughTheNotificationService)
     QDBusConnection(QStringLiteral("client"))
         .interface()
         ->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"));
-    FreedesktopNotificationPoster(QDBusConnection(QStringLiteral("not connected")))
+    FreedesktopNotificationPoster(AppInfo::name(), QDBusConnection(QStringLiteral("not connected")))
         .post(QStringLiteral("x"), QString());
     // The poster keeps working: once the service is back the next notice arrives, and nothing else did.
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
@@ -118,7 +120,7 @@ TEST(NotificationPoster, BlockedNoticesAreThrottledOnTheirWayToTheService)
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
     AppEnvironment::Platform platform;
     platform.notifications = std::make_unique<FreedesktopNotificationPoster>(
-        QDBusConnection::connectToBus(bus.address(), QStringLiteral("client2")));
+        AppInfo::name(), QDBusConnection::connectToBus(bus.address(), QStringLiteral("client2")));
     platform.sessionWatch =
         std::make_unique<SessionWatch>(std::make_unique<test::FakeSessionEventSource>(), defaultSessionSignals());
     {

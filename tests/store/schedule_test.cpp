@@ -1,4 +1,4 @@
-#include "library/schedule_resolver.h"
+#include "blockconfig/schedule_resolver.h"
 #include "store_fixture.h"
 
 using namespace tolvane;

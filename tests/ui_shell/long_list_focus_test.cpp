@@ -99,8 +99,7 @@ protected:
     void expectFocusOn(const QString& name)
     {
         QWidget* focused = QApplication::focusWidget();
-        EXPECT_EQ(nameOf(focused), name);
-        ASSERT_NE(focused, nullptr);
+        ASSERT_EQ(nameOf(focused), name);
         EXPECT_TRUE(inView(focused)) << name.toStdString() << " is not in view";
         EXPECT_EQ(FocusRing::shownAround(window.get()), focused) << "no focus ring on " << name.toStdString();
     }
@@ -126,7 +125,10 @@ TEST_F(LongListFocusTest, EscapeFromADialogOpenedFarBelowReturnsToTheRuleTheFocu
     ASSERT_TRUE(tabTo(QStringLiteral("删除 ") + siteName(3)));
     for (const QSize grown : {QSize(), QSize(200, 300)}) {
         wheel(40);
-        ASSERT_FALSE(inView(row(3)->deleteButton()));
+        // The row that holds the focus keeps its widget.
+        const BlocklistRow* focused = row(3);
+        ASSERT_NE(focused, nullptr);
+        ASSERT_FALSE(inView(focused->deleteButton()));
         const QList<int> shown = rulesInView();
         ASSERT_FALSE(shown.isEmpty());
         const int far = shown.at(shown.size() / 2);
@@ -139,7 +141,7 @@ TEST_F(LongListFocusTest, EscapeFromADialogOpenedFarBelowReturnsToTheRuleTheFocu
 
         key(Qt::Key_Escape);
         ASSERT_EQ(layerContent(), nullptr);
-        expectFocusOn(QStringLiteral("删除 ") + siteName(3));
+        ASSERT_NO_FATAL_FAILURE(expectFocusOn(QStringLiteral("删除 ") + siteName(3)));
     }
     key(Qt::Key_Space);
     const auto& sites = store->state().blocklist.websites;

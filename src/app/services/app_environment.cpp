@@ -67,12 +67,12 @@ AppEnvironment::AppEnvironment(Platform platform, QObject* parent)
     , m_tamperLog(std::make_unique<TamperLog>(wallClockOf(m_platform)))
 {
     if (!m_platform.notifications)
-        m_platform.notifications = std::make_unique<FreedesktopNotificationPoster>();
+        m_platform.notifications = std::make_unique<FreedesktopNotificationPoster>(AppInfo::name());
     if (!m_platform.sessionWatch)
         m_platform.sessionWatch =
             std::make_unique<SessionWatch>(std::make_unique<LogindSessionEventSource>(), defaultSessionSignals());
     if (!m_platform.loginItem)
-        m_platform.loginItem = std::make_unique<LoginItem>();
+        m_platform.loginItem = std::make_unique<LoginItem>(AppInfo::name());
     if (m_platform.bootId.isEmpty())
         m_platform.bootId = BootId::current();
 

@@ -1,7 +1,7 @@
 #include "base/atomic_file.h"
 
-#include "base/directories.h"
 #include "platform/file_replace.h"
+#include "platform/private_directory.h"
 
 #include <QFileInfo>
 

@@ -2,7 +2,6 @@
 
 #include "base/text.h"
 #include "enforcement/privileged_executing.h"
-#include "model/state_file.h"
 #include "platform/file_status.h"
 
 #include <algorithm>
@@ -12,10 +11,6 @@
 #include <QSet>
 
 namespace tolvane {
-
-static_assert(HostsFile::maxHosts == 2 * (StateFile::maxBytes / 82) &&
-                  HostsFile::maxHostCharacters == 2 * StateFile::maxBytes,
-              "a block holds what the rules of the largest state file give");
 
 namespace {
 

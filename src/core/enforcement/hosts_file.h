@@ -1,6 +1,7 @@
 #pragma once
 
 #include "enforcement/hosts_file_error.h"
+#include "model/size_limits.h"
 
 #include <optional>
 
@@ -20,12 +21,9 @@ class PrivilegedExecuting;
 // host, each "127.0.0.1 <host> <marker>". Only the marked lines are ever parsed.
 class HostsFile {
 public:
-    // The most names, and characters of names, a block holds: what the website rules of the largest state
-    // file (16 MiB) can give. A rule takes at least 79 bytes there beside its pattern and gives at most two
-    // names, of at most twice the pattern's characters and 4 together; the shortest pattern giving two is
-    // "a.b". A list beyond either is no list the app keeps, and no way of writing it is tried.
-    static constexpr qsizetype maxHosts = 2 * (16 * 1024 * 1024 / (79 + 3));
-    static constexpr qint64 maxHostCharacters = 2 * 16 * 1024 * 1024;
+    // The most names, and characters of names, a block holds: no way of writing a longer list is tried.
+    static constexpr qsizetype maxHosts = SizeLimits::blockedHosts;
+    static constexpr qint64 maxHostCharacters = SizeLimits::blockedHostCharacters;
 
     static QString defaultPath();
     // TOLVANE_HOSTS_FILE when set and not empty, else the system's hosts file.

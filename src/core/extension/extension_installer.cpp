@@ -1,12 +1,12 @@
 #include "extension/extension_installer.h"
 
 #include "base/atomic_file.h"
-#include "base/directories.h"
 #include "base/json_writer.h"
 #include "extension/native_messaging.h"
 #include "log/log.h"
 #include "platform/app_paths.h"
 #include "platform/executable_location.h"
+#include "platform/private_directory.h"
 
 #include <QDir>
 #include <QFile>

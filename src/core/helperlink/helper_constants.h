@@ -1,6 +1,6 @@
 #pragma once
 
-#include "enforcement/hosts_file.h"
+#include "model/size_limits.h"
 
 #include <chrono>
 
@@ -28,9 +28,8 @@ constexpr unsigned binaryMode = 0755;
 constexpr unsigned unitMode = 0644;
 constexpr std::chrono::milliseconds callTimeout{5000};
 // One list of names may not exceed this count, nor the characters the hosts file's block holds.
-constexpr qsizetype maxHosts = HostsFile::maxHosts;
-// The largest request: such a list with each name quoted and followed by a comma (host names need no
-// escapes). Builds before it took frames of NativeMessaging::maxMessageBytes only, on both sides.
-constexpr quint32 maxRequestBytes = quint32(HostsFile::maxHostCharacters + 3 * maxHosts + 64);
+constexpr qsizetype maxHosts = SizeLimits::blockedHosts;
+// Builds before it took frames of NativeMessaging::maxMessageBytes only, on both sides.
+constexpr quint32 maxRequestBytes = SizeLimits::helperRequestBytes;
 
 } // namespace tolvane::HelperConstants

@@ -1,9 +1,10 @@
 #include "log/log.h"
 
-#include "base/directories.h"
 #include "base/text.h"
 #include "platform/app_paths.h"
 #include "platform/log_file.h"
+#include "platform/platform_log.h"
+#include "platform/private_directory.h"
 #include "platform/system_log.h"
 
 #include <chrono>
@@ -69,6 +70,14 @@ void appendLine(const QString& path, const QByteArray& line)
         SystemLog::write(SystemLog::Priority::Error, problemText(*problem) + QStringLiteral(": ") + path);
     reported = problem == LogFile::Problem::LinkReplaced ? std::nullopt : problem;
 }
+
+void warnOnSharedLog(const QString& message, const QString& detail)
+{
+    Log::shared().warn(message, detail);
+}
+
+// The platform's warnings are entries of the shared log from the program's start on, as every other is.
+[[maybe_unused]] const bool platformLogged = (PlatformLog::setSink(&warnOnSharedLog), true);
 
 } // namespace
 

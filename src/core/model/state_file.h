@@ -2,6 +2,7 @@
 
 #include "base/json_writer.h"
 #include "model/app_state.h"
+#include "model/size_limits.h"
 #include "platform/data_file.h"
 
 #include <optional>
@@ -16,8 +17,7 @@ class Log;
 
 namespace StateFile {
 
-// A state file larger than this is not read; the app never writes one (see Encoder::fileBytes).
-inline constexpr qint64 maxBytes = 16 * 1024 * 1024;
+inline constexpr qint64 maxBytes = SizeLimits::stateFileBytes;
 
 // The file's bytes, when it is a regular file of at most maxBytes and not a symbolic link.
 DataFile::Contents readBytes(const QString& path);

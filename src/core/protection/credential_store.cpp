@@ -1,10 +1,10 @@
 #include "protection/credential_store.h"
 
-#include "base/directories.h"
 #include "base/json_writer.h"
 #include "base/keyed_reader.h"
 #include "platform/app_paths.h"
 #include "platform/data_file.h"
+#include "platform/private_directory.h"
 #include "platform/private_file.h"
 #include "platform/user_account.h"
 #include "protection/keychain_credential_store.h"

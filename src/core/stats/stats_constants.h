@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/size_limits.h"
 #include "stats/stat_event.h"
 
 #include <QtGlobal>
@@ -8,8 +9,7 @@ namespace tolvane::StatsConstants {
 
 // Capacity of a statistics log: only the newest events stay.
 inline constexpr qint64 maxEvents = 2000;
-// A statistics file larger than this is not read: a full log is a small part of it.
-inline constexpr qint64 maxFileBytes = 16 * 1024 * 1024;
+inline constexpr qint64 maxFileBytes = SizeLimits::statsFileBytes;
 // What the statistics summary asks the log for.
 inline constexpr qint64 defaultReportDays = 7;
 inline constexpr qint64 defaultTopLimit = 5;

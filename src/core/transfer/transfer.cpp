@@ -21,9 +21,6 @@
 
 namespace tolvane::Transfer {
 
-static_assert(maxFileBytes == StateFile::maxBytes + StatsConstants::maxFileBytes,
-              "an export holds a state file's configuration and a statistics file's events");
-
 namespace {
 
 constexpr qint64 minPenalty = 1;

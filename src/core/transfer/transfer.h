@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/app_state.h"
+#include "model/size_limits.h"
 #include "transfer/export_bundle.h"
 #include "transfer/transfer_error.h"
 #include "transfer/transfer_section.h"
@@ -22,9 +23,7 @@ class StatsLog;
 // the log are changed only where an operation says so.
 namespace Transfer {
 
-// What the state file and the statistics file hold at most (16 MiB each), which an export writes no
-// larger; a larger file is refused before it is read.
-inline constexpr qint64 maxFileBytes = 32 * 1024 * 1024;
+inline constexpr qint64 maxFileBytes = SizeLimits::exportFileBytes;
 
 using DecodeResult = std::variant<ExportBundle, TransferError>;
 

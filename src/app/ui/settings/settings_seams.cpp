@@ -1,6 +1,7 @@
 #include "ui/settings/settings_seams.h"
 
 #include "extension/extension_installer.h"
+#include "model/app_info.h"
 #include "platform/file_manager.h"
 #include "platform/login_item.h"
 #include "store/state_store.h"
@@ -43,7 +44,7 @@ std::optional<QString> DialogFileChooser::openFile(QWidget* parent, const QStrin
 }
 
 SystemLoginItem::SystemLoginItem(std::shared_ptr<LoginItem> item)
-    : m_item(item ? std::move(item) : std::make_shared<LoginItem>())
+    : m_item(item ? std::move(item) : std::make_shared<LoginItem>(AppInfo::name()))
 {
 }
 

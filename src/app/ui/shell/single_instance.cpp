@@ -1,6 +1,6 @@
 #include "ui/shell/single_instance.h"
 
-#include "base/directories.h"
+#include "platform/private_directory.h"
 #include "platform/unix_socket.h"
 
 #include <QDBusAbstractAdaptor>

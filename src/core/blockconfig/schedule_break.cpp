@@ -1,10 +1,10 @@
-#include "library/schedule_break.h"
+#include "blockconfig/schedule_break.h"
 
 #include <utility>
 
 #include "base/identifiers.h"
 #include "base/keyed_reader.h"
-#include "library/schedule_rule.h"
+#include "blockconfig/schedule_rule.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "library/block_category.h"
+#include "blockconfig/block_category.h"
 
 #include <utility>
 

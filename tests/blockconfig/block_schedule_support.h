@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "library/schedule_rule.h"
+#include "blockconfig/schedule_rule.h"
 #include "schedule/schedule_test_support.h"
 
 namespace tolvane::test {

@@ -1,4 +1,4 @@
-#include "base/directories.h"
+#include "platform/private_directory.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "library/block_config.h"
+#include "blockconfig/block_config.h"
 
 #include "base/keyed_reader.h"
 

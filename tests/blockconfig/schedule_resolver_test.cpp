@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "library/block_schedule_support.h"
-#include "library/schedule_resolver.h"
+#include "blockconfig/block_schedule_support.h"
+#include "blockconfig/schedule_resolver.h"
 
 namespace tolvane {
 namespace {

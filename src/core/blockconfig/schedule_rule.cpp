@@ -1,4 +1,4 @@
-#include "library/schedule_rule.h"
+#include "blockconfig/schedule_rule.h"
 
 #include <algorithm>
 #include <array>

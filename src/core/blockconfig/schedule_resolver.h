@@ -7,13 +7,13 @@
 #include <QString>
 #include <QTimeZone>
 
-#include "library/block_config.h"
-#include "library/resolved_block.h"
-#include "library/schedule_break.h"
-#include "library/schedule_rule.h"
+#include "blockconfig/block_config.h"
+#include "blockconfig/resolved_block.h"
+#include "blockconfig/schedule_break.h"
+#include "blockconfig/schedule_rule.h"
 #include "model/enums.h"
 
-// A facility of the core library alone, as is all of library/: no screen, service or executable calls
+// A facility of the core library alone, as is all of blockconfig/: no screen, service or executable calls
 // it, and no file stores a block configuration. The weekly focus schedules that sessions start from are
 // another thing (model/focus_schedule.h, schedule/).
 //

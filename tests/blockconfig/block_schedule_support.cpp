@@ -1,4 +1,4 @@
-#include "library/block_schedule_support.h"
+#include "blockconfig/block_schedule_support.h"
 
 #include <utility>
 

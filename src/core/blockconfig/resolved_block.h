@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "library/schedule_rule.h"
+#include "blockconfig/schedule_rule.h"
 #include "model/block_mode.h"
 #include "model/enums.h"
 

@@ -1,4 +1,4 @@
-#include "library/resolved_block.h"
+#include "blockconfig/resolved_block.h"
 
 #include <utility>
 

@@ -10,11 +10,11 @@
 #include <QRegularExpression>
 
 #include "base/json_writer.h"
-#include "library/block_category.h"
-#include "library/block_config.h"
-#include "library/block_schedule_support.h"
-#include "library/schedule_break.h"
-#include "library/schedule_rule.h"
+#include "blockconfig/block_category.h"
+#include "blockconfig/block_config.h"
+#include "blockconfig/block_schedule_support.h"
+#include "blockconfig/schedule_break.h"
+#include "blockconfig/schedule_rule.h"
 
 namespace tolvane {
 namespace {

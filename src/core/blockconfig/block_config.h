@@ -7,9 +7,9 @@
 #include <QJsonValue>
 #include <QString>
 
-#include "library/block_category.h"
-#include "library/schedule_break.h"
-#include "library/schedule_rule.h"
+#include "blockconfig/block_category.h"
+#include "blockconfig/schedule_break.h"
+#include "blockconfig/schedule_rule.h"
 #include "model/block_mode.h"
 
 namespace tolvane {

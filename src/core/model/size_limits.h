@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The largest files and requests, each derived from the state file's: what the app keeps, it saves,
+// exports, imports and hands to the helper daemon.
+namespace tolvane::SizeLimits {
+
+// A state file larger than this is not read; the app never writes one (see StateFile::Encoder::fileBytes).
+inline constexpr qint64 stateFileBytes = 16 * 1024 * 1024;
+// A statistics file larger than this is not read: a full log is a small part of it.
+inline constexpr qint64 statsFileBytes = 16 * 1024 * 1024;
+// What the state file and the statistics file hold at most, which an export writes no larger; a larger
+// file is refused before it is read.
+inline constexpr qint64 exportFileBytes = stateFileBytes + statsFileBytes;
+
+// The most names, and characters of names, a block holds: what the website rules of the largest state
+// file can give. A rule takes at least 79 bytes there beside its pattern and gives at most two names, of at
+// most twice the pattern's characters and 4 together; the shortest pattern giving two is "a.b". A list
+// beyond either is no list the app keeps.
+inline constexpr qsizetype blockedHosts = 2 * (stateFileBytes / (79 + 3));
+inline constexpr qint64 blockedHostCharacters = 2 * stateFileBytes;
+
+// The largest helper request: such a list with each name quoted and followed by a comma (host names need
+// no escapes).
+inline constexpr quint32 helperRequestBytes = quint32(blockedHostCharacters + 3 * blockedHosts + 64);
+
+} // namespace tolvane::SizeLimits
