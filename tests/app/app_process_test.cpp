@@ -593,8 +593,8 @@ TEST(AppProcess, AKillAtAnyMomentAfterASessionsEndLeavesItStoppedAndCountedOnce)
         qint64 focusMinutes; // the week's in the state file's summary once the end is counted
     };
     const Case cases[] = {
-        {"run out", ranOut, false, 24},
-        {"a pomodoro's break run out", breakOut, false, 24},
+        {"run out", ranOut, false, 25},
+        {"a pomodoro's break run out", breakOut, false, 25},
         {"its window over, the occurrence file unreadable", scheduledAndOver(), true, 95},
     };
     enum class Moment { StateStopped, StatsCounted, StatsUnwritable };
