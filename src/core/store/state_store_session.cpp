@@ -192,7 +192,8 @@ void StateStore::finish(qint64 elapsed, bool tampered)
     if (onSessionEnded)
         onSessionEnded(double(elapsed), tampered);
     // The write is the end: after a kill at any moment from here on, the next start finds the session
-    // stopped and its end among those to count, which it counts unless the statistics file holds it.
+    // stopped and its end among those to count, which it counts unless the statistics file holds it. Until
+    // a write holds it, a kill leaves the session running, and nothing counts its end.
     saveNow();
     if (onSessionChanged)
         onSessionChanged(m_state.focusSession);
@@ -222,6 +223,8 @@ void StateStore::becomeIdle(std::optional<StatEventRecord> end)
     dropUnlock();
     m_sessionEnd.reset();
     m_sessionBootEnd.reset();
+    if (end)
+        m_unsavedEnds.insert(end->id);
     mutate([&](AppState& s) {
         if (end)
             s.uncountedEnds.push_back(std::move(*end));
