@@ -217,8 +217,8 @@ public:
     // fit its file, or when the merged statistics cannot be saved. Imported strict mode is switched off
     // when its unlock asks for a password and none is set.
     std::variant<std::vector<TransferSection>, TransferError> importBundle(const ExportBundle& bundle);
-    // Whether the bundle's parts, imported into a state of only them, fit a state file: a file whose parts
-    // would not is one no import takes.
+    // Whether the bundle, imported by an application at its first start, fits a state file: an export
+    // that would not is refused before a file is chosen.
     bool importable(const ExportBundle& bundle);
 
     // The unlock flow. Password checks derive a PBKDF2 hash, so they run on a worker thread and
