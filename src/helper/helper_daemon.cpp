@@ -313,10 +313,16 @@ void HelperDaemon::closeConnection(int fd)
     m_closed.push_back(std::move(connection));
     if (m_largeRequest == fd) {
         m_largeRequest.reset();
-        // The list and the file's texts were tens of megabytes, and the daemon may sit idle for days. The
-        // request itself is freed only once this turn is done.
+        // The list and the file's texts were tens of megabytes, and the daemon may sit idle for days. What
+        // the connection received is freed once this turn is done, whatever ended it (a reply, its client
+        // gone, its time run out), and then given back.
         QMetaObject::invokeMethod(
-            this, [] { FreedMemory::release(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                m_closed.clear();
+                FreedMemory::release();
+            },
+            Qt::QueuedConnection);
         resumeWaitingLarge();
     } else {
         std::erase(m_waitingLarge, fd);

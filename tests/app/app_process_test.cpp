@@ -7,6 +7,7 @@
 #include "support/other_user.h"
 #include "support/process_wait.h"
 #include "support/qt_printers.h"
+#include "support/small_file_system.h"
 #include "support/stop_at_replacement.h"
 #include "support/test_files.h"
 
@@ -593,8 +594,8 @@ TEST(AppProcess, AKillAtAnyMomentAfterASessionsEndLeavesItStoppedAndCountedOnce)
         qint64 focusMinutes; // the week's in the state file's summary once the end is counted
     };
     const Case cases[] = {
-        {"run out", ranOut, false, 24},
-        {"a pomodoro's break run out", breakOut, false, 24},
+        {"run out", ranOut, false, 25},
+        {"a pomodoro's break run out", breakOut, false, 25},
         {"its window over, the occurrence file unreadable", scheduledAndOver(), true, 95},
     };
     enum class Moment { StateStopped, StatsCounted, StatsUnwritable };
@@ -669,5 +670,60 @@ TEST(AppProcess, AKillAtAnyMomentAfterASessionsEndLeavesItStoppedAndCountedOnce)
             const std::vector<qint64> week = saved(app).value_or(AppState()).stats.focusMinutes;
             EXPECT_EQ(std::accumulate(week.begin(), week.end(), qint64(0)), c.focusMinutes);
         }
+    }
+}
+
+// A session that runs out while the disk of the data folder is full (state.json no longer fits, stats.json
+// still would) is stopped, yet counted only once state.json holds its end. Killed while the disk is still
+// full, the next start goes on with the session and counts it when it ends; with room again before the
+// kill, the write the application tries again holds the end and counts it, and the next start finds the
+// session stopped. Either way it is counted once.
+TEST(AppProcess, ASessionRunningOutOnAFullDiskIsCountedOnce)
+{
+    std::vector<WebsiteRule> sites{site("a.example")};
+    // state.json of about 100 KiB: far more than the disk has left.
+    for (int i = 0; i < 400; ++i)
+        sites.push_back(WebsiteRule::create(QStringLiteral("site%1.example.com").arg(i), RuleType::Domain));
+    AppState ranOut = runningSession(sites);
+    ranOut.focusSession.remainingSec = 1;
+    ranOut.focusSession.elapsedSec = 1499;
+    const auto ends = [](const AppRun& app) {
+        return countOf(StatsLog::fromJson(readBytes(app.statsFile())), StatEvent::SessionEnd);
+    };
+    const auto stateRuns = [](const AppRun& app) {
+        const std::optional<AppState> state = StateFile::decode(readBytes(app.stateFile()));
+        return !state || state->focusSession.isActive();
+    };
+    const auto stoppedAndCounted = [&](const AppRun& app) { return !stateRuns(app) && ends(app) == 1; };
+    for (const bool roomBeforeTheKill : {false, true}) {
+        SCOPED_TRACE(roomBeforeTheKill ? "room again before the kill" : "killed on the full disk");
+        AppRun app(std::nullopt);
+        QString why;
+        const std::unique_ptr<test::SmallFileSystem> disk =
+            test::SmallFileSystem::mountOver(app.dataFolder(), 1024 * 1024, &why);
+        if (!disk)
+            GTEST_SKIP() << "a disk to fill needs a mount of its own (root): " << why.toStdString();
+        ASSERT_EQ(StateFile::write(app.stateFile(), ranOut), std::nullopt);
+        ASSERT_TRUE(disk->fillBut(16 * 1024));
+        ASSERT_NO_FATAL_FAILURE(app.start());
+        // The end takes the session's lines out of the hosts file.
+        ASSERT_TRUE(waitForProcess([&] { return markedLines(readBytes(app.hostsFile())).isEmpty(); }))
+            << "the session never ended";
+        EXPECT_FALSE(waitForProcess([&] { return ends(app) > 0; }, 1000)) << "counted while state.json runs it";
+        EXPECT_TRUE(stateRuns(app));
+        if (roomBeforeTheKill) {
+            disk->makeRoom();
+            EXPECT_TRUE(waitForProcess([&] { return stoppedAndCounted(app); }));
+        }
+        ASSERT_EQ(app.terminate(SIGKILL), -1);
+        disk->makeRoom();
+
+        QFile::remove(app.socketPath());
+        ASSERT_NO_FATAL_FAILURE(app.start());
+        EXPECT_TRUE(waitForProcess([&] { return stoppedAndCounted(app); }));
+        EXPECT_EQ(app.terminate(), 0);
+        EXPECT_FALSE(stateRuns(app));
+        EXPECT_EQ(ends(app), 1);
+        EXPECT_TRUE(StateFile::decode(readBytes(app.stateFile())).value_or(AppState()).uncountedEnds.empty());
     }
 }

@@ -9,6 +9,8 @@
 #include "helperlink/helper_constants.h"
 #include "model/state_file.h"
 #include "platform/unix_socket.h"
+#include "support/process_wait.h"
+#include "support/sanitized_build.h"
 
 #include <cstring>
 #include <functional>
@@ -205,6 +207,65 @@ TEST_F(LongHostListTest, LongListsOfSeveralClientsAreTakenOneAtATime)
     EXPECT_LT(grown, 16 * 1024);
     streams.clear();
     EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
+}
+
+// After a long request the daemon gives back the memory it took, whatever ended the request: its list
+// written, its client gone midway, or its client silent until the call limit closed it. Within 2 MiB of
+// what it held idle, though it may then wait days for the next request.
+TEST_F(LongHostListTest, TheMemoryOfALongRequestIsGivenBackWhateverEndsIt)
+{
+    constexpr qint64 slackKiB = 2 * 1024;
+    // About what the largest state file's list takes: 30 MB.
+    constexpr qsizetype partBytes = 30 * 1000 * 1000;
+    const QStringList hosts = namesOfLength(partBytes / 254, 253);
+    ASSERT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
+    const qint64 idle = statusKiB(daemonPid(), "VmRSS:");
+    ASSERT_GT(idle, 0);
+    // A frame announcing the longest request, of which `partBytes` arrive.
+    const auto sendPart = [](UnixSocket::Stream& stream) {
+        QByteArray header(NativeMessaging::headerBytes, '\0');
+        const quint32 announced = HelperConstants::maxRequestBytes;
+        std::memcpy(header.data(), &announced, sizeof announced);
+        return stream.writeAll(header.constData(), header.size()) &&
+               stream.writeAll(QByteArray(partBytes, ' ').constData(), partBytes);
+    };
+    struct Ending {
+        const char* name;
+        std::function<void()> request;
+    };
+    const Ending endings[] = {
+        {"its list written", [&] { EXPECT_EQ(HelperClient(clientOptions()).sendHosts(hosts), std::nullopt); }},
+        {"its client gone midway",
+         [&] {
+             std::unique_ptr<UnixSocket::Stream> stream = UnixSocket::Stream::connectTo(socketPath());
+             ASSERT_TRUE(stream);
+             EXPECT_TRUE(sendPart(*stream));
+         }},
+        {"its client silent until the limit",
+         [&] {
+             std::unique_ptr<UnixSocket::Stream> stream = UnixSocket::Stream::connectTo(socketPath());
+             ASSERT_TRUE(stream);
+             ASSERT_TRUE(sendPart(*stream));
+             // The daemon closes the connection, unanswered, at the call limit.
+             ASSERT_TRUE(stream->setTimeout(int(HelperConstants::callTimeout.count()) + 2000));
+             char byte = 0;
+             EXPECT_EQ(stream->read(&byte, 1), 0);
+         }},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        ASSERT_NO_FATAL_FAILURE(ending.request());
+        // The sanitizers' allocator keeps what is freed in quarantine: there the rows show only that the
+        // daemon frees the connection safely and goes on serving.
+        if (!sanitizedBuild()) {
+            const bool givenBack =
+                waitForProcess([&] { return statusKiB(daemonPid(), "VmRSS:") <= idle + slackKiB; }, 3000);
+            std::cout << "[ figures  ] a long request, " << ending.name << ": the daemon holds "
+                      << statusKiB(daemonPid(), "VmRSS:") << " KiB after it, " << idle << " KiB idle\n";
+            EXPECT_TRUE(givenBack);
+        }
+        EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
+    }
 }
 
 TEST_F(LongHostListTest, TwoLongListsSentAtOnceAreBothWritten)

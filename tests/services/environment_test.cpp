@@ -542,3 +542,67 @@ TEST_F(EnvironmentTest, HostsWriteErrorsReachTheStatusAndAToast)
     EXPECT_EQ(store.privilegedError(), std::nullopt);
     EXPECT_EQ(store.toast(), std::nullopt);
 }
+
+// Every second of the countdown counts, the last one too: a session of N seconds is recorded as N × 1000 ms
+// and announced with its whole length.
+TEST_F(EnvironmentTest, ASessionOfNSecondsIsRecordedAsNThousandMilliseconds)
+{
+    // A session as the state file restores it: `run` seconds of `total` counted, the rest left.
+    const auto restored = [](FocusMode mode, qint64 total, qint64 run) {
+        AppState state;
+        state.settings.locale = Locale::ZhHans;
+        state.focusSession.state = FocusState::Running;
+        state.focusSession.mode = mode;
+        state.focusSession.protection = ProtectionLevel::None;
+        state.focusSession.totalSec = total;
+        state.focusSession.elapsedSec = run;
+        state.focusSession.remainingSec = total - run;
+        state.focusSession.breakSec = 60;
+        return state;
+    };
+    AppState idle;
+    idle.settings.locale = Locale::ZhHans;
+    const auto nothing = [](StateStore&) {};
+    struct Case {
+        const char* name;
+        AppState state;
+        std::function<void(StateStore&)> start;
+        std::chrono::seconds runs;
+        std::function<void(StateStore&)> then;
+        qint64 durationMs;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"25 minutes, restored 3 s before their end", restored(FocusMode::Oneoff, 1500, 1497), nothing,
+         std::chrono::seconds(3), nothing, 1'500'000, "专注结束|本次专注 25 分钟，可以休息一下了。"},
+        {"restored with 600 s run and 3 s left", restored(FocusMode::Oneoff, 603, 600), nothing,
+         std::chrono::seconds(3), nothing, 603'000, "专注结束|本次专注 10 分钟，可以休息一下了。"},
+        {"one second", idle,
+         [](StateStore& store) {
+             ASSERT_TRUE(store.startFocus(1, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None));
+         },
+         std::chrono::seconds(1), nothing, 1000, "专注结束|本次专注 不到一分钟，可以休息一下了。"},
+        {"a pomodoro's minute, its break skipped", restored(FocusMode::Pomodoro, 60, 58), nothing,
+         std::chrono::seconds(2), [](StateStore& store) { store.skipBreak(); }, 60'000,
+         "专注结束|本次专注 1 分钟，可以休息一下了。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
+        ASSERT_EQ(StateFile::write(AppPaths::stateFile(), c.state), std::nullopt);
+        std::unique_ptr<AppEnvironment> environment = world.make();
+        environment->start();
+        ASSERT_NO_FATAL_FAILURE(c.start(environment->store()));
+        handleReports();
+        world.poster->posted.clear();
+        world.timers.advance(c.runs);
+        c.then(environment->store());
+        handleReports();
+        EXPECT_FALSE(environment->store().state().focusSession.isActive());
+        const std::vector<StatEventRecord> ends = environment->stats().recent(StatEvent::SessionEnd, 5);
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends.front().durationMs, std::optional<qint64>(c.durationMs));
+        EXPECT_EQ(world.poster->posted, std::vector<QString>{QString::fromUtf8(c.notice)});
+        environment->shutdown();
+    }
+}

@@ -7,6 +7,7 @@
 #include "stats/stats_log.h"
 #include "stats/stats_saver.h"
 #include "store/state_store.h"
+#include "support/file_size_limit.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
 
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -44,6 +46,15 @@ AppState running(FocusMode mode, FocusPhase phase, qint64 left, ProtectionLevel 
     session.elapsedSec = phase == FocusPhase::Break ? 0 : 600;
     session.remainingSec = left;
     session.breakSec = 300;
+    return state;
+}
+
+// The state with rules enough to make its file far larger than a statistics file of a few events.
+AppState withRules(AppState state)
+{
+    for (int i = 0; i < 300; ++i)
+        state.blocklist.websites.push_back(
+            WebsiteRule::create(QStringLiteral("site%1.example.com").arg(i), RuleType::Domain));
     return state;
 }
 
@@ -284,4 +295,72 @@ TEST_F(SessionEndKillTest, AnEndTheStatisticsFileCouldNotTakeIsCountedOnce)
         EXPECT_EQ(environment->stats().allTotals().sessions, 2);
         TearDown();
     }
+}
+
+// A session that runs out while the state file cannot be written (a full disk the statistics file still
+// fits on) is stopped in the running application, yet nothing counts its end: killed before a write holds
+// it, the state file still has the session running, and the next start goes on with it and counts it
+// once, when it ends. With room again before the kill, the write tried again holds the end, which is
+// counted then, and the next start finds the session stopped.
+TEST_F(SessionEndKillTest, AnEndIsCountedOnlyOnceTheStateFileHoldsIt)
+{
+    constexpr rlim_t room = 8 * 1024;
+    for (const bool roomBeforeTheKill : {false, true}) {
+        SCOPED_TRACE(roomBeforeTheKill ? "room again before the kill" : "killed on the full disk");
+        startAt(local(3, 4, 10, 0), withRules(running(FocusMode::Oneoff, FocusPhase::Focus, 2)));
+        ASSERT_GT(QFileInfo(AppPaths::stateFile()).size(), qint64(room));
+        test::FileSizeLimit full(room);
+        ASSERT_TRUE(full.holds());
+        advance(2s);
+        ASSERT_FALSE(session().isActive());
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+        advance(StatsSaver::delay);
+        EXPECT_TRUE(stateFileRuns());
+        EXPECT_EQ(endsRecorded(), 0u);
+        EXPECT_EQ(endsInStatsFile(), 0);
+        if (roomBeforeTheKill) {
+            full.lift();
+            advance(StateStore::saveRetryDelay);
+            EXPECT_FALSE(stateFileRuns());
+            EXPECT_EQ(endsRecorded(), 1u);
+            EXPECT_EQ(endsInStatsFile(), 1);
+        }
+        full.lift();
+
+        killAndRelaunchAt(world->timers.now().addSecs(1));
+        EXPECT_EQ(session().isActive(), !roomBeforeTheKill);
+        advance(2s);
+        EXPECT_FALSE(session().isActive());
+        EXPECT_EQ(endsRecorded(), 1u);
+        EXPECT_EQ(endsInStatsFile(), 1);
+        environment->shutdown();
+        EXPECT_FALSE(stateFileRuns());
+        EXPECT_EQ(uncountedEndsInStateFile(), 0u);
+        TearDown();
+    }
+}
+
+// The state file still has an end to count that the statistics file counted and then let go among the
+// events its capacity dropped (more than it holds came after it while the state file could not be
+// written): the end is not counted again, as the dropped events may hold it, by the test an import makes.
+TEST_F(SessionEndKillTest, AnEndTheStatisticsDroppedIsNotCountedAgain)
+{
+    const StatEventRecord end = StatsLog::newEvent(
+        StatEvent::SessionEnd, {.name = QStringLiteral("学习"), .durationMs = 1'500'000, .at = local(3, 4, 9, 0)});
+    AppState stopped;
+    stopped.uncountedEnds = {end};
+    startAt(local(3, 4, 10, 0), stopped, [&] {
+        StatsLog stats;
+        ASSERT_EQ(stats.recordNew({end}), 1);
+        for (qint64 i = 0; i < StatsConstants::maxEvents; ++i)
+            stats.record(StatEvent::SiteBlocked, {.host = QStringLiteral("a.example"), .at = local(3, 4, 9, 30)});
+        ASSERT_TRUE(stats.dropped().mayHold(end));
+        ASSERT_EQ(stats.save(AppPaths::statsFile()), std::nullopt);
+    });
+    EXPECT_EQ(environment->stats().allTotals().sessions, 1);
+    EXPECT_EQ(endsRecorded(), 0u);
+    environment->shutdown();
+    EXPECT_EQ(StatsLog::fromJson(test::readBytes(AppPaths::statsFile())).allTotals().sessions, 1);
+    EXPECT_EQ(uncountedEndsInStateFile(), 0u);
 }

@@ -158,6 +158,36 @@ TEST(StatsLogRecord, AnEventMadeAheadIsRecordedOnceByItsId)
     EXPECT_EQ(log.counts().at(StatEvent::SessionEnd), 2);
 }
 
+// An event the capacity dropped is known only by its time: recordNew() passes over one that may be among
+// them, as an import does, and records one later than all of them.
+TEST(StatsLogRecord, RecordNewPassesOverWhatTheDroppedEventsMayHold)
+{
+    StatsLog log(3);
+    const StatEventRecord end = StatsLog::newEvent(StatEvent::SessionEnd, {.durationMs = 60'000, .at = at(10)});
+    ASSERT_EQ(log.recordNew({end}), 1);
+    // The end and the first block leave: the latest event dropped is the block at 20.
+    for (int i = 0; i < 4; ++i)
+        log.record(StatEvent::SiteBlocked, {.host = QStringLiteral("a.example"), .at = at(20 + i)});
+    ASSERT_EQ(log.dropped().through, at(20));
+    struct Case {
+        const char* name;
+        StatEventRecord event;
+        qint64 recorded;
+    };
+    const Case cases[] = {
+        {"the dropped end itself", end, 0},
+        {"another event as old", StatsLog::newEvent(StatEvent::SessionEnd, {.at = at(10)}), 0},
+        {"one as old as the latest dropped", StatsLog::newEvent(StatEvent::SessionEnd, {.at = at(20)}), 0},
+        {"one a second later", StatsLog::newEvent(StatEvent::SessionEnd, {.durationMs = 1000, .at = at(21)}), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 sessions = log.allTotals().sessions;
+        EXPECT_EQ(log.recordNew({c.event}), c.recorded);
+        EXPECT_EQ(log.allTotals().sessions, sessions + c.recorded);
+    }
+}
+
 TEST(StatsLogRecord, CapacityDropsTheOldestButTotalsKeepCounting)
 {
     StatsLog log;

@@ -165,6 +165,66 @@ TEST_F(ImportTest, AnImportTooLargeForTheStateFileIsRefusedBeforeAnythingChanges
     EXPECT_EQ(test::readBytes(AppPaths::stateFile()), saved);
 }
 
+// An import is measured with the statistics summary its merge gives the state, which it is saved with: one
+// whose long host names would take the state file past its limit is refused before anything changes, the
+// statistics and their file included; with a short name it is taken, and its state saved.
+TEST_F(ImportTest, TheStatisticsSummaryAnImportBringsIsMeasuredWithTheState)
+{
+    constexpr qint64 spare = 500;
+    AppState full;
+    full.blocklist.websites = {WebsiteRule::create(QStringLiteral("a.example"), RuleType::Domain)};
+    // Compact, as a state of this size is saved: the exception takes all the room but `spare`.
+    StateFile::Encoder encoder;
+    const auto withException = [&](qsizetype length) {
+        full.blocklist.websites.front().exceptions = {QString(length, u'x')};
+        return qint64(encoder.fileBytes(full).value_or(QByteArray()).size());
+    };
+    const qsizetype first = StateFile::maxBytes - 1500;
+    const qint64 compact = withException(first);
+    ASSERT_GT(compact, 0);
+    ASSERT_EQ(withException(first + StateFile::maxBytes - spare - compact), StateFile::maxBytes - spare);
+    const QByteArray saved = encoder.fileBytes(full).value();
+    ASSERT_FALSE(saved.contains('\n'));
+    struct Case {
+        const char* name;
+        QStringList hosts;
+        bool refused;
+    };
+    QStringList longHosts;
+    for (char label = 'a'; label < 'f'; ++label)
+        longHosts << QString(195, QChar::fromLatin1(label)) + QStringLiteral(".com");
+    const Case cases[] = {
+        {"five host names of 199 characters", longHosts, true},
+        {"one short host name", {QStringLiteral("b.com")}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(AppPaths::statsFile());
+        auto store = makeStore(full);
+        StatsLog local(2000, QTimeZone("Europe/Berlin"));
+        store->setStatsLog(&local);
+        StatsLog imported;
+        for (const QString& host : c.hosts)
+            imported.record(StatEvent::SiteBlocked, {.host = host, .at = timers.now()});
+        ExportBundle bundle;
+        bundle.sections = {TransferSection::Stats};
+        bundle.stats = imported.snapshot();
+
+        const auto result = store->importBundle(bundle);
+        EXPECT_EQ(std::holds_alternative<TransferError>(result), c.refused);
+        if (c.refused) {
+            EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("导入失败：导入后的配置过大，无法保存。")));
+            EXPECT_TRUE(store->state() == full);
+            EXPECT_EQ(local.recordedCount(), 0);
+            EXPECT_FALSE(QFile::exists(AppPaths::statsFile()));
+        } else {
+            EXPECT_EQ(store->state().stats.topSites.size(), 1u);
+            EXPECT_EQ(local.recordedCount(), 1);
+            EXPECT_EQ(store->save(), std::nullopt);
+        }
+    }
+}
+
 TEST_F(ImportTest, TheBlocklistLockHoldsAgainstAnImportUntilItIsLifted)
 {
     PasswordManager passwords(300);

@@ -58,9 +58,9 @@ TEST_F(SessionTest, PomodoroRunsFocusThenBreak)
     tick(*store, 300);
     EXPECT_FALSE(store->state().focusSession.isActive());
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("休息结束 · 本次专注完成")));
-    // The completed focus phase is reported, not the break's reset counter.
+    // The completed focus phase is reported, every second of it, not the break's reset counter.
     ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0].first, 1499);
+    EXPECT_EQ(ends[0].first, 1500);
     EXPECT_EQ(changes.size(), 3u);
     EXPECT_FALSE(store->isTicking());
     EXPECT_EQ(store->state().focusSession.pomodoroCount, 1);
@@ -77,7 +77,7 @@ TEST_F(SessionTest, OneOffEndsAfterItsLastTick)
     tick(*store);
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("本次专注完成")));
     ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0], (std::pair<double, bool>{59, true}));
+    EXPECT_EQ(ends[0], (std::pair<double, bool>{60, true}));
     const FocusSession& idle = store->state().focusSession;
     EXPECT_EQ(idle.totalSec, 60);
     EXPECT_EQ(idle.remainingSec, 60);
@@ -336,7 +336,7 @@ TEST_F(SessionTest, SkipBreakEndsTheBreak)
     EXPECT_FALSE(store->state().focusSession.isActive());
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已跳过休息")));
     ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0].first, 1);
+    EXPECT_EQ(ends[0].first, 2);
 }
 
 TEST_F(SessionTest, RestoredSessionResumesItsCountdown)
@@ -353,7 +353,7 @@ TEST_F(SessionTest, RestoredSessionResumesItsCountdown)
     EXPECT_TRUE(store->state().focusSession.isActive());
     tick(*store);
     EXPECT_FALSE(store->state().focusSession.isActive());
-    EXPECT_EQ(ends.at(0).first, 1499);
+    EXPECT_EQ(ends.at(0).first, 1500);
 }
 
 TEST_F(SessionTest, ZeroSecondsEndsOnTheFirstTick)
@@ -362,5 +362,7 @@ TEST_F(SessionTest, ZeroSecondsEndsOnTheFirstTick)
     store->startFocus(0, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
     tick(*store);
     EXPECT_FALSE(store->state().focusSession.isActive());
-    EXPECT_EQ(ends.size(), 1u);
+    ASSERT_EQ(ends.size(), 1u);
+    // Nothing was left to count.
+    EXPECT_EQ(ends[0].first, 0);
 }

@@ -312,15 +312,28 @@ TEST_F(ConfigurationFilesTest, AnExportOfAsManyRulesAsTheStateFileHoldsImportsAg
     EXPECT_EQ(targetLog.recordedCount(), 2000);
 }
 
-// Rules of 43 characters that make a state file of exactly its largest size, compact; and those with one
-// character more, which no state file holds (the app keeps them all the same, its saves failing).
+// What an application at its first start holds once it has imported the rules: its demo data, the rules
+// in place of its own.
+AppState firstRunWith(const Blocklist& blocklist)
+{
+    AppState state = AppState::seeded();
+    state.blocklist = blocklist;
+    return state;
+}
+
+// Rules of 43 characters that an application at its first start imports into a state file of exactly its
+// largest size, compact, beside its demo data; and those with one character more, which such a state file
+// would not hold, though they alone would fit (the app that has them keeps them, its saves failing).
 std::pair<AppState, AppState> statesAtTheFilesLimit()
 {
     AppState state = stateWithRules(106000, 43);
     StateFile::Encoder encoder;
-    const qint64 before = encoder.fileBytes(state).value().size();
+    const auto firstRunBytes = [&](const AppState& rules) {
+        return encoder.fileBytes(firstRunWith(rules.blocklist)).value_or(QByteArray()).size();
+    };
+    const qint64 before = firstRunBytes(state);
     state.blocklist.websites.push_back(numberedRule(106000, 43));
-    const qint64 perRule = encoder.fileBytes(state).value().size() - before;
+    const qint64 perRule = firstRunBytes(state) - before;
     qint64 left = StateFile::maxBytes - (before + perRule);
     for (int number = 106001; left >= perRule; ++number, left -= perRule)
         state.blocklist.websites.push_back(numberedRule(number, 43));
@@ -335,17 +348,19 @@ std::pair<AppState, AppState> statesAtTheFilesLimit()
         first.insert(7, QString(label, u'y') + u'.');
         left -= label + 1;
     }
-    EXPECT_EQ(encoder.fileBytes(state).value_or(QByteArray()).size(), StateFile::maxBytes);
+    EXPECT_EQ(firstRunBytes(state), StateFile::maxBytes);
     AppState beyond = state;
     beyond.blocklist.websites[1].pattern.insert(7, u'x');
-    EXPECT_FALSE(encoder.fileBytes(beyond).has_value());
+    EXPECT_FALSE(encoder.fileBytes(firstRunWith(beyond.blocklist)).has_value());
+    EXPECT_TRUE(encoder.fileBytes(beyond).has_value());
     return {state, beyond};
 }
 
-// The rules of a state file of exactly its largest size export and import again; one character more, and the
-// export is refused before a file is chosen, though its file would be far below what an import reads: no
-// import could take it, as it saves nothing the state file would not hold.
-TEST_F(ConfigurationFilesTest, AnExportIsRefusedJustWhereTheStateFileCouldNotHoldItsRules)
+// The rules an application at its first start can hold, beside its demo data, up to a state file of exactly
+// its largest size, export and import there; one character more, and the export is refused before a file
+// is chosen, though the rules alone would fit a state file and their file is far below what an import
+// reads: no application at its first start could take it.
+TEST_F(ConfigurationFilesTest, AnExportIsRefusedJustWhereAFirstRunStateCouldNotHoldItsRules)
 {
     const auto [fitting, beyond] = statesAtTheFilesLimit();
     ASSERT_FALSE(HasFailure());
@@ -355,10 +370,14 @@ TEST_F(ConfigurationFilesTest, AnExportIsRefusedJustWhereTheStateFileCouldNotHol
     chooser.answers = {path, path};
     filesFor(*source).exportSections(nullptr, {TransferSection::Blocklist});
     EXPECT_EQ(source->toast(), std::optional<QString>(QStringLiteral("已导出 1 个部分")));
-    auto target = makeStore();
-    filesFor(*target).importFile(nullptr);
-    EXPECT_EQ(target->toast(), std::optional<QString>(QStringLiteral("已导入：黑名单")));
-    EXPECT_EQ(target->state().blocklist, fitting.blocklist);
+    // No state file: the first-run state.
+    auto firstRun = makeStore(std::nullopt);
+    ASSERT_TRUE(firstRun->state() == AppState::seeded());
+    filesFor(*firstRun).importFile(nullptr);
+    EXPECT_EQ(firstRun->toast(), std::optional<QString>(QStringLiteral("已导入：黑名单")));
+    EXPECT_EQ(firstRun->state().blocklist, fitting.blocklist);
+    EXPECT_EQ(firstRun->save(), std::nullopt);
+    EXPECT_EQ(QFileInfo(firstRun->fileUrl()).size(), StateFile::maxBytes);
     QFile::remove(path);
 
     auto tooMany = makeStore(beyond);

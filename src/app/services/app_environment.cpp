@@ -212,6 +212,8 @@ void AppEnvironment::wireCallbacks()
             m_scheduled->forgetEndedSession();
         later([this, elapsed] { sessionEnded(elapsed); });
     };
+    // An end is counted once the state file holds it: a kill before that leaves its session running.
+    m_store->onEndsSaved = [this] { later([this] { countEnds(); }); };
     m_store->onUnlockFailed = [this](const QString& reason) { later([this, reason] { unlockFailed(reason); }); };
     // The session's tick samples the engine's time guard: what it finds is reported as the engine's check
     // reports it, and the check does not find it again. What the start of a session finds happened before
@@ -380,15 +382,15 @@ void AppEnvironment::sessionEnded(double elapsed)
 {
     const qint64 milliseconds = qint64(elapsed * 1000);
     m_notifier->notify(NotifyEvent::SessionEnd, {{QStringLiteral("durationMs"), QString::number(milliseconds)}});
-    countEnds();
 }
 
-// An end stays among the state's uncounted ends until a write of the statistics file holds it, and is
-// recorded once by its id: not again in this run while the file cannot be written, however many events
-// push it out of those held meanwhile, nor when the killed run before this one recorded it already.
+// An end is counted only once the state file holds it. It then stays among the state's uncounted ends
+// until a write of the statistics file holds it, and is recorded once by its id: not again in this run
+// while the file cannot be written, however many events push it out of those held meanwhile, nor when
+// the killed run before this one recorded it already.
 void AppEnvironment::countEnds()
 {
-    const std::vector<StatEventRecord>& ends = m_store->state().uncountedEnds;
+    const std::vector<StatEventRecord> ends = m_store->savedEnds();
     if (ends.empty())
         return;
     std::vector<StatEventRecord> unrecorded;

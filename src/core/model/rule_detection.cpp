@@ -2,6 +2,8 @@
 
 #include "base/text.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
@@ -30,8 +32,11 @@ const QRegularExpression& schemeRegex()
 // The part of an address before its path, query or fragment.
 QString authorityOf(const QString& address)
 {
-    const qsizetype end = address.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
-    return end < 0 ? address : address.left(end);
+    // A plain search: an import cleans every rule through here, and an expression built per call is
+    // compiled per call.
+    const auto end =
+        std::find_if(address.begin(), address.end(), [](QChar c) { return c == u'/' || c == u'?' || c == u'#'; });
+    return address.left(end - address.begin());
 }
 
 // A trailing ":" with digits (or nothing) after a host is its port.

@@ -203,8 +203,10 @@ qint64 StatsLog::recordNew(const std::vector<StatEventRecord>& events)
     for (const StatEventRecord& event : m_events)
         held.insert(event.id);
     qint64 recorded = 0;
+    // An event the capacity dropped is known only by its time, as an import tells them: one no later than
+    // the latest of them may be one of them, counted already.
     for (const StatEventRecord& event : events) {
-        if (held.insert(event.id).second) {
+        if (held.insert(event.id).second && !m_dropped.mayHold(event)) {
             record(event.type, detailsOf(event));
             ++recorded;
         }

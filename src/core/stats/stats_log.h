@@ -65,7 +65,8 @@ public:
     // from here on, so that the event can be recorded later, or again, as this one.
     static StatEventRecord newEvent(StatEvent type, Details details = {});
     // Records, in their order and as record() does with their own ids and times, the events whose ids
-    // are not held (each id once); returns how many it recorded.
+    // are not held (each id once) and that are later than every event the capacity dropped, as merge()
+    // does; returns how many it recorded.
     qint64 recordNew(const std::vector<StatEventRecord>& events);
 
     // The held events of one kind (all when none), newest first, at most `limit`.

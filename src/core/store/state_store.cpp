@@ -23,6 +23,7 @@ StateStore::StateStore(StateStoreOptions options, QObject* parent)
     , m_now(options.now ? std::move(options.now) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
     , m_zone(options.zone)
     , m_saveTimer(m_timers.createTimer())
+    , m_saveRetry(m_timers.createTimer())
     , m_ticker(m_timers.createTimer())
     , m_monotonic(options.monotonic ? std::move(options.monotonic) : MonotonicSource(systemMonotonicClock))
     , m_ownClockGuard(options.clockGuard ? nullptr : std::make_unique<TimeGuard>(m_now, m_monotonic))
@@ -63,7 +64,41 @@ std::optional<QString> StateStore::save()
             showToast(QStringLiteral("配置过大，未能保存：已保留上次保存的配置"));
     }
     m_lastSaveError = error;
+    if (error)
+        retryUnsavedEnds(bytes.has_value());
+    else
+        announceSavedEnds();
     return error;
+}
+
+void StateStore::retryUnsavedEnds(bool fits)
+{
+    // A full disk may make room again with nothing changed here, while the ended session waits in the file
+    // as running. A state too large for its file shrinks only by a change, which saves anyway.
+    if (m_unsavedEnds.isEmpty() || !fits)
+        m_saveRetry->stop();
+    else if (!m_saveRetry->isActive())
+        m_saveRetry->start(saveRetryDelay, true, [this] { save(); });
+}
+
+void StateStore::announceSavedEnds()
+{
+    m_saveRetry->stop();
+    if (m_unsavedEnds.isEmpty())
+        return;
+    m_unsavedEnds.clear();
+    if (onEndsSaved)
+        onEndsSaved();
+}
+
+std::vector<StatEventRecord> StateStore::savedEnds() const
+{
+    std::vector<StatEventRecord> saved;
+    for (const StatEventRecord& end : m_state.uncountedEnds) {
+        if (!m_unsavedEnds.contains(end.id))
+            saved.push_back(end);
+    }
+    return saved;
 }
 
 void StateStore::showToast(const QString& text)

@@ -22,6 +22,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -92,6 +93,9 @@ public:
     // before the state file learns it: what it writes at once is on disk before the end, what it defers
     // comes after.
     std::function<void(double elapsedSeconds, bool tampered)> onSessionEnded;
+    // Called after a save that wrote ended sessions' events the state file did not hold yet: a kill from
+    // then on leaves those sessions stopped, so their ends may be counted (savedEnds()).
+    std::function<void()> onEndsSaved;
     std::function<void(const QString& reason)> onUnlockFailed;
     // The wall clock was found changed by `drift` seconds (while the tamper policy watches for clock
     // changes): by a tick of the running session, which is already marked, or by the sample taken as a
@@ -134,6 +138,11 @@ public:
     bool stopAllowed() const;
     bool terminateFocus();
     void endSession(bool tampered);
+    // The uncounted ends the state file holds, in their order: only those may be counted. An end whose
+    // write failed (a full disk) waits, its session stopped in this run but running in the file, and the
+    // write is tried again every `saveRetryDelay` until it holds.
+    std::vector<StatEventRecord> savedEnds() const;
+    static constexpr std::chrono::milliseconds saveRetryDelay{1000};
     // The statistics file holds the ended sessions' events of these ids: they leave the uncounted ends,
     // and the state file at its next save.
     void dropCountedEnds(const QStringList& ids);
@@ -208,8 +217,8 @@ public:
     // fit its file, or when the merged statistics cannot be saved. Imported strict mode is switched off
     // when its unlock asks for a password and none is set.
     std::variant<std::vector<TransferSection>, TransferError> importBundle(const ExportBundle& bundle);
-    // Whether the bundle's parts, imported into a state of only them, fit a state file: a file whose parts
-    // would not is one no import takes.
+    // Whether the bundle, imported by an application at its first start, fits a state file: an export
+    // that would not is refused before a file is chosen.
     bool importable(const ExportBundle& bundle);
 
     // The unlock flow. Password checks derive a PBKDF2 hash, so they run on a worker thread and
@@ -259,6 +268,8 @@ private:
     void scheduleSave();
     // Writes the state file at once, taking the pending save with it.
     void saveNow();
+    void retryUnsavedEnds(bool fits);
+    void announceSavedEnds();
     void startTicking();
     void stopTicking();
     void tick();
@@ -292,6 +303,9 @@ private:
     const Clock m_now;
     const QTimeZone m_zone;
     std::unique_ptr<Timer> m_saveTimer;
+    std::unique_ptr<Timer> m_saveRetry;
+    // Ids of the uncounted ends added since the last save that succeeded.
+    QSet<QString> m_unsavedEnds;
     std::unique_ptr<Timer> m_ticker;
     std::optional<QDateTime> m_sessionEnd;
     std::optional<double> m_sessionBootEnd;

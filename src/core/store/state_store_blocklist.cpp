@@ -47,6 +47,39 @@ QString uniqueId(const QString& id, const QSet<QString>& taken)
     }
 }
 
+// The statistics summary of the state, as the screen shows it at `at`.
+Stats summaryOf(const StatsLog& log, const QDateTime& at)
+{
+    const std::vector<DailyBucket> daily = log.daily(7, at);
+    const StatsLog::TopBlocked top = log.topBlocked(5);
+    const StatTotals& totals = log.allTotals();
+    Stats stats;
+    stats.weekly.clear();
+    stats.focusMinutes.clear();
+    for (const DailyBucket& bucket : daily) {
+        stats.weekly.push_back(bucket.blocked);
+        stats.focusMinutes.push_back(bucket.focusMinutes());
+    }
+    stats.todayBlocks = daily.empty() ? 0 : daily.back().blocked;
+    stats.todaySavedMin = StateStore::savedMinutes(stats.todayBlocks);
+    for (const RankedCount& host : top.hosts)
+        stats.topSites.push_back({host.name, host.count});
+    for (const RankedCount& app : top.apps)
+        stats.topApps.push_back({app.name, app.count});
+    const double sum = double(totals.blocked) + double(totals.unlockFailed);
+    stats.blockRate = sum < 1 ? 0 : qint64(std::llround(100.0 * double(totals.blocked) / sum));
+    return stats;
+}
+
+// Imported strict mode whose unlock asks for a password stays off until one is set; true when it was on.
+bool switchOffUnprotectedStrictMode(Settings& settings, bool passwordSet)
+{
+    if (!settings.strictModeNeedsPassword() || passwordSet)
+        return false;
+    settings.forcedFocus = false;
+    return true;
+}
+
 } // namespace
 
 void StateStore::addBlocklistItem(const BlocklistItem& item)
@@ -191,54 +224,26 @@ qint64 StateStore::savedMinutes(qint64 blocked)
 void StateStore::applyStats(const StatsLog& log)
 {
     const QDateTime at = now();
-    const std::vector<DailyBucket> daily = log.daily(7, at);
     m_statsDay = at.toTimeZone(log.timeZone()).date(); // before the change is published: the redraw reads it
-    const StatsLog::TopBlocked top = log.topBlocked(5);
-    const StatTotals& totals = log.allTotals();
-    mutate([&](AppState& s) {
-        Stats& stats = s.stats;
-        stats.weekly.clear();
-        stats.focusMinutes.clear();
-        for (const DailyBucket& bucket : daily) {
-            stats.weekly.push_back(bucket.blocked);
-            stats.focusMinutes.push_back(bucket.focusMinutes());
-        }
-        stats.todayBlocks = daily.empty() ? 0 : daily.back().blocked;
-        stats.todaySavedMin = savedMinutes(stats.todayBlocks);
-        stats.topSites.clear();
-        for (const RankedCount& host : top.hosts)
-            stats.topSites.push_back({host.name, host.count});
-        stats.topApps.clear();
-        for (const RankedCount& app : top.apps)
-            stats.topApps.push_back({app.name, app.count});
-        const double sum = double(totals.blocked) + double(totals.unlockFailed);
-        stats.blockRate = sum < 1 ? 0 : qint64(std::llround(100.0 * double(totals.blocked) / sum));
-    });
+    const Stats summary = summaryOf(log, at);
+    mutate([&](AppState& s) { s.stats = summary; });
 }
 
 bool StateStore::importable(const ExportBundle& bundle)
 {
-    // First the parts as they are: an import's repairs change only what the app does not write itself (a
-    // blank, an address for a domain, an empty or repeated id), and the store's encoder has the texts of its
-    // own rules already, while repairing 100,000 rules takes over a second. Parts too large as they are may
-    // still fit once repaired, as the import leaves out rules that cannot be any.
-    AppState alone;
-    if (bundle.settings)
-        alone.settings = *bundle.settings;
-    if (bundle.focusConfig) {
-        alone.focusConfig = *bundle.focusConfig;
-        if (bundle.themes)
-            alone.themes = *bundle.themes;
+    // What an export offers, an application at its first start imports: its state is the first-run one
+    // (the demo schedules, rules and statistics), its statistics log empty, and it has no unlock password.
+    // Measured as the import makes it, cleaning and all: a cleaning may lengthen a part (an exception
+    // lower-cased, an emptied theme list given the default themes).
+    AppState next = AppState::seeded();
+    Transfer::apply(bundle, next);
+    switchOffUnprotectedStrictMode(next.settings, false);
+    if (bundle.stats) {
+        StatsLog firstRun(StatsConstants::maxEvents, m_statsLog ? m_statsLog->timeZone() : m_zone);
+        Transfer::applyStats(bundle, firstRun);
+        next.stats = summaryOf(firstRun, now());
     }
-    if (bundle.blocklist)
-        alone.blocklist = *bundle.blocklist;
-    if (bundle.schedules)
-        alone.focusSchedules = *bundle.schedules;
-    if (m_encoder.fileBytes(alone))
-        return true;
-    AppState repaired;
-    Transfer::apply(bundle, repaired);
-    return m_encoder.fileBytes(repaired).has_value();
+    return m_encoder.fileBytes(next).has_value();
 }
 
 std::optional<TransferError> StateStore::importRefusal(const AppState& next)
@@ -261,18 +266,19 @@ std::variant<std::vector<TransferSection>, TransferError> StateStore::importBund
     AppState next = m_state;
     std::vector<TransferSection> applied;
     bool strictSwitchedOff = false;
+    std::optional<StatsLog> merged;
     if (!refused) {
         applied = Transfer::apply(bundle, next);
-        if (next.settings.strictModeNeedsPassword() && !hasPassword()) {
-            next.settings.forcedFocus = false;
-            strictSwitchedOff = true;
+        strictSwitchedOff = switchOffUnprotectedStrictMode(next.settings, hasPassword());
+        if (m_statsLog && bundle.stats) {
+            merged = *m_statsLog;
+            Transfer::applyStats(bundle, *merged);
+            // The state is measured with the summary of the merged statistics, which it is saved with.
+            next.stats = summaryOf(*merged, now());
         }
         refused = importRefusal(next);
     }
-    std::optional<StatsLog> merged;
-    if (!refused && m_statsLog && bundle.stats) {
-        merged = *m_statsLog;
-        Transfer::applyStats(bundle, *merged);
+    if (!refused && merged) {
         if (const std::optional<QString> error = merged->save()) {
             m_log.error(QStringLiteral("could not save the imported statistics"), *error);
             refused = TransferError::statsNotSaved();

@@ -163,12 +163,12 @@ bool StateStore::terminateFocus()
     return true;
 }
 
-// A session that ends in its break completed its focus phase: it reports that phase's seconds
-// (the counting rule gives N - 1 for a phase of N seconds), not the break's reset counter.
+// A session that ends in its break completed its focus phase: it reports that phase's seconds, every
+// one of them counted, not the break's reset counter.
 qint64 StateStore::reportedElapsed(const FocusSession& session) const
 {
     if (session.phase == FocusPhase::Break)
-        return std::max<qint64>(0, session.totalSec - 1);
+        return std::max<qint64>(0, session.totalSec);
     return session.elapsedSec;
 }
 
@@ -192,7 +192,8 @@ void StateStore::finish(qint64 elapsed, bool tampered)
     if (onSessionEnded)
         onSessionEnded(double(elapsed), tampered);
     // The write is the end: after a kill at any moment from here on, the next start finds the session
-    // stopped and its end among those to count, which it counts unless the statistics file holds it.
+    // stopped and its end among those to count, which it counts unless the statistics file holds it. Until
+    // a write holds it, a kill leaves the session running, and nothing counts its end.
     saveNow();
     if (onSessionChanged)
         onSessionChanged(m_state.focusSession);
@@ -222,6 +223,8 @@ void StateStore::becomeIdle(std::optional<StatEventRecord> end)
     dropUnlock();
     m_sessionEnd.reset();
     m_sessionBootEnd.reset();
+    if (end)
+        m_unsavedEnds.insert(end->id);
     mutate([&](AppState& s) {
         if (end)
             s.uncountedEnds.push_back(std::move(*end));
@@ -321,8 +324,14 @@ void StateStore::tick()
             session.elapsedSec = 0;
             ++session.pomodoroCount;
             transition = Transition::FocusToBreak;
+        } else if (session.phase == FocusPhase::Focus) {
+            // The tick that takes the countdown to 0 counts its second too: a phase of N seconds reports N
+            // (one started with nothing left, none). Its remaining second stays, as 0 is never shown.
+            if (session.remainingSec >= 1)
+                ++session.elapsedSec;
+            transition = Transition::FocusToIdle;
         } else {
-            transition = session.phase == FocusPhase::Focus ? Transition::FocusToIdle : Transition::BreakToIdle;
+            transition = Transition::BreakToIdle;
         }
     });
     switch (transition) {

@@ -23,8 +23,9 @@ void ConfigurationFiles::exportSections(QWidget* parent, const std::set<Transfer
     const QDateTime at = m_now();
     const std::vector<TransferSection> list(sections.begin(), sections.end());
     const ExportBundle bundle = Transfer::make(m_store.state(), m_store.statsLog(), list, at);
-    // Refused before a file is chosen: what no import reads or takes is no export. A state the app holds
-    // may be more than its file takes (adding rules is not refused when the saves begin to fail).
+    // Refused before a file is chosen: what an application at its first start could not import is no
+    // export. A state the app holds may be more than its file takes (adding rules is not refused when the
+    // saves begin to fail), and the first-run state's demo data may tip a file at the limit over it.
     const std::optional<QByteArray> data =
         m_store.importable(bundle) ? Transfer::encode(bundle) : std::optional<QByteArray>();
     if (!data) {
