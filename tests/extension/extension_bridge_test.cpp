@@ -259,7 +259,9 @@ TEST_F(ExtensionBridgeTest, AtMost32ConnectionsAtOnce)
     EXPECT_TRUE(later.readMessage());
 }
 
-TEST_F(ExtensionBridgeTest, MalformedFramesAreDroppedOversizedOnesCloseTheConnection)
+// Frames that are no requests get no reply; one over the limit is skipped as its bytes arrive, and the
+// request after it is answered on the same connection.
+TEST_F(ExtensionBridgeTest, MalformedAndOversizedFramesAreDroppedTheConnectionStays)
 {
     m_bridge.start();
     TestSocket client(m_bridge.socketPath());
@@ -267,10 +269,34 @@ TEST_F(ExtensionBridgeTest, MalformedFramesAreDroppedOversizedOnesCloseTheConnec
                    *NativeMessaging::encode(msg({{"type", "ping"}, {"id", "ok"}})));
     EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "ok"}}));
 
-    client.sendRaw(*NativeMessaging::encode(msg({{"type", "ping"}, {"id", "last"}})) + headerOnly(2 * 1048576) +
-                   *NativeMessaging::encode(msg({{"type", "ping"}, {"id", "lost"}})));
-    EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "last"}}));
-    EXPECT_TRUE(client.waitForClose());
+    const auto oversized = [](qsizetype length) {
+        // A request in its payload is no request: it is skipped with the rest.
+        QByteArray payload = *NativeMessaging::encode(msg({{"type", "ping"}, {"id", "inside"}}));
+        payload += QByteArray(length - payload.size(), 'x');
+        return headerOnly(quint32(length)) + payload;
+    };
+    struct Case {
+        const char* name;
+        QByteArray frames;
+        qsizetype piece;
+    };
+    const Case cases[] = {
+        {"one byte over, in one write", oversized(1048577), 0},
+        {"three mebibytes, in pieces", oversized(3 * 1048576), 65521},
+        {"two in a row, in odd pieces", oversized(1048577) + oversized(1048580), 4093},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray stream = *NativeMessaging::encode(msg({{"type", "ping"}, {"id", "before"}})) + c.frames +
+                                  *NativeMessaging::encode(msg({{"type", "ping"}, {"id", "after"}}));
+        const qsizetype piece = c.piece > 0 ? c.piece : stream.size();
+        for (qsizetype at = 0; at < stream.size(); at += piece)
+            ASSERT_TRUE(client.sendRaw(stream.mid(at, piece)));
+        EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "before"}}));
+        EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "after"}}));
+        EXPECT_EQ(client.readMessage(100), std::nullopt);
+        EXPECT_EQ(m_bridge.connectionCount(), 1);
+    }
 }
 
 TEST_F(ExtensionBridgeTest, OneMebibyteRequestIsAnswered)

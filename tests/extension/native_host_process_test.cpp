@@ -262,21 +262,40 @@ TEST_F(NativeHostTest, WhatTheApplicationSendsBack)
     }
 }
 
-// An application that sends a frame over the limit and keeps the connection open gets no second chance:
-// the rest of its stream cannot be told apart from payload, so the host answers by itself.
-TEST_F(NativeHostTest, AnOversizedReplyIsAnsweredOffline)
+// A reply frame over the limit is skipped as its bytes arrive: the host passes on the valid reply after
+// it, and waits for it meanwhile; an application that closes instead is answered for by the host.
+TEST_F(NativeHostTest, AnOversizedReplyIsSkippedForTheOneAfterIt)
 {
-    for (const quint32 length : {quint32(1048577), quint32(0xffffffffu)}) {
-        SCOPED_TRACE(length);
-        ScriptedApp app(
-            NativeMessaging::socketPath(), [&](const QByteArray&) { return headerOnly(length) + QByteArray(64, 'x'); },
-            ScriptedApp::Ending::WaitForClient);
+    const QByteArray pong = framed(msg({{"type", "pong"}, {"after", true}}));
+    const auto oversized = [](qsizetype length) { return headerOnly(quint32(length)) + QByteArray(length, 'x'); };
+    struct Case {
+        const char* name;
+        QByteArray first;
+        std::optional<QByteArray> later; // sent half a second after the first part
+        Message reply;
+    };
+    const Message valid = msg({{"type", "pong"}, {"after", true}});
+    const Case cases[] = {
+        {"a valid reply in the same write", oversized(1048577) + pong, std::nullopt, valid},
+        {"a valid reply half a second later", oversized(2 * 1048576), pong, valid},
+        {"the payload in two parts, then a valid reply", oversized(2 * 1048576).left(1048576),
+         oversized(2 * 1048576).mid(1048576) + pong, valid},
+        {"the close inside the payload", oversized(2 * 1048576).left(5000), std::nullopt,
+         msg({{"type", "pong"}, {"appRunning", false}, {"id", "9"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // After a valid reply the stand-in keeps the connection: the host does not wait for its close.
+        const ScriptedApp::Ending ending =
+            c.reply == valid ? ScriptedApp::Ending::WaitForClient : ScriptedApp::Ending::Close;
+        ScriptedApp app(NativeMessaging::socketPath(), [&](const QByteArray&) { return c.first; }, ending,
+                        {c.later.value_or(QByteArray()), 500});
         ASSERT_TRUE(app.listening());
         NativeHostProcess host;
-        host.write(framed(msg({{"type", "get-state"}, {"id", "9"}})));
+        host.write(framed(msg({{"type", "ping"}, {"id", "9"}})));
         const std::optional<Message> reply = host.readReply();
         ASSERT_TRUE(reply.has_value());
-        EXPECT_EQ(*reply, msg({{"type", "error"}, {"error", "app-not-running"}, {"id", "9"}}));
+        EXPECT_EQ(*reply, c.reply);
         EXPECT_EQ(host.finish().exitCode, 0);
     }
 }

@@ -243,11 +243,7 @@ void ExtensionBridge::Worker::read(int fd)
         connection.idleDeadline->start();
     for (Message& request : received.messages)
         connection.requests.push_back(std::move(request));
-    if (!serve(connection))
-        return;
-    // Whatever follows an oversized frame cannot be told apart from payload bytes.
-    if (connection.decoder.sawOversizedFrame())
-        closeConnection(fd);
+    serve(connection);
 }
 
 bool ExtensionBridge::Worker::serve(Connection& connection)
