@@ -240,7 +240,9 @@ TEST_F(ExtensionBridgeTest, ClosedClientsDisappear)
     EXPECT_TRUE(eventually([&] { return m_bridge.connectionCount() == 0; }));
 }
 
-TEST_F(ExtensionBridgeTest, AtMost32ConnectionsAtOnce)
+// The bridge holds at most 32 connections: a newcomer takes the place of the one not heard from for the
+// longest, and the others keep theirs.
+TEST_F(ExtensionBridgeTest, AtMost32ConnectionsTheQuietestGivesWay)
 {
     m_bridge.start();
     std::vector<std::unique_ptr<TestSocket>> clients;
@@ -250,13 +252,56 @@ TEST_F(ExtensionBridgeTest, AtMost32ConnectionsAtOnce)
         ASSERT_TRUE(clients.back()->readMessage()) << i;
     }
     TestSocket extra(m_bridge.socketPath());
-    EXPECT_TRUE(extra.waitForClose());
+    extra.send(msg({{"type", "ping"}, {"id", "extra"}}));
+    EXPECT_EQ(extra.readMessage(1000), msg({{"type", "pong"}, {"id", "extra"}}));
+    EXPECT_TRUE(clients.front()->waitForClose());
     EXPECT_EQ(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
-    clients.pop_back();
-    ASSERT_TRUE(eventually([&] { return m_bridge.connectionCount() == ExtensionBridge::maxConnections - 1; }));
-    TestSocket later(m_bridge.socketPath());
-    later.send(msg({{"type", "ping"}}));
-    EXPECT_TRUE(later.readMessage());
+    for (std::size_t i = 1; i < clients.size(); ++i) {
+        clients[i]->send(msg({{"type", "ping"}}));
+        EXPECT_TRUE(clients[i]->readMessage()) << i;
+    }
+    EXPECT_EQ(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
+}
+
+// Whatever quiet clients of the user hold the 32 places, one that speaks is answered within a moment, in
+// the place of the one heard from longest ago: silent ones, ones stuck in half a frame or inside an
+// oversized one, ones that went quiet after a request just now.
+TEST_F(ExtensionBridgeTest, ClientsThatSayNothingGiveWayToOneThatSpeaks)
+{
+    struct Case {
+        const char* name;
+        QByteArray sent;
+        bool answered;
+    };
+    const QByteArray ping = *NativeMessaging::encode(msg({{"type", "ping"}}));
+    const Case cases[] = {
+        {"silent", {}, false},
+        {"half a frame", ping.left(6), false},
+        {"inside an oversized frame", headerOnly(2 * 1048576) + QByteArray(20000, 'x'), false},
+        {"quiet after a request", ping, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bridge.start();
+        std::vector<std::unique_ptr<TestSocket>> holders;
+        for (int i = 0; i < ExtensionBridge::maxConnections; ++i) {
+            holders.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
+            ASSERT_TRUE(holders.back()->sendRaw(c.sent));
+            if (c.answered) {
+                ASSERT_TRUE(holders.back()->readMessage());
+            }
+        }
+        ASSERT_TRUE(eventually([&] { return m_bridge.connectionCount() == ExtensionBridge::maxConnections; }));
+        QElapsedTimer timer;
+        timer.start();
+        TestSocket speaker(m_bridge.socketPath());
+        ASSERT_TRUE(speaker.send(msg({{"type", "ping"}, {"id", "s"}})));
+        EXPECT_EQ(speaker.readMessage(1000), msg({{"type", "pong"}, {"id", "s"}}));
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_TRUE(holders.front()->waitForClose(1000));
+        EXPECT_EQ(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
+        m_bridge.stop();
+    }
 }
 
 // Frames that are no requests get no reply; one over the limit is skipped as its bytes arrive, and the

@@ -7,9 +7,14 @@
 #include "platform/unix_socket.h"
 #include "support/other_user.h"
 
+#include <atomic>
+#include <thread>
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QThread>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -298,6 +303,59 @@ TEST_F(NativeHostTest, AnOversizedReplyIsSkippedForTheOneAfterIt)
         EXPECT_EQ(*reply, c.reply);
         EXPECT_EQ(host.finish().exitCode, 0);
     }
+}
+
+// The user's own processes may hold every place of the bridge and crowd the queue in front of it: 40
+// that connect and say nothing, then 300 that connect at once and hold on. The extension's messages still
+// reach the application, each answered by it within a second.
+TEST_F(NativeHostTest, AnsweredBesideTheUsersOwnSilentAndConnectingClients)
+{
+    setState(sampleState());
+    configure();
+    m_bridge.start();
+    std::vector<std::unique_ptr<TestSocket>> silent;
+    for (int i = 0; i < 40; ++i) {
+        silent.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
+        ASSERT_TRUE(silent.back()->connected());
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> connected{0};
+    std::vector<std::thread> crowd;
+    for (int t = 0; t < 10; ++t) {
+        crowd.emplace_back([&] {
+            std::vector<std::unique_ptr<TestSocket>> held;
+            for (int i = 0; i < 30; ++i) {
+                held.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
+                connected += held.back()->connected() ? 1 : 0;
+            }
+            while (!done)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+    }
+    NativeHostProcess host;
+    qint64 slowest = 0;
+    for (int i = 0; i < 20; ++i) {
+        const QString id = QString::number(i);
+        const bool blocked = i % 2 == 0;
+        const Message request = blocked ? msg({{"type", "blocked"}, {"host", "www.alpha.beta"}, {"id", id}})
+                                        : msg({{"type", "ping"}, {"id", id}});
+        const Message reply = blocked ? msg({{"type", "blocked-ack"}, {"blocked", true}, {"id", id}})
+                                      : msg({{"type", "pong"}, {"id", id}});
+        QElapsedTimer timer;
+        timer.start();
+        host.write(framed(request));
+        EXPECT_EQ(host.readReply(), reply) << i;
+        slowest = std::max(slowest, timer.elapsed());
+        QThread::msleep(40);
+    }
+    EXPECT_LT(slowest, 1000);
+    EXPECT_LE(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
+    done = true;
+    for (std::thread& thread : crowd)
+        thread.join();
+    EXPECT_EQ(connected.load(), 300) << "every client of the crowd got in, in turn";
+    EXPECT_EQ(reports().size(), 10u);
+    EXPECT_EQ(host.finish().exitCode, 0);
 }
 
 TEST_F(NativeHostTest, BrokenBrowserFramesEndTheHostQuietly)

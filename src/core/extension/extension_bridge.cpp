@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSocketNotifier>
@@ -39,6 +40,7 @@ public:
         , m_log(log)
         , m_idleLimit(idleLimit)
     {
+        m_clock.start();
     }
 
     void configure(StateProvider stateProvider, BlockedHandler onBlocked)
@@ -61,6 +63,8 @@ private:
         std::unique_ptr<QTimer> sendDeadline;
         // Restarted by every complete frame.
         std::unique_ptr<QTimer> idleDeadline;
+        // When it was accepted or last sent a request, on the worker's clock.
+        qint64 lastHeardMs = 0;
         // Requests received but not yet answered: a client only gets its next reply once it has taken the
         // previous one, so what the bridge holds for it stays bounded.
         std::deque<Message> requests;
@@ -68,9 +72,22 @@ private:
     };
 
     void acceptConnection();
+    void addConnection(int fd);
+    bool full() const { return int(m_connections.size()) >= maxConnections; }
+    static bool beingAnswered(const Connection& connection)
+    {
+        return !connection.output.isEmpty() || !connection.requests.empty();
+    }
+    // The connection that gives way to a newcomer, if one may yet. What it sent meanwhile is read first:
+    // a request already waiting is answered, not lost, and its sender keeps its place.
+    std::optional<int> quietestConnection();
+    // Every place is held by a connection being answered or heard from just now: the listener rests until
+    // one closes or the quietest may give way.
+    void waitForRoom();
     // Out of descriptors the waiting client stays queued and the listener readable, so accepting again at
     // once would spin: the listener rests until a connection closes, or for a moment.
     void pauseAccepting();
+    void restAccepting(int milliseconds);
     void resumeAccepting();
     void read(int fd);
     void writePending(int fd);
@@ -96,6 +113,7 @@ private:
     const int m_idleLimit;
     StateProvider m_stateProvider;
     BlockedHandler m_onBlocked;
+    QElapsedTimer m_clock;
     int m_listener = -1;
     std::unique_ptr<QSocketNotifier> m_acceptNotifier;
     std::unique_ptr<QTimer> m_acceptRetry;
@@ -175,6 +193,14 @@ void ExtensionBridge::Worker::stop()
 void ExtensionBridge::Worker::acceptConnection()
 {
     buryClosed();
+    std::optional<int> givesWay;
+    if (full()) {
+        givesWay = quietestConnection();
+        if (full() && !givesWay) {
+            waitForRoom();
+            return;
+        }
+    }
     const UnixSocket::Accepted accepted = UnixSocket::acceptNext(m_listener);
     if (accepted.status == UnixSocket::AcceptStatus::OutOfDescriptors) {
         pauseAccepting();
@@ -185,12 +211,22 @@ void ExtensionBridge::Worker::acceptConnection()
     m_shortageLogged = false;
     const int fd = accepted.fd;
     // Only the application's own user may ask; the kernel recorded the peer's uid when it connected.
-    if (UnixSocket::peerUid(fd) != UnixSocket::currentUid() || int(m_connections.size()) >= maxConnections) {
+    if (UnixSocket::peerUid(fd) != UnixSocket::currentUid()) {
         UnixSocket::closeDescriptor(fd);
         return;
     }
+    if (givesWay && full())
+        closeConnection(*givesWay);
+    addConnection(fd);
+    // A client that wrote its request right after connecting is answered without another turn.
+    read(fd);
+}
+
+void ExtensionBridge::Worker::addConnection(int fd)
+{
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
+    connection->lastHeardMs = m_clock.elapsed();
     connection->reader = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
     connection->writer = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Write);
     connection->writer->setEnabled(false);
@@ -208,15 +244,57 @@ void ExtensionBridge::Worker::acceptConnection()
     m_connections.emplace(fd, std::move(connection));
 }
 
+std::optional<int> ExtensionBridge::Worker::quietestConnection()
+{
+    // Each round either answers or closes a connection, or returns: it ends within as many rounds.
+    for (;;) {
+        const qint64 latest = m_clock.elapsed() - giveWayAfterMs;
+        const Connection* quietest = nullptr;
+        for (const auto& [fd, connection] : m_connections) {
+            if (!beingAnswered(*connection) && connection->lastHeardMs <= latest &&
+                (!quietest || connection->lastHeardMs < quietest->lastHeardMs))
+                quietest = connection.get();
+        }
+        if (!quietest)
+            return std::nullopt;
+        const int fd = quietest->fd;
+        const qint64 heard = quietest->lastHeardMs;
+        read(fd);
+        if (!full())
+            return std::nullopt;
+        const auto found = m_connections.find(fd);
+        if (found != m_connections.end() && found->second->lastHeardMs == heard && !beingAnswered(*found->second))
+            return fd;
+    }
+}
+
+void ExtensionBridge::Worker::waitForRoom()
+{
+    qint64 wait = acceptRetryMs;
+    const qint64 now = m_clock.elapsed();
+    for (const auto& [fd, connection] : m_connections) {
+        if (!beingAnswered(*connection))
+            wait = std::min(wait, connection->lastHeardMs + giveWayAfterMs - now);
+    }
+    restAccepting(int(std::max<qint64>(1, wait)));
+}
+
 void ExtensionBridge::Worker::pauseAccepting()
 {
     if (!m_acceptNotifier || !m_acceptNotifier->isEnabled())
         return;
-    m_acceptNotifier->setEnabled(false);
-    m_acceptRetry->start();
+    restAccepting(acceptRetryMs);
     if (m_log && !m_shortageLogged)
         m_log->warn(QStringLiteral("the extension bridge is out of descriptors; a client waits"));
     m_shortageLogged = true;
+}
+
+void ExtensionBridge::Worker::restAccepting(int milliseconds)
+{
+    if (!m_acceptNotifier)
+        return;
+    m_acceptNotifier->setEnabled(false);
+    m_acceptRetry->start(milliseconds);
 }
 
 void ExtensionBridge::Worker::resumeAccepting()
@@ -239,8 +317,10 @@ void ExtensionBridge::Worker::read(int fd)
         closeConnection(fd);
     if (received.status != UnixSocket::IoStatus::Done)
         return;
-    if (!received.messages.empty())
+    if (!received.messages.empty()) {
         connection.idleDeadline->start();
+        connection.lastHeardMs = m_clock.elapsed();
+    }
     for (Message& request : received.messages)
         connection.requests.push_back(std::move(request));
     serve(connection);

@@ -33,6 +33,10 @@ public:
     // A connection that sends no complete frame for this long is closed, so idle clients cannot take up
     // every connection.
     static constexpr int idleLimitMs = 5000;
+    // With every connection taken, a newcomer takes the place of the one not heard from (accepted, or its
+    // last request) for the longest, once that is this long ago and it is not being answered; the
+    // newcomer waits in the listener's queue until then.
+    static constexpr int giveWayAfterMs = 50;
     // Out of descriptors, a waiting client is tried again after this long, or when a connection closes.
     static constexpr int acceptRetryMs = 250;
 
