@@ -95,28 +95,44 @@ TEST_F(ExtensionBridgeTest, RepliesGoToTheConnectionThatAsked)
     EXPECT_EQ(first.readMessage(200), std::nullopt);
 }
 
-TEST_F(ExtensionBridgeTest, BlockedReportsReachTheApplicationOnlyWhileBlocking)
+// A page the extension reports blocked is the application's to count and show whenever it falls under a
+// blocked website: also between sessions, when the extension still held the state of the session that
+// just ended. One report per request, with the host and address as sent.
+TEST_F(ExtensionBridgeTest, BlockedReportsReachTheApplicationWhetherOrNotBlocking)
 {
-    setState(sampleState());
+    struct Case {
+        const char* name;
+        bool blocking;
+        const char* host;
+        bool matched;
+    };
+    const Case cases[] = {
+        {"during a session, under two patterns", true, "WWW.Alpha.Beta", true},
+        {"during a session, an exception", true, "mail.alpha.beta", true},
+        {"during a session, no pattern", true, "elsewhere.test", false},
+        {"between sessions", false, "WWW.Alpha.Beta", true},
+        {"between sessions, a keyword", false, "video.example", true},
+        {"between sessions, no pattern", false, "elsewhere.test", false},
+    };
     configure();
     m_bridge.start();
     TestSocket client(m_bridge.socketPath());
-    // Two patterns cover it: one report, with the host as sent.
-    client.send(msg({{"type", "blocked"}, {"host", "WWW.Alpha.Beta"}, {"url", "https://www.alpha.beta/x"}}));
-    ASSERT_TRUE(client.readMessage());
-    client.send(msg({{"type", "blocked"}, {"host", "elsewhere.test"}, {"url", "u"}}));
-    ASSERT_TRUE(client.readMessage());
-    std::vector<Report> seen = reports();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].host, "WWW.Alpha.Beta");
-    EXPECT_EQ(seen[0].url, "https://www.alpha.beta/x");
-
-    ExtensionState idle = sampleState();
-    idle.blocking = false;
-    setState(idle);
-    client.send(msg({{"type", "blocked"}, {"host", "alpha.beta"}}));
-    EXPECT_EQ(client.readMessage(), msg({{"type", "blocked-ack"}, {"blocked", true}}));
-    EXPECT_EQ(reports().size(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtensionState state = sampleState();
+        state.blocking = c.blocking;
+        setState(state);
+        const std::size_t before = reports().size();
+        const QString url = QStringLiteral("https://") + QString::fromLatin1(c.host) + QStringLiteral("/x?y=1");
+        ASSERT_TRUE(client.send(msg({{"type", "blocked"}, {"host", c.host}, {"url", url}, {"id", "b"}})));
+        EXPECT_EQ(client.readMessage(), msg({{"type", "blocked-ack"}, {"blocked", c.matched}, {"id", "b"}}));
+        const std::vector<Report> seen = reports();
+        ASSERT_EQ(seen.size(), before + (c.matched ? 1 : 0));
+        if (c.matched) {
+            EXPECT_EQ(seen.back().host, QString::fromLatin1(c.host));
+            EXPECT_EQ(seen.back().url, url);
+        }
+    }
 }
 
 TEST_F(ExtensionBridgeTest, ReportedHostAndAddressAreCut)

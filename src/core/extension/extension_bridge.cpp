@@ -489,8 +489,8 @@ QByteArray ExtensionBridge::Worker::replyFrame(const Message& request)
             break;
         }
         const bool matched = blockedHostMatches(state, host);
-        // Only a block that happens while blocking is on is the application's to count and show.
-        if (matched && state.blocking && m_onBlocked)
+        // Between sessions too: the extension did block the page, with the state of the session just ended.
+        if (matched && m_onBlocked)
             m_onBlocked(cutToCharacters(host, maxReportedHostLength), cutToCharacters(url, maxReportedUrlLength));
         result = {{typeKey, storedValue(OutboundMessage::BlockedAck)}, {QStringLiteral("blocked"), matched}};
         break;

@@ -19,8 +19,8 @@ public:
     // Called on the bridge thread for every request with a type; must return quickly and never wait for
     // the main thread (the application hands in a copy taken under its snapshot lock).
     using StateProvider = std::function<ExtensionState()>;
-    // Called on the bridge thread for a reported block that matched while blocking is on; must hand its
-    // work to another thread.
+    // Called on the bridge thread for a reported block that matched, whether or not blocking is on; must
+    // hand its work to another thread.
     using BlockedHandler = std::function<void(const QString& host, const QString& url)>;
 
     static constexpr int backlog = 8;
