@@ -10,6 +10,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -317,6 +319,70 @@ TEST_F(ExtensionBridgeTest, ClientsThatSayNothingGiveWayToOneThatSpeaks)
         EXPECT_TRUE(holders.front()->waitForClose(1000));
         EXPECT_EQ(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
         m_bridge.stop();
+    }
+}
+
+// Connections that keep talking, or leave their replies untaken, cannot hold every place either: once the
+// oldest has been open for a second, a newcomer takes its place at once (the native host closes each
+// connection after its reply).
+TEST_F(ExtensionBridgeTest, ConnectionsThatKeepBusyGiveWayOnceLongOpen)
+{
+    ExtensionState large = sampleState();
+    for (int i = 0; i < 20000; ++i)
+        large.websites.push_back(QStringLiteral("site-%1.example.com").arg(i));
+    setState(large);
+    configure();
+    // Both kinds side by side, each on a bridge of its own, so that they wait out the second together.
+    ExtensionBridge other(m_home.file("tmp/other.sock"), &m_log);
+    other.configure([&] { return large; }, nullptr);
+    struct Case {
+        const char* name;
+        ExtensionBridge& bridge;
+        bool talking;
+        std::vector<std::unique_ptr<TestSocket>> holders;
+    };
+    Case cases[] = {{"talking", m_bridge, true, {}}, {"leaving large replies untaken", other, false, {}}};
+    QByteArray untaken;
+    for (int i = 0; i < 50; ++i)
+        untaken += *NativeMessaging::encode(msg({{"type", "get-state"}}));
+    QElapsedTimer open;
+    open.start();
+    for (Case& c : cases) {
+        c.bridge.start();
+        for (int i = 0; i < ExtensionBridge::maxConnections; ++i) {
+            c.holders.push_back(std::make_unique<TestSocket>(c.bridge.socketPath()));
+            ASSERT_TRUE(c.holders.back()->sendRaw(c.talking ? QByteArray() : untaken));
+        }
+    }
+    std::atomic<bool> done{false};
+    std::thread talk([&] {
+        while (!done) {
+            for (const std::unique_ptr<TestSocket>& holder : cases[0].holders) {
+                if (holder->send(msg({{"type", "ping"}})))
+                    holder->readMessage(200);
+            }
+        }
+    });
+    // The checks from here on go on after a failure: the talking thread is joined below.
+    for (Case& c : cases)
+        EXPECT_TRUE(eventually([&] { return c.bridge.connectionCount() == ExtensionBridge::maxConnections; }));
+    QThread::msleep(std::max<qint64>(0, ExtensionBridge::longOpenMs + 20 - open.elapsed()));
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer timer;
+        timer.start();
+        TestSocket speaker(c.bridge.socketPath());
+        EXPECT_TRUE(speaker.send(msg({{"type", "ping"}, {"id", "s"}})));
+        EXPECT_EQ(speaker.readMessage(1000), msg({{"type", "pong"}, {"id", "s"}}));
+        // Well within the send limit that would close the ones not reading anyway.
+        EXPECT_LT(timer.elapsed(), 500);
+    }
+    done = true;
+    talk.join();
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.holders.front()->waitForClose(1000));
+        EXPECT_LE(c.bridge.connectionCount(), ExtensionBridge::maxConnections);
     }
 }
 

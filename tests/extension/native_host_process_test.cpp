@@ -7,7 +7,9 @@
 #include "platform/unix_socket.h"
 #include "support/other_user.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iostream>
 #include <thread>
 
 #include <QElapsedTimer>
@@ -321,10 +323,10 @@ TEST_F(NativeHostTest, AnsweredBesideTheUsersOwnSilentAndConnectingClients)
     std::atomic<bool> done{false};
     std::atomic<int> connected{0};
     std::vector<std::thread> crowd;
-    for (int t = 0; t < 10; ++t) {
+    for (int t = 0; t < 100; ++t) {
         crowd.emplace_back([&] {
             std::vector<std::unique_ptr<TestSocket>> held;
-            for (int i = 0; i < 30; ++i) {
+            for (int i = 0; i < 3; ++i) {
                 held.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
                 connected += held.back()->connected() ? 1 : 0;
             }
@@ -333,7 +335,7 @@ TEST_F(NativeHostTest, AnsweredBesideTheUsersOwnSilentAndConnectingClients)
         });
     }
     NativeHostProcess host;
-    qint64 slowest = 0;
+    std::vector<qint64> took;
     for (int i = 0; i < 20; ++i) {
         const QString id = QString::number(i);
         const bool blocked = i % 2 == 0;
@@ -345,10 +347,13 @@ TEST_F(NativeHostTest, AnsweredBesideTheUsersOwnSilentAndConnectingClients)
         timer.start();
         host.write(framed(request));
         EXPECT_EQ(host.readReply(), reply) << i;
-        slowest = std::max(slowest, timer.elapsed());
+        took.push_back(timer.elapsed());
         QThread::msleep(40);
     }
-    EXPECT_LT(slowest, 1000);
+    std::sort(took.begin(), took.end());
+    std::cout << "[ figures  ] the native host beside 40 silent and 300 connecting clients: " << took.size()
+              << " replies, median " << took[took.size() / 2] << " ms, slowest " << took.back() << " ms\n";
+    EXPECT_LT(took.back(), 1000);
     EXPECT_LE(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
     done = true;
     for (std::thread& thread : crowd)

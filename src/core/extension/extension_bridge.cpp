@@ -63,7 +63,8 @@ private:
         std::unique_ptr<QTimer> sendDeadline;
         // Restarted by every complete frame.
         std::unique_ptr<QTimer> idleDeadline;
-        // When it was accepted or last sent a request, on the worker's clock.
+        // When it was accepted, and when it was accepted or last sent a request, on the worker's clock.
+        qint64 acceptedMs = 0;
         qint64 lastHeardMs = 0;
         // Requests received but not yet answered: a client only gets its next reply once it has taken the
         // previous one, so what the bridge holds for it stays bounded.
@@ -81,6 +82,8 @@ private:
     // The connection that gives way to a newcomer, if one may yet. What it sent meanwhile is read first:
     // a request already waiting is answered, not lost, and its sender keeps its place.
     std::optional<int> quietestConnection();
+    // The connection that may give way now, before it is read: the quietest, else the one open longest.
+    const Connection* givingWay() const;
     // Every place is held by a connection being answered or heard from just now: the listener rests until
     // one closes or the quietest may give way.
     void waitForRoom();
@@ -226,7 +229,8 @@ void ExtensionBridge::Worker::addConnection(int fd)
 {
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
-    connection->lastHeardMs = m_clock.elapsed();
+    connection->acceptedMs = m_clock.elapsed();
+    connection->lastHeardMs = connection->acceptedMs;
     connection->reader = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
     connection->writer = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Write);
     connection->writer->setEnabled(false);
@@ -248,24 +252,39 @@ std::optional<int> ExtensionBridge::Worker::quietestConnection()
 {
     // Each round either answers or closes a connection, or returns: it ends within as many rounds.
     for (;;) {
-        const qint64 latest = m_clock.elapsed() - giveWayAfterMs;
-        const Connection* quietest = nullptr;
-        for (const auto& [fd, connection] : m_connections) {
-            if (!beingAnswered(*connection) && connection->lastHeardMs <= latest &&
-                (!quietest || connection->lastHeardMs < quietest->lastHeardMs))
-                quietest = connection.get();
-        }
-        if (!quietest)
+        const Connection* candidate = givingWay();
+        if (!candidate)
             return std::nullopt;
-        const int fd = quietest->fd;
-        const qint64 heard = quietest->lastHeardMs;
+        const int fd = candidate->fd;
+        // One still being answered has had a second to take its reply: it goes as it is.
+        if (beingAnswered(*candidate))
+            return fd;
+        const qint64 heard = candidate->lastHeardMs;
         read(fd);
         if (!full())
             return std::nullopt;
         const auto found = m_connections.find(fd);
-        if (found != m_connections.end() && found->second->lastHeardMs == heard && !beingAnswered(*found->second))
+        if (found == m_connections.end())
+            continue;
+        const Connection& after = *found->second;
+        if (after.acceptedMs <= m_clock.elapsed() - longOpenMs || (after.lastHeardMs == heard && !beingAnswered(after)))
             return fd;
     }
+}
+
+const ExtensionBridge::Worker::Connection* ExtensionBridge::Worker::givingWay() const
+{
+    const qint64 now = m_clock.elapsed();
+    const Connection* quietest = nullptr;
+    const Connection* oldest = nullptr;
+    for (const auto& [fd, connection] : m_connections) {
+        if (!beingAnswered(*connection) && connection->lastHeardMs <= now - giveWayAfterMs &&
+            (!quietest || connection->lastHeardMs < quietest->lastHeardMs))
+            quietest = connection.get();
+        if (connection->acceptedMs <= now - longOpenMs && (!oldest || connection->acceptedMs < oldest->acceptedMs))
+            oldest = connection.get();
+    }
+    return quietest ? quietest : oldest;
 }
 
 void ExtensionBridge::Worker::waitForRoom()
@@ -273,6 +292,7 @@ void ExtensionBridge::Worker::waitForRoom()
     qint64 wait = acceptRetryMs;
     const qint64 now = m_clock.elapsed();
     for (const auto& [fd, connection] : m_connections) {
+        wait = std::min(wait, connection->acceptedMs + longOpenMs - now);
         if (!beingAnswered(*connection))
             wait = std::min(wait, connection->lastHeardMs + giveWayAfterMs - now);
     }

@@ -37,6 +37,10 @@ public:
     // last request) for the longest, once that is this long ago and it is not being answered; the
     // newcomer waits in the listener's queue until then.
     static constexpr int giveWayAfterMs = 50;
+    // Failing that, of the one open longest, once that is this long, whatever it is doing: the native host
+    // closes each connection after its reply, so connections that keep talking, or leave their replies
+    // untaken, cannot hold every place either.
+    static constexpr int longOpenMs = 1000;
     // Out of descriptors, a waiting client is tried again after this long, or when a connection closes.
     static constexpr int acceptRetryMs = 250;
 
