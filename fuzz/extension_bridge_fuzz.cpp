@@ -55,7 +55,7 @@ QByteArray exchange(const QByteArray& input)
             const ssize_t count = ::send(fd, input.constData() + sent, size_t(input.size() - sent), MSG_NOSIGNAL);
             if (count > 0)
                 sent += count;
-            // The bridge may close first (an oversized frame); what it sent before still counts.
+            // Should the bridge close first, what it sent before still counts.
             if ((count < 0 && errno != EAGAIN && errno != EINTR) || sent == input.size()) {
                 ::shutdown(fd, SHUT_WR);
                 writing = false;
@@ -100,10 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::check(replies.pendingBytes() == 0 && !replies.sawOversizedFrame(), "a reply frame is broken");
     for (const Message& reply : answers)
         fuzz::check(NativeMessaging::stringMember(reply, QStringLiteral("type")).has_value(), "a reply has no type");
-    // After an oversized frame the bridge drops the connection, and with it replies not yet sent.
-    if (requests.sawOversizedFrame())
-        fuzz::check(answers.size() <= asked, "more replies than requests");
-    else
-        fuzz::check(answers.size() == asked, "not every request got one reply");
+    // Frames over the limit are skipped, and the connection goes on to the requests after them.
+    fuzz::check(answers.size() == asked, "not every request got one reply");
     return 0;
 }

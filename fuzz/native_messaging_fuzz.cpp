@@ -1,5 +1,6 @@
 // The frames of the browser link and the application's socket: the stream decoder must not depend on
-// how the bytes are cut, the blocking reader must agree with it, and what is decoded encodes back.
+// how the bytes are cut (an oversized frame included, which it skips), the blocking reader must agree with
+// it up to where it stops, and what is decoded encodes back.
 #include "extension/native_messaging.h"
 #include "fuzz_support.h"
 
@@ -15,8 +16,6 @@ std::vector<Message> decodeInPieces(const QByteArray& bytes, qsizetype piece, bo
         decoder.append(bytes.mid(at, piece));
         for (Message& message : decoder.drain())
             messages.push_back(std::move(message));
-        if (decoder.sawOversizedFrame())
-            break;
     }
     *oversized = decoder.sawOversizedFrame();
     return messages;

@@ -7,7 +7,8 @@
 namespace tolvane::NativeHost {
 namespace {
 
-// The first message the application sends back; frames it cannot use are skipped.
+// The first message the application sends back; frames it cannot use are skipped, one over the limit as
+// its bytes arrive, so the host waits for a valid reply or the close holding no more than a frame.
 std::optional<Message> readReply(UnixSocket::Stream& stream)
 {
     NativeMessaging::Decoder decoder;
@@ -16,9 +17,6 @@ std::optional<Message> readReply(UnixSocket::Stream& stream)
         std::vector<Message> messages = decoder.drain();
         if (!messages.empty())
             return std::move(messages.front());
-        // After a frame over the limit the stream cannot be read on; waiting for more would never end.
-        if (decoder.sawOversizedFrame())
-            return std::nullopt;
         const qint64 count = stream.read(buffer, NativeMessaging::receiveChunkBytes);
         if (count <= 0)
             return std::nullopt;

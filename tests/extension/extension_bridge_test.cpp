@@ -10,6 +10,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -95,28 +97,44 @@ TEST_F(ExtensionBridgeTest, RepliesGoToTheConnectionThatAsked)
     EXPECT_EQ(first.readMessage(200), std::nullopt);
 }
 
-TEST_F(ExtensionBridgeTest, BlockedReportsReachTheApplicationOnlyWhileBlocking)
+// A page the extension reports blocked is the application's to count and show whenever it falls under a
+// blocked website: also between sessions, when the extension still held the state of the session that
+// just ended. One report per request, with the host and address as sent.
+TEST_F(ExtensionBridgeTest, BlockedReportsReachTheApplicationWhetherOrNotBlocking)
 {
-    setState(sampleState());
+    struct Case {
+        const char* name;
+        bool blocking;
+        const char* host;
+        bool matched;
+    };
+    const Case cases[] = {
+        {"during a session, under two patterns", true, "WWW.Alpha.Beta", true},
+        {"during a session, an exception", true, "mail.alpha.beta", true},
+        {"during a session, no pattern", true, "elsewhere.test", false},
+        {"between sessions", false, "WWW.Alpha.Beta", true},
+        {"between sessions, a keyword", false, "video.example", true},
+        {"between sessions, no pattern", false, "elsewhere.test", false},
+    };
     configure();
     m_bridge.start();
     TestSocket client(m_bridge.socketPath());
-    // Two patterns cover it: one report, with the host as sent.
-    client.send(msg({{"type", "blocked"}, {"host", "WWW.Alpha.Beta"}, {"url", "https://www.alpha.beta/x"}}));
-    ASSERT_TRUE(client.readMessage());
-    client.send(msg({{"type", "blocked"}, {"host", "elsewhere.test"}, {"url", "u"}}));
-    ASSERT_TRUE(client.readMessage());
-    std::vector<Report> seen = reports();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].host, "WWW.Alpha.Beta");
-    EXPECT_EQ(seen[0].url, "https://www.alpha.beta/x");
-
-    ExtensionState idle = sampleState();
-    idle.blocking = false;
-    setState(idle);
-    client.send(msg({{"type", "blocked"}, {"host", "alpha.beta"}}));
-    EXPECT_EQ(client.readMessage(), msg({{"type", "blocked-ack"}, {"blocked", true}}));
-    EXPECT_EQ(reports().size(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtensionState state = sampleState();
+        state.blocking = c.blocking;
+        setState(state);
+        const std::size_t before = reports().size();
+        const QString url = QStringLiteral("https://") + QString::fromLatin1(c.host) + QStringLiteral("/x?y=1");
+        ASSERT_TRUE(client.send(msg({{"type", "blocked"}, {"host", c.host}, {"url", url}, {"id", "b"}})));
+        EXPECT_EQ(client.readMessage(), msg({{"type", "blocked-ack"}, {"blocked", c.matched}, {"id", "b"}}));
+        const std::vector<Report> seen = reports();
+        ASSERT_EQ(seen.size(), before + (c.matched ? 1 : 0));
+        if (c.matched) {
+            EXPECT_EQ(seen.back().host, QString::fromLatin1(c.host));
+            EXPECT_EQ(seen.back().url, url);
+        }
+    }
 }
 
 TEST_F(ExtensionBridgeTest, ReportedHostAndAddressAreCut)
@@ -240,7 +258,9 @@ TEST_F(ExtensionBridgeTest, ClosedClientsDisappear)
     EXPECT_TRUE(eventually([&] { return m_bridge.connectionCount() == 0; }));
 }
 
-TEST_F(ExtensionBridgeTest, AtMost32ConnectionsAtOnce)
+// The bridge holds at most 32 connections: a newcomer takes the place of the one not heard from for the
+// longest, and the others keep theirs.
+TEST_F(ExtensionBridgeTest, AtMost32ConnectionsTheQuietestGivesWay)
 {
     m_bridge.start();
     std::vector<std::unique_ptr<TestSocket>> clients;
@@ -250,16 +270,125 @@ TEST_F(ExtensionBridgeTest, AtMost32ConnectionsAtOnce)
         ASSERT_TRUE(clients.back()->readMessage()) << i;
     }
     TestSocket extra(m_bridge.socketPath());
-    EXPECT_TRUE(extra.waitForClose());
+    extra.send(msg({{"type", "ping"}, {"id", "extra"}}));
+    EXPECT_EQ(extra.readMessage(1000), msg({{"type", "pong"}, {"id", "extra"}}));
+    EXPECT_TRUE(clients.front()->waitForClose());
     EXPECT_EQ(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
-    clients.pop_back();
-    ASSERT_TRUE(eventually([&] { return m_bridge.connectionCount() == ExtensionBridge::maxConnections - 1; }));
-    TestSocket later(m_bridge.socketPath());
-    later.send(msg({{"type", "ping"}}));
-    EXPECT_TRUE(later.readMessage());
+    for (std::size_t i = 1; i < clients.size(); ++i) {
+        clients[i]->send(msg({{"type", "ping"}}));
+        EXPECT_TRUE(clients[i]->readMessage()) << i;
+    }
+    EXPECT_EQ(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
 }
 
-TEST_F(ExtensionBridgeTest, MalformedFramesAreDroppedOversizedOnesCloseTheConnection)
+// Whatever quiet clients of the user hold the 32 places, one that speaks is answered within a moment, in
+// the place of the one heard from longest ago: silent ones, ones stuck in half a frame or inside an
+// oversized one, ones that went quiet after a request just now.
+TEST_F(ExtensionBridgeTest, ClientsThatSayNothingGiveWayToOneThatSpeaks)
+{
+    struct Case {
+        const char* name;
+        QByteArray sent;
+        bool answered;
+    };
+    const QByteArray ping = *NativeMessaging::encode(msg({{"type", "ping"}}));
+    const Case cases[] = {
+        {"silent", {}, false},
+        {"half a frame", ping.left(6), false},
+        {"inside an oversized frame", headerOnly(2 * 1048576) + QByteArray(20000, 'x'), false},
+        {"quiet after a request", ping, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bridge.start();
+        std::vector<std::unique_ptr<TestSocket>> holders;
+        for (int i = 0; i < ExtensionBridge::maxConnections; ++i) {
+            holders.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
+            ASSERT_TRUE(holders.back()->sendRaw(c.sent));
+            if (c.answered) {
+                ASSERT_TRUE(holders.back()->readMessage());
+            }
+        }
+        ASSERT_TRUE(eventually([&] { return m_bridge.connectionCount() == ExtensionBridge::maxConnections; }));
+        QElapsedTimer timer;
+        timer.start();
+        TestSocket speaker(m_bridge.socketPath());
+        ASSERT_TRUE(speaker.send(msg({{"type", "ping"}, {"id", "s"}})));
+        EXPECT_EQ(speaker.readMessage(1000), msg({{"type", "pong"}, {"id", "s"}}));
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_TRUE(holders.front()->waitForClose(1000));
+        EXPECT_EQ(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
+        m_bridge.stop();
+    }
+}
+
+// Connections that keep talking, or leave their replies untaken, cannot hold every place either: once the
+// oldest has been open for a second, a newcomer takes its place at once (the native host closes each
+// connection after its reply).
+TEST_F(ExtensionBridgeTest, ConnectionsThatKeepBusyGiveWayOnceLongOpen)
+{
+    ExtensionState large = sampleState();
+    for (int i = 0; i < 20000; ++i)
+        large.websites.push_back(QStringLiteral("site-%1.example.com").arg(i));
+    setState(large);
+    configure();
+    // Both kinds side by side, each on a bridge of its own, so that they wait out the second together.
+    ExtensionBridge other(m_home.file("tmp/other.sock"), &m_log);
+    other.configure([&] { return large; }, nullptr);
+    struct Case {
+        const char* name;
+        ExtensionBridge& bridge;
+        bool talking;
+        std::vector<std::unique_ptr<TestSocket>> holders;
+    };
+    Case cases[] = {{"talking", m_bridge, true, {}}, {"leaving large replies untaken", other, false, {}}};
+    QByteArray untaken;
+    for (int i = 0; i < 50; ++i)
+        untaken += *NativeMessaging::encode(msg({{"type", "get-state"}}));
+    QElapsedTimer open;
+    open.start();
+    for (Case& c : cases) {
+        c.bridge.start();
+        for (int i = 0; i < ExtensionBridge::maxConnections; ++i) {
+            c.holders.push_back(std::make_unique<TestSocket>(c.bridge.socketPath()));
+            ASSERT_TRUE(c.holders.back()->sendRaw(c.talking ? QByteArray() : untaken));
+        }
+    }
+    std::atomic<bool> done{false};
+    std::thread talk([&] {
+        while (!done) {
+            for (const std::unique_ptr<TestSocket>& holder : cases[0].holders) {
+                if (holder->send(msg({{"type", "ping"}})))
+                    holder->readMessage(200);
+            }
+        }
+    });
+    // The checks from here on go on after a failure: the talking thread is joined below.
+    for (Case& c : cases)
+        EXPECT_TRUE(eventually([&] { return c.bridge.connectionCount() == ExtensionBridge::maxConnections; }));
+    QThread::msleep(std::max<qint64>(0, ExtensionBridge::longOpenMs + 20 - open.elapsed()));
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer timer;
+        timer.start();
+        TestSocket speaker(c.bridge.socketPath());
+        EXPECT_TRUE(speaker.send(msg({{"type", "ping"}, {"id", "s"}})));
+        EXPECT_EQ(speaker.readMessage(1000), msg({{"type", "pong"}, {"id", "s"}}));
+        // Well within the send limit that would close the ones not reading anyway.
+        EXPECT_LT(timer.elapsed(), 500);
+    }
+    done = true;
+    talk.join();
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.holders.front()->waitForClose(1000));
+        EXPECT_LE(c.bridge.connectionCount(), ExtensionBridge::maxConnections);
+    }
+}
+
+// Frames that are no requests get no reply; one over the limit is skipped as its bytes arrive, and the
+// request after it is answered on the same connection.
+TEST_F(ExtensionBridgeTest, MalformedAndOversizedFramesAreDroppedTheConnectionStays)
 {
     m_bridge.start();
     TestSocket client(m_bridge.socketPath());
@@ -267,10 +396,34 @@ TEST_F(ExtensionBridgeTest, MalformedFramesAreDroppedOversizedOnesCloseTheConnec
                    *NativeMessaging::encode(msg({{"type", "ping"}, {"id", "ok"}})));
     EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "ok"}}));
 
-    client.sendRaw(*NativeMessaging::encode(msg({{"type", "ping"}, {"id", "last"}})) + headerOnly(2 * 1048576) +
-                   *NativeMessaging::encode(msg({{"type", "ping"}, {"id", "lost"}})));
-    EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "last"}}));
-    EXPECT_TRUE(client.waitForClose());
+    const auto oversized = [](qsizetype length) {
+        // A request in its payload is no request: it is skipped with the rest.
+        QByteArray payload = *NativeMessaging::encode(msg({{"type", "ping"}, {"id", "inside"}}));
+        payload += QByteArray(length - payload.size(), 'x');
+        return headerOnly(quint32(length)) + payload;
+    };
+    struct Case {
+        const char* name;
+        QByteArray frames;
+        qsizetype piece;
+    };
+    const Case cases[] = {
+        {"one byte over, in one write", oversized(1048577), 0},
+        {"three mebibytes, in pieces", oversized(3 * 1048576), 65521},
+        {"two in a row, in odd pieces", oversized(1048577) + oversized(1048580), 4093},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray stream = *NativeMessaging::encode(msg({{"type", "ping"}, {"id", "before"}})) + c.frames +
+                                  *NativeMessaging::encode(msg({{"type", "ping"}, {"id", "after"}}));
+        const qsizetype piece = c.piece > 0 ? c.piece : stream.size();
+        for (qsizetype at = 0; at < stream.size(); at += piece)
+            ASSERT_TRUE(client.sendRaw(stream.mid(at, piece)));
+        EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "before"}}));
+        EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "after"}}));
+        EXPECT_EQ(client.readMessage(100), std::nullopt);
+        EXPECT_EQ(m_bridge.connectionCount(), 1);
+    }
 }
 
 TEST_F(ExtensionBridgeTest, OneMebibyteRequestIsAnswered)

@@ -7,9 +7,16 @@
 #include "platform/unix_socket.h"
 #include "support/other_user.h"
 
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QThread>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -262,23 +269,98 @@ TEST_F(NativeHostTest, WhatTheApplicationSendsBack)
     }
 }
 
-// An application that sends a frame over the limit and keeps the connection open gets no second chance:
-// the rest of its stream cannot be told apart from payload, so the host answers by itself.
-TEST_F(NativeHostTest, AnOversizedReplyIsAnsweredOffline)
+// A reply frame over the limit is skipped as its bytes arrive: the host passes on the valid reply after
+// it, and waits for it meanwhile; an application that closes instead is answered for by the host.
+TEST_F(NativeHostTest, AnOversizedReplyIsSkippedForTheOneAfterIt)
 {
-    for (const quint32 length : {quint32(1048577), quint32(0xffffffffu)}) {
-        SCOPED_TRACE(length);
-        ScriptedApp app(
-            NativeMessaging::socketPath(), [&](const QByteArray&) { return headerOnly(length) + QByteArray(64, 'x'); },
-            ScriptedApp::Ending::WaitForClient);
+    const QByteArray pong = framed(msg({{"type", "pong"}, {"after", true}}));
+    const auto oversized = [](qsizetype length) { return headerOnly(quint32(length)) + QByteArray(length, 'x'); };
+    struct Case {
+        const char* name;
+        QByteArray first;
+        std::optional<QByteArray> later; // sent half a second after the first part
+        Message reply;
+    };
+    const Message valid = msg({{"type", "pong"}, {"after", true}});
+    const Case cases[] = {
+        {"a valid reply in the same write", oversized(1048577) + pong, std::nullopt, valid},
+        {"a valid reply half a second later", oversized(2 * 1048576), pong, valid},
+        {"the payload in two parts, then a valid reply", oversized(2 * 1048576).left(1048576),
+         oversized(2 * 1048576).mid(1048576) + pong, valid},
+        {"the close inside the payload", oversized(2 * 1048576).left(5000), std::nullopt,
+         msg({{"type", "pong"}, {"appRunning", false}, {"id", "9"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // After a valid reply the stand-in keeps the connection: the host does not wait for its close.
+        const ScriptedApp::Ending ending =
+            c.reply == valid ? ScriptedApp::Ending::WaitForClient : ScriptedApp::Ending::Close;
+        ScriptedApp app(NativeMessaging::socketPath(), [&](const QByteArray&) { return c.first; }, ending,
+                        {c.later.value_or(QByteArray()), 500});
         ASSERT_TRUE(app.listening());
         NativeHostProcess host;
-        host.write(framed(msg({{"type", "get-state"}, {"id", "9"}})));
+        host.write(framed(msg({{"type", "ping"}, {"id", "9"}})));
         const std::optional<Message> reply = host.readReply();
         ASSERT_TRUE(reply.has_value());
-        EXPECT_EQ(*reply, msg({{"type", "error"}, {"error", "app-not-running"}, {"id", "9"}}));
+        EXPECT_EQ(*reply, c.reply);
         EXPECT_EQ(host.finish().exitCode, 0);
     }
+}
+
+// The user's own processes may hold every place of the bridge and crowd the queue in front of it: 40
+// that connect and say nothing, then 300 that connect at once and hold on. The extension's messages still
+// reach the application, each answered by it within a second.
+TEST_F(NativeHostTest, AnsweredBesideTheUsersOwnSilentAndConnectingClients)
+{
+    setState(sampleState());
+    configure();
+    m_bridge.start();
+    std::vector<std::unique_ptr<TestSocket>> silent;
+    for (int i = 0; i < 40; ++i) {
+        silent.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
+        ASSERT_TRUE(silent.back()->connected());
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> connected{0};
+    std::vector<std::thread> crowd;
+    for (int t = 0; t < 100; ++t) {
+        crowd.emplace_back([&] {
+            std::vector<std::unique_ptr<TestSocket>> held;
+            for (int i = 0; i < 3; ++i) {
+                held.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
+                connected += held.back()->connected() ? 1 : 0;
+            }
+            while (!done)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+    }
+    NativeHostProcess host;
+    std::vector<qint64> took;
+    for (int i = 0; i < 20; ++i) {
+        const QString id = QString::number(i);
+        const bool blocked = i % 2 == 0;
+        const Message request = blocked ? msg({{"type", "blocked"}, {"host", "www.alpha.beta"}, {"id", id}})
+                                        : msg({{"type", "ping"}, {"id", id}});
+        const Message reply = blocked ? msg({{"type", "blocked-ack"}, {"blocked", true}, {"id", id}})
+                                      : msg({{"type", "pong"}, {"id", id}});
+        QElapsedTimer timer;
+        timer.start();
+        host.write(framed(request));
+        EXPECT_EQ(host.readReply(), reply) << i;
+        took.push_back(timer.elapsed());
+        QThread::msleep(40);
+    }
+    std::sort(took.begin(), took.end());
+    std::cout << "[ figures  ] the native host beside 40 silent and 300 connecting clients: " << took.size()
+              << " replies, median " << took[took.size() / 2] << " ms, slowest " << took.back() << " ms\n";
+    EXPECT_LT(took.back(), 1000);
+    EXPECT_LE(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
+    done = true;
+    for (std::thread& thread : crowd)
+        thread.join();
+    EXPECT_EQ(connected.load(), 300) << "every client of the crowd got in, in turn";
+    EXPECT_EQ(reports().size(), 10u);
+    EXPECT_EQ(host.finish().exitCode, 0);
 }
 
 TEST_F(NativeHostTest, BrokenBrowserFramesEndTheHostQuietly)

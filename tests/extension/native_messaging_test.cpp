@@ -134,7 +134,7 @@ TEST(Decoder, ALimitOfItsOwnIsKeptAndTheAnnouncedLengthIsKnownFromTheHeader)
     EXPECT_EQ(whole.drain(), std::vector<Message>{large});
 }
 
-TEST(Decoder, OversizedHeaderDiscardsWhatFollowsButKeepsWhatCameBefore)
+TEST(Decoder, OversizedHeaderKeepsWhatCameBeforeAndHoldsNothingOfItsPayload)
 {
     NativeMessaging::Decoder decoder;
     decoder.append(*NativeMessaging::encode(ping(QStringLiteral("a"))) + headerOnly(2 * 1048576) +
@@ -143,9 +143,64 @@ TEST(Decoder, OversizedHeaderDiscardsWhatFollowsButKeepsWhatCameBefore)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], ping(QStringLiteral("a")));
     EXPECT_EQ(decoder.pendingBytes(), 0);
-    // The next bytes are a fresh start.
-    decoder.append(*NativeMessaging::encode(ping(QStringLiteral("c"))));
-    EXPECT_EQ(decoder.drain().size(), 1u);
+    // What arrived after the header belongs to its payload.
+    const qsizetype taken = NativeMessaging::encode(ping(QStringLiteral("b")))->size();
+    EXPECT_EQ(decoder.skippingBytes(), quint32(2 * 1048576 - taken));
+
+    // A length no payload will ever fill is counted down, never buffered.
+    NativeMessaging::Decoder endless;
+    endless.append(headerOnly(0xffffffffu));
+    EXPECT_TRUE(endless.drain().empty());
+    for (int i = 0; i < 64; ++i) {
+        endless.append(QByteArray(65536, '{'));
+        EXPECT_TRUE(endless.drain().empty());
+        ASSERT_EQ(endless.pendingBytes(), 0);
+    }
+    EXPECT_EQ(endless.skippingBytes(), 0xffffffffu - 64u * 65536u);
+}
+
+// A frame over the limit is dropped with its announced payload as the bytes arrive: the frames before and
+// after it are read however the stream is cut, a request inside the payload is none, and no more than an
+// unfinished small frame is held meanwhile.
+TEST(Decoder, AnOversizedFrameIsSkippedWithItsPayload)
+{
+    const QByteArray before = *NativeMessaging::encode(ping(QStringLiteral("before")));
+    const QByteArray after = *NativeMessaging::encode(ping(QStringLiteral("after")));
+    struct Case {
+        const char* name;
+        quint32 announced;
+        qsizetype piece; // 0: the whole stream at once
+    };
+    const Case cases[] = {
+        {"one byte over, at once", NativeMessaging::maxMessageBytes + 1, 0},
+        {"two mebibytes, in reads of a socket", 2 * NativeMessaging::maxMessageBytes, 16384},
+        {"cut in odd places", NativeMessaging::maxMessageBytes + 3, 997},
+        {"header cut in two", NativeMessaging::maxMessageBytes + 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray payload = *NativeMessaging::encode(ping(QStringLiteral("inside")));
+        payload += QByteArray(qsizetype(c.announced) - payload.size(), 'x');
+        const QByteArray stream = before + headerOnly(c.announced) + payload + after;
+        // Three-byte pieces only around the header, so the case stays quick.
+        const qsizetype piece = c.piece == 0 ? stream.size() : c.piece;
+        NativeMessaging::Decoder decoder;
+        std::vector<Message> messages;
+        qsizetype mostHeld = 0;
+        for (qsizetype at = 0; at < stream.size();) {
+            const qsizetype size = c.piece == 3 && at > before.size() + 8 ? 65536 : piece;
+            decoder.append(stream.mid(at, size));
+            at += size;
+            for (Message& message : decoder.drain())
+                messages.push_back(std::move(message));
+            mostHeld = std::max(mostHeld, decoder.pendingBytes());
+        }
+        EXPECT_EQ(messages, (std::vector<Message>{ping(QStringLiteral("before")), ping(QStringLiteral("after"))}));
+        EXPECT_LT(mostHeld, std::max(before.size(), after.size()));
+        EXPECT_EQ(decoder.pendingBytes(), 0);
+        EXPECT_EQ(decoder.skippingBytes(), 0u);
+        EXPECT_TRUE(decoder.sawOversizedFrame());
+    }
 }
 
 TEST(Decoder, PayloadsThatAreNoObjectsAreSkipped)

@@ -2,6 +2,7 @@
 #include "test_socket.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include <poll.h>
@@ -140,10 +141,11 @@ bool TestSocket::waitForClose(int timeoutMs)
     }
 }
 
-ScriptedApp::ScriptedApp(const QString& path, Script script, Ending ending)
+ScriptedApp::ScriptedApp(const QString& path, Script script, Ending ending, Later later)
     : m_path(path)
     , m_script(std::move(script))
     , m_ending(ending)
+    , m_later(std::move(later))
 {
     ::unlink(path.toUtf8().constData());
     m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -194,6 +196,10 @@ void ScriptedApp::answer(int fd)
         received.append(buffer, qsizetype(count));
     }
     sendAll(fd, m_script(received.mid(4)));
+    if (!m_later.bytes.isEmpty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_later.afterMs));
+        sendAll(fd, m_later.bytes);
+    }
     // A client that waits for more than was sent holds the connection until the limit passes.
     while (m_ending == Ending::WaitForClient && waitReadable(fd, 30000) && ::recv(fd, buffer, sizeof buffer, 0) > 0) {
     }

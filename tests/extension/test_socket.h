@@ -48,7 +48,13 @@ public:
     // After its answer the stand-in closes at once, or keeps the connection until the client closes it.
     enum class Ending { Close, WaitForClient };
 
-    ScriptedApp(const QString& path, Script script, Ending ending = Ending::Close);
+    // What the stand-in sends after its answer, a while later, before its ending.
+    struct Later {
+        QByteArray bytes;
+        int afterMs;
+    };
+
+    ScriptedApp(const QString& path, Script script, Ending ending = Ending::Close, Later later = {});
     ~ScriptedApp();
 
     int connections() const { return m_connections.load(); }
@@ -61,6 +67,7 @@ private:
     QString m_path;
     Script m_script;
     Ending m_ending;
+    Later m_later;
     int m_listener = -1;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_connections{0};

@@ -1,6 +1,7 @@
 #include "enforcement/privileged_shell.h"
 #include "enforcement/process_entry.h"
 #include "environment_fixture.h"
+#include "extension/test_socket.h"
 #include "log/log.h"
 #include "model/state_file.h"
 #include "platform/app_paths.h"
@@ -603,6 +604,68 @@ TEST_F(EnvironmentTest, ASessionOfNSecondsIsRecordedAsNThousandMilliseconds)
         ASSERT_EQ(ends.size(), 1u);
         EXPECT_EQ(ends.front().durationMs, std::optional<qint64>(c.durationMs));
         EXPECT_EQ(world.poster->posted, std::vector<QString>{QString::fromUtf8(c.notice)});
+        environment->shutdown();
+    }
+}
+
+// A page the extension reports blocked, through the application's own socket, is counted with its
+// address, listed among the recent blocks and shown on the wall, whether a session runs or not: the
+// extension did block it, between sessions with the state of the one just ended.
+TEST_F(EnvironmentTest, APageTheExtensionBlockedIsCountedAndShownWithOrWithoutASession)
+{
+    enum class Session { Running, None, JustEnded };
+    struct Case {
+        const char* name;
+        Session session;
+        const char* host;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"during a session", Session::Running, "alpha.beta", true},
+        {"without a session", Session::None, "alpha.beta", true},
+        {"right after a session ended", Session::JustEnded, "alpha.beta", true},
+        {"a host no rule covers", Session::None, "other.test", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ManualEnvironment world(QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone("Europe/Berlin")));
+        AppState state;
+        state.blocklist.websites = {WebsiteRule::create(QStringLiteral("alpha.beta"), RuleType::Domain)};
+        ASSERT_EQ(StateFile::write(AppPaths::stateFile(), state), std::nullopt);
+        std::unique_ptr<AppEnvironment> environment = world.make();
+        StateStore& store = environment->store();
+        environment->start();
+        if (c.session != Session::None)
+            store.startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::None);
+        if (c.session == Session::JustEnded) {
+            ASSERT_TRUE(store.terminateFocus());
+        }
+        handleReports();
+        const std::size_t eventsBefore = environment->stats().recent(StatEvent::SiteBlocked, 100).size();
+
+        test::TestSocket socket(AppPaths::socketPath());
+        ASSERT_TRUE(socket.connected());
+        const QString url = QStringLiteral("https://") + QString::fromLatin1(c.host) + QStringLiteral("/watch?v=1");
+        ASSERT_TRUE(socket.send(QJsonObject{{"type", "blocked"}, {"host", c.host}, {"url", url}}));
+        EXPECT_EQ(socket.readMessage(), (QJsonObject{{"type", "blocked-ack"}, {"blocked", c.counted}}));
+        if (c.counted) {
+            ASSERT_TRUE(test::waitUntil([&] { return store.wall().has_value(); }));
+        } else {
+            handleReports();
+        }
+        const std::vector<StatEventRecord> events = environment->stats().recent(StatEvent::SiteBlocked, 100);
+        ASSERT_EQ(events.size(), eventsBefore + (c.counted ? 1 : 0));
+        if (c.counted) {
+            EXPECT_EQ(events.front().host, std::optional<QString>(QString::fromLatin1(c.host)));
+            EXPECT_EQ(events.front().reason, std::optional<QString>(url));
+            EXPECT_EQ(store.wall()->label, QString::fromLatin1(c.host));
+            ASSERT_FALSE(store.state().recentBlocks.empty());
+            EXPECT_EQ(store.state().recentBlocks.front().label, QString::fromLatin1(c.host));
+            EXPECT_EQ(store.state().blocklist.websites.front().hits, 1);
+        } else {
+            EXPECT_FALSE(store.wall().has_value());
+            EXPECT_EQ(store.state().blocklist.websites.front().hits, 0);
+        }
         environment->shutdown();
     }
 }

@@ -592,3 +592,44 @@ TEST_F(SchedulePollTest, EveryScheduleDueIsLookedAt)
     poll();
     EXPECT_FALSE(session().isActive());
 }
+
+// A scheduled session starts at a poll, seconds into its window's first minute, and ends with the
+// window: its notice and its start event count the minutes it covers, the window's whole length, not the
+// minutes its seconds fill. One started later in the window is announced by what is left of it.
+TEST_F(SchedulePollTest, AScheduledSessionIsAnnouncedByTheMinutesItCovers)
+{
+    struct Case {
+        const char* name;
+        FocusSchedule rule;
+        QDateTime start;
+        QDateTime end;
+        const char* minutes;
+    };
+    const Case cases[] = {
+        {"two minutes", schedule("t", everyDay, 600, 602), local(3, 4, 10, 0), local(3, 4, 10, 2), "2"},
+        {"three minutes", schedule("t", everyDay, 600, 603), local(3, 4, 10, 0), local(3, 4, 10, 3), "3"},
+        {"an afternoon", schedule("p", everyDay, 900, 1020), local(3, 4, 15, 0), local(3, 4, 17, 0), "120"},
+        {"overnight", schedule("n", everyDay, 1320, 120), local(3, 4, 22, 0), local(3, 5, 2, 0), "240"},
+        {"all day", schedule("a", {3}, 0, 0), local(3, 4, 0, 0), local(3, 5, 0, 0), "1440"},
+        {"started late in the window", schedule("p", everyDay, 900, 1020), local(3, 4, 16, 50), local(3, 4, 17, 0),
+         "10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state;
+        state.focusSchedules = {c.rule};
+        ASSERT_NO_FATAL_FAILURE(startAt(c.start, state));
+        world->poster->posted.clear();
+        poll();
+        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(expectStartedFor(c.end));
+        EXPECT_LT(session().totalSec, c.start.secsTo(c.end)) << "the poll came after the minute began";
+        EXPECT_EQ(world->poster->posted,
+                  std::vector<QString>{QStringLiteral("Focus started|Exit mode · ") + QString::fromLatin1(c.minutes) +
+                                       QStringLiteral(" minutes. The blocklist is live.")});
+        const std::vector<StatEventRecord> starts = environment->stats().recent(StatEvent::ScheduleStart, 10);
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].durationMs, QString::fromLatin1(c.minutes).toLongLong() * 60000);
+        TearDown();
+    }
+}

@@ -25,7 +25,7 @@ const QDate wednesday(2026, 12, 16);
 // The screen over a real store in a temporary home, with a fixed "today" and palette.
 class StatsViewTest : public ::testing::Test {
 protected:
-    void open(const Stats& stats, AppTheme theme = AppTheme::Dark)
+    void open(const Stats& stats, AppTheme theme = AppTheme::Dark, QDate today = wednesday)
     {
         AppState state;
         state.stats = stats;
@@ -34,7 +34,7 @@ protected:
         host = std::make_unique<QWidget>();
         context = new PaletteContext(host.get(), Palette::of(theme));
         view = new StatsView(
-            *store, [] { return wednesday; }, host.get());
+            *store, [today] { return today; }, host.get());
         (new QVBoxLayout(host.get()))->addWidget(view);
         host->resize(680, 900);
         host->show();
@@ -233,4 +233,36 @@ TEST_F(StatsViewTest, CellsAreNamedAfterTheDayTheSummaryWasComputedFor)
     EXPECT_EQ(view->heatRow()->cells().back()->toolTip(), QStringLiteral("周一 拦截 3 次"));
     EXPECT_EQ(view->focusColumns().back()->dayText(), QStringLiteral("一"));
     EXPECT_EQ(view->tile(0)->valueLabel()->sourceText(), QStringLiteral("3"));
+}
+
+// The seven positions are the last seven days, oldest first and today last, so each is named after its
+// own weekday, in the heat row, its tooltips and the focus bars, whatever day today is.
+TEST_F(StatsViewTest, ThePositionsAreNamedAfterTheLastSevenDays)
+{
+    struct Case {
+        QDate today;
+        const char* days;
+    };
+    const Case cases[] = {
+        {QDate(2026, 12, 15), "三 四 五 六 日 一 二"}, // a Tuesday
+        {QDate(2026, 12, 13), "一 二 三 四 五 六 日"}, // a Sunday
+        {QDate(2026, 12, 14), "二 三 四 五 六 日 一"}, // a Monday
+    };
+    Stats stats;
+    stats.weekly = {1, 2, 3, 4, 5, 6, 7};
+    stats.focusMinutes = {10, 20, 30, 40, 50, 60, 70};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days);
+        open(stats, AppTheme::Dark, c.today);
+        const QStringList days = split(c.days);
+        EXPECT_EQ(heatDays(), days);
+        ASSERT_EQ(view->heatRow()->cells().size(), 7u);
+        ASSERT_EQ(view->focusColumns().size(), 7u);
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(view->heatRow()->cells()[std::size_t(i)]->toolTip(),
+                      QStringLiteral("周") + days[i] + QStringLiteral(" 拦截 ") + QString::number(i + 1) +
+                          QStringLiteral(" 次"));
+            EXPECT_EQ(view->focusColumns()[std::size_t(i)]->dayText(), days[i]);
+        }
+    }
 }

@@ -52,6 +52,16 @@ MonotonicSource monotonicOf(const AppEnvironment::Platform& platform)
     return platform.monotonic ? platform.monotonic : MonotonicSource(systemMonotonicClock);
 }
 
+// The length a session is announced and recorded with at its start. A scheduled one starts at a poll,
+// seconds into its window's first minute, and ends with the window: it counts the minutes it covers, the
+// window's whole length then, and what is left of the window for one started later.
+qint64 announcedSeconds(const FocusSession& session)
+{
+    if (session.source != FocusSource::Schedule)
+        return session.totalSec;
+    return (std::max<qint64>(0, session.totalSec) + 59) / 60 * 60;
+}
+
 } // namespace
 
 AppEnvironment::AppEnvironment()
@@ -367,11 +377,12 @@ void AppEnvironment::sessionChanged(const FocusSession& session)
     if (active && !m_sessionWasActive) {
         const StatEvent kind =
             session.source == FocusSource::Schedule ? StatEvent::ScheduleStart : StatEvent::SessionStart;
-        m_stats->record(kind, {.name = session.theme, .mode = session.mode, .durationMs = session.totalSec * 1000});
+        const qint64 seconds = announcedSeconds(session);
+        m_stats->record(kind, {.name = session.theme, .mode = session.mode, .durationMs = seconds * 1000});
         const BlockMode mode = session.isHardLocked() ? BlockMode::Frozen : BlockMode::Exit;
         m_notifier->notify(NotifyEvent::SessionStart,
                            {{QStringLiteral("mode"), storedValue(mode)},
-                            {QStringLiteral("minutes"), QString::number(std::max<qint64>(1, session.totalSec / 60))},
+                            {QStringLiteral("minutes"), QString::number(std::max<qint64>(1, seconds / 60))},
                             {QStringLiteral("theme"), session.theme}});
     }
     m_sessionWasActive = active;

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSocketNotifier>
@@ -39,6 +40,7 @@ public:
         , m_log(log)
         , m_idleLimit(idleLimit)
     {
+        m_clock.start();
     }
 
     void configure(StateProvider stateProvider, BlockedHandler onBlocked)
@@ -61,6 +63,9 @@ private:
         std::unique_ptr<QTimer> sendDeadline;
         // Restarted by every complete frame.
         std::unique_ptr<QTimer> idleDeadline;
+        // When it was accepted, and when it was accepted or last sent a request, on the worker's clock.
+        qint64 acceptedMs = 0;
+        qint64 lastHeardMs = 0;
         // Requests received but not yet answered: a client only gets its next reply once it has taken the
         // previous one, so what the bridge holds for it stays bounded.
         std::deque<Message> requests;
@@ -68,9 +73,24 @@ private:
     };
 
     void acceptConnection();
+    void addConnection(int fd);
+    bool full() const { return int(m_connections.size()) >= maxConnections; }
+    static bool beingAnswered(const Connection& connection)
+    {
+        return !connection.output.isEmpty() || !connection.requests.empty();
+    }
+    // The connection that gives way to a newcomer, if one may yet. What it sent meanwhile is read first:
+    // a request already waiting is answered, not lost, and its sender keeps its place.
+    std::optional<int> quietestConnection();
+    // The connection that may give way now, before it is read: the quietest, else the one open longest.
+    const Connection* givingWay() const;
+    // Every place is held by a connection being answered or heard from just now: the listener rests until
+    // one closes or the quietest may give way.
+    void waitForRoom();
     // Out of descriptors the waiting client stays queued and the listener readable, so accepting again at
     // once would spin: the listener rests until a connection closes, or for a moment.
     void pauseAccepting();
+    void restAccepting(int milliseconds);
     void resumeAccepting();
     void read(int fd);
     void writePending(int fd);
@@ -96,6 +116,7 @@ private:
     const int m_idleLimit;
     StateProvider m_stateProvider;
     BlockedHandler m_onBlocked;
+    QElapsedTimer m_clock;
     int m_listener = -1;
     std::unique_ptr<QSocketNotifier> m_acceptNotifier;
     std::unique_ptr<QTimer> m_acceptRetry;
@@ -175,6 +196,14 @@ void ExtensionBridge::Worker::stop()
 void ExtensionBridge::Worker::acceptConnection()
 {
     buryClosed();
+    std::optional<int> givesWay;
+    if (full()) {
+        givesWay = quietestConnection();
+        if (full() && !givesWay) {
+            waitForRoom();
+            return;
+        }
+    }
     const UnixSocket::Accepted accepted = UnixSocket::acceptNext(m_listener);
     if (accepted.status == UnixSocket::AcceptStatus::OutOfDescriptors) {
         pauseAccepting();
@@ -185,12 +214,23 @@ void ExtensionBridge::Worker::acceptConnection()
     m_shortageLogged = false;
     const int fd = accepted.fd;
     // Only the application's own user may ask; the kernel recorded the peer's uid when it connected.
-    if (UnixSocket::peerUid(fd) != UnixSocket::currentUid() || int(m_connections.size()) >= maxConnections) {
+    if (UnixSocket::peerUid(fd) != UnixSocket::currentUid()) {
         UnixSocket::closeDescriptor(fd);
         return;
     }
+    if (givesWay && full())
+        closeConnection(*givesWay);
+    addConnection(fd);
+    // A client that wrote its request right after connecting is answered without another turn.
+    read(fd);
+}
+
+void ExtensionBridge::Worker::addConnection(int fd)
+{
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
+    connection->acceptedMs = m_clock.elapsed();
+    connection->lastHeardMs = connection->acceptedMs;
     connection->reader = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
     connection->writer = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Write);
     connection->writer->setEnabled(false);
@@ -208,15 +248,73 @@ void ExtensionBridge::Worker::acceptConnection()
     m_connections.emplace(fd, std::move(connection));
 }
 
+std::optional<int> ExtensionBridge::Worker::quietestConnection()
+{
+    // Each round either answers or closes a connection, or returns: it ends within as many rounds.
+    for (;;) {
+        const Connection* candidate = givingWay();
+        if (!candidate)
+            return std::nullopt;
+        const int fd = candidate->fd;
+        // One still being answered has had a second to take its reply: it goes as it is.
+        if (beingAnswered(*candidate))
+            return fd;
+        const qint64 heard = candidate->lastHeardMs;
+        read(fd);
+        if (!full())
+            return std::nullopt;
+        const auto found = m_connections.find(fd);
+        if (found == m_connections.end())
+            continue;
+        const Connection& after = *found->second;
+        if (after.acceptedMs <= m_clock.elapsed() - longOpenMs || (after.lastHeardMs == heard && !beingAnswered(after)))
+            return fd;
+    }
+}
+
+const ExtensionBridge::Worker::Connection* ExtensionBridge::Worker::givingWay() const
+{
+    const qint64 now = m_clock.elapsed();
+    const Connection* quietest = nullptr;
+    const Connection* oldest = nullptr;
+    for (const auto& [fd, connection] : m_connections) {
+        if (!beingAnswered(*connection) && connection->lastHeardMs <= now - giveWayAfterMs &&
+            (!quietest || connection->lastHeardMs < quietest->lastHeardMs))
+            quietest = connection.get();
+        if (connection->acceptedMs <= now - longOpenMs && (!oldest || connection->acceptedMs < oldest->acceptedMs))
+            oldest = connection.get();
+    }
+    return quietest ? quietest : oldest;
+}
+
+void ExtensionBridge::Worker::waitForRoom()
+{
+    qint64 wait = acceptRetryMs;
+    const qint64 now = m_clock.elapsed();
+    for (const auto& [fd, connection] : m_connections) {
+        wait = std::min(wait, connection->acceptedMs + longOpenMs - now);
+        if (!beingAnswered(*connection))
+            wait = std::min(wait, connection->lastHeardMs + giveWayAfterMs - now);
+    }
+    restAccepting(int(std::max<qint64>(1, wait)));
+}
+
 void ExtensionBridge::Worker::pauseAccepting()
 {
     if (!m_acceptNotifier || !m_acceptNotifier->isEnabled())
         return;
-    m_acceptNotifier->setEnabled(false);
-    m_acceptRetry->start();
+    restAccepting(acceptRetryMs);
     if (m_log && !m_shortageLogged)
         m_log->warn(QStringLiteral("the extension bridge is out of descriptors; a client waits"));
     m_shortageLogged = true;
+}
+
+void ExtensionBridge::Worker::restAccepting(int milliseconds)
+{
+    if (!m_acceptNotifier)
+        return;
+    m_acceptNotifier->setEnabled(false);
+    m_acceptRetry->start(milliseconds);
 }
 
 void ExtensionBridge::Worker::resumeAccepting()
@@ -239,15 +337,13 @@ void ExtensionBridge::Worker::read(int fd)
         closeConnection(fd);
     if (received.status != UnixSocket::IoStatus::Done)
         return;
-    if (!received.messages.empty())
+    if (!received.messages.empty()) {
         connection.idleDeadline->start();
+        connection.lastHeardMs = m_clock.elapsed();
+    }
     for (Message& request : received.messages)
         connection.requests.push_back(std::move(request));
-    if (!serve(connection))
-        return;
-    // Whatever follows an oversized frame cannot be told apart from payload bytes.
-    if (connection.decoder.sawOversizedFrame())
-        closeConnection(fd);
+    serve(connection);
 }
 
 bool ExtensionBridge::Worker::serve(Connection& connection)
@@ -413,8 +509,8 @@ QByteArray ExtensionBridge::Worker::replyFrame(const Message& request)
             break;
         }
         const bool matched = blockedHostMatches(state, host);
-        // Only a block that happens while blocking is on is the application's to count and show.
-        if (matched && state.blocking && m_onBlocked)
+        // Between sessions too: the extension did block the page, with the state of the session just ended.
+        if (matched && m_onBlocked)
             m_onBlocked(cutToCharacters(host, maxReportedHostLength), cutToCharacters(url, maxReportedUrlLength));
         result = {{typeKey, storedValue(OutboundMessage::BlockedAck)}, {QStringLiteral("blocked"), matched}};
         break;

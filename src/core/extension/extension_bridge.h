@@ -19,8 +19,8 @@ public:
     // Called on the bridge thread for every request with a type; must return quickly and never wait for
     // the main thread (the application hands in a copy taken under its snapshot lock).
     using StateProvider = std::function<ExtensionState()>;
-    // Called on the bridge thread for a reported block that matched while blocking is on; must hand its
-    // work to another thread.
+    // Called on the bridge thread for a reported block that matched, whether or not blocking is on; must
+    // hand its work to another thread.
     using BlockedHandler = std::function<void(const QString& host, const QString& url)>;
 
     static constexpr int backlog = 8;
@@ -33,6 +33,14 @@ public:
     // A connection that sends no complete frame for this long is closed, so idle clients cannot take up
     // every connection.
     static constexpr int idleLimitMs = 5000;
+    // With every connection taken, a newcomer takes the place of the one not heard from (accepted, or its
+    // last request) for the longest, once that is this long ago and it is not being answered; the
+    // newcomer waits in the listener's queue until then.
+    static constexpr int giveWayAfterMs = 50;
+    // Failing that, of the one open longest, once that is this long, whatever it is doing: the native host
+    // closes each connection after its reply, so connections that keep talking, or leave their replies
+    // untaken, cannot hold every place either.
+    static constexpr int longOpenMs = 1000;
     // Out of descriptors, a waiting client is tried again after this long, or when a connection closes.
     static constexpr int acceptRetryMs = 250;
 

@@ -3,6 +3,8 @@
 #include "platform/app_paths.h"
 #include "platform/byte_channel.h"
 
+#include <algorithm>
+
 #include <QJsonDocument>
 #include <QtEndian>
 
@@ -68,12 +70,20 @@ std::optional<Message> parse(const QByteArray& payload)
 
 void Decoder::append(const QByteArray& bytes)
 {
-    m_buffer.append(bytes);
+    append(bytes.constData(), bytes.size());
 }
 
 void Decoder::append(const char* data, qsizetype size)
 {
-    m_buffer.append(data, size);
+    const qsizetype skipped = skip(size);
+    m_buffer.append(data + skipped, size - skipped);
+}
+
+qsizetype Decoder::skip(qsizetype available)
+{
+    const qsizetype count = std::min(available, qsizetype(m_skipping));
+    m_skipping -= quint32(count);
+    return count;
 }
 
 std::vector<Message> Decoder::drain()
@@ -84,8 +94,10 @@ std::vector<Message> Decoder::drain()
         const quint32 length = lengthAt(m_buffer.constData() + offset);
         if (length > m_maxFrameBytes) {
             m_sawOversized = true;
-            m_buffer.clear();
-            return messages;
+            offset += headerBytes;
+            m_skipping = length;
+            offset += skip(m_buffer.size() - offset);
+            continue;
         }
         if (m_buffer.size() - offset < headerBytes + qsizetype(length))
             break;

@@ -67,20 +67,28 @@ public:
     {
     }
 
+    // Bytes that belong to a frame being skipped are dropped here, never buffered.
     void append(const QByteArray& bytes);
     void append(const char* data, qsizetype size);
     // Takes every complete frame out of the buffer and returns the messages among them, first first.
-    // A frame announcing more than the limit discards everything buffered.
+    // A frame announcing more than the limit is dropped: its header and its announced payload, as they
+    // arrive, so memory stays bounded and the frame after it is read as the next one.
     std::vector<Message> drain();
     qsizetype pendingBytes() const { return m_buffer.size(); }
     // The payload length announced by the frame at the front, once its header has arrived.
     std::optional<quint32> announcedBytes() const;
     // Whether any drain so far met an oversized frame.
     bool sawOversizedFrame() const { return m_sawOversized; }
+    // What is still to come of the oversized frame being dropped.
+    quint32 skippingBytes() const { return m_skipping; }
 
 private:
+    // How many of `available` bytes at hand still belong to the frame being dropped; they are counted off.
+    qsizetype skip(qsizetype available);
+
     quint32 m_maxFrameBytes;
     QByteArray m_buffer;
+    quint32 m_skipping = 0;
     bool m_sawOversized = false;
 };
 
