@@ -61,6 +61,34 @@ void forEachLine(QByteArrayView text, Visit visit)
     }
 }
 
+constexpr QByteArrayView ipv4Loopback("127.0.0.1");
+constexpr QByteArrayView ipv6Loopback("::1");
+
+// The first three pieces of a line between spaces (empty pieces do not count): the address, the name and
+// its alias.
+struct LinePieces {
+    QByteArrayView address;
+    QByteArrayView name;
+    QByteArrayView alias;
+};
+
+std::optional<LinePieces> piecesOf(QByteArrayView line)
+{
+    QByteArrayView found[3];
+    int count = 0;
+    qsizetype begin = 0;
+    while (begin < line.size() && count < 3) {
+        const qsizetype space = line.indexOf(' ', begin);
+        const qsizetype end = space < 0 ? line.size() : space;
+        if (end > begin)
+            found[count++] = line.sliced(begin, end - begin);
+        begin = end + 1;
+    }
+    if (count < 3)
+        return std::nullopt;
+    return LinePieces{found[0], found[1], found[2]};
+}
+
 // Host names are ASCII once validated; copying them needs no conversion.
 void appendName(QByteArray& text, const QString& host)
 {
@@ -133,28 +161,59 @@ std::optional<HostsFileError> HostsFile::applyDirect(const QStringList& hosts, P
     return std::nullopt;
 }
 
-QStringList HostsFile::blockedHosts(const QByteArray& text)
+HostsFile::Block HostsFile::parseBlock(const QByteArray& text)
 {
     const QByteArray mark = marker().toUtf8();
     const std::string_view markView(mark.constData(), size_t(mark.size()));
-    QStringList hosts;
+    // A name is blocked where both its lines stand whole: the loopback address of either family, the name
+    // and its fully qualified form.
+    QList<QByteArrayView> loopback;
+    QSet<QByteArrayView> ipv6;
+    // IPv4 lines less IPv6 lines, by name: zero for every name of a block this build wrote.
+    QHash<QByteArrayView, qsizetype> balance;
+    bool whole = true;
     forEachLine(text, [&](QByteArrayView line) {
         if (!isMarked(line, markView))
             return;
-        // The second piece between spaces; empty pieces do not count.
-        int piece = 0;
-        qsizetype begin = 0;
-        while (begin < line.size()) {
-            const qsizetype space = line.indexOf(' ', begin);
-            const qsizetype end = space < 0 ? line.size() : space;
-            if (end > begin && ++piece == 2) {
-                hosts.append(QString::fromUtf8(line.sliced(begin, end - begin)));
-                return;
-            }
-            begin = end + 1;
+        const std::optional<LinePieces> pieces = piecesOf(line);
+        if (!pieces || pieces->alias.size() != pieces->name.size() + 1 || !pieces->alias.startsWith(pieces->name) ||
+            !pieces->alias.endsWith('.')) {
+            whole = false;
+            return;
+        }
+        if (pieces->address == ipv4Loopback) {
+            loopback.append(pieces->name);
+            ++balance[pieces->name];
+        } else if (pieces->address == ipv6Loopback) {
+            ipv6.insert(pieces->name);
+            --balance[pieces->name];
+        } else {
+            whole = false;
         }
     });
-    return hosts;
+    Block block;
+    block.hosts.reserve(loopback.size());
+    for (QByteArrayView name : loopback) {
+        if (ipv6.contains(name))
+            block.hosts.append(QString::fromUtf8(name));
+    }
+    for (auto it = balance.cbegin(); it != balance.cend(); ++it)
+        whole = whole && it.value() == 0;
+    block.whole = whole;
+    return block;
+}
+
+QStringList HostsFile::blockedHosts(const QByteArray& text)
+{
+    return parseBlock(text).hosts;
+}
+
+std::optional<QStringList> HostsFile::wholeBlock() const
+{
+    Block block = parseBlock(read());
+    if (!block.whole)
+        return std::nullopt;
+    return std::move(block.hosts);
 }
 
 bool HostsFile::entriesIntact(const QStringList& names, const QByteArray& text)
@@ -201,18 +260,23 @@ QByteArray HostsFile::render(const QByteArray& existing, const QStringList& host
     for (QByteArrayView line : kept)
         size += line.size() + 1;
     for (const QString& host : hosts)
-        size += host.size() + mark.size() + 12;
+        size += 4 * host.size() + 2 * mark.size() + ipv4Loopback.size() + ipv6Loopback.size() + 10;
     text.reserve(size);
     for (QByteArrayView line : kept) {
         text.append(line);
         text.append('\n');
     }
     for (const QString& host : hosts) {
-        text.append("127.0.0.1 ");
-        appendName(text, host);
-        text.append(' ');
-        text.append(mark);
-        text.append('\n');
+        for (QByteArrayView address : {ipv4Loopback, ipv6Loopback}) {
+            text.append(address);
+            text.append(' ');
+            appendName(text, host);
+            text.append(' ');
+            appendName(text, host);
+            text.append(". ");
+            text.append(mark);
+            text.append('\n');
+        }
     }
     return text;
 }
