@@ -25,7 +25,10 @@ public:
     // The most names, and characters of names, a block holds: what the website rules of the largest state
     // file (16 MiB) can give. A rule takes at least 79 bytes there beside its pattern and gives at most two
     // names, of at most twice the pattern's characters and 4 together; the shortest pattern giving two is
-    // "a.b". A list beyond either is no list the app keeps, and no way of writing it is tried.
+    // "a.b". A list beyond either is no list the app keeps, and no way of writing it is tried. Names in
+    // another script can be longer in their ASCII form than in the file, so a file full of them can give
+    // more; such a list is refused like any longer one rather than letting the daemon hold several times
+    // as much.
     static constexpr qsizetype maxHosts = 2 * (16 * 1024 * 1024 / (79 + 3));
     static constexpr qint64 maxHostCharacters = 2 * 16 * 1024 * 1024;
 
