@@ -146,6 +146,9 @@ TEST(HostMatcher, Hostname)
         {"中文。网页", "xn--fiq228c.xn--ur0aw82c"},
         {"*.müller.at", "*.xn--mller-kva.at"},
         {"mü ller.at", "mü ller.at"},
+        // A text far longer than any name is not converted.
+        {QString("Ü.").repeated(100) + "at", QString("xn--tda.").repeated(100) + "at"},
+        {QString("Ü.").repeated(507) + "at", QString("ü.").repeated(507) + "at"},
     };
     for (const HostnameCase& item : cases)
         EXPECT_EQ(HostMatcher::hostname(item.raw), item.expected) << item.raw.toStdString();
@@ -258,4 +261,32 @@ TEST(HostPatternSet, AgreesWithMatchesAcrossScriptsAndFinalDots)
 {
     expectSetsAgreeWithMatches({"a", "ü", "xn--tda", "www", "mail", "e\u0301", "\u00e9", "中文"}, {"", ".", ".."},
                                20261218);
+}
+
+// The longest hosts a client may send get the same answers as short ones: a name after a great many labels,
+// a text with no ASCII form, a run of accented letters.
+TEST(HostPatternSet, AnswersOnTheLongestHosts)
+{
+    const qsizetype half = 256 * 1024;
+    const QString labels = QString("a.").repeated(half);
+    const MatchCase cases[] = {
+        {labels + "weibo.com", "weibo.com", {}, true},
+        {labels + "weibo.com.", "*.weibo.com", {}, true},
+        {labels + "weibo.org", "weibo.com", {}, false},
+        {labels + "xn--mller-kva.at", "müller.at", {}, true},
+        {labels + "mail.weibo.com", "weibo.com", {"mail.weibo.com"}, false},
+        {QString("ü ").repeated(half) + ".at", "ü", {}, true},
+        {QString("ü ").repeated(half) + ".at", "x", {}, false},
+        {QString("\u00e1").repeated(half) + ".com", "a\u0301", {}, true},
+        {QString("a\u0301").repeated(half) + ".com", "a", {}, false},
+    };
+    for (const MatchCase& item : cases) {
+        QMap<QString, QStringList> exceptions;
+        if (!item.exceptions.isEmpty())
+            exceptions.insert(item.pattern, item.exceptions);
+        const HostPatternSet set({item.pattern, "other.example", "*.more.example"}, exceptions);
+        EXPECT_EQ(set.matchesAny(item.host), item.expected) << item.pattern.toStdString();
+        EXPECT_EQ(HostMatcher::matches(item.host, item.pattern, item.exceptions), item.expected)
+            << item.pattern.toStdString();
+    }
 }

@@ -10,8 +10,7 @@ namespace {
 // In ASCII only a carriage return and the line feed after it form one character.
 bool everyPositionIsABoundary(const QString& text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }) &&
-           !text.contains(QStringLiteral("\r\n"));
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'\r'; });
 }
 
 } // namespace

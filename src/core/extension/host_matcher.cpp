@@ -4,6 +4,9 @@
 #include "base/text.h"
 #include "model/domain_name.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace tolvane {
 namespace {
 
@@ -16,7 +19,7 @@ const QString wwwPrefix = QStringLiteral("www.");
 // precomposed letter and its decomposed spelling stay one character.
 QString inAsciiForm(const QString& text)
 {
-    if (DomainName::isAscii(text))
+    if (DomainName::isAscii(text) || text.size() > DomainName::maxConvertedLength)
         return text;
     QString result = DomainName::ascii(text).value_or(text);
     if (!DomainName::isAscii(result))
@@ -24,28 +27,40 @@ QString inAsciiForm(const QString& text)
     return result;
 }
 
+// Where the text after the first "://" begins, or -1; found from the colons, cheaper on a short text than a
+// search for the three characters.
+qsizetype schemeEnd(const QString& text)
+{
+    for (qsizetype at = text.indexOf(u':'); at >= 0; at = text.indexOf(u':', at + 1)) {
+        if (QStringView(text).sliced(at).startsWith(schemeSeparator))
+            return at + schemeSeparator.size();
+    }
+    return -1;
+}
+
 // One final dot names the same host as a resolver reads it; an empty label anywhere else makes no host.
 QString withoutFinalDot(QString name)
 {
     if (name.endsWith(u'.'))
         name.chop(1);
-    if (name.startsWith(u'.') || name.endsWith(u'.') || name.contains(QStringLiteral("..")))
+    if (name.startsWith(u'.') || name.endsWith(u'.') || holdsTwiceInARow(name, u'.'))
         return {};
     return name;
 }
 
 // The two forms a host is compared in: the ASCII form resolvers and browsers use, and the Unicode form, in
 // which a word or glob typed in another script is found.
+// The Unicode form is kept only where it differs.
 struct HostForms {
     explicit HostForms(const QString& name)
         : ascii(name)
-        , unicode(DomainName::unicode(name))
     {
+        if (QString decoded = DomainName::unicode(name); decoded != name)
+            unicode.emplace(std::move(decoded));
     }
-    bool twoForms() const { return ascii.text() != unicode.text(); }
 
     GraphemeText ascii;
-    GraphemeText unicode;
+    std::optional<GraphemeText> unicode;
 };
 
 // Equal to `name`, or one of its subdomains.
@@ -58,9 +73,13 @@ bool coveredBy(const GraphemeText& host, const QString& name)
     return rest == 0 || (h.at(rest - 1) == u'.' && host.isBoundary(rest));
 }
 
-bool globMatch(const GraphemeText& host, const QString& pattern)
+QStringList globPieces(const QString& pattern)
 {
-    const QStringList pieces = pattern.split(u'*', Qt::KeepEmptyParts);
+    return pattern.split(u'*', Qt::KeepEmptyParts);
+}
+
+bool globMatch(const GraphemeText& host, const QStringList& pieces)
+{
     const qsizetype last = pieces.size() - 1;
     qsizetype cursor = 0;
     for (qsizetype index = 0; index <= last; ++index) {
@@ -88,7 +107,7 @@ bool hasDot(const QString& pattern)
 {
     if (pattern.contains(u'.'))
         return true;
-    if (DomainName::isAscii(pattern))
+    if (DomainName::isAscii(pattern) || !DomainName::hasDot(pattern))
         return false;
     const std::optional<QString> ascii = DomainName::ascii(pattern);
     return ascii && ascii->contains(u'.');
@@ -100,10 +119,13 @@ bool hits(const HostMatcher::Pattern& pattern, const HostForms& host)
     case Kind::Suffix:
         return coveredBy(host.ascii, pattern.text);
     case Kind::Glob:
-        return globMatch(host.ascii, pattern.text) || ((host.twoForms() || pattern.unicodeText != pattern.text) &&
-                                                       globMatch(host.unicode, pattern.unicodeText));
+        if (globMatch(host.ascii, pattern.pieces))
+            return true;
+        if (host.unicode)
+            return globMatch(*host.unicode, pattern.unicodePieces.isEmpty() ? pattern.pieces : pattern.unicodePieces);
+        return !pattern.unicodePieces.isEmpty() && globMatch(host.ascii, pattern.unicodePieces);
     case Kind::Word:
-        return host.ascii.contains(pattern.text) || (host.twoForms() && host.unicode.contains(pattern.text));
+        return host.ascii.contains(pattern.text) || (host.unicode && host.unicode->contains(pattern.text));
     }
     return false;
 }
@@ -133,8 +155,8 @@ bool excepted(const QStringList& normalised, const GraphemeText& host)
 QString HostMatcher::hostname(const QString& raw)
 {
     QString text = trimWhitespace(raw.toLower());
-    if (const qsizetype at = text.indexOf(schemeSeparator); at >= 0)
-        text = text.mid(at + schemeSeparator.size());
+    if (const qsizetype at = schemeEnd(text); at >= 0)
+        text = text.mid(at);
     if (const qsizetype at = text.indexOf(u'/'); at >= 0)
         text.truncate(at);
     if (const qsizetype at = text.indexOf(u':'); at >= 0)
@@ -151,7 +173,7 @@ HostMatcher::Pattern HostMatcher::Pattern::from(const QString& typed)
     QString p = trimWhitespace(typed.toLower());
     if (hasDot(p))
         p = hostname(p);
-    else if (!DomainName::isAscii(p))
+    else if (!DomainName::isAscii(p) && p.size() <= DomainName::maxConvertedLength)
         p = p.normalized(QString::NormalizationForm_C);
     if (p.startsWith(u"*.")) {
         pattern.kind = Kind::Suffix;
@@ -160,6 +182,9 @@ HostMatcher::Pattern HostMatcher::Pattern::from(const QString& typed)
         pattern.kind = Kind::Glob;
         pattern.text = p;
         pattern.unicodeText = DomainName::unicode(p);
+        pattern.pieces = globPieces(pattern.text);
+        if (pattern.unicodeText != pattern.text)
+            pattern.unicodePieces = globPieces(pattern.unicodeText);
     } else if (p.contains(u'.')) {
         pattern.kind = Kind::Suffix;
         pattern.text = p;
@@ -183,19 +208,22 @@ bool HostMatcher::matches(const QString& host, const QString& pattern, const QSt
 
 bool HostMatcher::wildcardMatch(const QString& host, const QString& pattern)
 {
-    return globMatch(GraphemeText(host), pattern);
+    return globMatch(GraphemeText(host), globPieces(pattern));
 }
 
 HostPatternSet::HostPatternSet(const QStringList& patterns, const QMap<QString, QStringList>& exceptions)
 {
+    m_entries.reserve(size_t(patterns.size()));
+    m_bySuffix.reserve(patterns.size());
     for (const QString& typed : patterns) {
         Entry entry{HostMatcher::Pattern::from(typed), normalisedExceptions(exceptions.value(typed))};
         if (entry.pattern.text.isEmpty())
             continue;
         const int index = int(m_entries.size());
-        if (entry.pattern.kind == Kind::Suffix)
+        if (entry.pattern.kind == Kind::Suffix) {
             m_bySuffix[entry.pattern.text].push_back(index);
-        else
+            m_longestSuffix = std::max(m_longestSuffix, entry.pattern.text.size());
+        } else
             m_scanned.push_back(index);
         m_entries.push_back(std::move(entry));
     }
@@ -214,9 +242,10 @@ bool HostPatternSet::matchesAny(const QString& host) const
         }
         return false;
     };
-    // The host itself and every name after one of its dots: the names it is equal to or a subdomain of.
+    // The host itself and every name after one of its dots: the names it is equal to or a subdomain of. Those
+    // longer than every suffix are not looked up, so a host of many dots costs no more than its length.
     for (qsizetype start = 0; start >= 0;) {
-        if (forms.ascii.isBoundary(start)) {
+        if (h.size() - start <= m_longestSuffix && forms.ascii.isBoundary(start)) {
             const auto found = m_bySuffix.constFind(start == 0 ? h : h.mid(start));
             if (found != m_bySuffix.constEnd() && anyOpen(*found))
                 return true;

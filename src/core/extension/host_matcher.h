@@ -34,6 +34,9 @@ struct Pattern {
     QString text;
     // A glob with its "xn--" labels decoded, tried on the host's Unicode form.
     QString unicodeText;
+    // A glob's text and its Unicode form split at each "*"; the latter empty when the two are one text.
+    QStringList pieces;
+    QStringList unicodePieces;
 };
 
 } // namespace HostMatcher
@@ -57,6 +60,7 @@ private:
     std::vector<Entry> m_entries;
     // Suffix entries by the host name they cover together with its subdomains.
     QHash<QString, std::vector<int>> m_bySuffix;
+    qsizetype m_longestSuffix = 0;
     std::vector<int> m_scanned;
 };
 

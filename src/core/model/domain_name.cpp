@@ -1,5 +1,7 @@
 #include "model/domain_name.h"
 
+#include "base/text.h"
+
 #include <algorithm>
 
 #include <QRegularExpression>
@@ -11,8 +13,13 @@ namespace {
 
 const QString acePrefix = QStringLiteral("xn--");
 
-// The separators IDNA reads as dots: the full stop, the ideographic one and their full-width and half-width
-// forms.
+bool isDot(QChar c)
+{
+    const char16_t unit = c.unicode();
+    return unit == u'.' || unit == 0x3002 || unit == 0xFF0E || unit == 0xFF61;
+}
+
+// The separators isDot knows.
 const QRegularExpression& labelSeparator()
 {
     static const QRegularExpression separator(QStringLiteral("[.\\x{3002}\\x{FF0E}\\x{FF61}]"));
@@ -34,10 +41,17 @@ bool isAscii(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
+bool hasDot(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), isDot);
+}
+
 std::optional<QString> ascii(const QString& name)
 {
     if (isAscii(name))
         return name;
+    if (name.size() > maxConvertedLength)
+        return std::nullopt;
     if (std::optional<QString> whole = aceOf(name))
         return whole;
     // A star is no character of a host name: the labels around it are converted on their own.
@@ -57,7 +71,8 @@ std::optional<QString> ascii(const QString& name)
 
 QString unicode(const QString& name)
 {
-    if (!name.contains(acePrefix, Qt::CaseInsensitive))
+    // Cheap first: every "xn--" label holds two hyphens in a row.
+    if (!holdsTwiceInARow(name, u'-'))
         return name;
     QStringList labels = name.split(u'.');
     for (QString& label : labels) {

@@ -126,8 +126,9 @@ bool looksLikeDomain(const QString& text)
         return false;
     if (regex.match(text).hasMatch())
         return true;
-    // A name in another script is one as its ASCII form is ("中文网.com" as "xn--fiq228c5hs.com").
-    if (DomainName::isAscii(text))
+    // A name in another script is one as its ASCII form is ("中文网.com" as "xn--fiq228c5hs.com"); a text
+    // without anything IDNA reads as a dot is none, and needs no conversion.
+    if (DomainName::isAscii(text) || !DomainName::hasDot(text))
         return false;
     const std::optional<QString> ascii = DomainName::ascii(text);
     return ascii && regex.match(*ascii).hasMatch();
