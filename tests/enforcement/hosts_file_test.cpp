@@ -95,7 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"old_block_in_the_middle_moves_to_the_end",
                    QByteArray("a\n") + marked(QStringLiteral("old.com")) + QByteArray("b\n"),
                    {QStringLiteral("new.com")},
-                   QByteArray("a\nb\n") + marked(QStringLiteral("new.com"))}),
+                   QByteArray("a\nb\n") + marked(QStringLiteral("new.com"))},
+        // What the validation would refuse is written as given, in UTF-8.
+        RenderCase{"a_name_beyond_ascii_in_utf8",
+                   QByteArray("a\n"),
+                   {QStringLiteral("m\u00fcller.at"), QStringLiteral("b.com")},
+                   QByteArray("a\n") + marked(QStringLiteral("m\u00fcller.at")) + marked(QStringLiteral("b.com"))}),
     [](const testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
 
 // Blank lines at the end of the file had been dropped at every write: they are the user's as much as any other

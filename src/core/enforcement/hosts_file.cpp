@@ -6,6 +6,7 @@
 #include "platform/file_status.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include <QFile>
@@ -89,17 +90,45 @@ std::optional<LinePieces> piecesOf(QByteArrayView line)
     return LinePieces{found[0], found[1], found[2]};
 }
 
-// Host names are ASCII once validated; copying them needs no conversion.
-void appendName(QByteArray& text, const QString& host)
+bool isAsciiName(const QString& host)
 {
-    if (!std::all_of(host.begin(), host.end(), [](QChar c) { return c.unicode() < 0x80; })) {
-        text.append(host.toUtf8());
-        return;
-    }
-    const qsizetype at = text.size();
-    text.resize(at + host.size());
-    std::transform(host.begin(), host.end(), text.begin() + at, [](QChar c) { return char(c.unicode()); });
+    return std::all_of(host.begin(), host.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
+
+// The bytes a name takes in the file.
+qsizetype nameSize(const QString& host)
+{
+    return isAsciiName(host) ? host.size() : host.toUtf8().size();
+}
+
+// Writes into room already made, with no check of size on every piece: a block of 100,000 rules is
+// hundreds of thousands of lines.
+class BlockWriter {
+public:
+    explicit BlockWriter(char* at)
+        : m_at(at)
+    {
+    }
+    void put(QByteArrayView bytes)
+    {
+        std::memcpy(m_at, bytes.data(), size_t(bytes.size()));
+        m_at += bytes.size();
+    }
+    void put(char c) { *m_at++ = c; }
+    const char* at() const { return m_at; }
+    // Host names are ASCII once validated; copying them needs no conversion.
+    void putName(const QString& host)
+    {
+        if (!isAsciiName(host)) {
+            put(host.toUtf8());
+            return;
+        }
+        m_at = std::transform(host.begin(), host.end(), m_at, [](QChar c) { return char(c.unicode()); });
+    }
+
+private:
+    char* m_at;
+};
 
 } // namespace
 
@@ -142,7 +171,7 @@ bool HostsFile::entriesIntact(const QStringList& names) const
 
 std::optional<HostsFileError> HostsFile::applyDirect(const QStringList& hosts, PrivilegedExecuting& shell) const
 {
-    const FileBytes current = readForRewrite(m_path);
+    FileBytes current = readForRewrite(m_path);
     if (current.error)
         return HostsFileError::writeFailed(*current.error);
     // A bind-mounted file (as containers set up) cannot be renamed over, and a write in place could
@@ -155,7 +184,7 @@ std::optional<HostsFileError> HostsFile::applyDirect(const QStringList& hosts, P
         return HostsFileError::writeFailed(
             QStringLiteral("%1 is immutable or append-only and cannot be replaced").arg(m_path),
             QStringLiteral("无法写入 %1：它带有不可更改的属性（chattr +i 或 +a），不能被整体替换").arg(m_path));
-    if (std::optional<HostsFileError> error = shell.writeFile(m_path, render(current.bytes, hosts)))
+    if (std::optional<HostsFileError> error = shell.writeFile(m_path, render(std::move(current.bytes), hosts)))
         return error;
     flushDNS(shell);
     return std::nullopt;
@@ -237,47 +266,63 @@ QStringList HostsFile::hostsForDomain(const QString& domain)
     return {name, QStringLiteral("www.") + name};
 }
 
-QByteArray HostsFile::render(const QByteArray& existing, const QStringList& hosts)
+QByteArray HostsFile::render(QByteArray existing, const QStringList& hosts)
 {
     const QByteArray mark = marker().toUtf8();
-    QList<QByteArrayView> kept;
     const std::string_view markView(mark.constData(), size_t(mark.size()));
     // The final line feed ends the last line; no line follows it. Every line is kept, blank ones at the end
-    // too: they are the user's as much as any other.
-    QByteArrayView lines(existing);
-    if (lines.endsWith('\n'))
-        lines.chop(1);
-    if (!existing.isEmpty()) {
-        forEachLine(lines, [&](QByteArrayView line) {
-            if (!isMarked(line, markView))
-                kept.append(line);
-        });
-    }
-
-    // Reserved whole: a list of 100,000 rules makes tens of megabytes, which growing would copy.
-    QByteArray text;
-    qsizetype size = 0;
-    for (QByteArrayView line : kept)
-        size += line.size() + 1;
-    for (const QString& host : hosts)
-        size += 4 * host.size() + 2 * mark.size() + ipv4Loopback.size() + ipv6Loopback.size() + 10;
-    text.reserve(size);
-    for (QByteArrayView line : kept) {
-        text.append(line);
-        text.append('\n');
-    }
-    for (const QString& host : hosts) {
-        for (QByteArrayView address : {ipv4Loopback, ipv6Loopback}) {
-            text.append(address);
-            text.append(' ');
-            appendName(text, host);
-            text.append(' ');
-            appendName(text, host);
-            text.append(". ");
-            text.append(mark);
-            text.append('\n');
+    // too: they are the user's as much as any other. They are copied out, so that the old text, often as
+    // large as the new block, is let go before the new one is made.
+    QByteArray kept;
+    {
+        QByteArrayView lines(existing);
+        if (lines.endsWith('\n'))
+            lines.chop(1);
+        QList<QByteArrayView> keptLines;
+        qsizetype keptSize = 0;
+        if (!existing.isEmpty()) {
+            forEachLine(lines, [&](QByteArrayView line) {
+                if (!isMarked(line, markView)) {
+                    keptLines.append(line);
+                    keptSize += line.size() + 1;
+                }
+            });
+        }
+        kept.reserve(keptSize);
+        for (QByteArrayView line : keptLines) {
+            kept.append(line);
+            kept.append('\n');
         }
     }
+    existing = QByteArray();
+
+    // Sized whole: a list of 100,000 rules makes tens of megabytes, which growing would copy.
+    constexpr QByteArrayView addresses[] = {ipv4Loopback, ipv6Loopback};
+    constexpr QByteArrayView finalDot(". ");
+    qsizetype size = kept.size();
+    for (const QString& host : hosts) {
+        // After each address: a space, the name, a space, the name with its dot and a space, the mark, a line
+        // feed.
+        const qsizetype rest = 1 + 2 * nameSize(host) + 1 + finalDot.size() + mark.size() + 1;
+        size += ipv4Loopback.size() + ipv6Loopback.size() + 2 * rest;
+    }
+    QByteArray text(size, Qt::Uninitialized);
+    BlockWriter writer(text.data());
+    writer.put(kept);
+    kept = QByteArray();
+    for (const QString& host : hosts) {
+        for (QByteArrayView address : addresses) {
+            writer.put(address);
+            writer.put(' ');
+            writer.putName(host);
+            writer.put(' ');
+            writer.putName(host);
+            writer.put(finalDot);
+            writer.put(mark);
+            writer.put('\n');
+        }
+    }
+    Q_ASSERT(writer.at() == text.constData() + text.size());
     return text;
 }
 

@@ -62,8 +62,8 @@ public:
     static bool entriesIntact(const QStringList& names, const QByteArray& text);
     // The names to block for one domain: the name and, unless it begins with "www.", its "www." form.
     static QStringList hostsForDomain(const QString& domain);
-    // The new file text: the unmarked lines of `existing`, then one marked line per host in order.
-    static QByteArray render(const QByteArray& existing, const QStringList& hosts);
+    // The new file text: the unmarked lines of `existing`, then each host's two marked lines, in order.
+    static QByteArray render(QByteArray existing, const QStringList& hosts);
     // Whether the names stay within maxHosts and maxHostCharacters.
     static bool withinLimits(const QStringList& hosts);
     // Writes the block through the executor's own way (which may be the helper daemon); a list beyond the
