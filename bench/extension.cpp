@@ -234,6 +234,24 @@ void BM_HostPatternSetQuery10k(benchmark::State& state)
 }
 BENCHMARK(BM_HostPatternSetQuery10k)->Unit(benchmark::kMicrosecond);
 
+// Hosts of the most a frame holds, as a client other than a browser may send them: many dots, a name in another
+// script that has no ASCII form, and runs of combining marks, whose normal form would take time growing with the
+// square of their length.
+void BM_HostPatternSetQueryLongHosts(benchmark::State& state)
+{
+    const HostPatternSet set(tenThousandPatterns(), {});
+    const qsizetype characters = 1024 * 1024 / 2;
+    const QStringList hosts = {QStringLiteral("a.").repeated(characters / 2) + QStringLiteral("com"),
+                               QStringLiteral("\u00fc ").repeated(characters / 2) + QStringLiteral(".at"),
+                               QStringLiteral("a\u0301").repeated(characters / 2)};
+    qsizetype index = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(set.matchesAny(hosts[index]));
+        index = (index + 1) % hosts.size();
+    }
+}
+BENCHMARK(BM_HostPatternSetQueryLongHosts)->Unit(benchmark::kMillisecond);
+
 void BM_HostPatternSetBuild10k(benchmark::State& state)
 {
     const QStringList patterns = tenThousandPatterns();

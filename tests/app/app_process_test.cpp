@@ -12,6 +12,7 @@
 #include "support/test_files.h"
 
 #include <csignal>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <thread>
@@ -245,10 +246,14 @@ TEST(AppProcess, AnswersTheExtensionAndBlocksDuringASession)
     EXPECT_TRUE(served.value("blocking").toBool()) << QJsonDocument(*state).toJson().toStdString();
     EXPECT_EQ(served.value("websites").toArray().size(), 2);
 
-    const QStringList expected{QStringLiteral("127.0.0.1 a.example # Radeved Udi"),
-                               QStringLiteral("127.0.0.1 b.example # Radeved Udi"),
-                               QStringLiteral("127.0.0.1 www.a.example # Radeved Udi"),
-                               QStringLiteral("127.0.0.1 www.b.example # Radeved Udi")};
+    const QStringList expected{QStringLiteral("127.0.0.1 a.example a.example. # Radeved Udi"),
+                               QStringLiteral("127.0.0.1 b.example b.example. # Radeved Udi"),
+                               QStringLiteral("127.0.0.1 www.a.example www.a.example. # Radeved Udi"),
+                               QStringLiteral("127.0.0.1 www.b.example www.b.example. # Radeved Udi"),
+                               QStringLiteral("::1 a.example a.example. # Radeved Udi"),
+                               QStringLiteral("::1 b.example b.example. # Radeved Udi"),
+                               QStringLiteral("::1 www.a.example www.a.example. # Radeved Udi"),
+                               QStringLiteral("::1 www.b.example www.b.example. # Radeved Udi")};
     ASSERT_TRUE(waitForProcess([&] {
         QStringList lines = markedLines(readBytes(app.hostsFile()));
         lines.sort();
@@ -262,6 +267,69 @@ TEST(AppProcess, AnswersTheExtensionAndBlocksDuringASession)
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->focusSession.isActive()); // a running session is saved as running
     EXPECT_TRUE(QJsonDocument::fromJson(readBytes(app.statsFile())).isObject());
+}
+
+// However a blocked name is written (its final dot, a name in another script in its ASCII form, a lookup of
+// IPv6 alone), the running application blocks it: a resolver reading only the hosts file the application
+// wrote answers the loopback address, and the application's bridge answers the extension that it is blocked.
+// Lookalikes stay open.
+TEST(AppProcess, EveryFormOfABlockedNameIsBlocked)
+{
+    AppRun app(runningSession({WebsiteRule::create(QStringLiteral("weibo.com"), RuleType::Domain),
+                               WebsiteRule::create(QStringLiteral("müller.at"), RuleType::Domain)}));
+    ASSERT_NO_FATAL_FAILURE(app.start());
+    ASSERT_TRUE(waitForProcess([&] {
+        const QByteArray hosts = readBytes(app.hostsFile());
+        return !hosts.contains("stale.example") && hosts.contains("www.xn--mller-kva.at");
+    })) << readBytes(app.hostsFile()).toStdString();
+
+    struct Form {
+        const char* host;
+        bool blocked;
+    };
+    const Form forms[] = {
+        {"weibo.com", true},
+        {"weibo.com.", true},
+        {"www.weibo.com.", true},
+        {"WWW.Weibo.COM.", true},
+        {"xn--mller-kva.at", true},
+        {"www.xn--mller-kva.at", true},
+        {"xn--mller-kva.at.", true},
+        {"notweibo.com", false},
+        {"weibo.com.evil.com", false},
+        {"weibo.com..", false},
+        {"xn--mller-kva.at.com", false},
+        {"mueller.at", false},
+    };
+    test::TestSocket socket(app.socketPath());
+    ASSERT_TRUE(socket.connected());
+    for (const Form& form : forms) {
+        const QString host = QString::fromLatin1(form.host);
+        ASSERT_TRUE(socket.send(QJsonObject{{"type", "blocked"}, {"host", host}, {"url", "https://" + host + "/"}}));
+        const std::optional<QJsonObject> reply = socket.readMessage();
+        ASSERT_TRUE(reply) << form.host;
+        EXPECT_EQ(reply->value("blocked").toBool(), form.blocked) << form.host;
+    }
+
+    QProcess resolver;
+    QStringList arguments{app.hostsFile()};
+    for (const Form& form : forms)
+        arguments << QString::fromLatin1(form.host);
+    resolver.start(QStringLiteral(TOLVANE_RESOLVE_NAMES), arguments);
+    ASSERT_TRUE(resolver.waitForFinished(10000));
+    if (resolver.exitCode() == 77)
+        GTEST_SKIP() << "this process may not make a mount namespace; the bridge's answers were checked";
+    ASSERT_EQ(resolver.exitCode(), 0) << resolver.readAllStandardError().toStdString();
+    const QStringList answers = QString::fromUtf8(resolver.readAllStandardOutput()).split(u'\n');
+    for (const Form& form : forms) {
+        for (const char* family : {"ipv4", "ipv6"}) {
+            const QString line = QStringLiteral("%1 %2 ").arg(QLatin1StringView(form.host), QLatin1StringView(family));
+            const QString address = QString::fromLatin1(std::strcmp(family, "ipv4") == 0 ? "127.0.0.1" : "::1");
+            EXPECT_EQ(answers.contains(line + address), form.blocked) << form.host << " " << family;
+            EXPECT_EQ(answers.contains(line + QStringLiteral("none")), !form.blocked) << form.host << " " << family;
+        }
+    }
+    EXPECT_EQ(app.terminate(), 0);
 }
 
 // A kill in the middle of a save leaves its temporary file; the next start removes those of its own files

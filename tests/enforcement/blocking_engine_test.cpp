@@ -10,6 +10,7 @@
 #include "protection/tamper_log.h"
 #include "protection/time_guard.h"
 #include "support/child_signal.h"
+#include "support/hosts_lines.h"
 #include "support/qt_printers.h"
 
 #include <atomic>
@@ -56,7 +57,7 @@ void putFolderInPlace(const QString& path)
 
 QByteArray line(const char* host)
 {
-    return QByteArray("127.0.0.1 ") + host + " # Radeved Udi\n";
+    return test::blockLines(QString::fromLatin1(host));
 }
 
 struct Tamper {
@@ -234,6 +235,37 @@ TEST_F(BlockingEngineTest, StartKeepsLinesThatAreAlreadyRight)
     // The engine logs just after the file is written.
     ASSERT_TRUE(waitUntil([&] { return logged(QStringLiteral("hosts updated")) >= 1; }));
     EXPECT_EQ(logged(QStringLiteral("hosts updated")), 1);
+}
+
+// An older build wrote one IPv4 line per name: a session going on after an update has its names written again
+// at once with the fully qualified and IPv6 lines, though the names are the same; a line cut short by hand
+// likewise. Without a session, such lines go.
+TEST_F(BlockingEngineTest, StartWritesABlockOfAnotherShapeAgain)
+{
+    struct Case {
+        const char* what;
+        QByteArray block;
+        bool active;
+        QByteArray expected;
+    };
+    const QByteArray older = "127.0.0.1 a.com # Radeved Udi\n127.0.0.1 www.a.com # Radeved Udi\n";
+    const Case cases[] = {
+        {"an older build's lines, in a session", older, true, line("a.com") + line("www.a.com")},
+        {"an older build's lines, no session", older, false, ""},
+        {"an IPv6 line cut short",
+         line("a.com") + "::1 www.a.com # Radeved Udi\n127.0.0.1 www.a.com www.a.com. # Radeved Udi\n", true,
+         line("a.com") + line("www.a.com")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n" + c.block));
+        setInputs(c.active, {QStringLiteral("a.com")});
+        makeEngine(byHand);
+        const qsizetype writes = logged(QStringLiteral("hosts updated"));
+        m_engine->start();
+        ASSERT_TRUE(waitUntil([&] { return fileBytes(hostsPath()) == "127.0.0.1 localhost\n" + c.expected; }));
+        ASSERT_TRUE(waitUntil([&] { return logged(QStringLiteral("hosts updated")) == writes + 1; }));
+    }
 }
 
 TEST_F(BlockingEngineTest, FailingWriteIsReportedOnceAndSuccessClearsIt)

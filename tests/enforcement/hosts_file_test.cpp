@@ -2,6 +2,7 @@
 #include "enforcement/privileged_shell.h"
 #include "fake_admin_prompt.h"
 #include "log/log.h"
+#include "support/hosts_lines.h"
 #include "support/qt_printers.h"
 
 #include "support/test_files.h"
@@ -25,6 +26,12 @@ using tolvane::test::writeBytes;
 namespace {
 
 QByteArray marked(const QString& host)
+{
+    return test::blockLines(host);
+}
+
+// The one line an older build wrote.
+QByteArray olderLine(const QString& host)
 {
     return "127.0.0.1 " + host.toUtf8() + " # Radeved Udi\n";
 }
@@ -80,10 +87,20 @@ INSTANTIATE_TEST_SUITE_P(
                    QByteArray("127.0.0.1 localhost\n# caf\xe9 \xff\xfe\n") + marked(QStringLiteral("old.com")),
                    {QStringLiteral("a.com")},
                    QByteArray("127.0.0.1 localhost\n# caf\xe9 \xff\xfe\n") + marked(QStringLiteral("a.com"))},
+        RenderCase{"an_older_builds_lines_go",
+                   QByteArray("127.0.0.1 localhost\n") + olderLine(QStringLiteral("a.com")) +
+                       olderLine(QStringLiteral("www.a.com")),
+                   {QStringLiteral("a.com")},
+                   QByteArray("127.0.0.1 localhost\n") + marked(QStringLiteral("a.com"))},
         RenderCase{"old_block_in_the_middle_moves_to_the_end",
                    QByteArray("a\n") + marked(QStringLiteral("old.com")) + QByteArray("b\n"),
                    {QStringLiteral("new.com")},
-                   QByteArray("a\nb\n") + marked(QStringLiteral("new.com"))}),
+                   QByteArray("a\nb\n") + marked(QStringLiteral("new.com"))},
+        // What the validation would refuse is written as given, in UTF-8.
+        RenderCase{"a_name_beyond_ascii_in_utf8",
+                   QByteArray("a\n"),
+                   {QStringLiteral("m\u00fcller.at"), QStringLiteral("b.com")},
+                   QByteArray("a\n") + marked(QStringLiteral("m\u00fcller.at")) + marked(QStringLiteral("b.com"))}),
     [](const testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
 
 // Blank lines at the end of the file had been dropped at every write: they are the user's as much as any other
@@ -131,14 +148,51 @@ TEST(HostsFile, RenderKeepsAMegabyteOfUserLines)
     EXPECT_EQ(HostsFile::render(rendered, {}), existing);
 }
 
-TEST(HostsFile, BlockedHostsReadsTheSecondPieceOfMarkedLines)
+TEST(HostsFile, RenderWritesBothFamiliesAndTheFullyQualifiedName)
 {
-    const QByteArray text = "127.0.0.1 localhost\n" + marked(QStringLiteral("b.com")) +
-                            "127.0.0.1   a.com   # Radeved Udi\r\n" + "# Radeved Udi\n" +
-                            marked(QStringLiteral("b.com")) + "127.0.0.1 caf\xe9.lan # Radeved Udi\n";
-    EXPECT_EQ(HostsFile::blockedHosts(text),
-              (QStringList{QStringLiteral("b.com"), QStringLiteral("a.com"), QStringLiteral("Radeved"),
-                           QStringLiteral("b.com"), QStringLiteral("caf\ufffd.lan")}));
+    EXPECT_EQ(HostsFile::render("127.0.0.1 localhost\n", {QStringLiteral("a.com"), QStringLiteral("www.a.com")}),
+              "127.0.0.1 localhost\n"
+              "127.0.0.1 a.com a.com. # Radeved Udi\n"
+              "::1 a.com a.com. # Radeved Udi\n"
+              "127.0.0.1 www.a.com www.a.com. # Radeved Udi\n"
+              "::1 www.a.com www.a.com. # Radeved Udi\n");
+}
+
+// A name counts as blocked only where both its lines stand whole; what an older build wrote, or a line cut short
+// by hand, is no block, so the engine writes it again.
+TEST(HostsFile, BlockedHostsListsTheNamesWhoseLinesStandWhole)
+{
+    struct Case {
+        const char* what;
+        QByteArray text;
+        QStringList hosts;
+    };
+    const QByteArray v4 = "127.0.0.1 a.com a.com. # Radeved Udi\n";
+    const QByteArray v6 = "::1 a.com a.com. # Radeved Udi\n";
+    const Case cases[] = {
+        {"both lines", "127.0.0.1 localhost\n" + v4 + v6, {"a.com"}},
+        {"the IPv6 line first", v6 + v4, {"a.com"}},
+        {"spaces between the pieces and a carriage return",
+         "127.0.0.1   a.com   a.com.   # Radeved Udi\r\n::1  a.com a.com. # Radeved Udi\n",
+         {"a.com"}},
+        {"an older build's line", olderLine(QStringLiteral("a.com")), {}},
+        {"an older build's line beside the IPv6 one", olderLine(QStringLiteral("a.com")) + v6, {}},
+        {"the IPv6 line missing", v4, {}},
+        {"the IPv4 line missing", v6, {}},
+        {"the alias missing on one line", "127.0.0.1 a.com # Radeved Udi a.com.\n" + v6, {}},
+        {"the alias of another name", "127.0.0.1 a.com b.com. # Radeved Udi\n" + v6, {}},
+        {"another address", "0.0.0.0 a.com a.com. # Radeved Udi\n" + v6, {}},
+        {"the same lines without the marker", "127.0.0.1 a.com a.com.\n::1 a.com a.com.\n", {}},
+        {"a marker alone", "# Radeved Udi\n", {}},
+        {"duplicates kept, in file order",
+         marked(QStringLiteral("b.com")) + v4 + v6 + marked(QStringLiteral("b.com")),
+         {"b.com", "a.com", "b.com"}},
+        {"a name that is not UTF-8",
+         marked(QStringLiteral("a.com")).replace("a.com", "caf\xe9.lan"),
+         {QStringLiteral("caf\ufffd.lan")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HostsFile::blockedHosts(c.text), c.hosts) << c.what;
 }
 
 TEST(HostsFile, EntriesIntactIsExactAndIgnoresExtraLines)
@@ -148,6 +202,13 @@ TEST(HostsFile, EntriesIntactIsExactAndIgnoresExtraLines)
     EXPECT_TRUE(HostsFile::entriesIntact({QStringLiteral("a.com")}, text));
     EXPECT_FALSE(HostsFile::entriesIntact({QStringLiteral("A.com")}, text));
     EXPECT_FALSE(HostsFile::entriesIntact({QStringLiteral("a.com"), QStringLiteral("b.com")}, text));
+    // A line of both removed, or its alias, walks around the block for one family or the dotted name.
+    QByteArray withoutIpv6 = text;
+    withoutIpv6.replace("::1 a.com a.com. # Radeved Udi\n", "");
+    EXPECT_FALSE(HostsFile::entriesIntact({QStringLiteral("a.com")}, withoutIpv6));
+    QByteArray withoutAlias = text;
+    withoutAlias.replace("127.0.0.1 a.com a.com. #", "127.0.0.1 a.com #");
+    EXPECT_FALSE(HostsFile::entriesIntact({QStringLiteral("a.com")}, withoutAlias));
 }
 
 TEST(HostsFile, HostsForDomain)

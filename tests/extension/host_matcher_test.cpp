@@ -58,6 +58,63 @@ const std::vector<MatchCase>& matchCases()
         {"myshop", "*shop", {}, true},
         {"视频.中国", "视频.中国", {}, true},
         {"a.视频.中国", "*.视频.中国", {}, true},
+        // One final dot is the same host; two, or an empty label, is no host.
+        {"weibo.com.", "weibo.com", {}, true},
+        {"www.weibo.com.", "weibo.com", {}, true},
+        {"https://m.weibo.com.:443/x", "weibo.com", {}, true},
+        {"m.weibo.com.", "*.weibo.com", {}, true},
+        {"weibo.com.", "wei*.com", {}, true},
+        {"weibo.com.", "weibo", {}, true},
+        {"weibo.com", "weibo.com.", {}, true},
+        {"notweibo.com.", "weibo.com", {}, false},
+        {"weibo.com..", "weibo.com", {}, false},
+        {"weibo.com..", "weibo", {}, false},
+        {"a..weibo.com", "weibo.com", {}, false},
+        {".weibo.com", "weibo.com", {}, false},
+        {".", "*", {}, false},
+        {"mail.weibo.com.", "weibo.com", {"mail.weibo.com"}, false},
+        {"mail.weibo.com", "weibo.com", {"mail.weibo.com."}, false},
+        // A name in another script is one host with its ASCII form, for patterns and exceptions alike.
+        {"xn--mller-kva.at", "müller.at", {}, true},
+        {"www.xn--mller-kva.at", "müller.at", {}, true},
+        {"shop.xn--mller-kva.at.", "MÜLLER.AT", {}, true},
+        {"müller.at", "xn--mller-kva.at", {}, true},
+        {"xn--mller-kva.at", "*.müller.at", {}, true},
+        {"a.xn--mller-kva.at", "*.müller.at", {}, true},
+        {"xn--mller-kva.at", "mü*.at", {}, true},
+        {"a.xn--mller-kva.at", "a*.xn--mller-kva.at", {}, true},
+        {"xn--mller-kva.at", "müller", {}, true},
+        {"xn--mller-kva.at", "ü", {}, true},
+        {"xn--mller-kva.at", "xn--mller", {}, true},
+        {"xn--fiq228c5hs.com", "中文网.com", {}, true},
+        {"xn--fiq228c.xn--ur0aw82c", "中文。网页", {}, true},
+        {"xn--strae-oqa.de", "straße.de", {}, true},
+        {"strasse.de", "straße.de", {}, false},
+        {"mueller.at", "müller.at", {}, false},
+        {"muller.at", "müller.at", {}, false},
+        {"xn--mller-kva.at.evil.com", "müller.at", {}, false},
+        {"mail.xn--mller-kva.at", "müller.at", {"mail.müller.at"}, false},
+        {"mail.müller.at", "müller.at", {"mail.xn--mller-kva.at"}, false},
+        {"müller.at", "müller.at", {"mail.xn--mller-kva.at"}, true},
+        // Characters, not code units: a letter with a combining accent is one character (Cyrillic а with an
+        // acute has no precomposed form), in the Unicode form of a host and in a text with no ASCII form alike;
+        // a precomposed letter is the same character as its decomposed spelling.
+        {"ба\u0301нк.рф", "а", {}, false},
+        {"xn--80a.xn--p1ai", "а", {}, true},
+        {"ба\u0301нк.рф", "а\u0301", {}, true},
+        {"ба\u0301нк.рф", "ба*", {}, false},
+        {"ба\u0301нк.рф", "б*а*к.рф", {}, false},
+        {"ба\u0301нк.рф", "б*а\u0301*к.рф", {}, true},
+        {"ба\u0301нк.рф", "б*нк.рф", {}, true},
+        {"ax\u0301 b.com", "x", {}, false},
+        {"ax\u0301 b.com", "a*x*", {}, false},
+        {"ax\u0301 b.com", "ax\u0301", {}, true},
+        {"b .\u0301a c.com", "\u0301a c.com", {}, false},
+        {"b .a c.com", "a c.com", {}, true},
+        {"xe\u0301y.com", "e", {}, false},
+        {"xe\u0301y.com", "\u00e9", {}, true},
+        {"x\u00e9y.com", "e\u0301", {}, true},
+        {"e\u0301.com", "\u00e9.com", {}, true},
     };
     return cases;
 }
@@ -76,6 +133,22 @@ TEST(HostMatcher, Hostname)
         {"ftp://a://b/c", "a"},
         {"Alpha.BETA", "alpha.beta"},
         {"\nalpha.beta", "\nalpha.beta"},
+        {"weibo.com.", "weibo.com"},
+        {"WWW.Weibo.COM.", "weibo.com"},
+        {"weibo.com.:443", "weibo.com"},
+        {"weibo.com..", ""},
+        {"a..b", ""},
+        {".a.b", ""},
+        {".", ""},
+        {"www..a.b", ""},
+        {"müller.at", "xn--mller-kva.at"},
+        {"https://www.MÜLLER.at./x", "xn--mller-kva.at"},
+        {"中文。网页", "xn--fiq228c.xn--ur0aw82c"},
+        {"*.müller.at", "*.xn--mller-kva.at"},
+        {"mü ller.at", "mü ller.at"},
+        // A text far longer than any name is not converted.
+        {QString("Ü.").repeated(100) + "at", QString("xn--tda.").repeated(100) + "at"},
+        {QString("Ü.").repeated(507) + "at", QString("ü.").repeated(507) + "at"},
     };
     for (const HostnameCase& item : cases)
         EXPECT_EQ(HostMatcher::hostname(item.raw), item.expected) << item.raw.toStdString();
@@ -124,10 +197,13 @@ TEST(HostPatternSet, ExceptionsStayWithTheirPattern)
     EXPECT_FALSE(HostPatternSet().matchesAny("alpha.beta"));
 }
 
-TEST(HostPatternSet, AgreesWithMatchesOnGeneratedPatterns)
+namespace {
+
+// Random patterns of every shape over these labels, each set asked about random hosts: the set answers as
+// `matches` over its patterns does.
+void expectSetsAgreeWithMatches(const QStringList& labels, const QStringList& hostEnds, unsigned seed)
 {
-    std::mt19937 random(20261215);
-    const QStringList labels = {"a", "b", "ab", "www", "mail", "x"};
+    std::mt19937 random(seed);
     auto pick = [&](const QStringList& list) { return list[int(random() % list.size())]; };
     auto name = [&](int parts) {
         QStringList pieces;
@@ -163,12 +239,54 @@ TEST(HostPatternSet, AgreesWithMatchesOnGeneratedPatterns)
         }
         const HostPatternSet set(patterns, exceptions);
         for (int q = 0; q < 20; ++q) {
-            const QString host = name(1 + int(random() % 4));
+            const QString host = name(1 + int(random() % 4)) + (hostEnds.isEmpty() ? QString() : pick(hostEnds));
             bool expected = false;
             for (const QString& pattern : patterns)
                 expected = expected || HostMatcher::matches(host, pattern, exceptions.value(pattern));
             ASSERT_EQ(set.matchesAny(host), expected)
                 << host.toStdString() << " in " << patterns.join(", ").toStdString();
         }
+    }
+}
+
+} // namespace
+
+TEST(HostPatternSet, AgreesWithMatchesOnGeneratedPatterns)
+{
+    expectSetsAgreeWithMatches({"a", "b", "ab", "www", "mail", "x"}, {}, 20261215);
+}
+
+// Labels in another script and their ASCII forms mixed, hosts with a final dot or two, and accents.
+TEST(HostPatternSet, AgreesWithMatchesAcrossScriptsAndFinalDots)
+{
+    expectSetsAgreeWithMatches({"a", "ü", "xn--tda", "www", "mail", "e\u0301", "\u00e9", "中文"}, {"", ".", ".."},
+                               20261218);
+}
+
+// The longest hosts a client may send get the same answers as short ones: a name after a great many labels,
+// a text with no ASCII form, a run of accented letters.
+TEST(HostPatternSet, AnswersOnTheLongestHosts)
+{
+    const qsizetype half = 256 * 1024;
+    const QString labels = QString("a.").repeated(half);
+    const MatchCase cases[] = {
+        {labels + "weibo.com", "weibo.com", {}, true},
+        {labels + "weibo.com.", "*.weibo.com", {}, true},
+        {labels + "weibo.org", "weibo.com", {}, false},
+        {labels + "xn--mller-kva.at", "müller.at", {}, true},
+        {labels + "mail.weibo.com", "weibo.com", {"mail.weibo.com"}, false},
+        {QString("ü ").repeated(half) + ".at", "ü", {}, true},
+        {QString("ü ").repeated(half) + ".at", "x", {}, false},
+        {QString("\u00e1").repeated(half) + ".com", "a\u0301", {}, true},
+        {QString("a\u0301").repeated(half) + ".com", "a", {}, false},
+    };
+    for (const MatchCase& item : cases) {
+        QMap<QString, QStringList> exceptions;
+        if (!item.exceptions.isEmpty())
+            exceptions.insert(item.pattern, item.exceptions);
+        const HostPatternSet set({item.pattern, "other.example", "*.more.example"}, exceptions);
+        EXPECT_EQ(set.matchesAny(item.host), item.expected) << item.pattern.toStdString();
+        EXPECT_EQ(HostMatcher::matches(item.host, item.pattern, item.exceptions), item.expected)
+            << item.pattern.toStdString();
     }
 }

@@ -5,6 +5,7 @@
 #include "helperlink/helper_protocol.h"
 #include "platform/unix_socket.h"
 #include "support/child_signal.h"
+#include "support/hosts_lines.h"
 #include "support/other_user.h"
 #include "support/proc_stat.h"
 #include "support/sanitized_build.h"
@@ -111,7 +112,7 @@ TEST_F(DaemonLoadTest, AnAdministratorIsAnsweredWithinTheLimitBesideARefusedUser
         const Clock::time_point start = Clock::now();
         EXPECT_EQ(HelperClient(clientOptions()).sendHosts({host}), std::nullopt);
         worst = std::max(worst, Clock::now() - start);
-        EXPECT_EQ(hostsBytes(), originalHosts + "127.0.0.1 " + host.toUtf8() + " # Radeved Udi\n");
+        EXPECT_EQ(hostsBytes(), originalHosts + test::blockLines(host));
 
         ASSERT_TRUE(silent->setTimeout(int(2 * HelperConstants::callTimeout.count())));
         char byte = 0;
@@ -191,7 +192,7 @@ TEST_F(DaemonLoadTest, ALatin1CommentOfTheUserIsKept)
     file.close();
     HelperClient client(clientOptions());
     ASSERT_EQ(client.sendHosts({QStringLiteral("a.com")}), std::nullopt);
-    EXPECT_EQ(hostsBytes(), user + "127.0.0.1 a.com # Radeved Udi\n");
+    EXPECT_EQ(hostsBytes(), user + test::blockLines("a.com"));
     ASSERT_EQ(client.sendHosts({}), std::nullopt);
     EXPECT_EQ(hostsBytes(), user);
 }
@@ -312,7 +313,7 @@ TEST_F(ShortOfDescriptorsTest, AnAdministratorIsServedWhileAnotherHoldsAllButOne
     std::cout << "[ figures  ] an administrator beside one holding all but one descriptor: worst call (a new "
                  "process each) "
               << std::chrono::duration_cast<std::chrono::milliseconds>(worst).count() << " ms\n";
-    EXPECT_EQ(hostsBytes(), originalHosts + "127.0.0.1 call-9.example.com # Radeved Udi\n");
+    EXPECT_EQ(hostsBytes(), originalHosts + test::blockLines("call-9.example.com"));
     EXPECT_FALSE(daemonLog().contains(QStringLiteral("refused a helper connection")));
     holder.kill();
     holder.waitForFinished();

@@ -7,6 +7,7 @@
 #include "helperlink/helper_constants.h"
 #include "helperlink/helper_protocol.h"
 #include "platform/unix_socket.h"
+#include "support/hosts_lines.h"
 #include "support/other_user.h"
 
 #include <QJsonArray>
@@ -36,8 +37,7 @@ TEST_F(DaemonTest, WritesTheBlockAndRemovesItAgain)
 {
     HelperClient client(clientOptions());
     ASSERT_EQ(client.sendHosts({QStringLiteral("a.com"), QStringLiteral("www.a.com")}), std::nullopt);
-    EXPECT_EQ(hostsBytes(), originalHosts + "127.0.0.1 a.com # Radeved Udi\n"
-                                            "127.0.0.1 www.a.com # Radeved Udi\n");
+    EXPECT_EQ(hostsBytes(), originalHosts + test::blockLines("a.com") + test::blockLines("www.a.com"));
     ASSERT_EQ(client.sendHosts({}), std::nullopt);
     EXPECT_EQ(hostsBytes(), originalHosts);
     EXPECT_TRUE(daemonLog().contains(QStringLiteral("wrote 0 hosts entries")));
@@ -49,7 +49,7 @@ TEST_F(DaemonTest, ThePrivilegedShellWritesThroughTheDaemon)
     PrivilegedShell shell(nullptr, hostsPath(), prompt, std::make_shared<HelperClient>(clientOptions()));
     shell.setDnsFlushCommand(std::nullopt);
     ASSERT_EQ(shell.applyHosts({QStringLiteral("b.org")}), std::nullopt);
-    EXPECT_EQ(hostsBytes(), originalHosts + "127.0.0.1 b.org # Radeved Udi\n");
+    EXPECT_EQ(hostsBytes(), originalHosts + test::blockLines("b.org"));
     EXPECT_TRUE(daemonLog().contains(QStringLiteral("wrote 1 hosts entries")));
     EXPECT_EQ(prompt->promptCount(), 0);
 }

@@ -23,7 +23,16 @@ TEST(RuleDetection, Detect)
         {QStringLiteral("a."), RuleType::Keyword},
         {QStringLiteral(".b"), RuleType::Keyword},
         {QStringLiteral("two words"), RuleType::Keyword},
-        {QStringLiteral("短视频.中文"), RuleType::Keyword},
+        // A name in another script is a domain as its ASCII form ("xn--s7ys49avyk.xn--fiq228c") is.
+        {QStringLiteral("短视频.中文"), RuleType::Domain},
+        {QStringLiteral("中文网.com"), RuleType::Domain},
+        {QStringLiteral("müller.at"), RuleType::Domain},
+        {QStringLiteral("中文。网页"), RuleType::Domain},
+        {QStringLiteral("ａｂｃ.com"), RuleType::Domain},
+        {QStringLiteral("短视频"), RuleType::Keyword},
+        {QStringLiteral("短视频。"), RuleType::Keyword},
+        {QStringLiteral("看 视频.网"), RuleType::Keyword},
+        {QStringLiteral("*.中文网.com"), RuleType::Wildcard},
         {QStringLiteral("\n\u3000a.b\u2028"), RuleType::Domain},
     };
     for (const auto& [pattern, expected] : cases)
@@ -42,6 +51,13 @@ TEST(RuleDetection, AnAddressIsReducedToItsHostName)
         {QStringLiteral("a.example:443"), QStringLiteral("a.example")},
         {QStringLiteral("a.example?x"), QStringLiteral("a.example")},
         {QStringLiteral("*.a.example/"), QStringLiteral("*.a.example")},
+        // A user part without a scheme, as with one.
+        {QStringLiteral("user:pw@at2.com"), QStringLiteral("at2.com")},
+        {QStringLiteral("user@at.com"), QStringLiteral("at.com")},
+        {QStringLiteral("a@b@at.com:8080/x"), QStringLiteral("at.com")},
+        {QStringLiteral("user@*.at.com"), QStringLiteral("*.at.com")},
+        {QStringLiteral("user@müller.at/x"), QStringLiteral("müller.at")},
+        {QStringLiteral("中文网.com/新闻"), QStringLiteral("中文网.com")},
         // Not addresses: kept as typed (trimmed).
         {QStringLiteral("  a.example  "), QStringLiteral("a.example")},
         {QStringLiteral("短视频"), QStringLiteral("短视频")},
@@ -49,9 +65,31 @@ TEST(RuleDetection, AnAddressIsReducedToItsHostName)
         {QStringLiteral("a.example/x and more"), QStringLiteral("a.example/x and more")},
         {QStringLiteral("a.example:port"), QStringLiteral("a.example:port")},
         {QStringLiteral("/a.example"), QStringLiteral("/a.example")},
+        {QStringLiteral("user@video"), QStringLiteral("user@video")},
+        {QStringLiteral("a.example/@user"), QStringLiteral("a.example")},
     };
     for (const auto& [typed, expected] : cases)
         EXPECT_EQ(RuleDetection::reduceToHost(typed), expected) << typed.toStdString();
+}
+
+// A domain or wildcard in another script that IDNA cannot write in ASCII would block nothing, so no rule may
+// hold it; keywords need no ASCII form.
+TEST(RuleDetection, APatternInAnotherScriptNeedsAnAsciiForm)
+{
+    const std::pair<QString, bool> cases[] = {
+        {QStringLiteral("müller.at"), true},     {QStringLiteral("MÜLLER.AT"), true},
+        {QStringLiteral("中文网.com"), true},    {QStringLiteral("*.bücher.de"), true},
+        {QStringLiteral("bü*.de"), true},        {QStringLiteral("a.example"), true},
+        {QStringLiteral("a..example"), true},    {QStringLiteral("短视频"), true},
+        {QStringLiteral("müller..at"), false},   {QStringLiteral("mü ller.at"), false},
+        {QStringLiteral("*.mü ller.at"), false}, {QString(64, u'ü') + QStringLiteral("a.at"), false},
+    };
+    for (const auto& [pattern, expected] : cases) {
+        EXPECT_EQ(RuleDetection::hasAsciiForm(pattern), expected) << pattern.toStdString();
+        if (!expected) {
+            EXPECT_FALSE(RuleDetection::isUsablePattern(pattern)) << pattern.toStdString();
+        }
+    }
 }
 
 TEST(RuleDetection, Preview)

@@ -15,6 +15,7 @@
 #include "services/app_environment.h"
 #include "stats/stats_log.h"
 #include "store/state_store.h"
+#include "support/hosts_lines.h"
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
 #include "support/wait.h"
@@ -304,7 +305,7 @@ TEST_F(EnvironmentTest, StartWithARestoredSessionWritesTheHostsFileAtMostOnce)
     const QString hostsPath = PrivilegedShell::shared().hostsPath();
     if (!hostsPath.startsWith(home.path()))
         GTEST_SKIP() << "the shared shell was made for an earlier test of this process";
-    const QByteArray lines = "127.0.0.1 a.example # Radeved Udi\n127.0.0.1 www.a.example # Radeved Udi\n";
+    const QByteArray lines = test::blockLines("a.example") + test::blockLines("www.a.example");
     struct Case {
         const char* name;
         QByteArray hosts;

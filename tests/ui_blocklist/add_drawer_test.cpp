@@ -8,6 +8,7 @@
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui_support/accessibility_walk.h"
+#include "ui_support/announcements.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -96,6 +97,47 @@ TEST_F(AddDrawerTest, ValidationAndExceptions)
     ASSERT_EQ(store->state().blocklist.websites.size(), 1u);
     EXPECT_EQ(store->state().blocklist.websites[0].exceptions,
               (QStringList{"Docs.a.example", "mail.a.example", "docs.a.example"}));
+}
+
+// Refused at the add, from the button or Return: the reason in place of the pattern's hint, told to a screen
+// reader, each time; the drawer stays open with what was typed. Mended, the pattern is added.
+TEST_F(AddDrawerTest, ANameWithoutAnAsciiFormIsRefusedWithTheReason)
+{
+    open();
+    ASSERT_NE(openDrawer(), nullptr);
+    const auto hint = [&] { return find<FieldBox>(QStringLiteral("patternBox"))->hintLabel()->text(); };
+    const QString refusal =
+        QStringLiteral("无法添加：该域名没有对应的 ASCII 形式，浏览器与 hosts 文件都无法拦截它，请检查拼写。");
+    type(edit("patternField"), QStringLiteral("müller..at"));
+    EXPECT_EQ(preview(), QStringLiteral("匹配预览：无法转换为 ASCII 域名，不能拦截"));
+    EXPECT_EQ(hint(), QStringLiteral("自动识别：含 * 按通配、含域名结构按域名、其余按关键字匹配。"));
+    ASSERT_TRUE(submitButton()->isEnabled());
+    test::Announcements announcements;
+    QTest::keyClick(edit("patternField"), Qt::Key_Return);
+    test::settle(root.get());
+    test::click(submitButton());
+    test::settle(root.get());
+    EXPECT_TRUE(store->state().blocklist.websites.empty());
+    EXPECT_NE(modal(), nullptr);
+    EXPECT_EQ(edit("patternField")->text(), QStringLiteral("müller..at"));
+    EXPECT_EQ(hint(), refusal);
+    EXPECT_EQ(announcements.heard(), (QStringList{refusal, refusal}));
+    EXPECT_TRUE(
+        QAccessible::queryAccessibleInterface(edit("patternField"))->text(QAccessible::Description).endsWith(refusal));
+
+    QTest::keyClick(edit("patternField"), Qt::Key_Backspace);
+    QTest::keyClick(edit("patternField"), Qt::Key_Backspace);
+    QTest::keyClick(edit("patternField"), Qt::Key_Backspace);
+    QTest::keyClick(edit("patternField"), Qt::Key_Backspace);
+    type(edit("patternField"), QStringLiteral(".at"));
+    EXPECT_EQ(hint(), QStringLiteral("自动识别：含 * 按通配、含域名结构按域名、其余按关键字匹配。"));
+    EXPECT_EQ(preview(), QStringLiteral("匹配预览：匹配 müller.at 及其子域名的所有页面"));
+    QTest::keyClick(edit("patternField"), Qt::Key_Return);
+    test::settle(root.get());
+    ASSERT_EQ(store->state().blocklist.websites.size(), 1u);
+    EXPECT_EQ(store->state().blocklist.websites[0].pattern, QStringLiteral("müller.at"));
+    EXPECT_EQ(store->state().blocklist.websites[0].type, RuleType::Domain);
+    EXPECT_EQ(modal(), nullptr);
 }
 
 TEST_F(AddDrawerTest, ApplicationRuleWithSuggestions)

@@ -23,6 +23,11 @@ TEST(AddRuleForm, WebsiteDetectionPreviewAndValidity)
         {"https://a.example/x", true, "匹配 a.example 及其子域名的所有页面", "a.example", RuleType::Domain},
         {"a.example:8080", true, "匹配 a.example 及其子域名的所有页面", "a.example", RuleType::Domain},
         {"https://", false, "输入后自动识别匹配方式", QString(), RuleType::Domain},
+        {"user:pw@at2.com", true, "匹配 at2.com 及其子域名的所有页面", "at2.com", RuleType::Domain},
+        {"user@at.com/inbox", true, "匹配 at.com 及其子域名的所有页面", "at.com", RuleType::Domain},
+        {"müller.at", true, "匹配 müller.at 及其子域名的所有页面", "müller.at", RuleType::Domain},
+        {"中文网.com", true, "匹配 中文网.com 及其子域名的所有页面", "中文网.com", RuleType::Domain},
+        {"https://bücher.de/x", true, "匹配 bücher.de 及其子域名的所有页面", "bücher.de", RuleType::Domain},
     };
     for (const Case& c : cases) {
         AddRuleForm form;
@@ -43,6 +48,36 @@ TEST(AddRuleForm, WebsiteDetectionPreviewAndValidity)
         EXPECT_FALSE(rule.group.has_value());
         EXPECT_TRUE(rule.id.startsWith(u'w'));
     }
+}
+
+// A name in another script that has no ASCII form would block nothing: the form may be submitted, and the add
+// is refused with the reason; the preview says so beforehand.
+TEST(AddRuleForm, ANameWithoutAnAsciiFormIsRefused)
+{
+    for (const char* typed : {"müller..at", "mü ller.at", "*.mü ller.at", "https://müller..at/"}) {
+        AddRuleForm form;
+        form.pattern = QString::fromUtf8(typed);
+        EXPECT_TRUE(form.valid()) << typed;
+        EXPECT_EQ(form.refusal(),
+                  std::optional<QString>(
+                      "无法添加：该域名没有对应的 ASCII 形式，浏览器与 hosts 文件都无法拦截它，请检查拼写。"))
+            << typed;
+        EXPECT_EQ(form.preview(), QStringLiteral("无法转换为 ASCII 域名，不能拦截")) << typed;
+        EXPECT_FALSE(form.item().has_value()) << typed;
+    }
+    for (const char* typed : {"müller.at", "短视频", "a..example", "*.bücher.de"}) {
+        AddRuleForm form;
+        form.pattern = QString::fromUtf8(typed);
+        EXPECT_EQ(form.refusal(), std::nullopt) << typed;
+        EXPECT_TRUE(form.item().has_value()) << typed;
+    }
+    AddRuleForm apps;
+    apps.tab = BlocklistTab::Apps;
+    apps.pattern = QStringLiteral("müller..at"); // the other tab's text plays no part
+    apps.appName = QStringLiteral("微信");
+    apps.processName = QStringLiteral("wechat");
+    EXPECT_EQ(apps.refusal(), std::nullopt);
+    EXPECT_TRUE(apps.item().has_value());
 }
 
 TEST(AddRuleForm, ExceptionsAreSplitAndLeftOutDuringASession)

@@ -36,12 +36,24 @@ bool isSpaceOrTab(char32_t c)
 
 bool isWhitespace(char32_t c)
 {
-    return c == U'\t' || QChar::category(c) == QChar::Separator_Space;
+    // In ASCII the space is the only space separator.
+    if (c < 0x80)
+        return c == U'\t' || c == U' ';
+    return QChar::category(c) == QChar::Separator_Space;
 }
 
 bool isWhitespaceOrNewline(char32_t c)
 {
     return isWhitespace(c) || (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool holdsTwiceInARow(QStringView text, QChar c)
+{
+    for (qsizetype at = 1; at < text.size(); ++at) {
+        if (text[at] == c && text[at - 1] == c)
+            return true;
+    }
+    return false;
 }
 
 QString trimWhitespace(const QString& text)

@@ -16,6 +16,10 @@ QString trimWhitespaceAndNewlines(const QString& text);
 QString trimSpacesAndTabs(const QString& text);
 QStringView trimSpacesAndTabs(QStringView text);
 
+// Whether `c` stands twice in a row somewhere in the text ("a..b" for '.'): one pass, cheaper on short texts than
+// a search for the two-character string.
+bool holdsTwiceInARow(QStringView text, QChar c);
+
 // Lengths of user texts count user-perceived characters (extended grapheme clusters).
 qsizetype graphemeCount(const QString& text);
 // The first `limit` user-perceived characters of the text (the whole text when it is shorter).

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "enforcement/hostname_validator.h"
 #include "enforcement/hosts_file.h"
+#include "model/domain_name.h"
 #include "model/rule_detection.h"
 
 namespace tolvane::BlockedHosts {
@@ -15,14 +16,19 @@ QStringList forPatterns(const QStringList& patterns)
         if (pattern.isEmpty())
             continue;
         if (pattern.contains(u'*')) {
-            while (pattern.startsWith(QStringLiteral("*.")))
-                pattern.remove(0, 2);
+            pattern.remove(QStringLiteral("*."));
             if (pattern.contains(u'*'))
                 continue;
         } else if (RuleDetection::detect(pattern) == RuleType::Keyword) {
             continue;
         }
-        for (const QString& host : HostsFile::hostsForDomain(pattern)) {
+        const std::optional<QString> name = DomainName::ascii(pattern);
+        if (!name)
+            continue;
+        QString domain = *name;
+        if (domain.endsWith(u'.'))
+            domain.chop(1);
+        for (const QString& host : HostsFile::hostsForDomain(domain)) {
             if (HostnameValidator::isValid(host))
                 hosts.append(host);
         }

@@ -100,14 +100,16 @@ void BlockingEngine::onMain(std::function<void()> work) const
 void BlockingEngine::start()
 {
     onEngineThread([this] {
-        const QStringList written = sortedUnique(HostsFile(m_shell.hostsPath()).blockedHosts());
+        // A block in another shape (an older build's lines, one cut short) is written again at once, even
+        // when its names are the ones to block.
+        const std::optional<QStringList> written = HostsFile(m_shell.hostsPath()).wholeBlock();
         {
             std::lock_guard guard(m_lock);
-            m_appliedHosts = written;
+            m_appliedHosts = written ? sortedUnique(*written) : QStringList();
         }
         startAppMonitor();
         startTimers();
-        performSync(false);
+        performSync(!written);
     });
 }
 

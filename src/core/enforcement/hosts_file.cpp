@@ -5,6 +5,7 @@
 #include "platform/file_status.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include <QFile>
@@ -56,17 +57,73 @@ void forEachLine(QByteArrayView text, Visit visit)
     }
 }
 
-// Host names are ASCII once validated; copying them needs no conversion.
-void appendName(QByteArray& text, const QString& host)
+constexpr QByteArrayView ipv4Loopback("127.0.0.1");
+constexpr QByteArrayView ipv6Loopback("::1");
+
+// The first three pieces of a line between spaces (empty pieces do not count): the address, the name and
+// its alias.
+struct LinePieces {
+    QByteArrayView address;
+    QByteArrayView name;
+    QByteArrayView alias;
+};
+
+std::optional<LinePieces> piecesOf(QByteArrayView line)
 {
-    if (!std::all_of(host.begin(), host.end(), [](QChar c) { return c.unicode() < 0x80; })) {
-        text.append(host.toUtf8());
-        return;
+    QByteArrayView found[3];
+    int count = 0;
+    qsizetype begin = 0;
+    while (begin < line.size() && count < 3) {
+        const qsizetype space = line.indexOf(' ', begin);
+        const qsizetype end = space < 0 ? line.size() : space;
+        if (end > begin)
+            found[count++] = line.sliced(begin, end - begin);
+        begin = end + 1;
     }
-    const qsizetype at = text.size();
-    text.resize(at + host.size());
-    std::transform(host.begin(), host.end(), text.begin() + at, [](QChar c) { return char(c.unicode()); });
+    if (count < 3)
+        return std::nullopt;
+    return LinePieces{found[0], found[1], found[2]};
 }
+
+bool isAsciiName(const QString& host)
+{
+    return std::all_of(host.begin(), host.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The bytes a name takes in the file.
+qsizetype nameSize(const QString& host)
+{
+    return isAsciiName(host) ? host.size() : host.toUtf8().size();
+}
+
+// Writes into room already made, with no check of size on every piece: a block of 100,000 rules is
+// hundreds of thousands of lines.
+class BlockWriter {
+public:
+    explicit BlockWriter(char* at)
+        : m_at(at)
+    {
+    }
+    void put(QByteArrayView bytes)
+    {
+        std::memcpy(m_at, bytes.data(), size_t(bytes.size()));
+        m_at += bytes.size();
+    }
+    void put(char c) { *m_at++ = c; }
+    const char* at() const { return m_at; }
+    // Host names are ASCII once validated; copying them needs no conversion.
+    void putName(const QString& host)
+    {
+        if (!isAsciiName(host)) {
+            put(host.toUtf8());
+            return;
+        }
+        m_at = std::transform(host.begin(), host.end(), m_at, [](QChar c) { return char(c.unicode()); });
+    }
+
+private:
+    char* m_at;
+};
 
 } // namespace
 
@@ -109,7 +166,7 @@ bool HostsFile::entriesIntact(const QStringList& names) const
 
 std::optional<HostsFileError> HostsFile::applyDirect(const QStringList& hosts, PrivilegedExecuting& shell) const
 {
-    const FileBytes current = readForRewrite(m_path);
+    FileBytes current = readForRewrite(m_path);
     if (current.error)
         return HostsFileError::writeFailed(*current.error);
     // A bind-mounted file (as containers set up) cannot be renamed over, and a write in place could
@@ -122,34 +179,65 @@ std::optional<HostsFileError> HostsFile::applyDirect(const QStringList& hosts, P
         return HostsFileError::writeFailed(
             QStringLiteral("%1 is immutable or append-only and cannot be replaced").arg(m_path),
             QStringLiteral("无法写入 %1：它带有不可更改的属性（chattr +i 或 +a），不能被整体替换").arg(m_path));
-    if (std::optional<HostsFileError> error = shell.writeFile(m_path, render(current.bytes, hosts)))
+    if (std::optional<HostsFileError> error = shell.writeFile(m_path, render(std::move(current.bytes), hosts)))
         return error;
     flushDNS(shell);
     return std::nullopt;
 }
 
-QStringList HostsFile::blockedHosts(const QByteArray& text)
+HostsFile::Block HostsFile::parseBlock(const QByteArray& text)
 {
     const QByteArray mark = marker().toUtf8();
     const std::string_view markView(mark.constData(), size_t(mark.size()));
-    QStringList hosts;
+    // A name is blocked where both its lines stand whole: the loopback address of either family, the name
+    // and its fully qualified form.
+    QList<QByteArrayView> loopback;
+    QSet<QByteArrayView> ipv6;
+    // IPv4 lines less IPv6 lines, by name: zero for every name of a block this build wrote.
+    QHash<QByteArrayView, qsizetype> balance;
+    bool whole = true;
     forEachLine(text, [&](QByteArrayView line) {
         if (!isMarked(line, markView))
             return;
-        // The second piece between spaces; empty pieces do not count.
-        int piece = 0;
-        qsizetype begin = 0;
-        while (begin < line.size()) {
-            const qsizetype space = line.indexOf(' ', begin);
-            const qsizetype end = space < 0 ? line.size() : space;
-            if (end > begin && ++piece == 2) {
-                hosts.append(QString::fromUtf8(line.sliced(begin, end - begin)));
-                return;
-            }
-            begin = end + 1;
+        const std::optional<LinePieces> pieces = piecesOf(line);
+        if (!pieces || pieces->alias.size() != pieces->name.size() + 1 || !pieces->alias.startsWith(pieces->name) ||
+            !pieces->alias.endsWith('.')) {
+            whole = false;
+            return;
+        }
+        if (pieces->address == ipv4Loopback) {
+            loopback.append(pieces->name);
+            ++balance[pieces->name];
+        } else if (pieces->address == ipv6Loopback) {
+            ipv6.insert(pieces->name);
+            --balance[pieces->name];
+        } else {
+            whole = false;
         }
     });
-    return hosts;
+    Block block;
+    block.hosts.reserve(loopback.size());
+    for (QByteArrayView name : loopback) {
+        if (ipv6.contains(name))
+            block.hosts.append(QString::fromUtf8(name));
+    }
+    for (auto it = balance.cbegin(); it != balance.cend(); ++it)
+        whole = whole && it.value() == 0;
+    block.whole = whole;
+    return block;
+}
+
+QStringList HostsFile::blockedHosts(const QByteArray& text)
+{
+    return parseBlock(text).hosts;
+}
+
+std::optional<QStringList> HostsFile::wholeBlock() const
+{
+    Block block = parseBlock(read());
+    if (!block.whole)
+        return std::nullopt;
+    return std::move(block.hosts);
 }
 
 bool HostsFile::entriesIntact(const QStringList& names, const QByteArray& text)
@@ -173,42 +261,63 @@ QStringList HostsFile::hostsForDomain(const QString& domain)
     return {name, QStringLiteral("www.") + name};
 }
 
-QByteArray HostsFile::render(const QByteArray& existing, const QStringList& hosts)
+QByteArray HostsFile::render(QByteArray existing, const QStringList& hosts)
 {
     const QByteArray mark = marker().toUtf8();
-    QList<QByteArrayView> kept;
     const std::string_view markView(mark.constData(), size_t(mark.size()));
     // The final line feed ends the last line; no line follows it. Every line is kept, blank ones at the end
-    // too: they are the user's as much as any other.
-    QByteArrayView lines(existing);
-    if (lines.endsWith('\n'))
-        lines.chop(1);
-    if (!existing.isEmpty()) {
-        forEachLine(lines, [&](QByteArrayView line) {
-            if (!isMarked(line, markView))
-                kept.append(line);
-        });
+    // too: they are the user's as much as any other. They are copied out, so that the old text, often as
+    // large as the new block, is let go before the new one is made.
+    QByteArray kept;
+    {
+        QByteArrayView lines(existing);
+        if (lines.endsWith('\n'))
+            lines.chop(1);
+        QList<QByteArrayView> keptLines;
+        qsizetype keptSize = 0;
+        if (!existing.isEmpty()) {
+            forEachLine(lines, [&](QByteArrayView line) {
+                if (!isMarked(line, markView)) {
+                    keptLines.append(line);
+                    keptSize += line.size() + 1;
+                }
+            });
+        }
+        kept.reserve(keptSize);
+        for (QByteArrayView line : keptLines) {
+            kept.append(line);
+            kept.append('\n');
+        }
     }
+    existing = QByteArray();
 
-    // Reserved whole: a list of 100,000 rules makes tens of megabytes, which growing would copy.
-    QByteArray text;
-    qsizetype size = 0;
-    for (QByteArrayView line : kept)
-        size += line.size() + 1;
-    for (const QString& host : hosts)
-        size += host.size() + mark.size() + 12;
-    text.reserve(size);
-    for (QByteArrayView line : kept) {
-        text.append(line);
-        text.append('\n');
-    }
+    // Sized whole: a list of 100,000 rules makes tens of megabytes, which growing would copy.
+    constexpr QByteArrayView addresses[] = {ipv4Loopback, ipv6Loopback};
+    constexpr QByteArrayView finalDot(". ");
+    qsizetype size = kept.size();
     for (const QString& host : hosts) {
-        text.append("127.0.0.1 ");
-        appendName(text, host);
-        text.append(' ');
-        text.append(mark);
-        text.append('\n');
+        // After each address: a space, the name, a space, the name with its dot and a space, the mark, a line
+        // feed.
+        const qsizetype rest = 1 + 2 * nameSize(host) + 1 + finalDot.size() + mark.size() + 1;
+        size += ipv4Loopback.size() + ipv6Loopback.size() + 2 * rest;
     }
+    QByteArray text(size, Qt::Uninitialized);
+    BlockWriter writer(text.data());
+    writer.put(kept);
+    kept = QByteArray();
+    for (const QString& host : hosts) {
+        for (QByteArrayView address : addresses) {
+            writer.put(address);
+            writer.put(' ');
+            writer.putName(host);
+            writer.put(' ');
+            writer.putName(host);
+            writer.put(finalDot);
+            writer.put(mark);
+            writer.put('\n');
+        }
+    }
+    Q_ASSERT(writer.at() == text.constData() + text.size());
     return text;
 }
 

@@ -17,8 +17,10 @@ class PrivilegedExecuting;
 // the only definition of the file format; the application and the helper daemon share it.
 //
 // Every line that is not marked is kept in its order, byte for byte whatever its encoding, blank lines
-// included (a last line without a line feed gets one). The marked lines follow all unmarked lines, one per
-// host, each "127.0.0.1 <host> <marker>". Only the marked lines are ever parsed.
+// included (a last line without a line feed gets one). The marked lines follow all unmarked lines, two per
+// host: "127.0.0.1 <host> <host>. <marker>" and the same for "::1". The alias answers the fully qualified
+// name, which the resolver compares as written, and the IPv6 line a lookup of that family alone. Only the
+// marked lines are ever parsed.
 class HostsFile {
 public:
     // The most names, and characters of names, a block holds: no way of writing a longer list is tried.
@@ -37,6 +39,9 @@ public:
     // The file's bytes; none when it cannot be read.
     QByteArray read() const;
     QStringList blockedHosts() const;
+    // The blocked hosts, when every marked line is part of a name's pair as this build writes them; none
+    // when a line is cut short or unpaired (by hand, or as an older build wrote them), which a rewrite mends.
+    std::optional<QStringList> wholeBlock() const;
     bool entriesIntact(const QStringList& names) const;
     // Renders the file with these hosts, writes it through the executor and flushes the DNS cache. A file
     // that exists but cannot be read is never rewritten: rendering it from nothing would drop every line
@@ -44,14 +49,16 @@ public:
     // replace whole.
     std::optional<HostsFileError> applyDirect(const QStringList& hosts, PrivilegedExecuting& shell) const;
 
-    // The host names of the marked lines, in file order, duplicates kept.
+    // The host names of the marked IPv4 lines whose IPv6 line stands beside them, both with the name's
+    // fully qualified alias, in file order, duplicates kept. A name with a line missing or cut short (as an
+    // older build wrote them) is not blocked in full and not listed.
     static QStringList blockedHosts(const QByteArray& text);
-    // Whether every name has a marked line in the text (exact comparison).
+    // Whether every name is listed by blockedHosts (exact comparison).
     static bool entriesIntact(const QStringList& names, const QByteArray& text);
     // The names to block for one domain: the name and, unless it begins with "www.", its "www." form.
     static QStringList hostsForDomain(const QString& domain);
-    // The new file text: the unmarked lines of `existing`, then one marked line per host in order.
-    static QByteArray render(const QByteArray& existing, const QStringList& hosts);
+    // The new file text: the unmarked lines of `existing`, then each host's two marked lines, in order.
+    static QByteArray render(QByteArray existing, const QStringList& hosts);
     // Whether the names stay within maxHosts and maxHostCharacters.
     static bool withinLimits(const QStringList& hosts);
     // Writes the block through the executor's own way (which may be the helper daemon); a list beyond the
@@ -63,6 +70,12 @@ public:
     static void flushDNS(PrivilegedExecuting& shell);
 
 private:
+    struct Block {
+        QStringList hosts;
+        bool whole = true;
+    };
+    static Block parseBlock(const QByteArray& text);
+
     QString m_path;
 };
 

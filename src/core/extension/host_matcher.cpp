@@ -1,28 +1,133 @@
 #include "extension/host_matcher.h"
 
+#include "base/grapheme_text.h"
 #include "base/text.h"
+#include "model/domain_name.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace tolvane {
 namespace {
 
+using Kind = HostMatcher::Pattern::Kind;
+
 const QString schemeSeparator = QStringLiteral("://");
 const QString wwwPrefix = QStringLiteral("www.");
 
-// Equal to `name`, or one of its subdomains.
-bool coveredBy(const QString& host, const QString& name)
+// The ASCII form of a name where it has one; otherwise the text in one Unicode normal form, so that a
+// precomposed letter and its decomposed spelling stay one character.
+QString inAsciiForm(const QString& text)
 {
-    if (!host.endsWith(name))
-        return false;
-    const qsizetype rest = host.size() - name.size();
-    return rest == 0 || host.at(rest - 1) == u'.';
+    if (DomainName::isAscii(text) || text.size() > DomainName::maxConvertedLength)
+        return text;
+    QString result = DomainName::ascii(text).value_or(text);
+    if (!DomainName::isAscii(result))
+        result = result.normalized(QString::NormalizationForm_C);
+    return result;
 }
 
-QString normalisedPattern(const QString& pattern)
+// Where the text after the first "://" begins, or -1; found from the colons, cheaper on a short text than a
+// search for the three characters.
+qsizetype schemeEnd(const QString& text)
 {
-    QString p = trimWhitespace(pattern.toLower());
-    if (p.contains(u'.'))
-        p = HostMatcher::hostname(p);
-    return p;
+    for (qsizetype at = text.indexOf(u':'); at >= 0; at = text.indexOf(u':', at + 1)) {
+        if (QStringView(text).sliced(at).startsWith(schemeSeparator))
+            return at + schemeSeparator.size();
+    }
+    return -1;
+}
+
+// One final dot names the same host as a resolver reads it; an empty label anywhere else makes no host.
+QString withoutFinalDot(QString name)
+{
+    if (name.endsWith(u'.'))
+        name.chop(1);
+    if (name.startsWith(u'.') || name.endsWith(u'.') || holdsTwiceInARow(name, u'.'))
+        return {};
+    return name;
+}
+
+// The two forms a host is compared in: the ASCII form resolvers and browsers use, and the Unicode form, in
+// which a word or glob typed in another script is found.
+// The Unicode form is kept only where it differs.
+struct HostForms {
+    explicit HostForms(const QString& name)
+        : ascii(name)
+    {
+        if (QString decoded = DomainName::unicode(name); decoded != name)
+            unicode.emplace(std::move(decoded));
+    }
+
+    GraphemeText ascii;
+    std::optional<GraphemeText> unicode;
+};
+
+// Equal to `name`, or one of its subdomains.
+bool coveredBy(const GraphemeText& host, const QString& name)
+{
+    const QString& h = host.text();
+    if (!h.endsWith(name))
+        return false;
+    const qsizetype rest = h.size() - name.size();
+    return rest == 0 || (h.at(rest - 1) == u'.' && host.isBoundary(rest));
+}
+
+QStringList globPieces(const QString& pattern)
+{
+    return pattern.split(u'*', Qt::KeepEmptyParts);
+}
+
+bool globMatch(const GraphemeText& host, const QStringList& pieces)
+{
+    const qsizetype last = pieces.size() - 1;
+    qsizetype cursor = 0;
+    for (qsizetype index = 0; index <= last; ++index) {
+        const QString& piece = pieces.at(index);
+        if (piece.isEmpty())
+            continue;
+        if (index == 0) {
+            if (!host.startsWith(piece))
+                return false;
+            cursor = piece.size();
+        } else if (index == last) {
+            return host.endsWith(piece, cursor);
+        } else {
+            const qsizetype found = host.indexOf(piece, cursor);
+            if (found < 0)
+                return false;
+            cursor = found + piece.size();
+        }
+    }
+    return true;
+}
+
+// A pattern holds a dot when it or its ASCII form does ("中文。网页" reads as a name, as IDNA reads it).
+bool hasDot(const QString& pattern)
+{
+    if (pattern.contains(u'.'))
+        return true;
+    if (DomainName::isAscii(pattern) || !DomainName::hasDot(pattern))
+        return false;
+    const std::optional<QString> ascii = DomainName::ascii(pattern);
+    return ascii && ascii->contains(u'.');
+}
+
+bool hits(const HostMatcher::Pattern& pattern, const HostForms& host)
+{
+    switch (pattern.kind) {
+    case Kind::Suffix:
+        return coveredBy(host.ascii, pattern.text);
+    case Kind::Glob:
+        if (globMatch(host.ascii, pattern.pieces))
+            return true;
+        if (host.unicode)
+            return globMatch(*host.unicode, pattern.unicodePieces.isEmpty() ? pattern.pieces : pattern.unicodePieces);
+        return !pattern.unicodePieces.isEmpty() && globMatch(host.ascii, pattern.unicodePieces);
+    case Kind::Word:
+        return host.ascii.contains(pattern.text) || (host.unicode && host.unicode->contains(pattern.text));
+    }
+    return false;
 }
 
 QStringList normalisedExceptions(const QStringList& exceptions)
@@ -36,101 +141,92 @@ QStringList normalisedExceptions(const QStringList& exceptions)
     return result;
 }
 
+bool excepted(const QStringList& normalised, const GraphemeText& host)
+{
+    for (const QString& exception : normalised) {
+        if (coveredBy(host, exception))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString HostMatcher::hostname(const QString& raw)
 {
     QString text = trimWhitespace(raw.toLower());
-    if (const qsizetype at = text.indexOf(schemeSeparator); at >= 0)
-        text = text.mid(at + schemeSeparator.size());
+    if (const qsizetype at = schemeEnd(text); at >= 0)
+        text = text.mid(at);
     if (const qsizetype at = text.indexOf(u'/'); at >= 0)
         text.truncate(at);
     if (const qsizetype at = text.indexOf(u':'); at >= 0)
         text.truncate(at);
+    text = inAsciiForm(text);
     if (text.startsWith(wwwPrefix))
         text.remove(0, wwwPrefix.size());
-    return text;
+    return withoutFinalDot(std::move(text));
+}
+
+HostMatcher::Pattern HostMatcher::Pattern::from(const QString& typed)
+{
+    Pattern pattern;
+    QString p = trimWhitespace(typed.toLower());
+    if (hasDot(p))
+        p = hostname(p);
+    else if (!DomainName::isAscii(p) && p.size() <= DomainName::maxConvertedLength)
+        p = p.normalized(QString::NormalizationForm_C);
+    if (p.startsWith(u"*.")) {
+        pattern.kind = Kind::Suffix;
+        pattern.text = p.mid(2);
+    } else if (p.contains(u'*')) {
+        pattern.kind = Kind::Glob;
+        pattern.text = p;
+        pattern.unicodeText = DomainName::unicode(p);
+        pattern.pieces = globPieces(pattern.text);
+        if (pattern.unicodeText != pattern.text)
+            pattern.unicodePieces = globPieces(pattern.unicodeText);
+    } else if (p.contains(u'.')) {
+        pattern.kind = Kind::Suffix;
+        pattern.text = p;
+    } else {
+        pattern.text = p;
+    }
+    return pattern;
 }
 
 bool HostMatcher::matches(const QString& host, const QString& pattern, const QStringList& exceptions)
 {
     const QString h = hostname(host);
-    const QString p = normalisedPattern(pattern);
-    if (h.isEmpty() || p.isEmpty())
+    const Pattern p = Pattern::from(pattern);
+    if (h.isEmpty() || p.text.isEmpty())
         return false;
-    for (const QString& exception : exceptions) {
-        const QString x = hostname(exception);
-        if (!x.isEmpty() && coveredBy(h, x))
-            return false;
-    }
-    if (p.startsWith(u"*."))
-        return coveredBy(h, p.mid(2));
-    if (p.contains(u'*'))
-        return wildcardMatch(h, p);
-    if (p.contains(u'.'))
-        return coveredBy(h, p);
-    return h.contains(p);
+    const HostForms forms(h);
+    if (excepted(normalisedExceptions(exceptions), forms.ascii))
+        return false;
+    return hits(p, forms);
 }
 
 bool HostMatcher::wildcardMatch(const QString& host, const QString& pattern)
 {
-    const QStringList pieces = pattern.split(u'*', Qt::KeepEmptyParts);
-    const qsizetype last = pieces.size() - 1;
-    const QStringView h(host);
-    qsizetype cursor = 0;
-    for (qsizetype index = 0; index <= last; ++index) {
-        const QString& piece = pieces.at(index);
-        if (piece.isEmpty())
-            continue;
-        if (index == 0) {
-            if (!h.startsWith(piece))
-                return false;
-            cursor = piece.size();
-        } else if (index == last) {
-            return h.mid(cursor).endsWith(piece);
-        } else {
-            const qsizetype found = h.indexOf(piece, cursor);
-            if (found < 0)
-                return false;
-            cursor = found + piece.size();
-        }
-    }
-    return true;
+    return globMatch(GraphemeText(host), globPieces(pattern));
 }
 
 HostPatternSet::HostPatternSet(const QStringList& patterns, const QMap<QString, QStringList>& exceptions)
 {
-    for (const QString& pattern : patterns) {
-        const QString p = normalisedPattern(pattern);
-        if (p.isEmpty())
+    m_entries.reserve(size_t(patterns.size()));
+    m_bySuffix.reserve(patterns.size());
+    for (const QString& typed : patterns) {
+        Entry entry{HostMatcher::Pattern::from(typed), normalisedExceptions(exceptions.value(typed))};
+        if (entry.pattern.text.isEmpty())
             continue;
-        Entry entry{Kind::Word, p, normalisedExceptions(exceptions.value(pattern))};
-        QString suffix;
-        if (p.startsWith(u"*.")) {
-            entry.kind = Kind::Suffix;
-            suffix = p.mid(2);
-        } else if (p.contains(u'*')) {
-            entry.kind = Kind::Glob;
-        } else if (p.contains(u'.')) {
-            entry.kind = Kind::Suffix;
-            suffix = p;
-        }
         const int index = int(m_entries.size());
-        m_entries.push_back(std::move(entry));
-        if (m_entries.back().kind == Kind::Suffix)
-            m_bySuffix[suffix].push_back(index);
-        else
+        if (entry.pattern.kind == Kind::Suffix) {
+            m_bySuffix[entry.pattern.text].push_back(index);
+            m_longestSuffix = std::max(m_longestSuffix, entry.pattern.text.size());
+        } else
             m_scanned.push_back(index);
+        m_entries.push_back(std::move(entry));
     }
-}
-
-bool HostPatternSet::excepted(const Entry& entry, const QString& host) const
-{
-    for (const QString& exception : entry.exceptions) {
-        if (coveredBy(host, exception))
-            return true;
-    }
-    return false;
 }
 
 bool HostPatternSet::matchesAny(const QString& host) const
@@ -138,26 +234,28 @@ bool HostPatternSet::matchesAny(const QString& host) const
     const QString h = HostMatcher::hostname(host);
     if (h.isEmpty() || m_entries.empty())
         return false;
+    const HostForms forms(h);
     auto anyOpen = [&](const std::vector<int>& indexes) {
         for (int index : indexes) {
-            if (!excepted(m_entries[index], h))
+            if (!excepted(m_entries[index].exceptions, forms.ascii))
                 return true;
         }
         return false;
     };
-    // The host itself and every name after one of its dots: the names it is equal to or a subdomain of.
+    // The host itself and every name after one of its dots: the names it is equal to or a subdomain of. Those
+    // longer than every suffix are not looked up, so a host of many dots costs no more than its length.
     for (qsizetype start = 0; start >= 0;) {
-        const auto found = m_bySuffix.constFind(start == 0 ? h : h.mid(start));
-        if (found != m_bySuffix.constEnd() && anyOpen(*found))
-            return true;
+        if (h.size() - start <= m_longestSuffix && forms.ascii.isBoundary(start)) {
+            const auto found = m_bySuffix.constFind(start == 0 ? h : h.mid(start));
+            if (found != m_bySuffix.constEnd() && anyOpen(*found))
+                return true;
+        }
         const qsizetype dot = h.indexOf(u'.', start);
         start = dot < 0 ? -1 : dot + 1;
     }
     for (int index : m_scanned) {
         const Entry& entry = m_entries[index];
-        const bool hit =
-            entry.kind == Kind::Glob ? HostMatcher::wildcardMatch(h, entry.pattern) : h.contains(entry.pattern);
-        if (hit && !excepted(entry, h))
+        if (hits(entry.pattern, forms) && !excepted(entry.exceptions, forms.ascii))
             return true;
     }
     return false;

@@ -1,6 +1,7 @@
 #include "model/rule_detection.h"
 
 #include "base/text.h"
+#include "model/domain_name.h"
 
 #include <algorithm>
 
@@ -39,6 +40,12 @@ QString authorityOf(const QString& address)
     return address.left(end - address.begin());
 }
 
+// "user:password@" before a host, with or without a scheme.
+QString withoutUserInformation(const QString& authority)
+{
+    return authority.mid(authority.lastIndexOf(u'@') + 1);
+}
+
 // A trailing ":" with digits (or nothing) after a host is its port.
 QString withoutPort(const QString& authority)
 {
@@ -71,11 +78,19 @@ bool hasControlCharacter(const QString& text)
 
 bool isUsablePattern(const QString& stored)
 {
-    if (stored.isEmpty() || hasControlCharacter(stored))
+    if (stored.isEmpty() || hasControlCharacter(stored) || !hasAsciiForm(stored))
         return false;
     if (detect(stored) != RuleType::Domain)
         return true;
     return !hasWhitespace(stored) && !stored.contains(QStringLiteral(".."));
+}
+
+bool hasAsciiForm(const QString& stored)
+{
+    const QString text = trimWhitespaceAndNewlines(stored);
+    if (DomainName::isAscii(text) || detect(text) == RuleType::Keyword)
+        return true;
+    return DomainName::ascii(text.toLower()).has_value();
 }
 
 bool isUsableName(const QString& text)
@@ -88,13 +103,12 @@ QString reduceToHost(const QString& pattern)
     const QString text = trimWhitespaceAndNewlines(pattern);
     const QRegularExpressionMatch scheme = schemeRegex().match(text);
     if (scheme.hasMatch()) {
-        QString authority = authorityOf(text.mid(scheme.capturedLength()));
-        authority = authority.mid(authority.lastIndexOf(u'@') + 1); // user information
-        return withoutPort(authority);
+        const QString authority = authorityOf(text.mid(scheme.capturedLength()));
+        return withoutPort(withoutUserInformation(authority));
     }
     if (hasWhitespace(text))
         return text;
-    const QString host = withoutPort(authorityOf(text));
+    const QString host = withoutPort(withoutUserInformation(authorityOf(text)));
     if (host == text || host.isEmpty())
         return text;
     return host.contains(u'*') || looksLikeDomain(host) ? host : text;
@@ -115,7 +129,14 @@ bool looksLikeDomain(const QString& text)
     const QRegularExpression& regex = domainRegex();
     if (!regex.isValid())
         return false;
-    return regex.match(text).hasMatch();
+    if (regex.match(text).hasMatch())
+        return true;
+    // A name in another script is one as its ASCII form is ("中文网.com" as "xn--fiq228c5hs.com"); a text
+    // without anything IDNA reads as a dot is none, and needs no conversion.
+    if (DomainName::isAscii(text) || !DomainName::hasDot(text))
+        return false;
+    const std::optional<QString> ascii = DomainName::ascii(text);
+    return ascii && regex.match(*ascii).hasMatch();
 }
 
 QString preview(const QString& pattern)

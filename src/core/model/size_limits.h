@@ -17,7 +17,9 @@ inline constexpr qint64 exportFileBytes = stateFileBytes + statsFileBytes;
 // The most names, and characters of names, a block holds: what the website rules of the largest state
 // file can give. A rule takes at least 79 bytes there beside its pattern and gives at most two names, of at
 // most twice the pattern's characters and 4 together; the shortest pattern giving two is "a.b". A list
-// beyond either is no list the app keeps.
+// beyond either is no list the app keeps. Names in another script can be longer in their ASCII form than in
+// the file, so a file full of them can give more; such a list is refused like any longer one rather than
+// letting the daemon hold several times as much.
 inline constexpr qsizetype blockedHosts = 2 * (stateFileBytes / (79 + 3));
 inline constexpr qint64 blockedHostCharacters = 2 * stateFileBytes;
 

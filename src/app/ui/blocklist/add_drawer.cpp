@@ -3,6 +3,7 @@
 #include "model/constants.h"
 #include "model/rule_detection.h"
 #include "store/state_store.h"
+#include "ui/kit/announcement.h"
 #include "ui/kit/decorations.h"
 #include "ui/kit/field_box.h"
 #include "ui/kit/input_chrome.h"
@@ -24,6 +25,7 @@
 namespace tolvane {
 namespace {
 
+const QString patternHint = QStringLiteral("自动识别：含 * 按通配、含域名结构按域名、其余按关键字匹配。");
 const QString exceptionsHint = QStringLiteral("即使主域名被屏蔽，这些子域名仍可访问。");
 const QString exceptionsLocked = QStringLiteral("专注进行中 · 例外已锁定，新规则将不带例外添加。");
 
@@ -121,8 +123,9 @@ AddDrawer::AddDrawer(StateStore& store, BlocklistTab defaultType, std::function<
     auto* website = new QVBoxLayout(m_websiteFields);
     website->setContentsMargins(0, 0, 0, 0);
     website->setSpacing(0);
-    auto* patternBox = new FieldBox(QStringLiteral("网址 / 域名 / 关键字"),
-                                    QStringLiteral("自动识别：含 * 按通配、含域名结构按域名、其余按关键字匹配。"));
+    m_patternBox = new FieldBox(QStringLiteral("网址 / 域名 / 关键字"), patternHint);
+    m_patternBox->setObjectName(QStringLiteral("patternBox"));
+    FieldBox* patternBox = m_patternBox;
     m_pattern = input(true, QStringLiteral("例如 weibo.com、*.douyin.com 或 短视频"), QStringLiteral("patternField"),
                       patternBox);
     patternBox->contentLayout()->addWidget(m_pattern);
@@ -187,6 +190,8 @@ AddDrawer::AddDrawer(StateStore& store, BlocklistTab defaultType, std::function<
         });
     };
     bind(m_pattern, &AddRuleForm::pattern);
+    // A refusal is told until the pattern changes.
+    connect(m_pattern->lineEdit(), &QLineEdit::textChanged, this, [this] { showRefusal(std::nullopt); });
     bind(m_exceptions, &AddRuleForm::exceptions);
     bind(m_appName, &AddRuleForm::appName);
     bind(m_processName, &AddRuleForm::processName);
@@ -267,8 +272,19 @@ void AddDrawer::rebuildSuggestions()
     }
 }
 
+void AddDrawer::showRefusal(const std::optional<QString>& refusal)
+{
+    m_patternBox->setHint(refusal.value_or(patternHint));
+    m_patternBox->setHintColor(refusal ? std::optional(PaletteColor(&Palette::danger)) : std::nullopt);
+}
+
 void AddDrawer::submit()
 {
+    if (const std::optional<QString> refusal = m_form.refusal()) {
+        showRefusal(refusal);
+        Announcement::say(this, *refusal);
+        return;
+    }
     const bool exceptionsAllowed = !m_store.state().focusSession.isActive();
     const std::optional<BlocklistItem> item = m_form.item(exceptionsAllowed);
     if (!item)

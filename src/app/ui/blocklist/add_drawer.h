@@ -19,7 +19,8 @@ class TextButton;
 // Adds one rule: a website rule whose type is detected from the typed pattern, with optional exceptions,
 // or an application rule with process-name suggestions. Built each time it is presented; its only write is
 // one addBlocklistItem. While a session runs the exceptions input is disabled, with a notice: new rules may
-// be added then, exceptions may not (a rule added with typed exceptions says they were left out).
+// be added then, exceptions may not (a rule added with typed exceptions says they were left out). A name in
+// another script without an ASCII form is refused at the add, the reason in place of the pattern's hint.
 class AddDrawer : public DrawerChrome {
     Q_OBJECT
 public:
@@ -34,6 +35,8 @@ protected:
 private:
     void refresh();
     void rebuildSuggestions();
+    // The pattern's hint, or in its place why the pattern cannot be added.
+    void showRefusal(const std::optional<QString>& refusal);
     void focusFirstField();
 
     StateStore& m_store;
@@ -42,6 +45,7 @@ private:
     SegmentedControl* m_type;
     QWidget* m_websiteFields;
     QWidget* m_appFields;
+    FieldBox* m_patternBox;
     InputChrome* m_pattern;
     FieldBox* m_exceptionsBox;
     InputChrome* m_exceptions;

@@ -18,8 +18,17 @@ bool AddRuleForm::valid() const
     return !storedPattern().isEmpty();
 }
 
+std::optional<QString> AddRuleForm::refusal() const
+{
+    if (tab != BlocklistTab::Websites || !valid() || RuleDetection::hasAsciiForm(storedPattern()))
+        return std::nullopt;
+    return QStringLiteral("无法添加：该域名没有对应的 ASCII 形式，浏览器与 hosts 文件都无法拦截它，请检查拼写。");
+}
+
 QString AddRuleForm::preview() const
 {
+    if (refusal())
+        return QStringLiteral("无法转换为 ASCII 域名，不能拦截");
     if (tab == BlocklistTab::Websites)
         return RuleDetection::preview(storedPattern());
     const QString process = trimWhitespace(processName);
@@ -44,7 +53,7 @@ QStringList AddRuleForm::suggestions() const
 
 std::optional<BlocklistItem> AddRuleForm::item(bool withExceptions) const
 {
-    if (!valid())
+    if (!valid() || refusal())
         return std::nullopt;
     if (tab == BlocklistTab::Apps)
         return BlocklistItem::app(AppRule::create(trimWhitespace(appName), trimWhitespace(processName)));

@@ -25,11 +25,14 @@ struct AddRuleForm {
     // address.
     QString storedPattern() const;
     bool valid() const;
+    // Why the typed website pattern cannot be a rule although it is not empty: a name in another script
+    // without an ASCII form, which would block nothing. None otherwise.
+    std::optional<QString> refusal() const;
     // The text after "匹配预览：".
     QString preview() const;
     // Suggested process names containing the typed one (any case) but not equal to it, at most six.
     QStringList suggestions() const;
-    // The rule to add, none while the form is not valid. Typed exceptions are left out while
+    // The rule to add, none while the form is not valid or refused. Typed exceptions are left out while
     // `withExceptions` is false (a session runs: exceptions would weaken it).
     std::optional<BlocklistItem> item(bool withExceptions = true) const;
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringView>
+
+namespace tolvane::DomainName {
+
+// The longest name a resolver looks up, in its ASCII form.
+constexpr qsizetype maxLength = 253;
+// A text longer than this is taken for no name and not converted (a name that long would have to be mostly
+// characters IDNA drops): conversion normalises, which takes time growing with the square of a run of
+// combining marks.
+constexpr qsizetype maxConvertedLength = 4 * maxLength;
+
+// Whether every character is ASCII.
+bool isAscii(QStringView text);
+// Whether the text holds a character IDNA reads as a dot: the full stop, the ideographic one, or their
+// full-width and half-width forms.
+bool hasDot(QStringView text);
+// The ASCII form of a host name or a host pattern, as resolvers compare names and browsers report them:
+// labels in another script become their IDNA ("xn--") form, mapped and lower-cased as QUrl::toAce does
+// ("Müller" and "müller" alike, the ideographic full stop as a dot). ASCII text comes back unchanged, and a
+// label holding "*" keeps its text. None when a label with other characters has no IDNA form (white space, an
+// empty label between two dots, more than 63 characters once encoded), and for a text beyond
+// maxConvertedLength.
+std::optional<QString> ascii(const QString& name);
+// The Unicode form of a name: each ASCII "xn--" label decoded; one that does not decode stays as it is.
+QString unicode(const QString& name);
+
+} // namespace tolvane::DomainName
