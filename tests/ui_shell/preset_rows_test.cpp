@@ -1,0 +1,95 @@
+// The rows of length options on 专注 in the real window: all five drawn at any width.
+#include "keyboard_window.h"
+#include "store/state_store.h"
+#include "support/qt_printers.h"
+#include "ui/focus/duration_option_list.h"
+#include "ui/kit/text_label.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+struct PresetRow {
+    const char* name;
+    FocusMode mode;
+    const char* list;
+    std::vector<qint64> FocusConfig::*values;
+    qint64 FocusConfig::*chosen;
+};
+
+const PresetRow presetRows[] = {
+    {"breaks", FocusMode::Pomodoro, "breakPresets", &FocusConfig::pomodoroBreaks, &FocusConfig::pomodoroBreakMinutes},
+    {"one-off", FocusMode::Oneoff, "oneoffPresets", &FocusConfig::oneoffPresets, &FocusConfig::oneoffMinutes},
+};
+
+std::string describe(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+class PresetRowsTest : public test::KeyboardWindowTest {
+protected:
+    DurationOptionList* open(const PresetRow& row, std::vector<qint64> values, qint64 chosen, QSize size)
+    {
+        AppState state;
+        state.focusConfig.mode = row.mode;
+        state.focusConfig.*row.values = std::move(values);
+        state.focusConfig.*row.chosen = chosen;
+        openWindow(std::move(state));
+        window->resize(size);
+        test::settle(window.get());
+        return window->findChild<DurationOptionList*>(QString::fromLatin1(row.list));
+    }
+
+    const FocusConfig& cfg() const { return store->state().focusConfig; }
+
+    // The limits' hint below the list, in the same column.
+    static TextLabel* hintBelow(DurationOptionList* list)
+    {
+        for (auto* label : list->parentWidget()->findChildren<TextLabel*>()) {
+            if (label->sourceText() == QStringLiteral("最多 5 个选项，至少保留 1 个。"))
+                return label;
+        }
+        return nullptr;
+    }
+};
+
+// Five options wrap onto a second row where the width runs out, and the card grows to hold them: each one is
+// inside its list, clear of the others and above the hint, and a click chooses it. At the narrowest window and
+// a wide one, in both rows.
+TEST_F(PresetRowsTest, FiveOptionsAreDrawnApartAndChosenByAClick)
+{
+    for (const PresetRow& row : presetRows) {
+        for (const QSize size : {QSize(900, 620), QSize(1400, 900)}) {
+            SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(size.width()));
+            DurationOptionList* list = open(row, {5, 10, 15, 20, 25}, 5, size);
+            ASSERT_NE(list, nullptr);
+            const QList<DurationOption*> options = list->options();
+            ASSERT_EQ(options.size(), 5);
+            TextLabel* hint = hintBelow(list);
+            ASSERT_NE(hint, nullptr);
+            QWidget* column = list->parentWidget();
+            const QRect hintFrame(hint->mapTo(column, QPoint(0, 0)), hint->size());
+            QList<QRect> frames;
+            for (DurationOption* option : options) {
+                EXPECT_TRUE(option->isVisible());
+                const QRect frame(option->mapTo(column, QPoint(0, 0)), option->size());
+                EXPECT_TRUE(QRect(list->mapTo(column, QPoint(0, 0)), list->size()).contains(frame)) << describe(frame);
+                EXPECT_LE(frame.bottom(), hintFrame.top())
+                    << describe(frame) << " over the hint at " << describe(hintFrame);
+                for (const QRect& other : frames)
+                    EXPECT_FALSE(frame.intersects(other)) << describe(frame) << " over " << describe(other);
+                frames << frame;
+            }
+            test::click(options[4]);
+            test::settle(window.get());
+            EXPECT_EQ(cfg().*row.chosen, 25);
+            EXPECT_TRUE(list->options()[4]->isSelected());
+        }
+    }
+}
+
+} // namespace
