@@ -362,6 +362,34 @@ TEST(KitKeyboard, OneOfManyChipsAreOneTabStopWhoseArrowsMoveTheChoice)
     EXPECT_EQ(row.asked.last(), 0);
 }
 
+// Beside a row of chips of which one is chosen, an arrow on any other control does nothing: moving the focus
+// as Tab does would carry the next arrow into the row and change its choice.
+TEST(KitKeyboard, AnArrowOnAControlOutsideAChoiceDoesNothing)
+{
+    KeyboardStage stage;
+    ChipRow row;
+    putChipRow(stage, Chip::Choice::OneOfMany, {QStringLiteral("学习"), QStringLiteral("工作")}, row);
+    row.chips.at(0)->setSelected(true);
+    auto* action = new Chip(QStringLiteral("添加"), IconID::Plus, false, row.row);
+    action->setChoice(Chip::Choice::Action);
+    row.row->layout()->addWidget(action);
+    action->show();
+    const QList<KitButton*> controls{action, stage.put(new TextButton(QStringLiteral("保存")), QPoint(20, 120)),
+                                     stage.put(new IconButton(IconID::Close), QPoint(120, 120)),
+                                     stage.put(new ToggleSwitch, QPoint(180, 120)),
+                                     stage.put(new Checkbox, QPoint(240, 120))};
+    for (KitButton* control : controls) {
+        SCOPED_TRACE(keyboardTestName(control).toStdString());
+        control->setFocus(Qt::TabFocusReason);
+        QSignalSpy clicked(control, &QAbstractButton::clicked);
+        for (Qt::Key arrow : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Left})
+            stage.key(arrow);
+        EXPECT_TRUE(control->hasFocus()) << keyboardTestName(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(clicked.size(), 0);
+    }
+    EXPECT_TRUE(row.asked.isEmpty()) << "an arrow changed the row's choice";
+}
+
 TEST(KitKeyboard, SeveralOfManyChipsAreEachAStopAndSpaceFlipsOneHeardAsChecked)
 {
     KeyboardStage stage;

@@ -170,9 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenWalk{"focus",
                    ViewID::Focus,
                    {},
+                   // The break options are one choice: one stop, the chosen one; their buttons a stop each.
                    {"切换到暗色主题", "专注", "开始专注", "番茄", "25 分钟", "5 分钟", "编辑 5 分钟", "删除 5 分钟",
-                    "10 分钟", "编辑 10 分钟", "删除 10 分钟", "15 分钟", "编辑 15 分钟", "删除 15 分钟",
-                    "添加休息长度选项", "学习", "添加主题", "反悔保护"}},
+                    "编辑 10 分钟", "删除 10 分钟", "编辑 15 分钟", "删除 15 分钟", "添加休息长度选项", "学习",
+                    "添加主题", "反悔保护"}},
         ScreenWalk{"focus_schedules",
                    ViewID::Focus,
                    walkTestSchedule,

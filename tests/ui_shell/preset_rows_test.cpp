@@ -1,11 +1,17 @@
-// The rows of length options on 专注 in the real window: all five drawn at any width.
+// The rows of length options on 专注 in the real window: all five drawn at any width, one choice for the
+// keyboard.
 #include "keyboard_window.h"
 #include "store/state_store.h"
 #include "support/qt_printers.h"
 #include "ui/focus/duration_option_list.h"
+#include "ui/kit/icon_button.h"
 #include "ui/kit/text_label.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace tolvane;
 
@@ -89,6 +95,46 @@ TEST_F(PresetRowsTest, FiveOptionsAreDrawnApartAndChosenByAClick)
             EXPECT_EQ(cfg().*row.chosen, 25);
             EXPECT_TRUE(list->options()[4]->isSelected());
         }
+    }
+}
+
+// The options are one choice, like the length chips: one Tab stop, the chosen option; the arrows choose the
+// one before or after, wrapping, and never leave the row (the length above keeps its value); on an edit or a
+// remove button an arrow does nothing.
+TEST_F(PresetRowsTest, ArrowsChooseWithinTheRowAndWrap)
+{
+    for (const PresetRow& row : presetRows) {
+        SCOPED_TRACE(row.name);
+        DurationOptionList* list = open(row, {5, 10, 15}, 5, QSize(900, 620));
+        ASSERT_NE(list, nullptr);
+        const QList<DurationOption*> options = list->options();
+        ASSERT_EQ(options.size(), 3);
+        EXPECT_EQ(options[0]->focusPolicy(), Qt::TabFocus);
+        EXPECT_EQ(options[1]->focusPolicy(), Qt::NoFocus);
+        options[0]->setFocus(Qt::TabFocusReason);
+        const FocusConfig before = cfg();
+        const struct {
+            Qt::Key key;
+            qsizetype focused;
+        } steps[] = {{Qt::Key_Left, 2}, {Qt::Key_Right, 0}, {Qt::Key_Right, 1}, {Qt::Key_Up, 0}, {Qt::Key_Down, 1}};
+        for (const auto& step : steps) {
+            key(step.key);
+            EXPECT_EQ(QApplication::focusWidget(), options[step.focused])
+                << nameOf(QApplication::focusWidget()).toStdString();
+            EXPECT_EQ(cfg().*row.chosen, (before.*row.values)[size_t(step.focused)]);
+            EXPECT_EQ(options[step.focused]->focusPolicy(), Qt::TabFocus);
+        }
+        EXPECT_EQ(cfg().pomodoroMinutes, before.pomodoroMinutes);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), options[1]->editButton());
+        for (IconButton* button : {options[1]->editButton(), options[2]->removeButton()}) {
+            button->setFocus(Qt::TabFocusReason);
+            for (Qt::Key arrow : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down})
+                key(arrow);
+            EXPECT_EQ(QApplication::focusWidget(), button) << nameOf(QApplication::focusWidget()).toStdString();
+        }
+        EXPECT_EQ(cfg().*row.chosen, 10);
+        EXPECT_EQ(cfg().*row.values, before.*row.values);
     }
 }
 

@@ -70,12 +70,14 @@ void KitButton::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (m_stepsByArrows && event->modifiers() == Qt::NoModifier) {
-        if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down) {
+    const bool arrow = key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down;
+    if (arrow && event->modifiers() == Qt::NoModifier) {
+        // Arrows move a choice within its own group and do nothing elsewhere: moving the focus as Tab does
+        // would carry the next arrow into a neighbouring group and change its choice.
+        if (m_stepsByArrows)
             Q_EMIT stepRequested(key == Qt::Key_Left || key == Qt::Key_Up ? -1 : 1);
-            event->accept();
-            return;
-        }
+        event->accept();
+        return;
     }
     QAbstractButton::keyPressEvent(event);
 }
