@@ -1,10 +1,11 @@
 // The rows of length options on 专注 in the real window: all five drawn at any width, one choice for the
-// keyboard.
+// keyboard, and an editor that opens with the focus in it.
 #include "keyboard_window.h"
 #include "store/state_store.h"
 #include "support/qt_printers.h"
 #include "ui/focus/duration_option_list.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/number_field.h"
 #include "ui/kit/text_label.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,32 @@ TEST_F(PresetRowsTest, ArrowsChooseWithinTheRowAndWrap)
         EXPECT_EQ(cfg().*row.chosen, 10);
         EXPECT_EQ(cfg().*row.values, before.*row.values);
     }
+}
+
+// Space on 编辑 puts the focus into the field at once (a screen reader hears the field as it opens); Return
+// keeps the typed length and goes back to 编辑, named by the new length, without choosing the option.
+TEST_F(PresetRowsTest, TheEditorTakesTheFocusAsItOpensAndReturnKeepsTheLength)
+{
+    DurationOptionList* list = open(presetRows[0], {5, 10, 15}, 5, QSize(900, 620));
+    ASSERT_NE(list, nullptr);
+    IconButton* edit = list->options()[1]->editButton();
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_Space);
+    NumberField* field = list->options()[1]->field();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->lineEdit()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), field->lineEdit());
+    test::settle(window.get());
+    field->lineEdit()->selectAll();
+    QTest::keyClicks(field->lineEdit(), QStringLiteral("12"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{5, 12, 15}));
+    EXPECT_EQ(cfg().pomodoroBreakMinutes, 5);
+    EXPECT_FALSE(list->options()[1]->isEditing());
+    ASSERT_EQ(QApplication::focusWidget(), list->options()[1]->editButton());
+    EXPECT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("编辑 12 分钟"));
+    key(Qt::Key_Up); // nothing steps from the button either
+    EXPECT_EQ(cfg().pomodoroBreakMinutes, 5);
 }
 
 } // namespace

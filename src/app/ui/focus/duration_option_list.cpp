@@ -71,11 +71,17 @@ void DurationOption::display(qint64 value, bool selected, bool editing)
         m_field->lineEdit()->setAccessibleName(QStringLiteral("新时长（分钟）"));
         static_cast<QHBoxLayout*>(layout())->insertWidget(0, m_field);
         connect(m_field, &NumberField::valueEdited, this, [this](int minutes) { Q_EMIT edited(minutes); });
-        // Escape ends the editing, as the edit button does, and goes back to it.
-        EscapeKey::closes(m_field, [this] {
+        // Return and Escape end the editing, as the edit button does, and go back to it: named by the new
+        // length, it tells a screen reader what was kept.
+        const auto finish = [this] {
             m_edit->setFocus(Qt::OtherFocusReason);
             Q_EMIT toggleEditRequested();
-        });
+        };
+        EscapeKey::closes(m_field, finish);
+        connect(m_field->lineEdit(), &QLineEdit::returnPressed, this, finish);
+        // Shown at once, not after the layout's queued show, so the focus (and a screen reader with it)
+        // arrives in the field as it opens.
+        m_field->show();
         m_field->setFocus(Qt::OtherFocusReason);
     } else if (!editing && m_field) {
         m_field->deleteLater();
