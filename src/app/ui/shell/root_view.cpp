@@ -2,6 +2,7 @@
 
 #include "model/constants.h"
 #include "store/state_store.h"
+#include "ui/kit/focus_ring.h"
 #include "ui/kit/fresh_view_state.h"
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/kit_accessibility.h"
@@ -254,6 +255,17 @@ void RootView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_palette->palette().bg);
+}
+
+// The window opens with the focus on the shown screen's first control, ringed, so that the first key acts
+// where the user can see it (not on the title bar's theme toggle, Qt's first control of the window).
+void RootView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_shownOnce, true) || window()->focusWidget())
+        return;
+    FocusRing::setKeyboardInUse(this, true);
+    handFocusTo(m_shown);
 }
 
 void RootView::resizeEvent(QResizeEvent* event)
