@@ -9,6 +9,7 @@
 #include "ui/kit/kit_button.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/part_swap.h"
 #include "ui/kit/preview_box.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/text_button.h"
@@ -221,8 +222,8 @@ void AddDrawer::refresh()
 {
     const bool apps = m_form.tab == BlocklistTab::Apps;
     m_type->setValue(QVariant::fromValue(int(m_form.tab)));
-    m_websiteFields->setVisible(!apps);
-    m_appFields->setVisible(apps);
+    // The other type chosen by a click while the focus is in a field: the focus goes to the new first field.
+    PartSwap::apply(this, {{m_websiteFields, !apps}, {m_appFields, apps}});
     // Exceptions would weaken a running session. What was typed stays (it is added if the session ends
     // first); the field's hint says why it is locked.
     const bool exceptionsAllowed = !m_store.state().focusSession.isActive();
