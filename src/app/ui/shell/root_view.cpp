@@ -32,6 +32,24 @@ namespace {
 // The toast's lower edge sits this far above the window's bottom, over the status bar's upper part.
 constexpr int toastBottom = 46 - Metrics::statusBarHeight;
 
+// What the scroll area scrolls: the current screen, never taller than it needs at the width it has. Its
+// layout's least height adds up its parts' least heights, and a wrapped text's is that of a narrow column
+// of it: a page of them (使用说明) came out 200 px taller than its text and scrolled into empty space. A
+// height past what Qt's layouts count (a list of 100,000 rules) keeps the layout's own.
+class PageContent : public QWidget {
+public:
+    QSize minimumSizeHint() const override
+    {
+        QSize least = QWidget::minimumSizeHint();
+        if (layout() && layout()->hasHeightForWidth()) {
+            const int needed = heightForWidth(width());
+            if (needed >= 0 && needed < QLAYOUTSIZE_MAX)
+                least.setHeight(std::min(least.height(), needed));
+        }
+        return least;
+    }
+};
+
 } // namespace
 
 RootView::RootView(StateStore& store, Options options, QWidget* parent)
@@ -63,7 +81,7 @@ RootView::RootView(StateStore& store, Options options, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget;
+    auto* content = new PageContent;
     content->setObjectName(QStringLiteral("mainContent"));
     content->setAutoFillBackground(false);
     auto* centring = new QHBoxLayout(content);
