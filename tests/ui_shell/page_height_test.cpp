@@ -1,6 +1,7 @@
 // The scroll area of the window scrolls a screen only as far as its content reaches at the window's width.
 #include "keyboard_window.h"
 #include "store/state_store.h"
+#include "ui/kit/metrics.h"
 #include "ui/settings/settings_view.h"
 
 #include <gtest/gtest.h>
@@ -39,10 +40,36 @@ TEST_F(PageHeightTest, EveryScreenScrollsOnlyAsFarAsItsContent)
                              (tab ? label(*tab).toStdString() : std::string()));
                 const int needed = content->heightForWidth(content->width());
                 EXPECT_EQ(content->height(), std::max(needed, scroll->viewport()->height()));
-                if (size.height() == 780 && tab == SettingsTab::Help)
+                if (size.height() == 780 && tab == SettingsTab::Help) {
                     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+                }
             }
         }
+    }
+}
+
+// A screen that outgrows the view brings the scroll bar, over the right gutter: the column keeps its place
+// and width, at the widest window and the narrowest.
+TEST_F(PageHeightTest, TheColumnStaysPutWhenTheScrollBarComes)
+{
+    openWindow(AppState());
+    QScrollArea* scroll = window->root().scrollArea();
+    const QWidget* column = scroll->widget()->findChild<QWidget*>(QStringLiteral("mainFrame"));
+    ASSERT_NE(column, nullptr);
+    for (const int width : {1400, 900}) {
+        SCOPED_TRACE(width);
+        int left[2];
+        int right[2];
+        for (const bool outgrown : {false, true}) {
+            window->resize(width, outgrown ? 620 : 900);
+            test::settle(window.get());
+            ASSERT_EQ(scroll->verticalScrollBar()->isVisible(), outgrown);
+            left[outgrown] = column->mapTo(window.get(), QPoint(0, 0)).x();
+            right[outgrown] = left[outgrown] + column->width();
+        }
+        EXPECT_EQ(left[true], left[false]);
+        EXPECT_EQ(right[true], right[false]);
+        EXPECT_GE(window->width() - right[true], Metrics::mainGutter);
     }
 }
 

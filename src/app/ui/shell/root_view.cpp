@@ -26,6 +26,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tolvane {
 namespace {
 
@@ -36,8 +38,17 @@ constexpr int toastBottom = 46 - Metrics::statusBarHeight;
 // layout's least height adds up its parts' least heights, and a wrapped text's is that of a narrow column
 // of it: a page of them (使用说明) came out 200 px taller than its text and scrolled into empty space. A
 // height past what Qt's layouts count (a list of 100,000 rules) keeps the layout's own.
+//
+// The vertical scroll bar, when a screen outgrows the view, is laid over the right gutter rather than
+// beside it: the page keeps its column where it was, instead of moving it half the bar's width each time
+// a card's content switches between fitting and not.
 class PageContent : public QWidget {
 public:
+    explicit PageContent(QAbstractScrollArea* area)
+        : m_area(area)
+    {
+    }
+
     QSize minimumSizeHint() const override
     {
         QSize least = QWidget::minimumSizeHint();
@@ -48,6 +59,22 @@ public:
         }
         return least;
     }
+
+protected:
+    // The view has just been narrowed or widened, by the window or by the bar coming or going.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const int bar = std::clamp(m_area->contentsRect().width() - width(), 0, Metrics::mainGutter);
+        QMargins margins = layout()->contentsMargins();
+        if (margins.right() != Metrics::mainGutter - bar) {
+            margins.setRight(Metrics::mainGutter - bar);
+            layout()->setContentsMargins(margins);
+        }
+    }
+
+private:
+    QAbstractScrollArea* m_area;
 };
 
 } // namespace
@@ -81,7 +108,7 @@ RootView::RootView(StateStore& store, Options options, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new PageContent;
+    auto* content = new PageContent(m_scroll);
     content->setObjectName(QStringLiteral("mainContent"));
     content->setAutoFillBackground(false);
     auto* centring = new QHBoxLayout(content);
