@@ -11,6 +11,7 @@
 #include "ui/kit/palette_context.h"
 #include "ui/kit/part_swap.h"
 #include "ui/kit/preview_box.h"
+#include "ui/kit/primary_action.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
@@ -173,6 +174,7 @@ AddDrawer::AddDrawer(StateStore& store, BlocklistTab defaultType, std::function<
     m_submit->setObjectName(QStringLiteral("submitButton"));
     footerLayout()->addWidget(cancel);
     footerLayout()->addWidget(m_submit);
+    PrimaryAction::set(this, m_submit);
 
     connect(this, &DrawerChrome::closeRequested, this, [this] { m_onClose(); });
     connect(cancel, &QAbstractButton::clicked, this, [this] { m_onClose(); });

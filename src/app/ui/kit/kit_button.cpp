@@ -3,6 +3,7 @@
 #include "ui/kit/focus_ring.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/plain_tool_tip.h"
+#include "ui/kit/primary_action.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -65,8 +66,14 @@ void KitButton::keyPressEvent(QKeyEvent* event)
     FocusRing::keyPressed(this, focusRingRadius());
     const int key = event->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        if (isEnabled() && !event->isAutoRepeat())
-            click();
+        if (isEnabled() && !event->isAutoRepeat()) {
+            // A box that Space turns on and off passes Return to the action of the part it is in.
+            QAbstractButton* primary = accessibleRole() == QAccessible::CheckBox ? PrimaryAction::of(this) : nullptr;
+            if (!primary)
+                click();
+            else if (primary->isEnabled() && primary->isVisible())
+                primary->click();
+        }
         event->accept();
         return;
     }
