@@ -9,6 +9,7 @@
 #include "ui/kit/metrics.h"
 #include "ui/kit/number_field.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/quiet_build.h"
 #include "ui/kit/row_focus.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
@@ -20,6 +21,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace tolvane {
 
@@ -64,6 +67,9 @@ void DurationOption::display(qint64 value, bool selected, bool editing)
     updateAccessibleName(m_edit, QStringLiteral("编辑 %1 分钟").arg(value));
     updateAccessibleName(m_remove, QStringLiteral("删除 %1 分钟").arg(value));
     if (editing && !m_field) {
+        // Built unheard: the caret move of its first text would reach a screen reader before the focus
+        // does, and Orca takes a caret move in a field it then finds focused for a silent focus.
+        std::optional<QuietBuild> quiet(std::in_place);
         m_field = new NumberField(int(std::clamp<qint64>(value, INT_MIN, INT_MAX)), int(Constants::minDurationOption),
                                   int(Constants::maxDurationOption), 60, QString(), this);
         m_field->setObjectName(QStringLiteral("durationField"));
@@ -81,6 +87,7 @@ void DurationOption::display(qint64 value, bool selected, bool editing)
         connect(m_field->lineEdit(), &QLineEdit::returnPressed, this, finish);
         // Shown at once, not after the layout's queued show, so the focus (and a screen reader with it)
         // arrives in the field as it opens.
+        quiet.reset();
         m_field->show();
         m_field->setFocus(Qt::OtherFocusReason);
     } else if (!editing && m_field) {
