@@ -26,6 +26,7 @@
 #include "ui/shell/title_bar.h"
 #include "ui/stats/stats_view.h"
 #include "ui/wall/wall_pieces.h"
+#include "ui_support/announcements.h"
 #include "ui_support/widget_probe.h"
 
 #include <gtest/gtest.h>
@@ -422,6 +423,31 @@ TEST_F(RootViewTest, ToastTiming)
     EXPECT_FALSE(store->toast().has_value());
 }
 
+// A press of the focused toggle is heard by its new name, the theme the next press brings; a click while the
+// focus is elsewhere tells nothing.
+TEST_F(RootViewTest, APressOfTheFocusedThemeToggleIsHeardByItsNewName)
+{
+    IconButton* toggle = root().titleBar()->themeToggle();
+    struct Case {
+        bool focused;
+        const char* heard;
+    };
+    for (const Case& c : {Case{true, "切换到暗色主题"}, Case{true, "切换到亮色主题"}, Case{false, nullptr}}) {
+        SCOPED_TRACE(c.heard ? c.heard : "unfocused");
+        if (c.focused)
+            toggle->setFocus(Qt::TabFocusReason);
+        else
+            toggle->clearFocus();
+        test::Announcements announcements;
+        if (c.focused)
+            QTest::keyClick(toggle, Qt::Key_Space);
+        else
+            QTest::mouseClick(toggle, Qt::LeftButton);
+        test::settle(window.get());
+        EXPECT_EQ(announcements.heard(), c.heard ? QStringList{QString::fromUtf8(c.heard)} : QStringList());
+    }
+}
+
 TEST_F(RootViewTest, TheThemeToggleRecoloursWithoutRebuildingScreens)
 {
     std::map<ViewID, QWidget*> pages;
@@ -434,8 +460,7 @@ TEST_F(RootViewTest, TheThemeToggleRecoloursWithoutRebuildingScreens)
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("切换到亮色主题"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(toggle)->text(QAccessible::Name), QStringLiteral("切换到亮色主题"));
     QTest::mouseClick(toggle, Qt::LeftButton);
-    // Its own name, not only the tooltip's: Qt tells a screen reader when that changes (and not a tooltip), so
-    // a press of the focused toggle is heard by its new name.
+    // Its own name, not only the tooltip's, which a screen reader reads with the toggle.
     EXPECT_EQ(toggle->accessibleName(), QStringLiteral("切换到暗色主题"));
     EXPECT_EQ(store->state().theme, AppTheme::Light);
     EXPECT_EQ(toggle->icon(), IconID::Moon);
