@@ -401,6 +401,15 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     ASSERT_TRUE(keys.press(XDisplay::keyDown)); // wraps to 专注
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("专注")));
 
+    // A length option's editor opens with the focus in its field, told before any caret move of the field
+    // (Orca takes a caret move first for a silent focus); Escape closes it back onto its 编辑.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("编辑 5 分钟")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("新时长（分钟）")));
+    EXPECT_TRUE(keys.focusCameBeforeCaret());
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("编辑 5 分钟")));
+
     // A schedule: the mode 定时 (the segments are one stop; Left wraps to the last), its drawer, a day, saved.
     ASSERT_TRUE(keys.tabTo(QStringLiteral("番茄")));
     ASSERT_TRUE(keys.press(XDisplay::keyLeft));
@@ -1217,6 +1226,34 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     ASSERT_TRUE(keys.tabTo(QStringLiteral("25 分钟")));
     pause(2000);
     expectChosen(QStringLiteral("25 分钟"));
+
+    // A length option's editor: its field heard by its label and value as it opens; a length typed over it
+    // and kept by Return, heard on the edit button, which is named by the new length.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("编辑 5 分钟")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("新时长（分钟）")));
+    pause(2500);
+    expectHeard({QStringLiteral("新时长（分钟）"), QStringLiteral("5")});
+    ASSERT_TRUE(display.controlKey('a'));
+    ASSERT_TRUE(display.type(QStringLiteral("7")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("编辑 7 分钟")));
+    pause(2500);
+    expectHeard({QStringLiteral("编辑 7 分钟")});
+
+    // The theme toggle, pressed twice: each press heard by the theme the next one brings.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("切换到亮色主题")));
+    pause(1500);
+    for (const char* next : {"切换到暗色主题", "切换到亮色主题"}) {
+        from = now();
+        ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
+        pause(2500);
+        expectHeard({QString::fromUtf8(next)});
+    }
 
     // The schedule drawer: its title and its field's label; a refusal's toast; the overlap error a day
     // brings, and the day's new state.

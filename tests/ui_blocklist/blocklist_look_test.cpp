@@ -4,7 +4,9 @@
 #include "ui/blocklist/lock_banner.h"
 #include "ui_support/look_checks.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 using namespace tolvane;
 
@@ -69,6 +71,25 @@ TEST_P(BlocklistLook, TheScreenInEachState)
     open(withRules(), GetParam());
     find<QLineEdit>(QStringLiteral("searchField"))->setText(QStringLiteral("o"));
     ASSERT_NO_FATAL_FAILURE(render(QStringLiteral("searching")));
+}
+
+// Like every other field, the search field turns its border to the accent while it has the focus.
+TEST_P(BlocklistLook, TheSearchFieldShowsItsFocus)
+{
+    const Palette& palette = Palette::of(GetParam());
+    open(withRules(), GetParam());
+    QApplication::setActiveWindow(root.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    auto* search = find<QLineEdit>(QStringLiteral("searchField"));
+    ASSERT_NE(search, nullptr);
+    QWidget* box = search->parentWidget();
+    const auto border = [&] { return test::pixel(test::grabSettled(box), QPoint(box->width() / 2, 0)); };
+    EXPECT_LE(test::colorDistance(border(), palette.border), 2) << test::hexName(border()).toStdString();
+    search->setFocus(Qt::TabFocusReason);
+    EXPECT_LE(test::colorDistance(border(), palette.accent), 2) << test::hexName(border()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(render(QStringLiteral("search-focused")));
+    find(QStringLiteral("addButton"))->setFocus(Qt::TabFocusReason);
+    EXPECT_LE(test::colorDistance(border(), palette.border), 2) << test::hexName(border()).toStdString();
 }
 
 TEST_P(BlocklistLook, DrawersAndDialogs)

@@ -175,3 +175,45 @@ TEST_F(QuickAddDrawerTest, OnlyListedSitesChosenAddsNothing)
     EXPECT_EQ(modal(), nullptr);
     EXPECT_EQ(store->state().blocklist.websites.size(), 5u);
 }
+
+// Space turns a group's box or a site's switch on and off; Return on it adds what is chosen, as 添加 does,
+// and leaves the box as it was. With nothing chosen Return does nothing: the box stays off and the drawer open.
+TEST_F(QuickAddDrawerTest, ReturnOnABoxOrSwitchAddsTheChosenSites)
+{
+    const QuickGroup game = *QuickGroups::group(QStringLiteral("game"));
+    struct Case {
+        const char* name;
+        bool inGroup; // the switches inside 游戏, not the list of groups
+        bool chooseFirst;
+        qsizetype added;
+    };
+    for (const Case& c : {Case{"group's box", false, true, game.sites.size()}, Case{"site's switch", true, true, 1},
+                          Case{"group's box, nothing chosen", false, false, 0},
+                          Case{"site's switch, nothing chosen", true, false, 0}}) {
+        SCOPED_TRACE(c.name);
+        BlocklistWindowTest::open();
+        openDrawer();
+        if (c.inGroup) {
+            open("game");
+            test::settle(root.get());
+        }
+        QWidget* box = c.inGroup ? static_cast<QWidget*>(siteSwitch(game.sites.at(0))) : checkbox("game");
+        box->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(box->hasFocus());
+        if (c.chooseFirst) {
+            QTest::keyClick(box, Qt::Key_Space);
+            test::settle(root.get());
+            ASSERT_TRUE(addButton()->isEnabled());
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+        test::settle(root.get());
+        EXPECT_EQ(store->state().blocklist.websites.size(), std::size_t(c.added));
+        if (c.added > 0) {
+            EXPECT_EQ(modal(), nullptr);
+        } else {
+            EXPECT_NE(modal<QuickAddDrawer>(), nullptr);
+            EXPECT_EQ(modal<QuickAddDrawer>()->selection().patterns().size(), 0);
+            EXPECT_TRUE(box->hasFocus());
+        }
+    }
+}

@@ -24,6 +24,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 using namespace tolvane;
 
 namespace {
@@ -288,6 +290,32 @@ TEST_F(FocusScheduleTest, AddAfterEditOpensAFreshDrawerAndClosingDiscards)
     openNew();
     modals->dismissCurrent();
     EXPECT_FALSE(view->isScheduleDrawerOpen());
+}
+
+// Return on a day or a switch saves the schedule as 保存 does, leaving that day or switch as it was.
+TEST_F(FocusScheduleTest, ReturnOnADayOrASwitchSaves)
+{
+    const std::pair<const char*, std::function<QAbstractButton*(ScheduleDrawer*)>> controls[] = {
+        {"Saturday", [](ScheduleDrawer* d) { return d->dayChips()[6]; }},
+        {"Monday", [](ScheduleDrawer* d) { return d->dayChips()[1]; }},
+        {"protection", [](ScheduleDrawer* d) { return d->protectionSwitch(); }},
+        {"enabled", [](ScheduleDrawer* d) { return d->enabledSwitch(); }},
+    };
+    for (const auto& [name, control] : controls) {
+        SCOPED_TRACE(name);
+        scheduleView({});
+        ScheduleDrawer* d = openNew();
+        retype(d->labelInput()->lineEdit(), QStringLiteral("夜"));
+        QAbstractButton* pressed = control(d);
+        pressed->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pressed, Qt::Key_Return);
+        EXPECT_FALSE(view->isScheduleDrawerOpen());
+        ASSERT_EQ(store->state().focusSchedules.size(), 1u);
+        const FocusSchedule& saved = store->state().focusSchedules[0];
+        EXPECT_EQ(saved.days, (std::vector<qint64>{1, 2, 3, 4, 5}));
+        EXPECT_NE(saved.protection, ProtectionLevel::None);
+        EXPECT_TRUE(saved.enabled);
+    }
 }
 
 TEST_F(FocusScheduleTest, RemovingEveryDayRefusesTheSave)

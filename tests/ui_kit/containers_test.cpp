@@ -1,6 +1,7 @@
 #include "support/qt_printers.h"
 #include "ui/kit/card_box.h"
 #include "ui/kit/field_box.h"
+#include "ui/kit/flow_layout.h"
 #include "ui/kit/list_row.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/preview_box.h"
@@ -59,6 +60,25 @@ TEST(CardBox, IsASurfaceWithABorderAndTakesItsPadding)
     EXPECT_EQ(hexName(stage.colorAt(card, {200, 0})), QStringLiteral("#374151"));
     EXPECT_EQ(hexName(stage.colorAt(card, {200, 60})), QStringLiteral("#1f2937"));
     EXPECT_EQ(card->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+// A row that wraps at the card's width (a flow of chips) gets the height of its rows, and what follows it
+// stands below the last row, also in a card stretched taller than its content.
+TEST(CardBox, GivesAWrappingRowTheHeightOfItsRows)
+{
+    test::Stage stage(AppTheme::Light, QSize(500, 400));
+    auto* card = stage.put(new CardBox, QPoint(10, 10), QSize(232, 300));
+    auto* chips = new QWidget;
+    auto* flow = new FlowLayout(chips, 8);
+    for (int i = 0; i < 3; ++i)
+        flow->addWidget(block(90, 28));
+    QWidget* after = block(50, 20);
+    card->contentLayout()->addWidget(chips);
+    card->contentLayout()->addWidget(after);
+    test::settle(&stage);
+    EXPECT_EQ(chips->height(), 28 + 8 + 28); // 90 + 8 + 90 fill the 200 inside; the third wraps
+    EXPECT_EQ(flow->itemAt(2)->geometry().topLeft(), QPoint(0, 36));
+    EXPECT_EQ(after->mapTo(card, QPoint(0, 0)), QPoint(16, 16 + 64));
 }
 
 TEST(FieldBox, HasAHintLineOnlyWhenGivenInItsOwnColour)

@@ -7,6 +7,7 @@
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/modal_host.h"
+#include "ui/kit/primary_action.h"
 #include "ui/kit/reading_order.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/text_button.h"
@@ -360,6 +361,86 @@ TEST(KitKeyboard, OneOfManyChipsAreOneTabStopWhoseArrowsMoveTheChoice)
     row.chips.at(2)->setEnabled(false);
     stage.key(Qt::Key_Right);
     EXPECT_EQ(row.asked.last(), 0);
+}
+
+// Beside a row of chips of which one is chosen, an arrow on any other control does nothing: moving the focus
+// as Tab does would carry the next arrow into the row and change its choice.
+TEST(KitKeyboard, AnArrowOnAControlOutsideAChoiceDoesNothing)
+{
+    KeyboardStage stage;
+    ChipRow row;
+    putChipRow(stage, Chip::Choice::OneOfMany, {QStringLiteral("学习"), QStringLiteral("工作")}, row);
+    row.chips.at(0)->setSelected(true);
+    auto* action = new Chip(QStringLiteral("添加"), IconID::Plus, false, row.row);
+    action->setChoice(Chip::Choice::Action);
+    row.row->layout()->addWidget(action);
+    action->show();
+    const QList<KitButton*> controls{action, stage.put(new TextButton(QStringLiteral("保存")), QPoint(20, 120)),
+                                     stage.put(new IconButton(IconID::Close), QPoint(120, 120)),
+                                     stage.put(new ToggleSwitch, QPoint(180, 120)),
+                                     stage.put(new Checkbox, QPoint(240, 120))};
+    for (KitButton* control : controls) {
+        SCOPED_TRACE(keyboardTestName(control).toStdString());
+        control->setFocus(Qt::TabFocusReason);
+        QSignalSpy clicked(control, &QAbstractButton::clicked);
+        for (Qt::Key arrow : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Left})
+            stage.key(arrow);
+        EXPECT_TRUE(control->hasFocus()) << keyboardTestName(QApplication::focusWidget()).toStdString();
+        EXPECT_EQ(clicked.size(), 0);
+    }
+    EXPECT_TRUE(row.asked.isEmpty()) << "an arrow changed the row's choice";
+}
+
+// Inside a part with a primary action, Return on a box that Space turns on and off presses the action and
+// leaves the box as it was; a button, a chip of a one-of-many row and a box outside the part are pressed
+// themselves. A disabled action is not pressed, and neither is the box.
+TEST(KitKeyboard, ReturnOnABoxPressesThePrimaryActionAroundIt)
+{
+    KeyboardStage stage;
+    auto* part = stage.put(new QWidget, QPoint(0, 0), QSize(520, 200));
+    auto* save = new TextButton(QStringLiteral("保存"), ButtonTone::Primary, part);
+    PrimaryAction::set(part, save);
+    const auto inPart = [&](KitButton* control, int x) {
+        control->setParent(part);
+        control->move(x, 20);
+        control->resize(control->sizeHint());
+        control->show();
+        return control;
+    };
+    auto* several = new Chip(QStringLiteral("周一"));
+    several->setChoice(Chip::Choice::SeveralOfMany);
+    auto* one = new Chip(QStringLiteral("25 分钟"));
+    one->setChoice(Chip::Choice::OneOfMany);
+    struct Case {
+        const char* name;
+        KitButton* control;
+        bool pressesPrimary;
+    };
+    const Case cases[] = {
+        {"box", inPart(new Checkbox, 20), true},
+        {"switch", inPart(new ToggleSwitch, 60), true},
+        {"several-of-many chip", inPart(several, 110), true},
+        {"one-of-many chip", inPart(one, 180), false},
+        {"button", inPart(new TextButton(QStringLiteral("取消")), 280), false},
+        {"box outside", stage.put(new Checkbox, QPoint(20, 260)), false},
+    };
+    save->move(400, 20);
+    save->resize(save->sizeHint());
+    save->show();
+    for (const bool enabled : {true, false}) {
+        save->setEnabled(enabled);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (enabled ? "" : ", action disabled"));
+            c.control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(c.control->hasFocus());
+            QSignalSpy own(c.control, &QAbstractButton::clicked);
+            QSignalSpy primary(save, &QAbstractButton::clicked);
+            stage.key(Qt::Key_Return);
+            EXPECT_EQ(primary.size(), c.pressesPrimary && enabled ? 1 : 0);
+            EXPECT_EQ(own.size(), c.pressesPrimary ? 0 : 1);
+            EXPECT_TRUE(c.control->hasFocus());
+        }
+    }
 }
 
 TEST(KitKeyboard, SeveralOfManyChipsAreEachAStopAndSpaceFlipsOneHeardAsChecked)

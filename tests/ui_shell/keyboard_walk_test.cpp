@@ -2,6 +2,7 @@
 #include "store/state_store.h"
 #include "support/qt_printers.h"
 #include "support/screen_fixture.h"
+#include "ui/kit/focus_ring.h"
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/toast_view.h"
@@ -170,9 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenWalk{"focus",
                    ViewID::Focus,
                    {},
+                   // The break options are one choice: one stop, the chosen one; their buttons a stop each.
                    {"切换到暗色主题", "专注", "开始专注", "番茄", "25 分钟", "5 分钟", "编辑 5 分钟", "删除 5 分钟",
-                    "10 分钟", "编辑 10 分钟", "删除 10 分钟", "15 分钟", "编辑 15 分钟", "删除 15 分钟",
-                    "添加休息长度选项", "学习", "添加主题", "反悔保护"}},
+                    "编辑 10 分钟", "删除 10 分钟", "编辑 15 分钟", "删除 15 分钟", "添加休息长度选项", "学习",
+                    "添加主题", "反悔保护"}},
         ScreenWalk{"focus_schedules",
                    ViewID::Focus,
                    walkTestSchedule,
@@ -457,6 +459,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Typing while the block wall covers a focused settings field reaches the wall, never the field: four
 // characters there would have become the new unlock password.
+// The window opens with the focus on the shown screen's first control (the sidebar's entry of a screen
+// without one), ringed: the first Space presses what the user sees ringed, never the theme toggle.
+TEST_F(KeyboardWalkTest, TheWindowOpensWithTheRingOnTheScreensFirstControl)
+{
+    const struct {
+        ViewID view;
+        const char* first;
+    } cases[] = {{ViewID::Focus, "开始专注"},
+                 {ViewID::Blocklist, "一键添加"},
+                 {ViewID::Stats, "统计"},
+                 {ViewID::Settings, "通用"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        open(c.view);
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_EQ(nameOf(focused), QString::fromUtf8(c.first));
+        EXPECT_EQ(FocusRing::shownAround(window.get()), focused);
+    }
+}
+
 TEST_F(KeyboardWalkTest, TheWallTakesTheKeysFromAFocusedSettingsField)
 {
     ASSERT_NO_FATAL_FAILURE(open(ViewID::Settings));

@@ -9,6 +9,7 @@
 #include "ui/blocklist/blocklist_view.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/keyboard_layer.h"
+#include "ui/kit/metrics.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/motion_value.h"
 #include "ui/kit/palette_context.h"
@@ -25,6 +26,7 @@
 #include "ui/shell/title_bar.h"
 #include "ui/stats/stats_view.h"
 #include "ui/wall/wall_pieces.h"
+#include "ui_support/announcements.h"
 #include "ui_support/widget_probe.h"
 
 #include <gtest/gtest.h>
@@ -421,6 +423,31 @@ TEST_F(RootViewTest, ToastTiming)
     EXPECT_FALSE(store->toast().has_value());
 }
 
+// A press of the focused toggle is heard by its new name, the theme the next press brings; a click while the
+// focus is elsewhere tells nothing.
+TEST_F(RootViewTest, APressOfTheFocusedThemeToggleIsHeardByItsNewName)
+{
+    IconButton* toggle = root().titleBar()->themeToggle();
+    struct Case {
+        bool focused;
+        const char* heard;
+    };
+    for (const Case& c : {Case{true, "切换到暗色主题"}, Case{true, "切换到亮色主题"}, Case{false, nullptr}}) {
+        SCOPED_TRACE(c.heard ? c.heard : "unfocused");
+        if (c.focused)
+            toggle->setFocus(Qt::TabFocusReason);
+        else
+            toggle->clearFocus();
+        test::Announcements announcements;
+        if (c.focused)
+            QTest::keyClick(toggle, Qt::Key_Space);
+        else
+            QTest::mouseClick(toggle, Qt::LeftButton);
+        test::settle(window.get());
+        EXPECT_EQ(announcements.heard(), c.heard ? QStringList{QString::fromUtf8(c.heard)} : QStringList());
+    }
+}
+
 TEST_F(RootViewTest, TheThemeToggleRecoloursWithoutRebuildingScreens)
 {
     std::map<ViewID, QWidget*> pages;
@@ -433,8 +460,7 @@ TEST_F(RootViewTest, TheThemeToggleRecoloursWithoutRebuildingScreens)
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("切换到亮色主题"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(toggle)->text(QAccessible::Name), QStringLiteral("切换到亮色主题"));
     QTest::mouseClick(toggle, Qt::LeftButton);
-    // Its own name, not only the tooltip's: Qt tells a screen reader when that changes (and not a tooltip), so
-    // a press of the focused toggle is heard by its new name.
+    // Its own name, not only the tooltip's, which a screen reader reads with the toggle.
     EXPECT_EQ(toggle->accessibleName(), QStringLiteral("切换到暗色主题"));
     EXPECT_EQ(store->state().theme, AppTheme::Light);
     EXPECT_EQ(toggle->icon(), IconID::Moon);
@@ -473,6 +499,64 @@ TEST_F(RootViewTest, TheStatusBarShowsTheSessionAndTheHostsFailure)
     EXPECT_FALSE(bar->errorPill()->isVisible());
     store->terminateFocus();
     EXPECT_EQ(bar->sessionPill()->text(), QStringLiteral("空闲"));
+}
+
+// The dot, and while a session is active the ring around it, keep clear of the pill's border and of its text,
+// as the idle dot does: the columns and rows of background between them, counted on the painted pill.
+TEST_F(RootViewTest, TheSessionDotAndItsRingKeepClearOfTheTextAndTheBorder)
+{
+    SessionPill* pill = root().statusBar()->sessionPill();
+    const QColor bg = Palette::dark().bg;
+    for (const bool active : {false, true}) {
+        SCOPED_TRACE(active ? "active" : "idle");
+        if (active)
+            store->startFocus(1500, FocusMode::Pomodoro, QStringLiteral("学习"), ProtectionLevel::None);
+        MotionValue::finishAll(window.get());
+        const QImage image = pill->grab().toImage();
+        const auto inked = [&](int x, int y) {
+            const QColor c = image.pixelColor(x, y);
+            return std::max({std::abs(c.red() - bg.red()), std::abs(c.green() - bg.green()),
+                             std::abs(c.blue() - bg.blue())}) > 12;
+        };
+        // Inside the border and clear of its rounded corners.
+        const int top = Metrics::radiusSm;
+        const int bottom = image.height() - 1 - Metrics::radiusSm;
+        const auto columnInked = [&](int x) {
+            for (int y = top; y <= bottom; ++y)
+                if (inked(x, y))
+                    return true;
+            return false;
+        };
+        int x = 1;
+        while (x < image.width() - 1 && !columnInked(x))
+            ++x;
+        const int markLeft = x;
+        while (x < image.width() - 1 && columnInked(x))
+            ++x;
+        const int markRight = x; // one past
+        while (x < image.width() - 1 && !columnInked(x))
+            ++x;
+        const int textLeft = x;
+        ASSERT_LT(textLeft, image.width() - 1);
+        int above = image.height();
+        int below = image.height();
+        for (int column = markLeft; column < markRight; ++column) {
+            int y = 1;
+            while (y < image.height() - 1 && !inked(column, y))
+                ++y;
+            above = std::min(above, y - 1);
+            y = image.height() - 2;
+            while (y > 0 && !inked(column, y))
+                --y;
+            below = std::min(below, image.height() - 2 - y);
+        }
+        EXPECT_GE(markLeft - 1, 3);
+        EXPECT_GE(textLeft - markRight, 4);
+        EXPECT_GE(above, 3);
+        EXPECT_GE(below, 3);
+        // The ring, not only the dot, is measured while active.
+        EXPECT_EQ(markRight - markLeft, active ? 13 : 7);
+    }
 }
 
 TEST_F(RootViewTest, EveryControlHasAnAccessibleName)

@@ -184,6 +184,22 @@ TEST_F(BlockWallTest, TemporaryReleaseAndBack)
     EXPECT_FALSE(store->wall().has_value());
 }
 
+// Return in the reason field confirms the release, with a reason typed or none (it is optional).
+TEST_F(BlockWallTest, ReturnInTheReasonConfirmsTheRelease)
+{
+    for (const QString& reason : {QString(), QStringLiteral("need docs")}) {
+        SCOPED_TRACE(reason.toStdString());
+        show(AppState(), {QStringLiteral("a.example"), BlockKind::Website});
+        ASSERT_NO_FATAL_FAILURE(press("releaseButton"));
+        auto* field = find<QLineEdit>("reasonField");
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, reason);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_FALSE(store->wall().has_value());
+        EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已临时解除 5 分钟：a.example")));
+    }
+}
+
 TEST_F(BlockWallTest, PenaltyFlowThroughTheWidgets)
 {
     AppState state = forced();

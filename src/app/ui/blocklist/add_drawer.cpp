@@ -10,7 +10,9 @@
 #include "ui/kit/kit_button.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/part_swap.h"
 #include "ui/kit/preview_box.h"
+#include "ui/kit/primary_action.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
@@ -175,6 +177,7 @@ AddDrawer::AddDrawer(StateStore& store, BlocklistTab defaultType, std::function<
     m_submit->setObjectName(QStringLiteral("submitButton"));
     footerLayout()->addWidget(cancel);
     footerLayout()->addWidget(m_submit);
+    PrimaryAction::set(this, m_submit);
 
     connect(this, &DrawerChrome::closeRequested, this, [this] { m_onClose(); });
     connect(cancel, &QAbstractButton::clicked, this, [this] { m_onClose(); });
@@ -226,8 +229,8 @@ void AddDrawer::refresh()
 {
     const bool apps = m_form.tab == BlocklistTab::Apps;
     m_type->setValue(QVariant::fromValue(int(m_form.tab)));
-    m_websiteFields->setVisible(!apps);
-    m_appFields->setVisible(apps);
+    // The other type chosen by a click while the focus is in a field: the focus goes to the new first field.
+    PartSwap::apply(this, {{m_websiteFields, !apps}, {m_appFields, apps}});
     // Exceptions would weaken a running session. What was typed stays (it is added if the session ends
     // first); the field's hint says why it is locked.
     const bool exceptionsAllowed = !m_store.state().focusSession.isActive();

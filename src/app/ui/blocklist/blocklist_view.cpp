@@ -9,10 +9,12 @@
 #include "ui/blocklist/lock_banner.h"
 #include "ui/blocklist/quick_add_drawer.h"
 #include "ui/kit/card_box.h"
+#include "ui/kit/color.h"
 #include "ui/kit/decorations.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/modal_host.h"
+#include "ui/kit/motion_value.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/pooled_list.h"
 #include "ui/kit/segmented_control.h"
@@ -33,12 +35,14 @@
 namespace tolvane {
 namespace {
 
-// The search field's frame: 220 × 34 on `bg` with a 1 px `border`, the search icon before the input.
+// The search field's frame: 220 × 34 on `bg` with a 1 px `border`, the search icon before the input. Like
+// every other field, its border fades to `accent` while the input has the keyboard focus.
 class SearchBox : public QWidget {
 public:
     explicit SearchBox(QWidget* parent)
         : QWidget(parent)
         , m_edit(new QLineEdit(this))
+        , m_focus(new MotionValue(this, 0))
     {
         setFixedSize(220, Metrics::controlHeight);
         m_edit->setObjectName(QStringLiteral("searchField"));
@@ -55,6 +59,7 @@ public:
         row->addSpacing(6);
         row->addWidget(m_edit, 1);
         setFocusProxy(m_edit);
+        m_edit->installEventFilter(this);
     }
 
     QLineEdit* edit() const { return m_edit; }
@@ -73,15 +78,23 @@ protected:
         applyColors();
         QWidget::showEvent(event);
     }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            m_focus->setTarget(event->type() == QEvent::FocusIn ? 1 : 0);
+        return QWidget::eventFilter(watched, event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         const Palette& palette = PaletteContext::of(this);
         QPainter painter(this);
-        Decorations::paintBox(painter, rect(), palette.bg, palette.border, Metrics::radiusSm);
+        Decorations::paintBox(painter, rect(), palette.bg,
+                              Color::mixed(palette.border, palette.accent, m_focus->value()), Metrics::radiusSm);
     }
 
 private:
     QLineEdit* m_edit;
+    MotionValue* m_focus;
 };
 
 QString searchPlaceholder(BlocklistTab tab)

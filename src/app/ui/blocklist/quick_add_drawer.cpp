@@ -8,6 +8,7 @@
 #include "ui/kit/kit_button.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/primary_action.h"
 #include "ui/kit/reading_order.h"
 #include "ui/kit/settings_row.h"
 #include "ui/kit/text_button.h"
@@ -193,6 +194,7 @@ QuickAddDrawer::QuickAddDrawer(StateStore& store, std::function<void()> onClose,
     m_addButton->setIconSize(14);
     footerLayout()->addWidget(cancel);
     footerLayout()->addWidget(m_addButton);
+    PrimaryAction::set(this, m_addButton);
 
     connect(this, &DrawerChrome::closeRequested, this, [this] { m_onClose(); });
     connect(m_head->m_closeButton, &QAbstractButton::clicked, this, [this] { m_onClose(); });

@@ -9,15 +9,20 @@
 #include "ui/kit/metrics.h"
 #include "ui/kit/number_field.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/quiet_build.h"
 #include "ui/kit/row_focus.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace tolvane {
 
@@ -45,6 +50,7 @@ DurationOption::DurationOption(QWidget* parent)
     row->addWidget(m_remove);
     setFixedHeight(Metrics::controlHeight);
     setCheckable(true);
+    setStepsByArrows(true);
     connect(m_edit, &IconButton::clicked, this, &DurationOption::toggleEditRequested);
     connect(m_remove, &IconButton::clicked, this, &DurationOption::removeRequested);
 }
@@ -61,6 +67,9 @@ void DurationOption::display(qint64 value, bool selected, bool editing)
     updateAccessibleName(m_edit, QStringLiteral("编辑 %1 分钟").arg(value));
     updateAccessibleName(m_remove, QStringLiteral("删除 %1 分钟").arg(value));
     if (editing && !m_field) {
+        // Built unheard: the caret move of its first text would reach a screen reader before the focus
+        // does, and Orca takes a caret move in a field it then finds focused for a silent focus.
+        std::optional<QuietBuild> quiet(std::in_place);
         m_field = new NumberField(int(std::clamp<qint64>(value, INT_MIN, INT_MAX)), int(Constants::minDurationOption),
                                   int(Constants::maxDurationOption), 60, QString(), this);
         m_field->setObjectName(QStringLiteral("durationField"));
@@ -68,11 +77,18 @@ void DurationOption::display(qint64 value, bool selected, bool editing)
         m_field->lineEdit()->setAccessibleName(QStringLiteral("新时长（分钟）"));
         static_cast<QHBoxLayout*>(layout())->insertWidget(0, m_field);
         connect(m_field, &NumberField::valueEdited, this, [this](int minutes) { Q_EMIT edited(minutes); });
-        // Escape ends the editing, as the edit button does, and goes back to it.
-        EscapeKey::closes(m_field, [this] {
+        // Return and Escape end the editing, as the edit button does, and go back to it: named by the new
+        // length, it tells a screen reader what was kept.
+        const auto finish = [this] {
             m_edit->setFocus(Qt::OtherFocusReason);
             Q_EMIT toggleEditRequested();
-        });
+        };
+        EscapeKey::closes(m_field, finish);
+        connect(m_field->lineEdit(), &QLineEdit::returnPressed, this, finish);
+        // Shown at once, not after the layout's queued show, so the focus (and a screen reader with it)
+        // arrives in the field as it opens.
+        quiet.reset();
+        m_field->show();
         m_field->setFocus(Qt::OtherFocusReason);
     } else if (!editing && m_field) {
         m_field->deleteLater();
@@ -85,6 +101,17 @@ void DurationOption::display(qint64 value, bool selected, bool editing)
     if (changed)
         update();
     updateGeometry();
+}
+
+void DurationOption::keyPressEvent(QKeyEvent* event)
+{
+    // A key the editing field let through (Return, Up) is not meant for the chip: it neither chooses it
+    // nor steps the choice.
+    if (!hasFocus()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    KitButton::keyPressEvent(event);
 }
 
 QSize DurationOption::sizeHint() const
@@ -143,6 +170,7 @@ DurationOption* DurationOptionList::makeOption(qsizetype index)
 {
     auto* option = new DurationOption(m_chips);
     connect(option, &DurationOption::clicked, this, [this, index] { Q_EMIT selectRequested(index); });
+    connect(option, &KitButton::stepRequested, this, [this, index](int by) { step(index, by); });
     connect(option, &DurationOption::toggleEditRequested, this, [this, index] { Q_EMIT toggleEditRequested(index); });
     connect(option, &DurationOption::edited, this, [this, index](qint64 minutes) { Q_EMIT edited(index, minutes); });
     connect(option, &DurationOption::removeRequested, this, [this, index] { Q_EMIT removeRequested(index); });
@@ -170,11 +198,44 @@ void DurationOptionList::display(const std::vector<qint64>& values, qint64 selec
         m_options.append(makeOption(m_options.size()));
     for (qsizetype i = 0; i < count; ++i)
         m_options[i]->display(values[size_t(i)], values[size_t(i)] == selected, editingIndex == i);
+    placeTabStop();
     const bool full = count >= Constants::maxDurationOptions;
     if (full && m_add->hasFocus() && !m_options.isEmpty())
         m_options.last()->editButton()->setFocus(Qt::OtherFocusReason);
     m_addRow->setVisible(!full);
     m_flow->invalidate();
+}
+
+// The options are one choice, as a row of radio buttons: one stop of the Tab chain (the chosen option, the
+// focused one among equal chosen ones, else the first), while every edit and remove button is a stop of
+// its own.
+void DurationOptionList::placeTabStop()
+{
+    DurationOption* stop = nullptr;
+    for (DurationOption* option : std::as_const(m_options)) {
+        if (option->isSelected() && (!stop || option->hasFocus()))
+            stop = option;
+    }
+    if (!stop && !m_options.isEmpty())
+        stop = m_options.first();
+    for (DurationOption* option : std::as_const(m_options))
+        option->setFocusPolicy(option == stop ? Qt::TabFocus : Qt::NoFocus);
+}
+
+// An arrow on an option chooses the one before or after it, wrapping; the focus follows once the owner has
+// chosen it.
+void DurationOptionList::step(qsizetype from, int by)
+{
+    const qsizetype count = m_options.size();
+    if (from < 0 || from >= count || count < 2)
+        return;
+    const qsizetype to = ((from + by) % count + count) % count;
+    const QPointer<DurationOption> stepped(m_options.at(from));
+    Q_EMIT selectRequested(to);
+    if (stepped && stepped->hasFocus() && to < m_options.size() && m_options.at(to)->isSelected()) {
+        m_options.at(to)->setFocus(Qt::TabFocusReason);
+        placeTabStop();
+    }
 }
 
 } // namespace tolvane

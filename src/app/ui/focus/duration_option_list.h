@@ -42,6 +42,7 @@ Q_SIGNALS:
     void removeRequested();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -53,9 +54,10 @@ private:
     IconButton* m_remove;
 };
 
-// The editable list of duration presets: chips by position in a flow, and an add button while fewer than
-// five exist. It reports selections, edit toggles, edits, removals and additions by position; its owner
-// decides what they change.
+// The editable list of duration presets: chips by position in a flow that wraps at the list's width, and an
+// add button while fewer than five exist. It reports selections, edit toggles, edits, removals and additions
+// by position; its owner decides what they change. From the keyboard the chips are one choice: one Tab stop,
+// the arrows choosing the chip before or after (wrapping); their edit and remove buttons are reached by Tab.
 class DurationOptionList : public QWidget {
     Q_OBJECT
 public:
@@ -75,6 +77,8 @@ Q_SIGNALS:
 
 private:
     DurationOption* makeOption(qsizetype index);
+    void placeTabStop();
+    void step(qsizetype from, int by);
 
     QWidget* m_chips;
     FlowLayout* m_flow;

@@ -13,6 +13,7 @@
 #include "ui/kit/announcement.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/number_field.h"
+#include "ui/kit/part_swap.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
@@ -274,10 +275,6 @@ void IdlePanel::refresh()
         m_bannerRange->setSourceText(Format::range(next->rule.startMin, next->rule.endMin));
     }
     m_modes->setValue(QVariant::fromValue(int(cfg.mode)));
-    m_pomodoro->setVisible(cfg.mode == FocusMode::Pomodoro);
-    m_oneoff->setVisible(cfg.mode == FocusMode::Oneoff);
-    m_schedules->setVisible(cfg.mode == FocusMode::Schedule);
-    m_settings->setVisible(cfg.mode != FocusMode::Schedule);
     for (qsizetype i = 0; i < m_lengths.size(); ++i)
         m_lengths[i]->setSelected(pomodoroLengths[i] == cfg.pomodoroMinutes);
     m_breaks->display(cfg.pomodoroBreaks, cfg.pomodoroBreakMinutes,
@@ -288,6 +285,12 @@ void IdlePanel::refresh()
         m_schedules->refresh();
     else
         m_settings->refresh();
+    // A mode chosen by a click while the focus is in the card it replaces: the focus goes to the new card,
+    // whose rows are in place by now.
+    PartSwap::apply(this, {{m_pomodoro, cfg.mode == FocusMode::Pomodoro},
+                           {m_oneoff, cfg.mode == FocusMode::Oneoff},
+                           {m_schedules, cfg.mode == FocusMode::Schedule},
+                           {m_settings, cfg.mode != FocusMode::Schedule}});
 }
 
 } // namespace tolvane

@@ -13,6 +13,7 @@
 #include "ui/kit/motion_value.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/preview_box.h"
+#include "ui/kit/primary_action.h"
 #include "ui/kit/settings_row.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
@@ -140,6 +141,7 @@ ScheduleDrawer::ScheduleDrawer(StateStore& store, const std::optional<FocusSched
     m_save->setObjectName(QStringLiteral("scheduleSave"));
     footerLayout()->addWidget(m_cancel);
     footerLayout()->addWidget(m_save);
+    PrimaryAction::set(this, m_save);
 
     // The modal layer focuses the drawer when it shows it: the title field takes that focus.
     setFocusProxy(m_label->lineEdit());

@@ -14,10 +14,34 @@
 #include <cmath>
 
 namespace tolvane {
+namespace {
+
+// The card's column, laid out from the top at the height it needs for the card's width: a card stretched
+// taller than its content keeps the content together at the top. (Aligning the content's layout instead
+// would give it the height of its size hint, not the height its width needs, and a wrapped row of chips
+// would be drawn over what follows it.) A height past what Qt's layouts count leaves the card's own.
+class CardColumn : public QVBoxLayout {
+public:
+    explicit CardColumn(QWidget* parent)
+        : QVBoxLayout(parent)
+    {
+    }
+
+    void setGeometry(const QRect& rect) override
+    {
+        const int needed = hasHeightForWidth() ? heightForWidth(rect.width()) : sizeHint().height();
+        QRect packed = rect;
+        if (needed < QLAYOUTSIZE_MAX)
+            packed.setHeight(std::min(rect.height(), needed));
+        QVBoxLayout::setGeometry(packed);
+    }
+};
+
+} // namespace
 
 CardBox::CardBox(const std::optional<QString>& title, const std::optional<QString>& hint, int padding, QWidget* parent)
     : QWidget(parent)
-    , m_column(new QVBoxLayout(this))
+    , m_column(new CardColumn(this))
     , m_header(new QWidget(this))
     , m_title(new TextLabel(QString(), Typo::cardTitle(), PaletteColor(&Palette::fg2), m_header))
     , m_hint(new TextLabel(QString(), Typo::hint(), PaletteColor(&Palette::muted), m_header))
@@ -37,7 +61,6 @@ CardBox::CardBox(const std::optional<QString>& title, const std::optional<QStrin
     m_column->addWidget(m_header);
     m_content->setSpacing(0);
     m_content->setContentsMargins(0, 0, 0, 0);
-    m_content->setAlignment(Qt::AlignTop);
     m_column->addLayout(m_content);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setPadding(padding);

@@ -112,9 +112,9 @@ bool FocusRing::isKeyboardInUse(const QWidget* widget)
     return widget && widget->window()->property(keyboardInUseProperty).toBool();
 }
 
-void FocusRing::setKeyboardInUse(QWidget* control, bool inUse)
+void FocusRing::setKeyboardInUse(QWidget* widget, bool inUse)
 {
-    control->window()->setProperty(keyboardInUseProperty, inUse);
+    widget->window()->setProperty(keyboardInUseProperty, inUse);
 }
 
 void FocusRing::attach(QWidget* control, qreal radius)

@@ -29,6 +29,8 @@ public:
     static QWidget* shownAround(const QWidget* window);
     // Whether the window of `widget` is in keyboard use.
     static bool isKeyboardInUse(const QWidget* widget);
+    // Puts the window of `widget` into keyboard use (or out of it), as a key press (or a mouse press) does.
+    static void setKeyboardInUse(QWidget* widget, bool inUse);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,7 +40,6 @@ private:
     void showIfInView();
     explicit FocusRing(QWidget* parent);
     static FocusRing* of(const QWidget* window);
-    static void setKeyboardInUse(QWidget* control, bool inUse);
     static void attach(QWidget* control, qreal radius);
     static void detach(QWidget* control);
 

@@ -3,6 +3,7 @@
 #include "ui/kit/focus_ring.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/plain_tool_tip.h"
+#include "ui/kit/primary_action.h"
 
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -65,17 +66,25 @@ void KitButton::keyPressEvent(QKeyEvent* event)
     FocusRing::keyPressed(this, focusRingRadius());
     const int key = event->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        if (isEnabled() && !event->isAutoRepeat())
-            click();
+        if (isEnabled() && !event->isAutoRepeat()) {
+            // A box that Space turns on and off passes Return to the action of the part it is in.
+            QAbstractButton* primary = accessibleRole() == QAccessible::CheckBox ? PrimaryAction::of(this) : nullptr;
+            if (!primary)
+                click();
+            else if (primary->isEnabled() && primary->isVisible())
+                primary->click();
+        }
         event->accept();
         return;
     }
-    if (m_stepsByArrows && event->modifiers() == Qt::NoModifier) {
-        if (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down) {
+    const bool arrow = key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down;
+    if (arrow && event->modifiers() == Qt::NoModifier) {
+        // Arrows move a choice within its own group and do nothing elsewhere: moving the focus as Tab does
+        // would carry the next arrow into a neighbouring group and change its choice.
+        if (m_stepsByArrows)
             Q_EMIT stepRequested(key == Qt::Key_Left || key == Qt::Key_Up ? -1 : 1);
-            event->accept();
-            return;
-        }
+        event->accept();
+        return;
     }
     QAbstractButton::keyPressEvent(event);
 }

@@ -11,7 +11,8 @@ namespace tolvane {
 // control's request signal) and changes nothing by itself, checkable or not; the owner passes the new state
 // back. It takes the keyboard focus from Tab, never from a mouse click (so a click does not take the focus
 // from a field being typed in), shows the kit's focus ring while focused from the keyboard, and is pressed
-// by Space or Return. It tracks hover through enter and leave events, and tells the accessibility layer its
+// by Space or Return (a check box's Return presses the primary action around it, when there is one: see
+// PrimaryAction). It tracks hover through enter and leave events, and tells the accessibility layer its
 // role, name (accessibleName(), else its visible text, else toolTip()) and checked or mixed state; the
 // accessible press action clicks it, except while a layer of the window covers it.
 class KitButton : public QAbstractButton {

@@ -4,6 +4,7 @@
 #include "ui/kit/card_box.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/modal_host.h"
+#include "ui/kit/part_swap.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/view_header.h"
 #include "ui/settings/about_tab.h"
@@ -91,11 +92,12 @@ void SettingsView::setTab(SettingsTab tab)
 {
     m_tab = tab;
     m_tabs->setValue(QVariant::fromValue(storedValue(tab)));
-    m_general->setVisible(tab == SettingsTab::General);
-    m_rules->setVisible(tab == SettingsTab::Rules);
-    m_shortcuts->setVisible(tab == SettingsTab::Shortcuts);
-    m_help->setVisible(tab == SettingsTab::Help);
-    m_about->setVisible(tab == SettingsTab::About);
+    // A tab chosen by a click while the focus is in the one it replaces: the focus goes to the new tab.
+    PartSwap::apply(this, {{m_general, tab == SettingsTab::General},
+                           {m_rules, tab == SettingsTab::Rules},
+                           {m_shortcuts, tab == SettingsTab::Shortcuts},
+                           {m_help, tab == SettingsTab::Help},
+                           {m_about, tab == SettingsTab::About}});
 }
 
 bool SettingsView::isPrivacyOpen() const

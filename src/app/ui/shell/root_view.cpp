@@ -2,6 +2,7 @@
 
 #include "model/constants.h"
 #include "store/state_store.h"
+#include "ui/kit/focus_ring.h"
 #include "ui/kit/fresh_view_state.h"
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/kit_accessibility.h"
@@ -25,11 +26,56 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tolvane {
 namespace {
 
 // The toast's lower edge sits this far above the window's bottom, over the status bar's upper part.
 constexpr int toastBottom = 46 - Metrics::statusBarHeight;
+
+// What the scroll area scrolls: the current screen, never taller than it needs at the width it has. Its
+// layout's least height adds up its parts' least heights, and a wrapped text's is that of a narrow column
+// of it: a page of them (使用说明) came out 200 px taller than its text and scrolled into empty space. A
+// height past what Qt's layouts count (a list of 100,000 rules) keeps the layout's own.
+//
+// The vertical scroll bar, when a screen outgrows the view, is laid over the right gutter rather than
+// beside it: the page keeps its column where it was, instead of moving it half the bar's width each time
+// a card's content switches between fitting and not.
+class PageContent : public QWidget {
+public:
+    explicit PageContent(QAbstractScrollArea* area)
+        : m_area(area)
+    {
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        QSize least = QWidget::minimumSizeHint();
+        if (layout() && layout()->hasHeightForWidth()) {
+            const int needed = heightForWidth(width());
+            if (needed >= 0 && needed < QLAYOUTSIZE_MAX)
+                least.setHeight(std::min(least.height(), needed));
+        }
+        return least;
+    }
+
+protected:
+    // The view has just been narrowed or widened, by the window or by the bar coming or going.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const int bar = std::clamp(m_area->contentsRect().width() - width(), 0, Metrics::mainGutter);
+        QMargins margins = layout()->contentsMargins();
+        if (margins.right() != Metrics::mainGutter - bar) {
+            margins.setRight(Metrics::mainGutter - bar);
+            layout()->setContentsMargins(margins);
+        }
+    }
+
+private:
+    QAbstractScrollArea* m_area;
+};
 
 } // namespace
 
@@ -62,7 +108,7 @@ RootView::RootView(StateStore& store, Options options, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget;
+    auto* content = new PageContent(m_scroll);
     content->setObjectName(QStringLiteral("mainContent"));
     content->setAutoFillBackground(false);
     auto* centring = new QHBoxLayout(content);
@@ -254,6 +300,17 @@ void RootView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_palette->palette().bg);
+}
+
+// The window opens with the focus on the shown screen's first control, ringed, so that the first key acts
+// where the user can see it (not on the title bar's theme toggle, Qt's first control of the window).
+void RootView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_shownOnce, true) || window()->focusWidget())
+        return;
+    FocusRing::setKeyboardInUse(this, true);
+    handFocusTo(m_shown);
 }
 
 void RootView::resizeEvent(QResizeEvent* event)

@@ -40,8 +40,8 @@ struct RootViewOptions {
 // window's palette, so a theme change recolours every screen without building any of them again. Tab walks
 // the controls in reading order; the block wall holds the keyboard while it is shown. A screen switch takes
 // the focus to the new screen's first control (a switch by the sidebar's arrows, or to a screen without
-// controls, to the new screen's entry in the sidebar); each screen is a panel named by its title, which a
-// screen reader says on the way in.
+// controls, to the new screen's entry in the sidebar), and so does the window's first showing, with the focus
+// ring drawn; each screen is a panel named by its title, which a screen reader says on the way in.
 class RootView final : public QWidget {
     Q_OBJECT
 
@@ -75,6 +75,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
@@ -104,6 +105,7 @@ private:
     QPointer<QWidget> m_wallContent;
     WallPayments* m_payments;
     ModalHost* m_modal;
+    bool m_shownOnce = false;
 };
 
 } // namespace tolvane

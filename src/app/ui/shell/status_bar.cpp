@@ -23,14 +23,20 @@ constexpr int pillPaddingX = 10;
 constexpr int pillPaddingY = 2;
 constexpr int pillSpacing = 6;
 constexpr qreal dotSize = 7;
+// While a session is active a 3-point ring of the accent hugs the dot: the two take a 13-point slot, the dot
+// at its centre and exactly where it sits alone (the slot reaches into the pill's padding), the text after
+// it. The pill is tall enough to leave 3 points above and below the ring, inside its 1-point border.
 constexpr qreal haloSize = 13;
+constexpr qreal haloWidth = (haloSize - dotSize) / 2;
+constexpr qreal haloLeft = pillPaddingX - haloWidth;
+constexpr qreal haloClearance = 3;
 constexpr qreal alertSize = 12;
 constexpr int minimumErrorChars = 6;
 
 QSize pillSize(qreal contentWidth)
 {
     const QFontMetricsF metrics(Typo::statusBar());
-    const qreal height = std::max(metrics.height(), haloSize) + 2 * pillPaddingY;
+    const qreal height = std::max(metrics.height() + 2 * pillPaddingY, haloSize + 2 * (haloClearance + 1));
     return {int(std::ceil(contentWidth + 2 * pillPaddingX)), int(std::ceil(height))};
 }
 
@@ -69,7 +75,8 @@ void SessionPill::setState(const QString& text, bool active)
 
 QSize SessionPill::sizeHint() const
 {
-    return pillSize(dotSize + pillSpacing + QFontMetricsF(Typo::statusBar()).horizontalAdvance(m_text));
+    return pillSize(haloLeft + haloSize + pillSpacing - pillPaddingX +
+                    QFontMetricsF(Typo::statusBar()).horizontalAdvance(m_text));
 }
 
 void SessionPill::paintEvent(QPaintEvent*)
@@ -80,20 +87,21 @@ void SessionPill::paintEvent(QPaintEvent*)
     paintPillBox(painter, rect(), p.bg, p.border);
 
     const qreal active = m_active->value();
-    const QPointF centre(pillPaddingX + dotSize / 2, height() / 2.0);
+    const QPointF centre(haloLeft + haloSize / 2, height() / 2.0);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Color::mixed(p.muted, p.accent, active));
     painter.drawEllipse(centre, dotSize / 2, dotSize / 2);
     if (active > 0) {
-        // The halo's 3-point stroke is centred on the 13-point circle.
+        // The ring's stroke is centred halfway between the dot's edge and the slot's.
+        const qreal middle = (dotSize + haloWidth) / 2;
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Color::withOpacity(p.accent, 0.3 * active), 3));
-        painter.drawEllipse(centre, haloSize / 2, haloSize / 2);
+        painter.setPen(QPen(Color::withOpacity(p.accent, 0.3 * active), haloWidth));
+        painter.drawEllipse(centre, middle, middle);
     }
 
     painter.setFont(Typo::statusBar());
     painter.setPen(p.muted);
-    const qreal textLeft = pillPaddingX + dotSize + pillSpacing;
+    const qreal textLeft = haloLeft + haloSize + pillSpacing;
     painter.drawText(QRectF(textLeft, 0, width() - textLeft - pillPaddingX, height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
 }

@@ -2,6 +2,7 @@
 
 #include "model/app_info.h"
 #include "store/state_store.h"
+#include "ui/kit/announcement.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/kit_accessibility.h"
@@ -41,7 +42,13 @@ TitleBar::TitleBar(StateStore& store, QWidget* parent)
     row->setContentsMargins(padding, 0, padding, 1);
     row->addStretch(1);
     row->addWidget(m_toggle, 0, Qt::AlignVCenter);
-    connect(m_toggle, &IconButton::clicked, this, [this] { m_store.toggleTheme(); });
+    connect(m_toggle, &IconButton::clicked, this, [this] {
+        m_store.toggleTheme();
+        // Orca says nothing when the focused toggle's name changes: the new name, the theme the next press
+        // brings, is told in words.
+        if (m_toggle->hasFocus())
+            Announcement::say(m_toggle, m_toggle->accessibleName());
+    });
     connect(&m_store, &StateStore::stateChanged, this, [this] { refresh(); });
     refresh();
 }
@@ -53,7 +60,7 @@ void TitleBar::refresh()
     m_toggle->setIcon(light ? IconID::Moon : IconID::Sun);
     const QString action = light ? QStringLiteral("切换到暗色主题") : QStringLiteral("切换到亮色主题");
     m_toggle->setToolTip(action);
-    // Also as its name, which a screen reader is told of when it changes: a press is heard by the new one.
+    // Also as its name, which a screen reader reads with the toggle (a tooltip it does not).
     updateAccessibleName(m_toggle, action);
 }
 

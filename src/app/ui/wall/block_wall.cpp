@@ -243,6 +243,8 @@ QWidget* BlockWall::buildReason()
     layout->addLayout(row);
     connect(m_reason, &QLineEdit::textEdited, m_flow, &BlockWallFlow::setReason);
     connect(confirm, &QAbstractButton::clicked, m_flow, &BlockWallFlow::confirmReason);
+    // Return in the reason confirms, as in the fields of the drawers.
+    connect(m_reason, &QLineEdit::returnPressed, confirm, &QAbstractButton::click);
     connect(cancel, &QAbstractButton::clicked, m_flow, &BlockWallFlow::cancelReason);
     return m_reasonEntry;
 }
