@@ -1,6 +1,6 @@
 // A request to the helper daemon from any local process: one framed JSON payload. Whatever it holds,
-// the hosts file is only ever written with one well-formed marked line per requested host, and only
-// when every host is a valid name.
+// the hosts file is only ever written with one well-formed marked line per requested host and address
+// family, and only when every host is a valid name.
 #include "enforcement/hosts_file.h"
 #include "enforcement/privileged_executing.h"
 #include "fuzz_support.h"
@@ -50,14 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     fuzz::check(!reply.contains(QStringLiteral("error")), "a written file was answered as a failure");
-    static const QRegularExpression line(QStringLiteral("^127\\.0\\.0\\.1 [a-z0-9.-]{1,253} # Radeved Udi$"));
+    static const QRegularExpression line(
+        QStringLiteral("^(127\\.0\\.0\\.1|::1) ([a-z0-9.-]{1,253}) ([a-z0-9.-]{1,253})\\. # Radeved Udi$"));
     const QStringList lines = shell.written->split(u'\n');
     fuzz::check(lines.last().isEmpty(), "the file does not end in a line break");
     const QJsonArray hosts = request->value(QStringLiteral("hosts")).toArray();
-    fuzz::check(lines.size() == hosts.size() + 1, "not one line per host");
-    for (qsizetype i = 0; i < hosts.size(); ++i) {
-        fuzz::check(line.match(lines[i]).hasMatch(), "a marked line is not a plain host name");
-        fuzz::check(lines[i].section(u' ', 1, 1) == hosts[i].toString(), "a line holds another host");
+    fuzz::check(lines.size() == 2 * hosts.size() + 1, "not two lines per host");
+    for (qsizetype i = 0; i < 2 * hosts.size(); ++i) {
+        const QRegularExpressionMatch match = line.match(lines[i]);
+        fuzz::check(match.hasMatch(), "a marked line is not a plain host name");
+        fuzz::check(match.captured(1) == QLatin1StringView(i % 2 == 0 ? "127.0.0.1" : "::1"),
+                    "a line has the wrong address");
+        const QString host = hosts[i / 2].toString();
+        fuzz::check(match.captured(2) == host && match.captured(3) == host, "a line holds another host");
     }
     return 0;
 }
