@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "enforcement/privileged_executing.h"
+#include "model/domain_name.h"
 #include "platform/file_status.h"
 
 #include <algorithm>
@@ -85,15 +86,10 @@ std::optional<LinePieces> piecesOf(QByteArrayView line)
     return LinePieces{found[0], found[1], found[2]};
 }
 
-bool isAsciiName(const QString& host)
-{
-    return std::all_of(host.begin(), host.end(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
 // The bytes a name takes in the file.
 qsizetype nameSize(const QString& host)
 {
-    return isAsciiName(host) ? host.size() : host.toUtf8().size();
+    return DomainName::isAscii(host) ? host.size() : host.toUtf8().size();
 }
 
 // Writes into room already made, with no check of size on every piece: a block of 100,000 rules is
@@ -114,7 +110,7 @@ public:
     // Host names are ASCII once validated; copying them needs no conversion.
     void putName(const QString& host)
     {
-        if (!isAsciiName(host)) {
+        if (!DomainName::isAscii(host)) {
             put(host.toUtf8());
             return;
         }
