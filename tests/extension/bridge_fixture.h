@@ -26,6 +26,8 @@ protected:
         : m_log(std::nullopt)
         , m_bridge(NativeMessaging::socketPath(), &m_log)
     {
+        // The native host of this build, which the test program does not sit beside.
+        m_bridge.setNativeHosts({QStringLiteral(TOLVANE_NATIVE_HOST)});
     }
 
     void configure()

@@ -1,18 +1,22 @@
 #include "extension/extension_bridge.h"
 
 #include "base/text.h"
+#include "extension/extension_installer.h"
 #include "extension/host_matcher.h"
 #include "log/log.h"
 #include "model/app_info.h"
 #include "platform/app_paths.h"
+#include "platform/peer_process.h"
 #include "platform/unix_socket.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -48,6 +52,7 @@ public:
         m_stateProvider = std::move(stateProvider);
         m_onBlocked = std::move(onBlocked);
     }
+    void setNativeHosts(QStringList executables) { m_nativeHostPaths = std::move(executables); }
 
     void start();
     void stop();
@@ -70,11 +75,22 @@ private:
         // previous one, so what the bridge holds for it stays bounded.
         std::deque<Message> requests;
         QByteArray output;
+        // In one of the native host's places.
+        bool nativeHost = false;
     };
 
+    // Takes what waits in the socket's queue: the native host's connections are served at once, the
+    // others wait their turn.
     void acceptConnection();
-    void addConnection(int fd);
-    bool full() const { return int(m_connections.size()) >= maxConnections; }
+    void take(int fd);
+    void addNativeHost(int fd);
+    // Serves waiting connections while there are places, or places that may be given up.
+    void admitWaiting();
+    // Forgets waiting connections whose clients have gone, at most once a moment.
+    void sweepWaiting();
+    void addConnection(int fd, bool nativeHost);
+    int placesTaken(bool nativeHost) const;
+    bool full() const { return placesTaken(false) >= maxConnections; }
     static bool beingAnswered(const Connection& connection)
     {
         return !connection.output.isEmpty() || !connection.requests.empty();
@@ -84,8 +100,8 @@ private:
     std::optional<int> quietestConnection();
     // The connection that may give way now, before it is read: the quietest, else the one open longest.
     const Connection* givingWay() const;
-    // Every place is held by a connection being answered or heard from just now: the listener rests until
-    // one closes or the quietest may give way.
+    // Every place is held by a connection being answered or heard from just now: the waiting ones wait
+    // until one closes or the quietest may give way.
     void waitForRoom();
     // Out of descriptors the waiting client stays queued and the listener readable, so accepting again at
     // once would spin: the listener rests until a connection closes, or for a moment.
@@ -120,6 +136,13 @@ private:
     int m_listener = -1;
     std::unique_ptr<QSocketNotifier> m_acceptNotifier;
     std::unique_ptr<QTimer> m_acceptRetry;
+    std::unique_ptr<QTimer> m_admitTimer;
+    QStringList m_nativeHostPaths = ExtensionInstaller::hostPaths();
+    // Those paths with their links resolved, as the kernel names a process's executable.
+    QStringList m_nativeHosts;
+    // Accepted, not yet served, first first.
+    std::deque<int> m_waiting;
+    qint64 m_lastSweepMs = -1;
     // Logged once per shortage, not at every retry.
     bool m_shortageLogged = false;
     std::map<int, std::unique_ptr<Connection>> m_connections;
@@ -170,6 +193,14 @@ void ExtensionBridge::Worker::start()
     m_acceptRetry->setSingleShot(true);
     m_acceptRetry->setInterval(acceptRetryMs);
     QObject::connect(m_acceptRetry.get(), &QTimer::timeout, this, [this] { resumeAccepting(); });
+    m_admitTimer = std::make_unique<QTimer>();
+    m_admitTimer->setSingleShot(true);
+    QObject::connect(m_admitTimer.get(), &QTimer::timeout, this, [this] { admitWaiting(); });
+    m_nativeHosts.clear();
+    for (const QString& path : m_nativeHostPaths) {
+        if (const QString resolved = QFileInfo(path).canonicalFilePath(); !resolved.isEmpty())
+            m_nativeHosts.append(resolved);
+    }
     if (m_log)
         m_log->info(QStringLiteral("extension bridge listening"), m_socketPath);
 }
@@ -181,6 +212,10 @@ void ExtensionBridge::Worker::stop()
         open.push_back(fd);
     for (int fd : open)
         closeConnection(fd);
+    for (int fd : m_waiting)
+        UnixSocket::closeDescriptor(fd);
+    m_waiting.clear();
+    m_admitTimer.reset();
     if (m_acceptNotifier) {
         m_acceptNotifier->setEnabled(false);
         m_acceptNotifier.reset();
@@ -196,39 +231,102 @@ void ExtensionBridge::Worker::stop()
 void ExtensionBridge::Worker::acceptConnection()
 {
     buryClosed();
-    std::optional<int> givesWay;
-    if (full()) {
-        givesWay = quietestConnection();
-        if (full() && !givesWay) {
-            waitForRoom();
-            return;
+    for (int turn = 0; turn < acceptsPerTurn; ++turn) {
+        const UnixSocket::Accepted accepted = UnixSocket::acceptNext(m_listener);
+        if (accepted.status == UnixSocket::AcceptStatus::OutOfDescriptors) {
+            pauseAccepting();
+            break;
         }
+        if (accepted.status != UnixSocket::AcceptStatus::Accepted)
+            break;
+        m_shortageLogged = false;
+        take(accepted.fd);
     }
-    const UnixSocket::Accepted accepted = UnixSocket::acceptNext(m_listener);
-    if (accepted.status == UnixSocket::AcceptStatus::OutOfDescriptors) {
-        pauseAccepting();
-        return;
-    }
-    if (accepted.status != UnixSocket::AcceptStatus::Accepted)
-        return;
-    m_shortageLogged = false;
-    const int fd = accepted.fd;
+    admitWaiting();
+}
+
+void ExtensionBridge::Worker::take(int fd)
+{
     // Only the application's own user may ask; the kernel recorded the peer's uid when it connected.
     if (UnixSocket::peerUid(fd) != UnixSocket::currentUid()) {
         UnixSocket::closeDescriptor(fd);
         return;
     }
-    if (givesWay && full())
-        closeConnection(*givesWay);
-    addConnection(fd);
-    // A client that wrote its request right after connecting is answered without another turn.
+    if (PeerProcess::runsOneOf(fd, m_nativeHosts)) {
+        addNativeHost(fd);
+        return;
+    }
+    if (int(m_waiting.size()) >= maxWaiting)
+        sweepWaiting();
+    if (int(m_waiting.size()) >= maxWaiting) {
+        UnixSocket::closeDescriptor(fd);
+        return;
+    }
+    m_waiting.push_back(fd);
+}
+
+void ExtensionBridge::Worker::addNativeHost(int fd)
+{
+    if (placesTaken(true) >= nativeHostPlaces) {
+        const Connection* oldest = nullptr;
+        for (const auto& [open, connection] : m_connections) {
+            if (connection->nativeHost && (!oldest || connection->acceptedMs < oldest->acceptedMs))
+                oldest = connection.get();
+        }
+        closeConnection(oldest->fd);
+    }
+    addConnection(fd, true);
+    // Its request came with the connection, as a rule: answered without another turn.
     read(fd);
 }
 
-void ExtensionBridge::Worker::addConnection(int fd)
+void ExtensionBridge::Worker::admitWaiting()
+{
+    buryClosed();
+    while (!m_waiting.empty()) {
+        std::optional<int> givesWay;
+        if (full()) {
+            givesWay = quietestConnection();
+            if (full() && !givesWay) {
+                waitForRoom();
+                return;
+            }
+        }
+        const int fd = m_waiting.front();
+        m_waiting.pop_front();
+        if (givesWay && full())
+            closeConnection(*givesWay);
+        addConnection(fd, false);
+        // A client that wrote its request right after connecting is answered without another turn.
+        read(fd);
+    }
+}
+
+void ExtensionBridge::Worker::sweepWaiting()
+{
+    const qint64 now = m_clock.elapsed();
+    if (m_lastSweepMs >= 0 && now - m_lastSweepMs < giveWayAfterMs)
+        return;
+    m_lastSweepMs = now;
+    std::erase_if(m_waiting, [](int fd) {
+        if (!UnixSocket::peerHasGone(fd))
+            return false;
+        UnixSocket::closeDescriptor(fd);
+        return true;
+    });
+}
+
+int ExtensionBridge::Worker::placesTaken(bool nativeHost) const
+{
+    return int(std::count_if(m_connections.begin(), m_connections.end(),
+                             [&](const auto& entry) { return entry.second->nativeHost == nativeHost; }));
+}
+
+void ExtensionBridge::Worker::addConnection(int fd, bool nativeHost)
 {
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
+    connection->nativeHost = nativeHost;
     connection->acceptedMs = m_clock.elapsed();
     connection->lastHeardMs = connection->acceptedMs;
     connection->reader = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
@@ -278,6 +376,8 @@ const ExtensionBridge::Worker::Connection* ExtensionBridge::Worker::givingWay() 
     const Connection* quietest = nullptr;
     const Connection* oldest = nullptr;
     for (const auto& [fd, connection] : m_connections) {
+        if (connection->nativeHost)
+            continue;
         if (!beingAnswered(*connection) && connection->lastHeardMs <= now - giveWayAfterMs &&
             (!quietest || connection->lastHeardMs < quietest->lastHeardMs))
             quietest = connection.get();
@@ -292,11 +392,13 @@ void ExtensionBridge::Worker::waitForRoom()
     qint64 wait = acceptRetryMs;
     const qint64 now = m_clock.elapsed();
     for (const auto& [fd, connection] : m_connections) {
+        if (connection->nativeHost)
+            continue;
         wait = std::min(wait, connection->acceptedMs + longOpenMs - now);
         if (!beingAnswered(*connection))
             wait = std::min(wait, connection->lastHeardMs + giveWayAfterMs - now);
     }
-    restAccepting(int(std::max<qint64>(1, wait)));
+    m_admitTimer->start(int(std::max<qint64>(1, wait)));
 }
 
 void ExtensionBridge::Worker::pauseAccepting()
@@ -348,7 +450,8 @@ void ExtensionBridge::Worker::read(int fd)
 
 bool ExtensionBridge::Worker::serve(Connection& connection)
 {
-    while (connection.output.isEmpty() && !connection.requests.empty()) {
+    for (int replies = 0; replies < repliesPerTurn && connection.output.isEmpty() && !connection.requests.empty();
+         ++replies) {
         const Message request = std::move(connection.requests.front());
         connection.requests.pop_front();
         connection.output = replyFrame(request);
@@ -380,11 +483,14 @@ bool ExtensionBridge::Worker::flush(Connection& connection)
         connection.output.remove(0, qsizetype(sent.count));
     }
     const bool waiting = !connection.output.isEmpty();
-    connection.reader->setEnabled(!waiting && connection.requests.empty());
-    connection.writer->setEnabled(waiting);
+    const bool more = !connection.requests.empty();
+    connection.reader->setEnabled(!waiting && !more);
+    // Requests left after its turn are served at the next one, once the socket takes more.
+    connection.writer->setEnabled(waiting || more);
+    // A reply handed over in full restarts the limit.
     if (!waiting)
         connection.sendDeadline->stop();
-    else if (!connection.sendDeadline->isActive())
+    if ((waiting || more) && !connection.sendDeadline->isActive())
         connection.sendDeadline->start();
     return true;
 }
@@ -403,6 +509,9 @@ void ExtensionBridge::Worker::closeConnection(int fd)
     UnixSocket::closeDescriptor(fd);
     m_closed.push_back(std::move(connection));
     resumeAccepting();
+    // Not from here: the closing may come from inside the choice of who gives way.
+    if (!m_waiting.empty() && m_admitTimer)
+        m_admitTimer->start(0);
 }
 
 void ExtensionBridge::Worker::closeIfIdle(int fd)
@@ -540,6 +649,12 @@ ExtensionBridge::~ExtensionBridge()
     m_thread.quit();
     m_thread.wait();
     delete m_worker;
+}
+
+void ExtensionBridge::setNativeHosts(QStringList executables)
+{
+    QMetaObject::invokeMethod(
+        m_worker, [&] { m_worker->setNativeHosts(std::move(executables)); }, Qt::BlockingQueuedConnection);
 }
 
 void ExtensionBridge::configure(StateProvider stateProvider, BlockedHandler onBlocked)

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 namespace tolvane {
@@ -25,6 +26,17 @@ public:
 
     static constexpr int backlog = 8;
     static constexpr int maxConnections = 32;
+    // The native host's connections have places of their own beside those: the user's other programs,
+    // however many, never make it wait. A newcomer of it takes the place of its oldest when all are taken
+    // (it closes each connection after its one reply).
+    static constexpr int nativeHostPlaces = 8;
+    // Others wait their turn accepted, so that the native host never waits behind them in the socket's
+    // queue; a newcomer that finds these places taken too is closed at once.
+    static constexpr int maxWaiting = 256;
+    // Connections taken from the socket's queue before the connections are served again, and replies
+    // sent on one connection before the others are: a client that keeps asking cannot hold the thread.
+    static constexpr int acceptsPerTurn = 16;
+    static constexpr int repliesPerTurn = 4;
     // A reply the client does not take within this time costs it the connection.
     static constexpr int sendLimitMs = 2000;
     static constexpr qsizetype maxReportedHostLength = 253;
@@ -53,6 +65,9 @@ public:
 
     // Replaces both callbacks; a null one falls back to the idle state or to doing nothing.
     void configure(StateProvider stateProvider, BlockedHandler onBlocked);
+    // The executables whose connections are the native host's; the next start() reads them (their links
+    // resolved). By default the installed native host and the one beside the running program.
+    void setNativeHosts(QStringList executables);
 
     // start, stop and the two readings wait for the bridge thread: never call them from a callback.
     // Returns once the bridge listens or has logged why it cannot; does nothing while listening.
@@ -60,6 +75,7 @@ public:
     // Closes every connection and the listener and removes the socket file, listening or not.
     void stop();
     bool isRunning() const;
+    // The connections being served, the native host's among them; not those waiting their turn.
     int connectionCount() const;
 
     const QString& socketPath() const { return m_socketPath; }

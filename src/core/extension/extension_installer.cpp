@@ -94,16 +94,19 @@ ExtensionInstaller ExtensionInstaller::companion(std::optional<QString> hostPath
 
 QString ExtensionInstaller::defaultHostPath()
 {
-    const QString installed = installedPath(QStringLiteral("libexec/tolvane/") + QLatin1String(nativeHostName));
-    if (ExecutableLocation::isExecutableFile(installed))
-        return installed;
-    const QString folder = executableFolder();
-    if (!folder.isEmpty()) {
-        const QString beside = folder + u'/' + QLatin1String(nativeHostName);
-        if (ExecutableLocation::isExecutableFile(beside))
-            return beside;
+    for (const QString& path : hostPaths()) {
+        if (ExecutableLocation::isExecutableFile(path))
+            return path;
     }
-    return installed;
+    return hostPaths().front();
+}
+
+QStringList ExtensionInstaller::hostPaths()
+{
+    QStringList paths{installedPath(QStringLiteral("libexec/tolvane/") + QLatin1String(nativeHostName))};
+    if (const QString folder = executableFolder(); !folder.isEmpty())
+        paths.append(folder + u'/' + QLatin1String(nativeHostName));
+    return paths;
 }
 
 QJsonObject ExtensionInstaller::manifest(BrowserKind kind) const

@@ -52,6 +52,9 @@ public:
     // The installed native host (<prefix>/libexec/tolvane beside <prefix>/bin), else the one beside the
     // running executable (the build tree); the installed path when neither exists.
     static QString defaultHostPath();
+    // Both places a native host of this program may run from: the installed one and the one beside the
+    // running executable.
+    static QStringList hostPaths();
 
     void setAllowedOrigins(QStringList origins) { m_allowedOrigins = std::move(origins); }
     void setAllowedExtensions(QStringList extensions) { m_allowedExtensions = std::move(extensions); }
