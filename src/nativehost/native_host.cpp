@@ -1,5 +1,7 @@
 #include "native_host.h"
 
+#include <chrono>
+
 #include "extension/extension_state.h"
 #include "model/app_info.h"
 #include "platform/unix_socket.h"
@@ -7,9 +9,19 @@
 namespace tolvane::NativeHost {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// Bounds the stream's next reads and writes by what is left until the deadline; false once it has passed.
+bool limitTo(UnixSocket::Stream& stream, Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 && stream.setTimeout(int(left));
+}
+
 // The first message the application sends back; frames it cannot use are skipped, one over the limit as
-// its bytes arrive, so the host waits for a valid reply or the close holding no more than a frame.
-std::optional<Message> readReply(UnixSocket::Stream& stream)
+// its bytes arrive, so the host waits for a valid reply or the close holding no more than a frame, and
+// no longer than the deadline.
+std::optional<Message> readReply(UnixSocket::Stream& stream, Clock::time_point deadline)
 {
     NativeMessaging::Decoder decoder;
     char buffer[NativeMessaging::receiveChunkBytes];
@@ -17,6 +29,8 @@ std::optional<Message> readReply(UnixSocket::Stream& stream)
         std::vector<Message> messages = decoder.drain();
         if (!messages.empty())
             return std::move(messages.front());
+        if (!limitTo(stream, deadline))
+            return std::nullopt;
         const qint64 count = stream.read(buffer, NativeMessaging::receiveChunkBytes);
         if (count <= 0)
             return std::nullopt;
@@ -44,15 +58,17 @@ std::optional<Message> relay(const Message& request)
     const std::optional<QByteArray> bytes = NativeMessaging::encode(request);
     if (!bytes)
         return std::nullopt;
-    const std::unique_ptr<UnixSocket::Stream> stream = UnixSocket::Stream::connectTo(NativeMessaging::socketPath());
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(replyLimitMs);
+    const std::unique_ptr<UnixSocket::Stream> stream =
+        UnixSocket::Stream::connectTo(NativeMessaging::socketPath(), std::chrono::milliseconds(replyLimitMs));
     if (!stream)
         return std::nullopt;
     // A socket of another user (the shared temporary folder) is not the application's.
     if (stream->peerUid() != UnixSocket::currentUid())
         return std::nullopt;
-    if (!stream->writeAll(bytes->constData(), bytes->size()))
+    if (!limitTo(*stream, deadline) || !stream->writeAll(bytes->constData(), bytes->size()))
         return std::nullopt;
-    return readReply(*stream);
+    return readReply(*stream, deadline);
 }
 
 Message offlineReply(const Message& request)

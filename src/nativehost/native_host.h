@@ -12,6 +12,10 @@ class ByteChannel;
 // per browser message, answering by itself when the application cannot be reached.
 namespace NativeHost {
 
+// How long one message may wait for the application, connecting, sending and reading together: an
+// application that is stopped, or whose queue stays full, is answered for as one that is not running.
+constexpr int replyLimitMs = 2000;
+
 // Reads messages until the browser's input ends or brings an unreadable frame; writes one reply each.
 void run(ByteChannel& input, ByteChannel& output);
 Message respond(const Message& request);

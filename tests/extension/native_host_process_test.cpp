@@ -5,13 +5,17 @@
 
 #include "extension/native_messaging.h"
 #include "platform/unix_socket.h"
+#include "support/child_signal.h"
 #include "support/other_user.h"
+
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <thread>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -360,6 +364,75 @@ TEST_F(NativeHostTest, AnsweredBesideTheUsersOwnSilentAndConnectingClients)
         thread.join();
     EXPECT_EQ(connected.load(), 300) << "every client of the crowd got in, in turn";
     EXPECT_EQ(reports().size(), 10u);
+    EXPECT_EQ(host.finish().exitCode, 0);
+}
+
+namespace {
+
+// A real bridge in a child process of the test's own, so that the test may stop it.
+class ApplicationChild {
+public:
+    ApplicationChild()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TOLVANE_TEST_BRIDGE_SOCKET", NativeMessaging::socketPath());
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QCoreApplication::applicationFilePath(), {});
+        QByteArray said;
+        while (!said.contains("listening") && m_process.waitForReadyRead(10000))
+            said += m_process.readAllStandardOutput();
+        m_listening = said.contains("listening");
+    }
+    ~ApplicationChild()
+    {
+        signalChild(m_process, SIGCONT);
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    bool listening() const { return m_listening; }
+    bool signal(int number) { return signalChild(m_process, number); }
+
+private:
+    QProcess m_process;
+    bool m_listening = false;
+};
+
+} // namespace
+
+// An application stopped (SIGSTOP) accepts nothing and answers nothing: the host waits 2 s for it, whether
+// its connection is queued or its queue is full, and then answers as when it is not running.
+TEST_F(NativeHostTest, AStoppedApplicationIsAnsweredForAfterTwoSeconds)
+{
+    ApplicationChild app;
+    ASSERT_TRUE(app.listening());
+    NativeHostProcess host;
+    host.write(framed(msg({{"type", "ping"}, {"id", "running"}})));
+    ASSERT_EQ(host.readReply(), msg({{"type", "pong"}, {"id", "running"}}));
+    ASSERT_TRUE(app.signal(SIGSTOP));
+
+    std::vector<std::unique_ptr<UnixSocket::Stream>> queued;
+    for (const bool fullQueue : {false, true}) {
+        SCOPED_TRACE(fullQueue ? "its queue full" : "room in its queue");
+        while (fullQueue) {
+            std::unique_ptr<UnixSocket::Stream> stream =
+                UnixSocket::Stream::connectTo(NativeMessaging::socketPath(), std::chrono::milliseconds(100));
+            if (!stream)
+                break;
+            queued.push_back(std::move(stream));
+            ASSERT_LT(queued.size(), 100u) << "the stopped application's queue does not fill";
+        }
+        QElapsedTimer timer;
+        timer.start();
+        host.write(framed(msg({{"type", "get-state"}, {"id", "stopped"}})));
+        EXPECT_EQ(host.readReply(), msg({{"type", "error"}, {"error", "app-not-running"}, {"id", "stopped"}}));
+        EXPECT_GE(timer.elapsed(), 1950);
+        EXPECT_LT(timer.elapsed(), 2500);
+    }
+    ASSERT_TRUE(app.signal(SIGCONT));
+    queued.clear();
+    host.write(framed(msg({{"type", "ping"}, {"id", "again"}})));
+    EXPECT_EQ(host.readReply(), msg({{"type", "pong"}, {"id", "again"}}));
     EXPECT_EQ(host.finish().exitCode, 0);
 }
 
