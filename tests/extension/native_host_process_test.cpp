@@ -1,6 +1,7 @@
 // The real native host, started as a browser starts it: standard input and output as its channel and
 // TMPDIR pointing at a temporary folder, against the real bridge or a scripted stand-in.
 #include "bridge_fixture.h"
+#include "socket_crowd.h"
 #include "test_socket.h"
 
 #include "extension/native_messaging.h"
@@ -16,8 +17,10 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QThread>
@@ -433,6 +436,88 @@ TEST_F(NativeHostTest, AStoppedApplicationIsAnsweredForAfterTwoSeconds)
     queued.clear();
     host.write(framed(msg({{"type", "ping"}, {"id", "again"}})));
     EXPECT_EQ(host.readReply(), msg({{"type", "pong"}, {"id", "again"}}));
+    EXPECT_EQ(host.finish().exitCode, 0);
+}
+
+// The native host's messages are answered in places of their own, never behind the user's other programs:
+// beside talking, silent and pipelining connections that connect again whenever they are closed, many more
+// than the bridge serves at once, each message is answered by the application within a second.
+TEST_F(NativeHostTest, AnsweredBesideTheUsersOwnTalkingSilentAndPipeliningConnections)
+{
+    setState(sampleState());
+    configure();
+    m_bridge.start();
+    const QString path = m_bridge.socketPath();
+    SocketCrowd talking(path, SocketCrowd::Shape::Talking, 60);
+    SocketCrowd silent(path, SocketCrowd::Shape::Silent, 60);
+    SocketCrowd pipelining(path, SocketCrowd::Shape::Pipelining, 60);
+    ASSERT_TRUE(eventually([&] { return talking.replies() > 100 && pipelining.replies() > 100; }));
+    NativeHostProcess host;
+    std::vector<qint64> took;
+    for (int i = 0; i < 20; ++i) {
+        const QString id = QString::number(i);
+        const bool blocked = i % 2 == 0;
+        const Message request = blocked ? msg({{"type", "blocked"}, {"host", "www.alpha.beta"}, {"id", id}})
+                                        : msg({{"type", "ping"}, {"id", id}});
+        const Message reply = blocked ? msg({{"type", "blocked-ack"}, {"blocked", true}, {"id", id}})
+                                      : msg({{"type", "pong"}, {"id", id}});
+        QElapsedTimer timer;
+        timer.start();
+        host.write(framed(request));
+        EXPECT_EQ(host.readReply(), reply) << i;
+        took.push_back(timer.elapsed());
+        QThread::msleep(40);
+    }
+    std::sort(took.begin(), took.end());
+    std::cout << "[ figures  ] the native host beside 60 talking, 60 silent and 60 pipelining connections: "
+              << took.size() << " replies, median " << took[took.size() / 2] << " ms, slowest " << took.back()
+              << " ms\n";
+    EXPECT_LT(took.back(), 1000);
+    EXPECT_EQ(reports().size(), 10u);
+    EXPECT_EQ(host.finish().exitCode, 0);
+}
+
+// Only the native host's own file earns its places: a program that merely bears its name waits its turn
+// like any other, here until the oldest of 32 connections that leave their replies untaken has been open
+// for a second.
+TEST_F(NativeHostTest, AProgramOnlyNamedLikeTheNativeHostWaitsItsTurn)
+{
+    ExtensionState large = sampleState();
+    for (int i = 0; i < 20000; ++i)
+        large.websites.push_back(QStringLiteral("site-%1.example.com").arg(i));
+    setState(large);
+    configure();
+    m_bridge.start();
+    QByteArray untaken;
+    for (int i = 0; i < 50; ++i)
+        untaken += framed(msg({{"type", "get-state"}}));
+    QElapsedTimer sinceHolders;
+    sinceHolders.start();
+    std::vector<std::unique_ptr<TestSocket>> holders;
+    for (int i = 0; i < ExtensionBridge::maxConnections; ++i) {
+        holders.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
+        ASSERT_TRUE(holders.back()->sendRaw(untaken));
+    }
+    ASSERT_TRUE(eventually([&] { return m_bridge.connectionCount() == ExtensionBridge::maxConnections; }));
+
+    const QString impostor = m_home.file("elsewhere/tolvane-native-host");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(impostor).path()));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), impostor));
+    QProcess named;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TOLVANE_TEST_CLIENT_SOCKET", m_bridge.socketPath());
+    named.setProcessEnvironment(environment);
+    named.start(impostor, {});
+    ASSERT_TRUE(named.waitForStarted());
+
+    NativeHostProcess host;
+    host.write(framed(msg({{"type", "ping"}, {"id", "real"}})));
+    EXPECT_EQ(host.readReply(), msg({{"type", "pong"}, {"id", "real"}}));
+    EXPECT_LT(sinceHolders.elapsed(), ExtensionBridge::longOpenMs - 200) << "the real one was not served ahead";
+
+    ASSERT_TRUE(named.waitForFinished(10000));
+    EXPECT_EQ(named.exitCode(), 0) << "answered once a place was given up";
+    EXPECT_GE(sinceHolders.elapsed(), ExtensionBridge::longOpenMs);
     EXPECT_EQ(host.finish().exitCode, 0);
 }
 
