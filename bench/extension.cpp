@@ -3,6 +3,7 @@
 #include "extension/extension_bridge.h"
 #include "extension/host_matcher.h"
 #include "extension/native_messaging.h"
+#include "extension/socket_crowd.h"
 #include "platform/unix_socket.h"
 
 #include <benchmark/benchmark.h>
@@ -11,8 +12,10 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -321,5 +324,87 @@ void BM_NativeHostStartToFirstReplyRelayed(benchmark::State& state)
     nativeHostFirstReply(state);
 }
 BENCHMARK(BM_NativeHostStartToFirstReplyRelayed)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// The native host's replies beside 600 connections of the user's own programs that connect again whenever
+// they are closed (talking, silent or pipelining), or quiet; each message is timed from its write to the
+// host's standard input to its reply on the host's standard output, through the real bridge.
+void BM_NativeHostBesideACrowd(benchmark::State& state)
+{
+    prepareProcess();
+    const int shape = int(state.range(0));
+    const int connections = int(state.range(1));
+    QTemporaryDir folder;
+    const QString path = folder.path() + u'/' + NativeMessaging::socketName();
+    static const ExtensionState served = stateWith(200);
+    ExtensionBridge bridge(path);
+    bridge.setNativeHosts({QStringLiteral(TOLVANE_NATIVE_HOST)});
+    bridge.configure([] { return served; }, {});
+    bridge.start();
+    std::unique_ptr<test::SocketCrowd> crowd;
+    if (shape > 0)
+        crowd = std::make_unique<test::SocketCrowd>(path, test::SocketCrowd::Shape(shape - 1), connections);
+    // Until the crowd is at it: every connection made once, or a second for the silent ones.
+    QElapsedTimer warming;
+    warming.start();
+    while (crowd && crowd->connects() < connections && warming.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), folder.path());
+    host.setProcessEnvironment(environment);
+    host.start(QStringLiteral(TOLVANE_NATIVE_HOST), {});
+    const QString kinds[] = {QStringLiteral("ping"), QStringLiteral("get-state"), QStringLiteral("blocked")};
+    NativeMessaging::Decoder decoder;
+    std::vector<double> micros;
+    qsizetype offline = 0;
+    const qint64 repliesBefore = crowd ? crowd->replies() : 0;
+    QElapsedTimer measuring;
+    measuring.start();
+    for (auto _ : state) {
+        const QString kind = kinds[micros.size() % 3];
+        const QByteArray request =
+            *NativeMessaging::encode({{QStringLiteral("type"), kind},
+                                      {QStringLiteral("host"), QStringLiteral("site-7.example.com")},
+                                      {QStringLiteral("id"), QStringLiteral("n")}});
+        const auto start = Clock::now();
+        host.write(request);
+        std::vector<Message> replies;
+        while ((replies = decoder.drain()).empty()) {
+            if (!host.waitForReadyRead(10000)) {
+                state.SkipWithError("no reply from the native host");
+                return;
+            }
+            decoder.append(host.readAllStandardOutput());
+        }
+        const double elapsed = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        micros.push_back(elapsed);
+        state.SetIterationTime(elapsed / 1e6);
+        if (replies.front().contains(QStringLiteral("appRunning")) ||
+            replies.front().value(QStringLiteral("error")) == QStringLiteral("app-not-running"))
+            ++offline;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    const double seconds = double(measuring.elapsed()) / 1000.0;
+    host.closeWriteChannel();
+    host.waitForFinished(5000);
+    reportPercentiles(state, micros);
+    state.counters["slowest_ms"] = *std::max_element(micros.begin(), micros.end()) / 1000.0;
+    state.counters["offline_replies"] = double(offline);
+    if (crowd) {
+        state.counters["crowd_replies_per_s"] = double(crowd->replies() - repliesBefore) / seconds;
+        state.counters["crowd_connects"] = double(crowd->connects());
+    }
+    crowd.reset();
+}
+BENCHMARK(BM_NativeHostBesideACrowd)
+    ->ArgNames({"crowd", "connections"})
+    ->Args({0, 0})
+    ->Args({1, 600})
+    ->Args({2, 600})
+    ->Args({3, 600})
+    ->Iterations(60)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -423,7 +423,7 @@ TEST_F(NativeHostTest, AStoppedApplicationIsAnsweredForAfterTwoSeconds)
             if (!stream)
                 break;
             queued.push_back(std::move(stream));
-            ASSERT_LT(queued.size(), 100u) << "the stopped application's queue does not fill";
+            ASSERT_LT(queued.size(), 1000u) << "the stopped application's queue does not fill";
         }
         QElapsedTimer timer;
         timer.start();

@@ -24,7 +24,7 @@ public:
     // hand its work to another thread.
     using BlockedHandler = std::function<void(const QString& host, const QString& url)>;
 
-    static constexpr int backlog = 8;
+    static constexpr int backlog = 64;
     static constexpr int maxConnections = 32;
     // The native host's connections have places of their own beside those: the user's other programs,
     // however many, never make it wait. A newcomer of it takes the place of its oldest when all are taken
@@ -35,7 +35,7 @@ public:
     static constexpr int maxWaiting = 256;
     // Connections taken from the socket's queue before the connections are served again, and replies
     // sent on one connection before the others are: a client that keeps asking cannot hold the thread.
-    static constexpr int acceptsPerTurn = 16;
+    static constexpr int acceptsPerTurn = 64;
     static constexpr int repliesPerTurn = 4;
     // A reply the client does not take within this time costs it the connection.
     static constexpr int sendLimitMs = 2000;
