@@ -67,6 +67,19 @@ TEST(RuleDetection, AnAddressIsReducedToItsHostName)
         {QStringLiteral("/a.example"), QStringLiteral("/a.example")},
         {QStringLiteral("user@video"), QStringLiteral("user@video")},
         {QStringLiteral("a.example/@user"), QStringLiteral("a.example")},
+        // Globs over addresses, and hosts of "*" alone, are kept whole: never widened to every site.
+        {QStringLiteral("*/watch?v=*"), QStringLiteral("*/watch?v=*")},
+        {QStringLiteral(" */shorts/* "), QStringLiteral("*/shorts/*")},
+        {QStringLiteral("*.video.com/shorts/*"), QStringLiteral("*.video.com/shorts/*")},
+        {QStringLiteral("video.com/watch#t=*"), QStringLiteral("video.com/watch#t=*")},
+        {QStringLiteral("https://*.video.com/watch?v=*"), QStringLiteral("https://*.video.com/watch?v=*")},
+        {QStringLiteral("https://*/watch"), QStringLiteral("https://*/watch")},
+        {QStringLiteral("*/shorts"), QStringLiteral("*/shorts")},
+        {QStringLiteral("*.*/x"), QStringLiteral("*.*/x")},
+        {QStringLiteral("*:8080"), QStringLiteral("*:8080")},
+        {QStringLiteral("user@*/x"), QStringLiteral("user@*/x")},
+        {QStringLiteral("*@video.com/x"), QStringLiteral("video.com")},
+        {QStringLiteral("*.中文网.com/新闻"), QStringLiteral("*.中文网.com")},
     };
     for (const auto& [typed, expected] : cases)
         EXPECT_EQ(RuleDetection::reduceToHost(typed), expected) << typed.toStdString();

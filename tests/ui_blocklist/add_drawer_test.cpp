@@ -53,6 +53,10 @@ TEST_F(AddDrawerTest, AddsEachKindOfWebsiteRule)
         {"短视频", "匹配预览：匹配标题 / 地址含「短视频」的页面", "短视频", RuleType::Keyword},
         {"https://www.zhihu.com:443/hot?x=1", "匹配预览：匹配 www.zhihu.com 及其子域名的所有页面", "www.zhihu.com",
          RuleType::Domain},
+        {"*/watch?v=*", "匹配预览：匹配 */watch?v=* 对应的所有域名", "*/watch?v=*", RuleType::Wildcard},
+        {"a_b.under.com",
+         "匹配预览：匹配 a_b.under.com 及其子域名的所有页面（hosts 文件无法写入该域名，仅由浏览器扩展拦截）",
+         "a_b.under.com", RuleType::Domain},
     };
     for (const Case& c : cases) {
         open();

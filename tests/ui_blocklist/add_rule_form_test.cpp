@@ -28,6 +28,13 @@ TEST(AddRuleForm, WebsiteDetectionPreviewAndValidity)
         {"müller.at", true, "匹配 müller.at 及其子域名的所有页面", "müller.at", RuleType::Domain},
         {"中文网.com", true, "匹配 中文网.com 及其子域名的所有页面", "中文网.com", RuleType::Domain},
         {"https://bücher.de/x", true, "匹配 bücher.de 及其子域名的所有页面", "bücher.de", RuleType::Domain},
+        {"*/watch?v=*", true, "匹配 */watch?v=* 对应的所有域名", "*/watch?v=*", RuleType::Wildcard},
+        {"*/shorts/*", true, "匹配 */shorts/* 对应的所有域名", "*/shorts/*", RuleType::Wildcard},
+        // The hosts file holds no "_", nor a label that begins with "-": the browser extension alone blocks these.
+        {"a_b.under.com", true, "匹配 a_b.under.com 及其子域名的所有页面（hosts 文件无法写入该域名，仅由浏览器扩展拦截）",
+         "a_b.under.com", RuleType::Domain},
+        {"-a.under.com", true, "匹配 -a.under.com 及其子域名的所有页面（hosts 文件无法写入该域名，仅由浏览器扩展拦截）",
+         "-a.under.com", RuleType::Domain},
     };
     for (const Case& c : cases) {
         AddRuleForm form;

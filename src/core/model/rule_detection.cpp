@@ -4,6 +4,7 @@
 #include "model/domain_name.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -55,6 +56,28 @@ QString withoutPort(const QString& authority)
     return host;
 }
 
+// A wildcard host with a label of its own, such as "*.video.com": one of "*" and dots alone is no host,
+// and reducing to it would block every site.
+bool namesAHost(const QString& host)
+{
+    for (const QString& label : host.split(u'.')) {
+        if (std::any_of(label.begin(), label.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+            return true;
+    }
+    return false;
+}
+
+// The host of an address, or no value when the text is a glob over addresses (a "*" after the host, in
+// its path, query or fragment) or its host is no name: those are kept as typed.
+std::optional<QString> hostOf(const QString& address)
+{
+    const QString authority = authorityOf(address);
+    const QString host = withoutPort(withoutUserInformation(authority));
+    if (QStringView(address).mid(authority.size()).contains(u'*') || (host.contains(u'*') && !namesAHost(host)))
+        return std::nullopt;
+    return host;
+}
+
 bool hasWhitespace(const QString& text)
 {
     for (char32_t c : text.toUcs4()) {
@@ -102,16 +125,14 @@ QString reduceToHost(const QString& pattern)
 {
     const QString text = trimWhitespaceAndNewlines(pattern);
     const QRegularExpressionMatch scheme = schemeRegex().match(text);
-    if (scheme.hasMatch()) {
-        const QString authority = authorityOf(text.mid(scheme.capturedLength()));
-        return withoutPort(withoutUserInformation(authority));
-    }
+    if (scheme.hasMatch())
+        return hostOf(text.mid(scheme.capturedLength())).value_or(text);
     if (hasWhitespace(text))
         return text;
-    const QString host = withoutPort(withoutUserInformation(authorityOf(text)));
-    if (host == text || host.isEmpty())
+    const std::optional<QString> host = hostOf(text);
+    if (!host || *host == text || host->isEmpty())
         return text;
-    return host.contains(u'*') || looksLikeDomain(host) ? host : text;
+    return host->contains(u'*') || looksLikeDomain(*host) ? *host : text;
 }
 
 RuleType detect(const QString& pattern)

@@ -15,7 +15,8 @@ bool looksLikeDomain(const QString& text);
 // What a website rule stores for a typed pattern: the text trimmed of white space and line breaks,
 // and, when that is an address (a scheme such as "https://", a user part such as "user:password@", or a
 // host name or wildcard followed by a port, a path, a query or a fragment), its host name alone. Other
-// texts stay as typed.
+// texts stay as typed, and so does a glob over addresses ("*/watch?v=*", "*.video.com/shorts/*": a "*"
+// after the host) and an address whose host is nothing but "*" and dots: a pattern is never widened.
 QString reduceToHost(const QString& pattern);
 // Whether a website rule can hold the pattern as reduceToHost() stored it: not empty, no control
 // character (a NUL, a line break inside), an ASCII form (hasAsciiForm), and, when it is detected as a

@@ -1,6 +1,7 @@
 #include "ui/blocklist/add_rule_form.h"
 
 #include "base/text.h"
+#include "enforcement/blocked_hosts.h"
 #include "model/constants.h"
 #include "model/rule_detection.h"
 
@@ -29,8 +30,14 @@ QString AddRuleForm::preview() const
 {
     if (refusal())
         return QStringLiteral("无法转换为 ASCII 域名，不能拦截");
-    if (tab == BlocklistTab::Websites)
-        return RuleDetection::preview(storedPattern());
+    if (tab == BlocklistTab::Websites) {
+        const QString stored = storedPattern();
+        // A domain the hosts file cannot hold (a "_" in it, say) is blocked in the browser alone.
+        if (RuleDetection::detect(stored) == RuleType::Domain && !stored.isEmpty() &&
+            BlockedHosts::forPatterns({stored}).isEmpty())
+            return RuleDetection::preview(stored) + QStringLiteral("（hosts 文件无法写入该域名，仅由浏览器扩展拦截）");
+        return RuleDetection::preview(stored);
+    }
     const QString process = trimWhitespace(processName);
     return process.isEmpty() ? QStringLiteral("输入进程名后显示匹配预览") : QStringLiteral("进程名匹配：") + process;
 }
