@@ -31,8 +31,9 @@ TEST(AddRuleForm, WebsiteDetectionPreviewAndValidity)
         {"*/watch?v=*", true, "匹配 */watch?v=* 对应的所有域名", "*/watch?v=*", RuleType::Wildcard},
         {"*/shorts/*", true, "匹配 */shorts/* 对应的所有域名", "*/shorts/*", RuleType::Wildcard},
         // The hosts file holds no "_", nor a label that begins with "-": the browser extension alone blocks these.
-        {"a_b.under.com", true, "匹配 a_b.under.com 及其子域名的所有页面（hosts 文件无法写入该域名，仅由浏览器扩展拦截）",
-         "a_b.under.com", RuleType::Domain},
+        {"a_b.under.com", true,
+         "匹配 a_b.under.com 及其子域名的所有页面（hosts 文件无法写入该域名，仅由浏览器扩展拦截）", "a_b.under.com",
+         RuleType::Domain},
         {"-a.under.com", true, "匹配 -a.under.com 及其子域名的所有页面（hosts 文件无法写入该域名，仅由浏览器扩展拦截）",
          "-a.under.com", RuleType::Domain},
     };
@@ -77,6 +78,17 @@ TEST(AddRuleForm, ANameWithoutAnAsciiFormIsRefused)
         form.pattern = QString::fromUtf8(typed);
         EXPECT_EQ(form.refusal(), std::nullopt) << typed;
         EXPECT_TRUE(form.item().has_value()) << typed;
+    }
+    // Texts with no domain shape in either form are keywords, which need no ASCII form.
+    for (const QString& typed : {QStringLiteral("中文 网.com"), QStringLiteral("müller .at"),
+                                 QString(60, u'ü') + QStringLiteral(".com"), QStringLiteral("中文网..com")}) {
+        AddRuleForm form;
+        form.pattern = typed;
+        EXPECT_EQ(form.refusal(), std::nullopt) << typed.toStdString();
+        EXPECT_EQ(form.preview(), QStringLiteral("匹配标题 / 地址含「") + typed + QStringLiteral("」的页面"));
+        const std::optional<BlocklistItem> item = form.item();
+        ASSERT_TRUE(item.has_value()) << typed.toStdString();
+        EXPECT_EQ(std::get<WebsiteRule>(item->rule).type, RuleType::Keyword) << typed.toStdString();
     }
     AddRuleForm apps;
     apps.tab = BlocklistTab::Apps;
