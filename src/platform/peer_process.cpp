@@ -45,12 +45,17 @@ int pinnedPeer(int fd, qint64 pid)
 {
     int pidfd = -1;
     socklen_t length = sizeof pidfd;
-    if (::getsockopt(fd, SOL_SOCKET, peerPidfdOption, &pidfd, &length) == 0 && length == sizeof pidfd && pidfd >= 0) {
-        if (pidOf(pidfd) == pid)
+    if (::getsockopt(fd, SOL_SOCKET, peerPidfdOption, &pidfd, &length) == 0) {
+        if (length == sizeof pidfd && pidfd >= 0 && pidOf(pidfd) == pid)
             return pidfd;
-        ::close(pidfd);
+        if (pidfd >= 0)
+            ::close(pidfd);
         return -1;
     }
+    // Only a kernel without the option is asked by pid: one that has it and fails says the process is gone,
+    // and its pid may be another's by now.
+    if (errno != ENOPROTOOPT)
+        return -1;
     return int(::syscall(SYS_pidfd_open, pid_t(pid), 0u));
 }
 
