@@ -1,10 +1,7 @@
 #include "extension/extension_bridge.h"
 
-#include "base/text.h"
 #include "extension/extension_installer.h"
-#include "extension/host_matcher.h"
 #include "log/log.h"
-#include "model/app_info.h"
 #include "platform/app_paths.h"
 #include "platform/peer_process.h"
 #include "platform/unix_socket.h"
@@ -17,25 +14,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QSocketNotifier>
 #include <QTimer>
 
 namespace tolvane {
-namespace {
-
-QString cutToCharacters(const QString& text, qsizetype limit)
-{
-    // A text of no more UTF-16 units than the limit cannot hold more characters.
-    return text.size() <= limit ? text : leftGraphemes(text, limit);
-}
-
-Message errorReply(const QString& text)
-{
-    return Message{{QStringLiteral("type"), storedValue(OutboundMessage::Error)}, {QStringLiteral("error"), text}};
-}
-
-} // namespace
 
 class ExtensionBridge::Worker : public QObject {
 public:
@@ -43,14 +25,14 @@ public:
         : m_socketPath(std::move(socketPath))
         , m_log(log)
         , m_idleLimit(idleLimit)
+        , m_replies(log)
     {
         m_clock.start();
     }
 
     void configure(StateProvider stateProvider, BlockedHandler onBlocked)
     {
-        m_stateProvider = std::move(stateProvider);
-        m_onBlocked = std::move(onBlocked);
+        m_replies.configure(std::move(stateProvider), std::move(onBlocked));
     }
     void setNativeHosts(QStringList executables) { m_nativeHostPaths = std::move(executables); }
 
@@ -118,20 +100,10 @@ private:
     void closeConnection(int fd);
     void closeIfIdle(int fd);
     void buryClosed();
-    // The reply's frame; hello and get-state carry the state's JSON text, which is rendered once per state,
-    // or say "state too large" when the state does not fit in a message.
-    QByteArray replyFrame(const Message& request);
-    QByteArray withState(const Message& reply, const ExtensionState& state);
-    // "state too large", with the request's id; logged once until a state fits again.
-    QByteArray tooLargeReply(const Message& reply, const QString& size);
-    bool blockedHostMatches(const ExtensionState& state, const QString& host);
-    ExtensionState currentState() const;
-
     const QString m_socketPath;
     Log* const m_log;
     const int m_idleLimit;
-    StateProvider m_stateProvider;
-    BlockedHandler m_onBlocked;
+    BridgeReplies m_replies;
     QElapsedTimer m_clock;
     int m_listener = -1;
     std::unique_ptr<QSocketNotifier> m_acceptNotifier;
@@ -148,18 +120,6 @@ private:
     std::map<int, std::unique_ptr<Connection>> m_connections;
     // Closed connections whose notifiers may still be inside their own signal; freed on the next event.
     std::vector<std::unique_ptr<Connection>> m_closed;
-
-    // The prepared patterns of the last state a "blocked" request was checked against.
-    QStringList m_matchedWebsites;
-    QMap<QString, QStringList> m_matchedExceptions;
-    HostPatternSet m_patterns;
-    // The last state served and its compact JSON text, or, when its patterns alone cannot fit in a message,
-    // no text and how many bytes they take at least.
-    std::optional<ExtensionState> m_renderedState;
-    QByteArray m_renderedJson;
-    qsizetype m_unrenderedBytes = 0;
-    // Whether the last state asked for was too large to send; logged once until one fits again.
-    bool m_stateTooLarge = false;
 };
 
 void ExtensionBridge::Worker::start()
@@ -454,7 +414,7 @@ bool ExtensionBridge::Worker::serve(Connection& connection)
          ++replies) {
         const Message request = std::move(connection.requests.front());
         connection.requests.pop_front();
-        connection.output = replyFrame(request);
+        connection.output = m_replies.replyFrame(request);
         if (!flush(connection))
             return false;
     }
@@ -526,111 +486,6 @@ void ExtensionBridge::Worker::closeIfIdle(int fd)
 void ExtensionBridge::Worker::buryClosed()
 {
     m_closed.clear();
-}
-
-ExtensionState ExtensionBridge::Worker::currentState() const
-{
-    return m_stateProvider ? m_stateProvider() : ExtensionState::idle();
-}
-
-bool ExtensionBridge::Worker::blockedHostMatches(const ExtensionState& state, const QString& host)
-{
-    // Equal lists that share their data compare in constant time, so an unchanged state costs nothing.
-    if (state.websites != m_matchedWebsites || state.exceptions != m_matchedExceptions) {
-        m_patterns = HostPatternSet(state.websites, state.exceptions);
-        m_matchedWebsites = state.websites;
-        m_matchedExceptions = state.exceptions;
-    }
-    return m_patterns.matchesAny(host);
-}
-
-QByteArray ExtensionBridge::Worker::withState(const Message& reply, const ExtensionState& state)
-{
-    if (!m_renderedState || *m_renderedState != state) {
-        // Each pattern takes at least its length, two quotes and a comma: a list that cannot fit is not
-        // rendered (a session's countdown makes a new state every second).
-        qsizetype leastBytes = 0;
-        for (const QString& pattern : state.websites)
-            leastBytes += pattern.size() + 3;
-        const bool fits = leastBytes <= qsizetype(NativeMessaging::maxMessageBytes);
-        m_unrenderedBytes = fits ? 0 : leastBytes;
-        m_renderedJson = fits ? QJsonDocument(state.toJson()).toJson(QJsonDocument::Compact) : QByteArray();
-        m_renderedState = state;
-    }
-    if (m_unrenderedBytes > 0)
-        return tooLargeReply(reply, QStringLiteral("at least %1 bytes").arg(m_unrenderedBytes));
-    // The reply always has a "type", so its text ends in "}" after at least one member.
-    QByteArray json = QJsonDocument(reply).toJson(QJsonDocument::Compact);
-    json.chop(1);
-    json += ",\"state\":";
-    json += m_renderedJson;
-    json += '}';
-    if (json.size() > qsizetype(NativeMessaging::maxMessageBytes))
-        return tooLargeReply(reply, QStringLiteral("%1 bytes").arg(json.size()));
-    m_stateTooLarge = false;
-    return NativeMessaging::frame(json);
-}
-
-QByteArray ExtensionBridge::Worker::tooLargeReply(const Message& reply, const QString& size)
-{
-    // No browser takes a larger message, and the native host drops such a frame and then answers as if the
-    // application were not running: the extension is told what is wrong instead.
-    if (!m_stateTooLarge && m_log)
-        m_log->warn(QStringLiteral("the block state is too large for one browser message"),
-                    QStringLiteral("%1, at most %2").arg(size).arg(NativeMessaging::maxMessageBytes));
-    m_stateTooLarge = true;
-    Message error = errorReply(QStringLiteral("state too large"));
-    if (const auto id = reply.constFind(QStringLiteral("id")); id != reply.constEnd())
-        error.insert(QStringLiteral("id"), *id);
-    return *NativeMessaging::encode(error);
-}
-
-QByteArray ExtensionBridge::Worker::replyFrame(const Message& request)
-{
-    const QString typeKey = QStringLiteral("type");
-    const std::optional<QString> type = NativeMessaging::stringMember(request, typeKey);
-    if (!type)
-        return *NativeMessaging::encode(errorReply(QStringLiteral("missing type")));
-    const std::optional<QString> id = NativeMessaging::stringMember(request, QStringLiteral("id"));
-    const ExtensionState state = currentState();
-
-    Message result;
-    bool carriesState = false;
-    switch (enumFromStored<InboundMessage>(*type).value_or(InboundMessage(-1))) {
-    case InboundMessage::Hello:
-        result = {{typeKey, storedValue(OutboundMessage::Welcome)},
-                  {QStringLiteral("host"), NativeMessaging::hostName()},
-                  {QStringLiteral("version"), AppInfo::version()}};
-        carriesState = true;
-        break;
-    case InboundMessage::Ping:
-        result = {{typeKey, storedValue(OutboundMessage::Pong)}};
-        break;
-    case InboundMessage::GetState:
-        result = {{typeKey, storedValue(OutboundMessage::State)}};
-        carriesState = true;
-        break;
-    case InboundMessage::Blocked: {
-        const QString host = NativeMessaging::stringMember(request, QStringLiteral("host")).value_or(QString());
-        const QString url = NativeMessaging::stringMember(request, QStringLiteral("url")).value_or(QString());
-        if (host.isEmpty()) {
-            result = errorReply(QStringLiteral("missing host"));
-            break;
-        }
-        const bool matched = blockedHostMatches(state, host);
-        // Between sessions too: the extension did block the page, with the state of the session just ended.
-        if (matched && m_onBlocked)
-            m_onBlocked(cutToCharacters(host, maxReportedHostLength), cutToCharacters(url, maxReportedUrlLength));
-        result = {{typeKey, storedValue(OutboundMessage::BlockedAck)}, {QStringLiteral("blocked"), matched}};
-        break;
-    }
-    default:
-        result = errorReply(QStringLiteral("unknown type ") + *type);
-        break;
-    }
-    if (id)
-        result.insert(QStringLiteral("id"), *id);
-    return carriesState ? withState(result, state) : *NativeMessaging::encode(result);
 }
 
 ExtensionBridge::ExtensionBridge(QString socketPath, Log* log, int idleLimit)

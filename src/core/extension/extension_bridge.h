@@ -1,9 +1,7 @@
 #pragma once
 
-#include "extension/extension_state.h"
+#include "extension/bridge_replies.h"
 #include "extension/native_messaging.h"
-
-#include <functional>
 
 #include <QString>
 #include <QStringList>
@@ -19,10 +17,10 @@ class ExtensionBridge {
 public:
     // Called on the bridge thread for every request with a type; must return quickly and never wait for
     // the main thread (the application hands in a copy taken under its snapshot lock).
-    using StateProvider = std::function<ExtensionState()>;
+    using StateProvider = BridgeReplies::StateProvider;
     // Called on the bridge thread for a reported block that matched, whether or not blocking is on; must
     // hand its work to another thread.
-    using BlockedHandler = std::function<void(const QString& host, const QString& url)>;
+    using BlockedHandler = BridgeReplies::BlockedHandler;
 
     static constexpr int backlog = 64;
     static constexpr int maxConnections = 32;
@@ -39,8 +37,8 @@ public:
     static constexpr int repliesPerTurn = 4;
     // A reply the client does not take within this time costs it the connection.
     static constexpr int sendLimitMs = 2000;
-    static constexpr qsizetype maxReportedHostLength = 253;
-    static constexpr qsizetype maxReportedUrlLength = 2048;
+    static constexpr qsizetype maxReportedHostLength = BridgeReplies::maxReportedHostLength;
+    static constexpr qsizetype maxReportedUrlLength = BridgeReplies::maxReportedUrlLength;
 
     // A connection that sends no complete frame for this long is closed, so idle clients cannot take up
     // every connection.
