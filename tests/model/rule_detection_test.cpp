@@ -128,3 +128,40 @@ TEST(RuleDetection, ParseExceptions)
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(RuleDetection::parseExceptions(text), expected) << text.toStdString();
 }
+
+// One classification gives what each step asked of the text before: the trimmed text, what a rule stores,
+// its type, its ASCII form and whether a rule can hold it.
+TEST(RuleDetection, AClassifiedPatternHoldsEveryAnswer)
+{
+    struct Case {
+        QString typed;
+        QString stored;
+        RuleType type;
+        std::optional<QString> ascii;
+        bool usable;
+    };
+    const Case cases[] = {
+        {QStringLiteral(" https://Müller.at/x \n"), QStringLiteral("Müller.at"), RuleType::Domain,
+         QStringLiteral("xn--mller-kva.at"), true},
+        {QStringLiteral("*/watch?v=*"), QStringLiteral("*/watch?v=*"), RuleType::Wildcard,
+         QStringLiteral("*/watch?v=*"), true},
+        {QStringLiteral("短视频"), QStringLiteral("短视频"), RuleType::Keyword, QStringLiteral("短视频"), true},
+        {QStringLiteral("müller..at"), QStringLiteral("müller..at"), RuleType::Domain, std::nullopt, false},
+        {QStringLiteral("a..b"), QStringLiteral("a..b"), RuleType::Domain, QStringLiteral("a..b"), false},
+        {QStringLiteral("https://"), QString(), RuleType::Domain, QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const ClassifiedPattern pattern = RuleDetection::classify(c.typed);
+        EXPECT_EQ(pattern.trimmed, c.typed.trimmed());
+        EXPECT_EQ(pattern.stored, c.stored);
+        EXPECT_EQ(pattern.type, c.type);
+        EXPECT_EQ(pattern.ascii, c.ascii);
+        EXPECT_EQ(pattern.usable, c.usable);
+        EXPECT_EQ(pattern.stored, RuleDetection::reduceToHost(c.typed));
+        EXPECT_EQ(pattern.type, RuleDetection::detect(pattern.stored));
+        EXPECT_EQ(pattern.ascii.has_value(), RuleDetection::hasAsciiForm(pattern.stored));
+        EXPECT_EQ(pattern.usable, RuleDetection::isUsablePattern(pattern.stored));
+        EXPECT_EQ(RuleDetection::preview(pattern), RuleDetection::preview(pattern.stored));
+    }
+}

@@ -97,33 +97,34 @@ bool hasControlCharacter(const QString& text)
     return false;
 }
 
-} // namespace
-
-bool isUsablePattern(const QString& stored)
+RuleType detectTrimmed(const QString& trimmed)
 {
-    if (stored.isEmpty() || hasControlCharacter(stored) || !hasAsciiForm(stored))
+    if (trimmed.isEmpty())
+        return RuleType::Domain;
+    if (trimmed.contains(u'*'))
+        return RuleType::Wildcard;
+    return looksLikeDomain(trimmed) ? RuleType::Domain : RuleType::Keyword;
+}
+
+std::optional<QString> asciiFormOf(const QString& trimmed, RuleType type)
+{
+    if (DomainName::isAscii(trimmed) || type == RuleType::Keyword)
+        return trimmed;
+    return DomainName::ascii(trimmed.toLower());
+}
+
+// The checks of isUsablePattern on a pattern whose type and ASCII form are known.
+bool usableAs(const QString& stored, RuleType type, bool hasAscii)
+{
+    if (stored.isEmpty() || hasControlCharacter(stored) || !hasAscii)
         return false;
-    if (detect(stored) != RuleType::Domain)
+    if (type != RuleType::Domain)
         return true;
     return !hasWhitespace(stored) && !stored.contains(QStringLiteral(".."));
 }
 
-bool hasAsciiForm(const QString& stored)
+QString reduceTrimmed(const QString& text)
 {
-    const QString text = trimWhitespaceAndNewlines(stored);
-    if (DomainName::isAscii(text) || detect(text) == RuleType::Keyword)
-        return true;
-    return DomainName::ascii(text.toLower()).has_value();
-}
-
-bool isUsableName(const QString& text)
-{
-    return !hasControlCharacter(text);
-}
-
-QString reduceToHost(const QString& pattern)
-{
-    const QString text = trimWhitespaceAndNewlines(pattern);
     const QRegularExpressionMatch scheme = schemeRegex().match(text);
     if (scheme.hasMatch())
         return hostOf(text.mid(scheme.capturedLength())).value_or(text);
@@ -135,14 +136,62 @@ QString reduceToHost(const QString& pattern)
     return host->contains(u'*') || looksLikeDomain(*host) ? *host : text;
 }
 
+QString previewOf(const QString& t, RuleType type)
+{
+    if (t.isEmpty())
+        return QStringLiteral("输入后自动识别匹配方式");
+    switch (type) {
+    case RuleType::Domain:
+        return QStringLiteral("匹配 ") + t + QStringLiteral(" 及其子域名的所有页面");
+    case RuleType::Wildcard:
+        return QStringLiteral("匹配 ") + t + QStringLiteral(" 对应的所有域名");
+    case RuleType::Keyword:
+        return QStringLiteral("匹配标题 / 地址含「") + t + QStringLiteral("」的页面");
+    }
+    return {};
+}
+
+} // namespace
+
+ClassifiedPattern classify(const QString& typed)
+{
+    ClassifiedPattern pattern;
+    pattern.trimmed = trimWhitespaceAndNewlines(typed);
+    pattern.stored = reduceTrimmed(pattern.trimmed);
+    // A host cut out of an address is trimmed already, but for a space right after the scheme.
+    const QString stored = trimWhitespaceAndNewlines(pattern.stored);
+    pattern.type = detectTrimmed(stored);
+    pattern.ascii = asciiFormOf(stored, pattern.type);
+    pattern.usable = usableAs(pattern.stored, pattern.type, pattern.ascii.has_value());
+    return pattern;
+}
+
+bool isUsablePattern(const QString& stored)
+{
+    const QString text = trimWhitespaceAndNewlines(stored);
+    const RuleType type = detectTrimmed(text);
+    return usableAs(stored, type, asciiFormOf(text, type).has_value());
+}
+
+bool hasAsciiForm(const QString& stored)
+{
+    const QString text = trimWhitespaceAndNewlines(stored);
+    return asciiFormOf(text, detectTrimmed(text)).has_value();
+}
+
+bool isUsableName(const QString& text)
+{
+    return !hasControlCharacter(text);
+}
+
+QString reduceToHost(const QString& pattern)
+{
+    return reduceTrimmed(trimWhitespaceAndNewlines(pattern));
+}
+
 RuleType detect(const QString& pattern)
 {
-    const QString trimmed = trimWhitespaceAndNewlines(pattern);
-    if (trimmed.isEmpty())
-        return RuleType::Domain;
-    if (trimmed.contains(u'*'))
-        return RuleType::Wildcard;
-    return looksLikeDomain(trimmed) ? RuleType::Domain : RuleType::Keyword;
+    return detectTrimmed(trimWhitespaceAndNewlines(pattern));
 }
 
 bool looksLikeDomain(const QString& text)
@@ -163,17 +212,12 @@ bool looksLikeDomain(const QString& text)
 QString preview(const QString& pattern)
 {
     const QString t = trimWhitespaceAndNewlines(pattern);
-    if (t.isEmpty())
-        return QStringLiteral("输入后自动识别匹配方式");
-    switch (detect(t)) {
-    case RuleType::Domain:
-        return QStringLiteral("匹配 ") + t + QStringLiteral(" 及其子域名的所有页面");
-    case RuleType::Wildcard:
-        return QStringLiteral("匹配 ") + t + QStringLiteral(" 对应的所有域名");
-    case RuleType::Keyword:
-        return QStringLiteral("匹配标题 / 地址含「") + t + QStringLiteral("」的页面");
-    }
-    return {};
+    return previewOf(t, detectTrimmed(t));
+}
+
+QString preview(const ClassifiedPattern& pattern)
+{
+    return previewOf(trimWhitespaceAndNewlines(pattern.stored), pattern.type);
 }
 
 QStringList parseExceptions(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/classified_pattern.h"
 #include "model/enums.h"
 
 #include <QString>
@@ -7,6 +8,9 @@
 
 namespace tolvane::RuleDetection {
 
+// The typed pattern trimmed, reduced to what a rule stores (reduceToHost), its type (detect), its ASCII
+// form (hasAsciiForm) and whether a rule can hold it (isUsablePattern), each found once.
+ClassifiedPattern classify(const QString& typed);
 // Domain, wildcard (any "*") or keyword, after trimming white space and line breaks.
 RuleType detect(const QString& pattern);
 // Whether a run of letters, digits or hyphens, a dot and a run of letters, digits, dots or hyphens
@@ -30,6 +34,8 @@ bool hasAsciiForm(const QString& stored);
 bool isUsableName(const QString& text);
 // One line telling the user how the typed pattern will match.
 QString preview(const QString& pattern);
+// The same for what a classified pattern stores.
+QString preview(const ClassifiedPattern& pattern);
 // Splits a typed exception list at ",", "，", space, tab and line feed; pieces are trimmed, not
 // lower-cased or de-duplicated.
 QStringList parseExceptions(const QString& text);

@@ -120,10 +120,10 @@ FocusConfig sanitizeFocusConfig(const FocusConfig& imported)
 }
 
 // The pattern a typed rule would store, when it can be a rule at all.
-std::optional<QString> usablePattern(const WebsiteRule& rule)
+std::optional<ClassifiedPattern> usablePattern(const WebsiteRule& rule)
 {
-    const QString pattern = RuleDetection::reduceToHost(trimWhitespace(rule.pattern));
-    if (!RuleDetection::isUsablePattern(pattern))
+    ClassifiedPattern pattern = RuleDetection::classify(trimWhitespace(rule.pattern));
+    if (!pattern.usable)
         return std::nullopt;
     return pattern;
 }
@@ -147,12 +147,12 @@ Blocklist sanitizeBlocklist(const Blocklist& imported)
 
     std::unordered_set<QString> websiteIds;
     for (const WebsiteRule& rule : imported.websites) {
-        const std::optional<QString> pattern = usablePattern(rule);
+        const std::optional<ClassifiedPattern> pattern = usablePattern(rule);
         if (!pattern)
             continue;
         WebsiteRule cleaned = rule;
-        cleaned.pattern = *pattern;
-        cleaned.type = RuleDetection::detect(*pattern);
+        cleaned.pattern = pattern->stored;
+        cleaned.type = pattern->type;
         cleaned.hits = std::max<qint64>(rule.hits, 0);
         QStringList exceptions;
         for (const QString& exception : rule.exceptions)

@@ -6,10 +6,24 @@
 #include "model/rule_detection.h"
 
 namespace tolvane {
+namespace {
+
+// A name in another script without an ASCII form would block nothing.
+bool refused(const ClassifiedPattern& pattern)
+{
+    return !pattern.stored.isEmpty() && !pattern.ascii;
+}
+
+QString refusalText()
+{
+    return QStringLiteral("无法添加：该域名没有对应的 ASCII 形式，浏览器与 hosts 文件都无法拦截它，请检查拼写。");
+}
+
+} // namespace
 
 QString AddRuleForm::storedPattern() const
 {
-    return RuleDetection::reduceToHost(pattern);
+    return RuleDetection::classify(pattern).stored;
 }
 
 bool AddRuleForm::valid() const
@@ -21,22 +35,23 @@ bool AddRuleForm::valid() const
 
 std::optional<QString> AddRuleForm::refusal() const
 {
-    if (tab != BlocklistTab::Websites || !valid() || RuleDetection::hasAsciiForm(storedPattern()))
+    if (tab != BlocklistTab::Websites || !refused(RuleDetection::classify(pattern)))
         return std::nullopt;
-    return QStringLiteral("无法添加：该域名没有对应的 ASCII 形式，浏览器与 hosts 文件都无法拦截它，请检查拼写。");
+    return refusalText();
 }
 
 QString AddRuleForm::preview() const
 {
-    if (refusal())
-        return QStringLiteral("无法转换为 ASCII 域名，不能拦截");
     if (tab == BlocklistTab::Websites) {
-        const QString stored = storedPattern();
+        const ClassifiedPattern classified = RuleDetection::classify(pattern);
+        if (refused(classified))
+            return QStringLiteral("无法转换为 ASCII 域名，不能拦截");
         // A domain the hosts file cannot hold (a "_" in it, say) is blocked in the browser alone.
-        if (RuleDetection::detect(stored) == RuleType::Domain && !stored.isEmpty() &&
-            BlockedHosts::forPatterns({stored}).isEmpty())
-            return RuleDetection::preview(stored) + QStringLiteral("（hosts 文件无法写入该域名，仅由浏览器扩展拦截）");
-        return RuleDetection::preview(stored);
+        if (classified.type == RuleType::Domain && !classified.stored.isEmpty() &&
+            BlockedHosts::forPatterns({classified.stored}).isEmpty())
+            return RuleDetection::preview(classified) +
+                   QStringLiteral("（hosts 文件无法写入该域名，仅由浏览器扩展拦截）");
+        return RuleDetection::preview(classified);
     }
     const QString process = trimWhitespace(processName);
     return process.isEmpty() ? QStringLiteral("输入进程名后显示匹配预览") : QStringLiteral("进程名匹配：") + process;
@@ -60,13 +75,16 @@ QStringList AddRuleForm::suggestions() const
 
 std::optional<BlocklistItem> AddRuleForm::item(bool withExceptions) const
 {
-    if (!valid() || refusal())
-        return std::nullopt;
-    if (tab == BlocklistTab::Apps)
+    if (tab == BlocklistTab::Apps) {
+        if (!valid())
+            return std::nullopt;
         return BlocklistItem::app(AppRule::create(trimWhitespace(appName), trimWhitespace(processName)));
-    const QString stored = storedPattern();
+    }
+    const ClassifiedPattern classified = RuleDetection::classify(pattern);
+    if (classified.stored.isEmpty() || refused(classified))
+        return std::nullopt;
     return BlocklistItem::website(
-        WebsiteRule::create(stored, RuleDetection::detect(stored), std::nullopt, true, 0,
+        WebsiteRule::create(classified.stored, classified.type, std::nullopt, true, 0,
                             withExceptions ? RuleDetection::parseExceptions(exceptions) : QStringList()));
 }
 
