@@ -386,6 +386,73 @@ TEST_F(ExtensionBridgeTest, ConnectionsThatKeepBusyGiveWayOnceLongOpen)
     }
 }
 
+// Beyond the 32 places, 256 connections wait their turn accepted; the next newcomer is closed at once, and
+// those waiting keep their turn. The places are held by connections that leave their replies untaken, which
+// give way only once open for a second.
+TEST_F(ExtensionBridgeTest, At256WaitingTheNextNewcomerIsClosed)
+{
+    ExtensionState large = sampleState();
+    for (int i = 0; i < 20000; ++i)
+        large.websites.push_back(QStringLiteral("site-%1.example.com").arg(i));
+    setState(large);
+    configure();
+    m_bridge.start();
+    QByteArray untaken;
+    for (int i = 0; i < 50; ++i)
+        untaken += *NativeMessaging::encode(msg({{"type", "get-state"}}));
+    std::vector<std::unique_ptr<TestSocket>> holders;
+    for (int i = 0; i < ExtensionBridge::maxConnections; ++i) {
+        holders.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
+        ASSERT_TRUE(holders.back()->sendRaw(untaken));
+    }
+    ASSERT_TRUE(eventually([&] { return m_bridge.connectionCount() == ExtensionBridge::maxConnections; }));
+    std::vector<std::unique_ptr<TestSocket>> waiting;
+    for (int i = 0; i < 256; ++i) {
+        waiting.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
+        ASSERT_TRUE(waiting.back()->connected());
+    }
+    TestSocket newcomer(m_bridge.socketPath());
+    ASSERT_TRUE(newcomer.connected());
+    EXPECT_TRUE(newcomer.waitForClose(500)) << "a newcomer beyond those waiting is closed at once";
+    EXPECT_FALSE(waiting.back()->waitForClose(0)) << "the last one waiting keeps its turn";
+    ASSERT_TRUE(waiting.front()->send(msg({{"type", "ping"}, {"id", "first"}})));
+    EXPECT_EQ(waiting.front()->readMessage(), msg({{"type", "pong"}, {"id", "first"}}));
+}
+
+// A connection of the native host is served at once in a place of its own, whatever holds the others; of
+// more than 8 at once, the oldest gives way to the newcomer. The test program stands for the native host
+// here, so each of its connections is one.
+TEST_F(ExtensionBridgeTest, TheNativeHostHasEightPlacesOfItsOwn)
+{
+    ExtensionBridge ordinary(m_home.file("tmp/ordinary.sock"), &m_log);
+    ordinary.setNativeHosts({});
+    ordinary.start();
+    m_bridge.setNativeHosts({QCoreApplication::applicationFilePath()});
+    m_bridge.start();
+    std::vector<std::unique_ptr<TestSocket>> natives;
+    for (int i = 0; i < 8; ++i) {
+        natives.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
+        ASSERT_TRUE(natives.back()->send(msg({{"type", "ping"}, {"id", QString::number(i)}})));
+        ASSERT_EQ(natives.back()->readMessage(), msg({{"type", "pong"}, {"id", QString::number(i)}}));
+    }
+    TestSocket newcomer(m_bridge.socketPath());
+    ASSERT_TRUE(newcomer.send(msg({{"type", "ping"}, {"id", "new"}})));
+    EXPECT_EQ(newcomer.readMessage(), msg({{"type", "pong"}, {"id", "new"}}));
+    EXPECT_TRUE(natives.front()->waitForClose(1000)) << "the oldest gave way";
+    for (std::size_t i = 1; i < natives.size(); ++i)
+        EXPECT_FALSE(natives[i]->waitForClose(0)) << i;
+    EXPECT_EQ(m_bridge.connectionCount(), 8);
+    // The same program is no native host to a bridge that knows none: its connections take general places.
+    std::vector<std::unique_ptr<TestSocket>> general;
+    for (int i = 0; i < 8 + 1; ++i) {
+        general.push_back(std::make_unique<TestSocket>(ordinary.socketPath()));
+        ASSERT_TRUE(general.back()->send(msg({{"type", "ping"}})));
+        ASSERT_TRUE(general.back()->readMessage());
+    }
+    EXPECT_FALSE(general.front()->waitForClose(100));
+    EXPECT_EQ(ordinary.connectionCount(), 8 + 1);
+}
+
 // Frames that are no requests get no reply; one over the limit is skipped as its bytes arrive, and the
 // request after it is answered on the same connection.
 TEST_F(ExtensionBridgeTest, MalformedAndOversizedFramesAreDroppedTheConnectionStays)

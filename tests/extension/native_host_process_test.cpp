@@ -361,7 +361,7 @@ TEST_F(NativeHostTest, AnsweredBesideTheUsersOwnSilentAndConnectingClients)
     std::cout << "[ figures  ] the native host beside 40 silent and 300 connecting clients: " << took.size()
               << " replies, median " << took[took.size() / 2] << " ms, slowest " << took.back() << " ms\n";
     EXPECT_LT(took.back(), 1000);
-    EXPECT_LE(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
+    EXPECT_LE(m_bridge.connectionCount(), ExtensionBridge::maxConnections + ExtensionBridge::nativeHostPlaces);
     done = true;
     for (std::thread& thread : crowd)
         thread.join();
