@@ -364,3 +364,35 @@ TEST_F(SessionEndKillTest, AnEndTheStatisticsDroppedIsNotCountedAgain)
     EXPECT_EQ(StatsLog::fromJson(test::readBytes(AppPaths::statsFile())).allTotals().sessions, 1);
     EXPECT_EQ(uncountedEndsInStateFile(), 0u);
 }
+
+// A scheduled session whose window ends while the state file cannot be written is stopped and, killed then,
+// found running by the next start, which ends it at once: it counts the focus time the state file last held
+// of it.
+TEST_F(SessionEndKillTest, AScheduledSessionEndingOnAFullDiskCountsWhatTheStateFileHeld)
+{
+    AppState state = withRules(AppState());
+    state.settings.locale = Locale::ZhHans;
+    state.focusSchedules = {schedule("k", everyDay, 600, 602)};
+    startAt(local(3, 4, 10, 0), state);
+    poll();
+    ASSERT_TRUE(session().isActive());
+    advance(60s);
+    const std::optional<AppState> held = stateFile();
+    ASSERT_TRUE(held && held->focusSession.isActive());
+    const qint64 heldSeconds = held->focusSession.elapsedSec;
+    ASSERT_GE(heldSeconds, 60);
+    {
+        test::FileSizeLimit full(8 * 1024);
+        ASSERT_TRUE(full.holds());
+        advance(70s);
+        ASSERT_FALSE(session().isActive());
+        EXPECT_TRUE(stateFileRuns());
+        full.lift();
+    }
+    killAndRelaunchAt(world->timers.now().addSecs(1));
+    advance(2s);
+    EXPECT_FALSE(session().isActive());
+    const std::vector<StatEventRecord> ends = environment->stats().recent(StatEvent::SessionEnd, 100);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends.front().durationMs, std::optional<qint64>(heldSeconds * 1000));
+}
