@@ -347,6 +347,8 @@ TEST_F(ImportTest, AnImportOnAFullDiskChangesNeitherFileNorTheRunningState)
         const QByteArray stateBefore = test::readBytes(AppPaths::stateFile());
         const QByteArray statsBefore = test::readBytes(AppPaths::statsFile());
         const AppState before = store->state();
+        // Room for a state like the running one: what does not fit is what the import adds.
+        ASSERT_LT(stateBefore.size(), 12 * 1024);
         ASSERT_TRUE(disk->fillBut(16 * 1024));
 
         const auto refused = store->importBundle(bundleOf(c.imported, &c.statistics));
