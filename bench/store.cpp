@@ -1,13 +1,17 @@
 // The store's hot paths on a state with 2,000 website rules: one change with its save, and one tick
 // of a running session (the save it schedules does not run on the tick's path); and the check an export
-// makes that its parts fit a state file, with 2,000 and 100,000 rules.
+// makes that its parts fit a state file, with 2,000 and 100,000 rules; and what the main thread does for one
+// blocked report short in characters and long in bytes.
+#include "base/text.h"
 #include "log/log.h"
+#include "stats/stats_log.h"
 #include "store/state_store.h"
 #include "transfer/transfer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace tolvane;
@@ -112,8 +116,40 @@ void exportCheck(benchmark::State& bench)
     }
 }
 
+// One report of 253 characters of 1,300 combining marks each (about 900 KB as a browser message), kept as the
+// bridge cuts it (argument 0: in characters only, as it was; 1: in UTF-16 units as well), recorded as the
+// application does (the recent blocks and a statistics event), with both files saved. Twenty such reports
+// come first, so the recent blocks are full of them.
+void blockReport(benchmark::State& bench)
+{
+    const bool bounded = bench.range(0) == 1;
+    const QString heavy = QStringLiteral("a") + QString(1300, QChar(0x0301));
+    const QString host = heavy.repeated(253) + QStringLiteral(".com");
+    const QString url = QStringLiteral("https://x/") + heavy.repeated(90);
+    const auto cut = [&](const QString& text, qsizetype limit) {
+        return bounded ? leftGraphemesWithin(text, limit, 4 * limit) : leftGraphemes(text, limit);
+    };
+    Fixture f;
+    StatsLog stats;
+    const QString statsFile = f.dir.filePath(QStringLiteral("stats.json"));
+    const auto report = [&] {
+        const QString label = cut(host, 253);
+        f.store->recordBlock(label, BlockKind::Website);
+        stats.record(StatEvent::SiteBlocked, {.host = label, .reason = cut(url, 2048)});
+        f.store->save();
+        stats.save(statsFile);
+    };
+    for (int i = 0; i < 20; ++i)
+        report();
+    for (auto _ : bench)
+        report();
+    bench.counters["state KiB"] = double(QFileInfo(f.store->fileUrl()).size()) / 1024;
+    bench.counters["stats KiB"] = double(QFileInfo(statsFile).size()) / 1024;
+}
+
 } // namespace
 
+BENCHMARK(blockReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(exportCheck)
     ->Arg(2000)
     ->Arg(100000)

@@ -280,7 +280,12 @@ bool HelperDaemon::stillWanted(const Connection& connection)
 
 void HelperDaemon::reply(int fd, const Message& request)
 {
-    send(fd, m_service.handle(request));
+    // A long write may outlast the client's wait: the file is replaced only if the client still waits.
+    const Connection& connection = *m_connections.at(fd);
+    m_shell.setReplaceCheck([this, &connection] { return stillWanted(connection); });
+    const QJsonObject answer = m_service.handle(request);
+    m_shell.setReplaceCheck({});
+    send(fd, answer);
 }
 
 void HelperDaemon::send(int fd, const QJsonObject& answer)

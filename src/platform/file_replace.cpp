@@ -5,6 +5,7 @@
 #include "platform/temporary_name.h"
 
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,24 +33,6 @@ bool writeAll(int fd, const QByteArray& bytes)
         left -= written;
     }
     return true;
-}
-
-// Puts the written temporary file in place of the target; on failure it is removed.
-std::optional<QString> closeAndRename(int fd, const QByteArray& temporary, const QByteArray& native,
-                                      const QString& target)
-{
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return systemError(QStringLiteral("cannot write a temporary file beside"), target, error);
-    }
-    if (::rename(temporary.constData(), native.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return systemError(QStringLiteral("cannot replace"), target, error);
-    }
-    syncFolderAfterRename(target);
-    return std::nullopt;
 }
 
 mode_t modeOf(QFileDevice::Permissions permissions)
@@ -122,7 +105,10 @@ bool isWritable(const QString& path)
     return ::faccessat(AT_FDCWD, native.constData(), W_OK, AT_EACCESS) == 0;
 }
 
-std::optional<QString> replaceKeepingOwner(const QString& target, const QByteArray& bytes)
+std::variant<Staged, QString> closeStaged(int fd, QByteArray temporary, const QByteArray& native,
+                                          const QString& target);
+
+std::variant<Staged, QString> stageKeepingOwner(const QString& target, const QByteArray& bytes)
 {
     const QByteArray native = QFile::encodeName(target);
 
@@ -163,11 +149,63 @@ std::optional<QString> replaceKeepingOwner(const QString& target, const QByteArr
         return fail(QStringLiteral("cannot set the mode for"));
     if (::fsync(fd) != 0)
         return fail(QStringLiteral("cannot flush a temporary file beside"));
-    return closeAndRename(fd, temporary, native, target);
+    return closeStaged(fd, std::move(temporary), native, target);
 }
 
-std::optional<QString> replace(const QString& path, const QByteArray& bytes,
-                               std::optional<QFileDevice::Permissions> permissions, Links links)
+std::optional<QString> replaceKeepingOwner(const QString& target, const QByteArray& bytes)
+{
+    std::variant<Staged, QString> staged = stageKeepingOwner(target, bytes);
+    if (QString* error = std::get_if<QString>(&staged))
+        return std::move(*error);
+    return std::get<Staged>(staged).commit();
+}
+
+std::variant<Staged, QString> closeStaged(int fd, QByteArray temporary, const QByteArray& native, const QString& target)
+{
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return systemError(QStringLiteral("cannot write a temporary file beside"), target, error);
+    }
+    return Staged(std::move(temporary), native, target);
+}
+
+Staged::Staged(QByteArray temporary, QByteArray native, QString target)
+    : m_temporary(std::move(temporary))
+    , m_native(std::move(native))
+    , m_target(std::move(target))
+{
+}
+
+Staged::Staged(Staged&& other) noexcept
+    : m_temporary(std::exchange(other.m_temporary, {}))
+    , m_native(std::move(other.m_native))
+    , m_target(std::move(other.m_target))
+{
+}
+
+Staged::~Staged()
+{
+    if (!m_temporary.isEmpty())
+        ::unlink(m_temporary.constData());
+}
+
+std::optional<QString> Staged::commit()
+{
+    const QByteArray temporary = std::exchange(m_temporary, {});
+    if (temporary.isEmpty())
+        return systemError(QStringLiteral("cannot replace"), m_target, ENOENT);
+    if (::rename(temporary.constData(), m_native.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return systemError(QStringLiteral("cannot replace"), m_target, error);
+    }
+    syncFolderAfterRename(m_target);
+    return std::nullopt;
+}
+
+std::variant<Staged, QString> stage(const QString& path, const QByteArray& bytes,
+                                    std::optional<QFileDevice::Permissions> permissions, Links links)
 {
     struct stat existing {};
     QByteArray native = QFile::encodeName(path);
@@ -208,7 +246,16 @@ std::optional<QString> replace(const QString& path, const QByteArray& bytes,
         return fail(QStringLiteral("cannot write a temporary file beside"));
     if (::fdatasync(fd) != 0)
         return fail(QStringLiteral("cannot flush a temporary file beside"));
-    return closeAndRename(fd, temporary, native, target);
+    return closeStaged(fd, std::move(temporary), native, target);
+}
+
+std::optional<QString> replace(const QString& path, const QByteArray& bytes,
+                               std::optional<QFileDevice::Permissions> permissions, Links links)
+{
+    std::variant<Staged, QString> staged = stage(path, bytes, permissions, links);
+    if (QString* error = std::get_if<QString>(&staged))
+        return std::move(*error);
+    return std::get<Staged>(staged).commit();
 }
 
 } // namespace tolvane::FileReplace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <variant>
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -30,6 +31,37 @@ std::optional<QString> replaceKeepingOwner(const QString& target, const QByteArr
 // of a replaced link) gets 0666 less the umask. Returns an English error text on failure.
 std::optional<QString> replace(const QString& target, const QByteArray& bytes,
                                std::optional<QFileDevice::Permissions> permissions, Links links);
+
+// A replacement written and flushed beside its target, not yet in its place: commit() renames it over the
+// target, so several files can be written first and put in place only once all of them are. One dropped
+// uncommitted is removed and leaves the target as it was.
+class Staged {
+public:
+    Staged(Staged&& other) noexcept;
+    Staged& operator=(Staged&&) = delete;
+    Staged(const Staged&) = delete;
+    ~Staged();
+
+    // Renames it into place; the English error text on failure, when the target stays as it was.
+    std::optional<QString> commit();
+
+private:
+    // Closes the written temporary file and hands it over; on failure it is removed.
+    friend std::variant<Staged, QString> closeStaged(int fd, QByteArray temporary, const QByteArray& native,
+                                                     const QString& target);
+    Staged(QByteArray temporary, QByteArray native, QString target);
+
+    QByteArray m_temporary;
+    QByteArray m_native;
+    QString m_target;
+};
+
+// Writes what replaceKeepingOwner() would, without the rename; the English error text on failure.
+std::variant<Staged, QString> stageKeepingOwner(const QString& target, const QByteArray& bytes);
+
+// Writes what replace() would, without the rename; the English error text on failure, the target untouched.
+std::variant<Staged, QString> stage(const QString& target, const QByteArray& bytes,
+                                    std::optional<QFileDevice::Permissions> permissions, Links links);
 
 // Flushes the folder entries of the folder that holds `path` to the disk, so a rename in it survives a
 // power loss. A file system that cannot flush a folder counts as done. Returns an English error text on

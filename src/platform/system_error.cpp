@@ -1,5 +1,6 @@
 #include "platform/system_error.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace tolvane {
@@ -12,6 +13,15 @@ QString systemError(int error)
 QString systemError(const QString& what, const QString& path, int error)
 {
     return QStringLiteral("%1 %2: %3").arg(what, path, systemError(error));
+}
+
+bool reportsNoRoom(const QString& text)
+{
+    for (const int error : {ENOSPC, EDQUOT}) {
+        if (text.endsWith(QStringLiteral(": ") + systemError(error)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace tolvane

@@ -795,3 +795,42 @@ TEST(AppProcess, ASessionRunningOutOnAFullDiskIsCountedOnce)
         EXPECT_TRUE(StateFile::decode(readBytes(app.stateFile())).value_or(AppState()).uncountedEnds.empty());
     }
 }
+
+// Reports short in characters and long in bytes (each character an "a" and 1,300 combining marks, a message of
+// about 900 KB) leave the running application's files small: every label it keeps under 4,096 UTF-16 units,
+// `stats.json` under 64 KiB, and a plain report after them is saved as any.
+TEST(AppProcess, ReportsLongInBytesLeaveTheFilesSmall)
+{
+    AppRun app(runningSession({site("video.example")}));
+    ASSERT_NO_FATAL_FAILURE(app.start());
+    const QString heavy = QStringLiteral("a") + QString(1300, QChar(0x0301));
+    test::TestSocket socket(app.socketPath());
+    ASSERT_TRUE(socket.connected());
+    const auto report = [&](const QString& host, const QString& url) {
+        ASSERT_TRUE(socket.send(QJsonObject{{"type", "blocked"}, {"host", host}, {"url", url}}));
+        const std::optional<QJsonObject> reply = socket.readMessage();
+        ASSERT_TRUE(reply);
+        EXPECT_TRUE(reply->value("blocked").toBool());
+    };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NO_FATAL_FAILURE(report(heavy.repeated(253) + QStringLiteral(".video.example"),
+                                       QStringLiteral("https://video.example/") + heavy.repeated(90)));
+    }
+    ASSERT_NO_FATAL_FAILURE(report(QStringLiteral("video.example"), QStringLiteral("https://video.example/")));
+    const auto savedLabels = [&] {
+        const std::optional<AppState> state = StateFile::decode(readBytes(app.stateFile()));
+        QStringList labels;
+        for (const RecentBlock& block : state.value_or(AppState()).recentBlocks)
+            labels.append(block.label);
+        return labels;
+    };
+    ASSERT_TRUE(waitForProcess([&] { return savedLabels().size() == 4; })) << savedLabels().size();
+    const QStringList labels = savedLabels();
+    EXPECT_EQ(labels.front(), QStringLiteral("video.example"));
+    for (const QString& label : labels)
+        EXPECT_LT(label.size(), 4096);
+    ASSERT_TRUE(waitForProcess(
+        [&] { return StatsLog::fromJson(readBytes(app.statsFile())).recent(StatEvent::SiteBlocked, 10).size() == 4; }));
+    EXPECT_LT(QFileInfo(app.statsFile()).size(), 64 * 1024);
+    EXPECT_EQ(app.terminate(), 0);
+}

@@ -427,6 +427,73 @@ TEST_F(PrivilegedShellTest, FailingOrUnreachableHelperFallsBackToTheDirectWrite)
     EXPECT_EQ(HostsFile(hostsPath()).blockedHosts(), QStringList{QStringLiteral("b.com")});
 }
 
+// A helper the client stopped waiting for may have written the file all the same: a block that stands whole as
+// it would be written is taken, with no password asked and no error; one cut short, of other names or not
+// written at all is written through the prompt.
+TEST_F(PrivilegedShellTest, AHelperWriteThatCameLateIsTakenWithoutAPrompt)
+{
+    const QByteArray system = "127.0.0.1 localhost\n";
+    const QStringList hosts{QStringLiteral("a.com"), QStringLiteral("www.a.com")};
+    const QByteArray whole = HostsFile::render(system, hosts);
+    struct Case {
+        const char* name;
+        QByteArray left;
+        bool prompted;
+    };
+    const Case cases[] = {
+        {"written whole", whole, false},
+        {"its last line cut short", whole.left(whole.size() - 12), true},
+        {"other names", HostsFile::render(system, {QStringLiteral("b.com")}), true},
+        {"not written", system, true},
+    };
+    auto helper = std::make_shared<FakeHelper>();
+    m_shell.setHelper(helper);
+    helper->failure = QStringLiteral("特权助手无响应");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the daemon left in the file by the time the call failed.
+        ASSERT_NO_FATAL_FAILURE(writeBytes(hostsPath(), c.left));
+        ASSERT_NO_FATAL_FAILURE(changeMode(hostsPath(), 0444));
+        ASSERT_NO_FATAL_FAILURE(giveToNobodyWhenRoot(hostsPath()));
+        const int promptsBefore = m_prompt->promptCount();
+        std::optional<HostsFileError> error;
+        {
+            test::WithoutFileOverride asUser;
+            error = m_shell.applyHosts(hosts);
+        }
+        EXPECT_EQ(error, std::nullopt);
+        EXPECT_EQ(m_prompt->promptCount() - promptsBefore, c.prompted ? 1 : 0);
+        EXPECT_TRUE(HostsFile(hostsPath()).holdsBlock(hosts));
+        EXPECT_EQ(m_shell.lastError(), std::nullopt);
+        QFile::remove(hostsPath());
+    }
+}
+
+// The daemon's shell asks just before the written file replaces the old one whether the request is still
+// wanted: a refusal leaves the file as it was, and nothing beside it.
+TEST_F(PrivilegedShellTest, TheDaemonsWriteGivenUpBeforeTheReplaceLeavesTheFile)
+{
+    ASSERT_NO_FATAL_FAILURE(writeBytes(hostsPath(), "127.0.0.1 localhost\n"));
+    RootShell shell(hostsPath());
+    int asked = 0;
+    bool wanted = false;
+    shell.setReplaceCheck([&] {
+        ++asked;
+        return wanted;
+    });
+    const std::optional<HostsFileError> error = HostsFile::apply({QStringLiteral("a.com")}, shell);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind, HostsFileError::Kind::WriteFailed);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(readBytes(hostsPath()), QByteArray("127.0.0.1 localhost\n"));
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("hosts")});
+
+    wanted = true;
+    EXPECT_EQ(HostsFile::apply({QStringLiteral("a.com")}, shell), std::nullopt);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(HostsFile(hostsPath()).blockedHosts(), QStringList{QStringLiteral("a.com")});
+}
+
 TEST_F(PrivilegedShellTest, WriteScriptQuotesEveryPath)
 {
     const QString script = PrivilegedShell::authorizedWriteScript(QStringLiteral("/tmp/a b/it's"));

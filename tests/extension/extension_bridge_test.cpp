@@ -155,6 +155,28 @@ TEST_F(ExtensionBridgeTest, ReportedHostAndAddressAreCut)
     EXPECT_EQ(seen[0].url, url.left(2048));
 }
 
+// One character may carry any number of combining marks: a report short in characters and long in bytes is
+// kept at four UTF-16 units a character at most, cut between characters (a single one longer than that between
+// its code points), while the whole host is what is matched.
+TEST_F(ExtensionBridgeTest, ReportedTextsLongInUnitsAreCutBetweenCharacters)
+{
+    ExtensionState state = sampleState();
+    state.websites = {"video"};
+    setState(state);
+    configure();
+    m_bridge.start();
+    const QString heavy = QStringLiteral("a") + QString(1300, QChar(0x0301));
+    const QString host = heavy.repeated(253) + QStringLiteral("video.test");
+    const QString url = QStringLiteral("https://x/") + heavy.repeated(90);
+    TestSocket client(m_bridge.socketPath());
+    ASSERT_TRUE(client.send(msg({{"type", "blocked"}, {"host", host}, {"url", url}})));
+    EXPECT_EQ(client.readMessage(), msg({{"type", "blocked-ack"}, {"blocked", true}}));
+    const std::vector<Report> seen = reports();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].host, host.left(1012));
+    EXPECT_EQ(seen[0].url, QStringLiteral("https://x/") + heavy.repeated(6));
+}
+
 TEST_F(ExtensionBridgeTest, StartStopAndStaleFiles)
 {
     const QString path = m_bridge.socketPath();

@@ -31,6 +31,37 @@ TEST(Text, GraphemesAreUserPerceivedCharacters)
     EXPECT_EQ(leftGraphemes(QStringLiteral("ab"), 0), QString());
 }
 
+// One character may carry any number of combining marks: a text is also bounded in UTF-16 units, cut between
+// characters, and a first character longer than the bound alone between its code points.
+TEST(Text, TextsAreBoundedInUnitsAsWellAsCharacters)
+{
+    const QString marked = QStringLiteral("a") + QString(5, QChar(0x0301)); // one character of six units
+    const QString skinTone = QStringLiteral("👍🏽");                    // one character of four units
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype characters;
+        qsizetype units;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"short", QStringLiteral("abc"), 5, 20, QStringLiteral("abc")},
+        {"characters bound", QStringLiteral("abcdef"), 4, 20, QStringLiteral("abcd")},
+        {"units bound", QStringLiteral("abcdef"), 10, 4, QStringLiteral("abcd")},
+        {"marks kept with their letter", marked.repeated(3), 10, 12, marked.repeated(2)},
+        {"a mark never left without its letter", marked.repeated(3), 10, 17, marked.repeated(2)},
+        {"a modifier is not split off", QStringLiteral("ab") + skinTone, 10, 5, QStringLiteral("ab")},
+        {"a long first character is cut", marked + QStringLiteral("b"), 10, 4, marked.left(4)},
+        {"not inside a code point", skinTone + skinTone, 10, 3, skinTone.left(2)},
+        {"no bound", QStringLiteral("abc"), 0, 20, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(leftGraphemesWithin(c.text, c.characters, c.units), c.kept) << c.name;
+    // A text of a megabyte is read no further than the bound.
+    const QString huge = (QStringLiteral("a") + QString(2000, QChar(0x0301))).repeated(253);
+    EXPECT_EQ(leftGraphemesWithin(huge, 253, 1012), huge.left(1012));
+}
+
 TEST(Text, ControlCharactersAreEscaped)
 {
     EXPECT_EQ(escapeControlCharacters(QStringLiteral("a\nb\r\tc\x1b\u2028")),

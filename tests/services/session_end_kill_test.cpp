@@ -9,6 +9,7 @@
 #include "store/state_store.h"
 #include "support/file_size_limit.h"
 #include "support/qt_printers.h"
+#include "support/small_file_system.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -363,4 +364,52 @@ TEST_F(SessionEndKillTest, AnEndTheStatisticsDroppedIsNotCountedAgain)
     environment->shutdown();
     EXPECT_EQ(StatsLog::fromJson(test::readBytes(AppPaths::statsFile())).allTotals().sessions, 1);
     EXPECT_EQ(uncountedEndsInStateFile(), 0u);
+}
+
+// A scheduled session whose window ends while the disk of the data folder is full is stopped and, killed then,
+// found running by the next start, which ends it at once: it counts the focus time the state file last held
+// of it, whether the disk has room again by that start or only after it.
+TEST_F(SessionEndKillTest, AScheduledSessionEndingOnAFullDiskCountsWhatTheStateFileHeld)
+{
+    AppState state = withRules(AppState());
+    state.settings.locale = Locale::ZhHans;
+    state.focusSchedules = {schedule("k", everyDay, 600, 602)};
+    for (const bool roomBeforeTheStart : {true, false}) {
+        SCOPED_TRACE(roomBeforeTheStart ? "room again before the next start" : "room again after it");
+        std::unique_ptr<test::SmallFileSystem> disk;
+        QString why;
+        startAt(local(3, 4, 10, 0), state, [&] {
+            const QByteArray saved = test::readBytes(AppPaths::stateFile());
+            disk = test::SmallFileSystem::mountOver(QFileInfo(AppPaths::stateFile()).absolutePath(), 1024 * 1024, &why);
+            if (disk)
+                test::writeBytes(AppPaths::stateFile(), saved);
+        });
+        if (!disk)
+            GTEST_SKIP() << "a disk to fill needs a mount of its own (root): " << why.toStdString();
+        poll();
+        ASSERT_TRUE(session().isActive());
+        advance(60s);
+        const std::optional<AppState> held = stateFile();
+        ASSERT_TRUE(held && held->focusSession.isActive());
+        const qint64 heldSeconds = held->focusSession.elapsedSec;
+        ASSERT_GE(heldSeconds, 60);
+        ASSERT_TRUE(disk->fillBut(16 * 1024));
+        advance(70s);
+        ASSERT_FALSE(session().isActive());
+        EXPECT_TRUE(stateFileRuns());
+        environment.reset();
+        if (roomBeforeTheStart)
+            disk->makeRoom();
+        killAndRelaunchAt(world->timers.now().addSecs(1));
+        advance(2s);
+        EXPECT_FALSE(session().isActive());
+        disk->makeRoom();
+        advance(2s);
+        const std::vector<StatEventRecord> ends = environment->stats().recent(StatEvent::SessionEnd, 100);
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends.front().durationMs, std::optional<qint64>(heldSeconds * 1000));
+        environment.reset();
+        disk.reset();
+        TearDown();
+    }
 }

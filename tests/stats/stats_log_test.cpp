@@ -72,6 +72,11 @@ TEST(StatsLogRecord, TextLimits)
         {"longCut", longReason, QString(200, u'x')},
         {"graphemes", combining, QString(QStringLiteral("e\u0301")).repeated(200)},
         {"cutNotRetrimmed", QString(199, u'a') + QStringLiteral(" b"), QString(199, u'a') + u' '},
+        // At most 400 UTF-16 units, however many marks a character carries, cut between characters.
+        {"marksCutBetweenCharacters", (QStringLiteral("e") + QString(3, QChar(0x0301))).repeated(150),
+         (QStringLiteral("e") + QString(3, QChar(0x0301))).repeated(100)},
+        {"oneLongCharacterCut", QStringLiteral("e") + QString(1300, QChar(0x0301)),
+         QStringLiteral("e") + QString(399, QChar(0x0301))},
     };
     for (const TextCase& c : cases) {
         StatsLog log;

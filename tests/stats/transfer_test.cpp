@@ -111,6 +111,8 @@ TEST(TransferError, DescriptionsAreExact)
     EXPECT_EQ(TransferError::notAnExport().description(), QStringLiteral("这不是「澄·境」导出的配置文件。"));
     EXPECT_EQ(TransferError::empty().description(), QStringLiteral("文件中没有任何可导入的内容。"));
     EXPECT_EQ(TransferError::sessionActive().description(), QStringLiteral("专注进行中，无法导入配置"));
+    EXPECT_EQ(TransferError::fileTooLarge().toast(), QStringLiteral("导入失败：文件大于 32 MiB。"));
+    EXPECT_EQ(TransferError::diskFull().toast(), QStringLiteral("导入失败：磁盘已满，未导入任何内容。"));
 }
 
 TEST(TransferFilename, UsesTheGivenTimeZone)
@@ -428,7 +430,7 @@ TEST_F(TransferFile, FilesAboveTheLimitAreRefusedUnread)
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.resize(Transfer::maxFileBytes + 1));
     }
-    EXPECT_EQ(Transfer::decode(atLimit), Transfer::DecodeResult(TransferError::unreadable()));
+    EXPECT_EQ(Transfer::decode(atLimit), Transfer::DecodeResult(TransferError::fileTooLarge()));
 }
 
 ExportBundle bundleWith(const QJsonObject& parts)

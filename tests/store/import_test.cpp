@@ -5,6 +5,7 @@
 #include "protection/password_manager.h"
 #include "stats/stats_log.h"
 #include "store_fixture.h"
+#include "support/small_file_system.h"
 #include "support/test_files.h"
 #include "transfer/transfer.h"
 
@@ -300,4 +301,79 @@ TEST_F(ImportTest, StatisticsThatCannotBeSavedAreNotImportedAndNothingElseIs)
     EXPECT_TRUE(store->state() == before);
     EXPECT_EQ(local.recordedCount(), 1);
     EXPECT_TRUE(QFileInfo(AppPaths::statsFile()).isDir());
+}
+
+// The data folder on a disk with 16 KiB left: an import whose state, or whose merged statistics, do not fit
+// changes neither file nor what the application runs, and leaves nothing beside them; with room again the
+// same import holds in both files at once, before any save the store would make later.
+TEST_F(ImportTest, AnImportOnAFullDiskChangesNeitherFileNorTheRunningState)
+{
+    AppState manyRules = AppState::seeded();
+    manyRules.settings.penalty = 77;
+    for (int i = 0; i < 405; ++i)
+        manyRules.blocklist.websites.push_back(
+            WebsiteRule::create(QStringLiteral("site%1.example.com").arg(i), RuleType::Domain));
+    StatsLog manyEvents;
+    for (int i = 0; i < 400; ++i)
+        manyEvents.record(StatEvent::SiteBlocked,
+                          {.host = QStringLiteral("host%1.example.com").arg(i), .at = timers.now().addSecs(-i)});
+    AppState fewRules = AppState::seeded();
+    fewRules.settings.penalty = 78;
+    StatsLog fewEvents;
+    fewEvents.record(StatEvent::SiteBlocked, {.host = QStringLiteral("b.com"), .at = timers.now()});
+    struct Case {
+        const char* name;
+        const AppState& imported;
+        const StatsLog& statistics;
+    };
+    const Case cases[] = {
+        {"the state does not fit", manyRules, fewEvents},
+        {"the statistics do not fit", fewRules, manyEvents},
+    };
+    const QString folder = QFileInfo(AppPaths::stateFile()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString why;
+    const std::unique_ptr<test::SmallFileSystem> disk = test::SmallFileSystem::mountOver(folder, 1024 * 1024, &why);
+    if (!disk)
+        GTEST_SKIP() << "a disk to fill needs a mount of its own (root): " << why.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = makeStore(AppState::seeded());
+        StatsLog local(2000, QTimeZone("Europe/Berlin"));
+        local.record(StatEvent::SiteBlocked, {.host = QStringLiteral("a.com"), .at = timers.now()});
+        store->setStatsLog(&local);
+        ASSERT_EQ(store->save(), std::nullopt);
+        ASSERT_EQ(local.save(), std::nullopt);
+        const QByteArray stateBefore = test::readBytes(AppPaths::stateFile());
+        const QByteArray statsBefore = test::readBytes(AppPaths::statsFile());
+        const AppState before = store->state();
+        // Room for a state like the running one: what does not fit is what the import adds.
+        ASSERT_LT(stateBefore.size(), 12 * 1024);
+        ASSERT_TRUE(disk->fillBut(16 * 1024));
+
+        const auto refused = store->importBundle(bundleOf(c.imported, &c.statistics));
+        ASSERT_TRUE(std::holds_alternative<TransferError>(refused));
+        EXPECT_EQ(std::get<TransferError>(refused), TransferError::diskFull());
+        EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("导入失败：磁盘已满，未导入任何内容。")));
+        EXPECT_TRUE(store->state() == before);
+        EXPECT_EQ(local.recordedCount(), 1);
+        timers.advance(std::chrono::seconds(2));
+        EXPECT_EQ(test::readBytes(AppPaths::stateFile()), stateBefore);
+        EXPECT_EQ(test::readBytes(AppPaths::statsFile()), statsBefore);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral(".filler"), QStringLiteral("state.json"), QStringLiteral("stats.json")}));
+
+        disk->makeRoom();
+        const auto imported = store->importBundle(bundleOf(c.imported, &c.statistics));
+        ASSERT_TRUE(std::holds_alternative<std::vector<TransferSection>>(imported));
+        const std::optional<AppState> saved = StateFile::decode(test::readBytes(AppPaths::stateFile()));
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->settings.penalty, c.imported.settings.penalty);
+        EXPECT_EQ(saved->blocklist.websites.size(), c.imported.blocklist.websites.size());
+        EXPECT_EQ(StatsLog::fromJson(test::readBytes(AppPaths::statsFile())).recordedCount(),
+                  1 + c.statistics.recordedCount());
+        EXPECT_EQ(store->unsavedNotice(), std::nullopt);
+        QFile::remove(AppPaths::stateFile());
+        QFile::remove(AppPaths::statsFile());
+    }
 }

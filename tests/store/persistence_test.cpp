@@ -1,8 +1,10 @@
 #include "model/state_file.h"
 #include "platform/app_paths.h"
 #include "store_fixture.h"
+#include "support/small_file_system.h"
 #include "support/test_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -140,4 +142,39 @@ TEST_F(PersistenceTest, AStateTooLargeToBeReadBackKeepsThePreviousFileAndSaysSo)
         logged += entry.message == QStringLiteral("could not save the app state");
     EXPECT_EQ(logged, 1u);
     EXPECT_EQ(StateStore::load(AppPaths::stateFile())->view, ViewID::Stats);
+}
+
+// A change the state file could not take (its disk full) is said to be unsaved, once, until a save holds
+// it: the write is tried again with nothing else changed, and succeeds as soon as there is room.
+TEST_F(PersistenceTest, AChangeNotSavedIsSaidToBeUntilItIs)
+{
+    const QString folder = QFileInfo(AppPaths::stateFile()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString why;
+    const std::unique_ptr<test::SmallFileSystem> disk = test::SmallFileSystem::mountOver(folder, 1024 * 1024, &why);
+    if (!disk)
+        GTEST_SKIP() << "a disk to fill needs a mount of its own (root): " << why.toStdString();
+    AppState state;
+    for (int i = 0; i < 300; ++i)
+        state.blocklist.websites.push_back(
+            WebsiteRule::create(QStringLiteral("site%1.example.com").arg(i), RuleType::Domain));
+    auto store = makeStore(state);
+    ASSERT_EQ(store->save(), std::nullopt);
+    int said = 0;
+    QObject::connect(store.get(), &StateStore::unsavedChanged, [&] { ++said; });
+    ASSERT_TRUE(disk->fillBut(16 * 1024));
+
+    store->setSettings([](Settings& s) { s.penalty = 31; });
+    timers.advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(store->unsavedNotice(), std::optional<QString>(QStringLiteral("未保存：磁盘已满")));
+    store->setSettings([](Settings& s) { s.penalty = 32; });
+    timers.advance(std::chrono::seconds(5));
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(StateFile::decode(test::readBytes(AppPaths::stateFile()))->settings.penalty, state.settings.penalty);
+
+    disk->makeRoom();
+    timers.advance(StateStore::saveRetryDelay);
+    EXPECT_EQ(store->unsavedNotice(), std::nullopt);
+    EXPECT_EQ(said, 2);
+    EXPECT_EQ(StateFile::decode(test::readBytes(AppPaths::stateFile()))->settings.penalty, 32);
 }

@@ -170,7 +170,7 @@ TEST_F(ConfigurationFilesTest, RefusedFilesLeaveTheStateAsItWas)
          "导入失败：文件版本（v3）高于当前应用支持的版本。"},
         {"empty", R"({"version": 1, "exportedAt": "2026-01-01T00:00:00Z", "appVersion": "0.2.0", "sections": []})",
          "导入失败：文件中没有任何可导入的内容。"},
-        {"too large", QByteArray(Transfer::maxFileBytes + 1, ' '), "导入失败：文件无法读取。"},
+        {"too large", QByteArray(Transfer::maxFileBytes + 1, ' '), "导入失败：文件大于 32 MiB。"},
         {"website rules of the wrong type",
          fullExportWith("blocklist", QJsonObject{{"websites", QJsonObject{{"pattern", 1}}}}),
          "导入失败：「黑名单」中的 websites 无法读取，未导入任何内容。"},

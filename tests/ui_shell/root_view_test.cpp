@@ -34,6 +34,8 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QKeySequence>
 #include <QLabel>
@@ -499,6 +501,30 @@ TEST_F(RootViewTest, TheStatusBarShowsTheSessionAndTheHostsFailure)
     EXPECT_FALSE(bar->errorPill()->isVisible());
     store->terminateFocus();
     EXPECT_EQ(bar->sessionPill()->text(), QStringLiteral("空闲"));
+}
+
+// A change the state file could not take is said beside the session's state, to the eye and to a screen
+// reader, until a save holds it.
+TEST_F(RootViewTest, TheSessionPillSaysWhileAChangeIsNotSaved)
+{
+    SessionPill* pill = root().statusBar()->sessionPill();
+    // A folder where the state file belongs: no save reaches it.
+    QFile::remove(store->fileUrl());
+    ASSERT_TRUE(QDir().mkpath(store->fileUrl()));
+    store->setSettings([](Settings& s) { s.penalty = 9; });
+    ASSERT_NE(store->save(), std::nullopt);
+    EXPECT_EQ(pill->text(), QStringLiteral("空闲 · 未保存"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(pill)->text(QAccessible::Name), QStringLiteral("空闲 · 未保存"));
+    store->startFocus(1500, FocusMode::Pomodoro, QStringLiteral("学习"), ProtectionLevel::None);
+    EXPECT_EQ(pill->text(), QStringLiteral("专注中 · 未保存"));
+    QApplication::processEvents();
+    MotionValue::finishAll(window.get());
+    EXPECT_GE(pill->width(), pill->sizeHint().width());
+    test::keepGrab(root().statusBar()->grab().toImage(), QStringLiteral("status-bar-unsaved"));
+
+    ASSERT_TRUE(QDir(store->fileUrl()).removeRecursively());
+    ASSERT_EQ(store->save(), std::nullopt);
+    EXPECT_EQ(pill->text(), QStringLiteral("专注中"));
 }
 
 // The dot, and while a session is active the ring around it, keep clear of the pill's border and of its text,

@@ -15,4 +15,12 @@ std::optional<QString> writeFileAtomically(const QString& path, const QByteArray
     return FileReplace::replace(path, bytes, permissions, links);
 }
 
+std::variant<FileReplace::Staged, QString> stageFileAtomically(const QString& path, const QByteArray& bytes,
+                                                               std::optional<QFileDevice::Permissions> permissions,
+                                                               FileReplace::Links links)
+{
+    ensurePrivateDirectory(QFileInfo(path).absolutePath());
+    return FileReplace::stage(path, bytes, permissions, links);
+}
+
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <variant>
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -17,5 +18,12 @@ namespace tolvane {
 std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes,
                                            std::optional<QFileDevice::Permissions> permissions = std::nullopt,
                                            FileReplace::Links links = FileReplace::Links::Replace);
+
+// Writes the file as above but leaves the temporary file beside it (FileReplace::Staged), to be put in place
+// by its commit(); the English error text when it could not be written.
+std::variant<FileReplace::Staged, QString>
+stageFileAtomically(const QString& path, const QByteArray& bytes,
+                    std::optional<QFileDevice::Permissions> permissions = std::nullopt,
+                    FileReplace::Links links = FileReplace::Links::Replace);
 
 } // namespace tolvane

@@ -103,6 +103,35 @@ QString leftGraphemes(const QString& text, qsizetype limit)
     return text.left(position);
 }
 
+QString leftGraphemesWithin(const QString& text, qsizetype limit, qsizetype units)
+{
+    if (limit <= 0 || units <= 0)
+        return {};
+    if (text.size() <= std::min(limit, units))
+        return text;
+    // Whether a boundary stands at a position depends on the code points up to the one there, not on what
+    // follows: the bound's own code point, two units at most, is read with the rest.
+    const qsizetype seen = std::min(text.size(), units + 2);
+    const QStringView head = QStringView(text).left(seen);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head.data(), head.size());
+    qsizetype count = 0;
+    qsizetype cut = 0;
+    while (count < limit) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1 || next > units)
+            break;
+        cut = next;
+        ++count;
+    }
+    if (cut > 0)
+        return text.left(cut);
+    // No whole character fits: a code point is not split.
+    cut = units;
+    if (cut < text.size() && text.at(cut).isLowSurrogate())
+        --cut;
+    return text.left(cut);
+}
+
 QString escapeControlCharacters(const QString& text)
 {
     auto needsEscape = [](char16_t c) { return c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029; };

@@ -24,6 +24,10 @@ bool holdsTwiceInARow(QStringView text, QChar c);
 qsizetype graphemeCount(const QString& text);
 // The first `limit` user-perceived characters of the text (the whole text when it is shorter).
 QString leftGraphemes(const QString& text, qsizetype limit);
+// As above, and no more than `units` UTF-16 units, cut on a character boundary: one character may carry any
+// number of combining marks. A first character longer than that alone is cut after its last whole code
+// point within it. Reads no further into the text than the bound, however long it is.
+QString leftGraphemesWithin(const QString& text, qsizetype limit, qsizetype units);
 
 // Line breaks and other control characters as visible escapes (\n, \r, \t, \u001B), so a text that
 // came from outside stays on one line of a log.

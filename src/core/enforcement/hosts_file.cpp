@@ -236,6 +236,15 @@ std::optional<QStringList> HostsFile::wholeBlock() const
     return std::move(block.hosts);
 }
 
+bool HostsFile::holdsBlock(const QStringList& hosts) const
+{
+    const FileBytes contents = readForRewrite(m_path);
+    if (contents.error)
+        return false;
+    const Block block = parseBlock(contents.bytes);
+    return block.whole && block.hosts == hosts;
+}
+
 bool HostsFile::entriesIntact(const QStringList& names, const QByteArray& text)
 {
     const QStringList present = blockedHosts(text);

@@ -43,6 +43,8 @@ public:
     // when a line is cut short or unpaired (by hand, or as an older build wrote them), which a rewrite mends.
     std::optional<QStringList> wholeBlock() const;
     bool entriesIntact(const QStringList& names) const;
+    // Whether the file can be read and its marked lines are those a write of these hosts gives, whole.
+    bool holdsBlock(const QStringList& hosts) const;
     // Renders the file with these hosts, writes it through the executor and flushes the DNS cache. A file
     // that exists but cannot be read is never rewritten: rendering it from nothing would drop every line
     // of the system's and the user's. Nor is a file that is a mount point, which only a rename could

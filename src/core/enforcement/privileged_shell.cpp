@@ -136,6 +136,14 @@ std::optional<HostsFileError> PrivilegedShell::applyHosts(const QStringList& hos
         }
         if (m_log)
             m_log->warn(QStringLiteral("the helper could not write the hosts file"), *failure);
+        // A helper the wait gave up on may have written the file all the same: no password is asked for a
+        // block that stands as it would be written.
+        if (HostsFile(m_hostsPath).holdsBlock(hosts)) {
+            setLastError(std::nullopt);
+            if (m_log)
+                m_log->info(QStringLiteral("the hosts file holds the block the helper was asked to write"));
+            return std::nullopt;
+        }
     }
     return HostsFile(m_hostsPath).applyDirect(hosts, *this);
 }

@@ -9,10 +9,11 @@
 namespace tolvane {
 namespace {
 
+// A reported text as it is kept and shown: its first `limit` characters, and no more than four UTF-16 units
+// for each, however many combining marks one of them carries.
 QString cutToCharacters(const QString& text, qsizetype limit)
 {
-    // A text of no more UTF-16 units than the limit cannot hold more characters.
-    return text.size() <= limit ? text : leftGraphemes(text, limit);
+    return leftGraphemesWithin(text, limit, 4 * limit);
 }
 
 Message errorReply(const QString& text)

@@ -50,7 +50,15 @@ CommandResult RootShell::run(const QString& command)
 std::optional<HostsFileError> RootShell::writeFile(const QString& path, const QByteArray& contents)
 {
     std::lock_guard queue(m_queue);
-    const std::optional<QString> failure = FileReplace::replaceKeepingOwner(writeTarget(path), contents);
+    const QString target = writeTarget(path);
+    std::variant<FileReplace::Staged, QString> staged = FileReplace::stageKeepingOwner(target, contents);
+    std::optional<QString> failure;
+    if (const QString* error = std::get_if<QString>(&staged))
+        failure = *error;
+    else if (m_replaceCheck && !m_replaceCheck())
+        failure = QStringLiteral("the request was given up before %1 was replaced").arg(target);
+    else
+        failure = std::get<FileReplace::Staged>(staged).commit();
     std::lock_guard guard(m_lock);
     m_lastError = failure;
     if (failure)
@@ -62,6 +70,12 @@ QStringList RootShell::removeLeftoverTemporaries() const
 {
     const QFileInfo target(writeTarget(m_hostsPath));
     return LeftoverFiles::removeOwnTemporaries(target.absolutePath(), target.fileName());
+}
+
+void RootShell::setReplaceCheck(std::function<bool()> check)
+{
+    std::lock_guard queue(m_queue);
+    m_replaceCheck = std::move(check);
 }
 
 QString RootShell::writeTarget(const QString& path)

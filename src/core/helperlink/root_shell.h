@@ -2,6 +2,7 @@
 
 #include "enforcement/privileged_executing.h"
 
+#include <functional>
 #include <mutex>
 
 namespace tolvane {
@@ -24,6 +25,9 @@ public:
     // the application's prompted ones (root's regular files of this program's naming only); the paths
     // removed. Call before any write starts.
     QStringList removeLeftoverTemporaries() const;
+    // Asked once a written file is ready to replace its target, just before it does: false leaves the
+    // target as it was, and the write fails. None: always replaced.
+    void setReplaceCheck(std::function<bool()> check);
 
 private:
     // A link is replaced at the file it leads to.
@@ -33,6 +37,7 @@ private:
     std::mutex m_queue;
     mutable std::mutex m_lock;
     std::optional<QString> m_lastError;
+    std::function<bool()> m_replaceCheck;
 };
 
 } // namespace tolvane

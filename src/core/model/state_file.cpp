@@ -235,6 +235,13 @@ std::optional<QString> writeBytes(const QString& path, const QByteArray& bytes)
     return writeFileAtomically(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+std::variant<FileReplace::Staged, QString> stageBytes(const QString& path, const QByteArray& bytes)
+{
+    if (!withinCap(bytes))
+        return tooLargeText();
+    return stageFileAtomically(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 std::optional<QString> write(const QString& path, const AppState& state)
 {
     Encoder encoder;

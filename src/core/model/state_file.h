@@ -4,8 +4,10 @@
 #include "model/app_state.h"
 #include "model/size_limits.h"
 #include "platform/data_file.h"
+#include "platform/file_replace.h"
 
 #include <optional>
+#include <variant>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -106,6 +108,8 @@ QString tooLargeText();
 // Writes the bytes atomically, readable by its owner only; returns the error text, leaving the previous
 // file in place. More than maxBytes are refused, as the next start could not read them.
 std::optional<QString> writeBytes(const QString& path, const QByteArray& bytes);
+// The same write, left beside the file until its commit().
+std::variant<FileReplace::Staged, QString> stageBytes(const QString& path, const QByteArray& bytes);
 // Writes the state's file bytes (Encoder::fileBytes) as writeBytes does; a state that does not fit is
 // refused with tooLargeText().
 std::optional<QString> write(const QString& path, const AppState& state);

@@ -18,6 +18,11 @@ inline constexpr double maxDuration = 86400;
 inline constexpr qint64 maxDurationMs = 86'400'000;
 // Longest name, host or reason kept, in user-perceived characters.
 inline constexpr qint64 maxDetailLength = 200;
+// And in UTF-16 units: a character may carry any number of combining marks. A full log of block reports,
+// each with a host and an address of control characters (six bytes a unit in the file), and the dropped
+// names beside them stay within the statistics file.
+inline constexpr qint64 maxDetailUnits = 2 * maxDetailLength;
+static_assert(maxEvents * (2 * maxDetailUnits * 6 + 1024) + 2 * 500 * (maxDetailUnits * 6 + 256) <= maxFileBytes);
 
 // Events whose duration adds to the focus time.
 constexpr bool isDurationEvent(StatEvent event)

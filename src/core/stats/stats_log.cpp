@@ -33,7 +33,7 @@ std::optional<QString> limitedText(const std::optional<QString>& text)
     const QString trimmed = trimWhitespace(*text);
     if (trimmed.isEmpty())
         return std::nullopt;
-    return leftGraphemes(trimmed, StatsConstants::maxDetailLength);
+    return leftGraphemesWithin(trimmed, StatsConstants::maxDetailLength, StatsConstants::maxDetailUnits);
 }
 
 std::optional<qint64> limitedDuration(std::optional<qint64> durationMs)
@@ -415,6 +415,11 @@ void StatsLog::merge(const StatsSnapshot& snapshot)
 std::optional<QString> StatsLog::save(const QString& path) const
 {
     return writeFileAtomically(path, toJson(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+std::variant<FileReplace::Staged, QString> StatsLog::stage(const QString& path) const
+{
+    return stageFileAtomically(path, toJson(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 std::optional<QString> StatsLog::save() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/enums.h"
+#include "platform/file_replace.h"
 #include "stats/daily_bucket.h"
 #include "stats/dropped_event_counts.h"
 #include "stats/ranked_count.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include <QByteArray>
@@ -116,6 +118,8 @@ public:
     // failure (the old file then stays); callers may ignore it.
     std::optional<QString> save(const QString& path) const;
     std::optional<QString> save() const;
+    // The same write, left beside the file until its commit().
+    std::variant<FileReplace::Staged, QString> stage(const QString& path) const;
 
     // Never fails: a missing file gives an empty log. A file that exists but cannot be read or decoded
     // (also a link, a pipe or a device in its place, or one larger than StatsConstants::maxFileBytes) is

@@ -3,6 +3,7 @@
 #include "log/log.h"
 #include "model/state_file.h"
 #include "platform/app_paths.h"
+#include "platform/system_error.h"
 #include "platform/user_account.h"
 
 #include <QThreadPool>
@@ -56,26 +57,40 @@ std::optional<QString> StateStore::save()
     const std::optional<QByteArray> bytes = m_encoder.fileBytes(m_state);
     // The atomic write creates the file's folder when it is missing.
     std::optional<QString> error = bytes ? StateFile::writeBytes(m_fileUrl, *bytes) : StateFile::tooLargeText();
+    noteSave(error, bytes.has_value());
+    return error;
+}
+
+void StateStore::noteSave(const std::optional<QString>& error, bool fits)
+{
     // A persistent failure (a full disk) would repeat every second while a session runs: log each
     // distinct error once, and again after a save has succeeded in between.
     if (error && error != m_lastSaveError) {
         m_log.error(QStringLiteral("could not save the app state"), *error);
-        if (!bytes)
+        if (!fits)
             showToast(QStringLiteral("配置过大，未能保存：已保留上次保存的配置"));
     }
     m_lastSaveError = error;
+    const std::optional<QString> notice =
+        !error ? std::nullopt
+               : std::optional<QString>(reportsNoRoom(*error) ? QStringLiteral("未保存：磁盘已满")
+                                                              : QStringLiteral("未保存"));
+    if (notice != m_unsavedNotice) {
+        m_unsavedNotice = notice;
+        Q_EMIT unsavedChanged();
+    }
     if (error)
-        retryUnsavedEnds(bytes.has_value());
+        retryUnsaved(fits);
     else
         announceSavedEnds();
-    return error;
 }
 
-void StateStore::retryUnsavedEnds(bool fits)
+void StateStore::retryUnsaved(bool fits)
 {
-    // A full disk may make room again with nothing changed here, while the ended session waits in the file
-    // as running. A state too large for its file shrinks only by a change, which saves anyway.
-    if (m_unsavedEnds.isEmpty() || !fits)
+    // A full disk may make room again with nothing changed here, while the change waits unsaved (an ended
+    // session waits in the file as running). A state too large for its file shrinks only by a change,
+    // which saves anyway.
+    if (!fits)
         m_saveRetry->stop();
     else if (!m_saveRetry->isActive())
         m_saveRetry->start(saveRetryDelay, true, [this] { save(); });

@@ -67,6 +67,9 @@ public:
     const std::optional<QString>& toast() const { return m_toast; }
     const std::optional<WallPayload>& wall() const { return m_wall; }
     const std::optional<QString>& privilegedError() const { return m_privilegedError; }
+    // Set from a save that failed until one succeeds: the state file does not hold every change made.
+    // "未保存：磁盘已满" when the disk had no room, else "未保存".
+    const std::optional<QString>& unsavedNotice() const { return m_unsavedNotice; }
     bool blacklistUnlocked() const { return m_blacklistUnlocked; }
     const QString& currentUser() const { return m_currentUser; }
     const QString& fileUrl() const { return m_fileUrl; }
@@ -139,8 +142,8 @@ public:
     bool terminateFocus();
     void endSession(bool tampered);
     // The uncounted ends the state file holds, in their order: only those may be counted. An end whose
-    // write failed (a full disk) waits, its session stopped in this run but running in the file, and the
-    // write is tried again every `saveRetryDelay` until it holds.
+    // write failed (a full disk) waits, its session stopped in this run but running in the file. A failed
+    // write of a state that fits its file is tried again every `saveRetryDelay` until it holds.
     std::vector<StatEventRecord> savedEnds() const;
     static constexpr std::chrono::milliseconds saveRetryDelay{1000};
     // The statistics file holds the ended sessions' events of these ids: they leave the uncounted ends,
@@ -254,6 +257,7 @@ Q_SIGNALS:
     void toastChanged();
     void wallChanged();
     void privilegedErrorChanged();
+    void unsavedChanged();
     void blacklistUnlockedChanged();
     void unlockChanged();
     // The unlock password was set or cleared: views showing hasPassword() refresh.
@@ -264,11 +268,14 @@ private:
     enum class PasswordMatch { Matches, Wrong, Unavailable };
 
     void mutate(const std::function<void(AppState&)>& change);
-    std::optional<TransferError> importRefusal(const AppState& next);
+    std::optional<TransferError> importRefusal(const AppState& next, std::optional<QByteArray>& bytes);
+    std::optional<TransferError> writeImport(const QByteArray& state, const StatsLog* merged);
     void scheduleSave();
     // Writes the state file at once, taking the pending save with it.
     void saveNow();
-    void retryUnsavedEnds(bool fits);
+    // Logs, tells and retries a failed save; `fits`: the state fits its file, so room may let it be written.
+    void noteSave(const std::optional<QString>& error, bool fits);
+    void retryUnsaved(bool fits);
     void announceSavedEnds();
     void startTicking();
     void stopTicking();
@@ -295,6 +302,7 @@ private:
     std::optional<QString> m_toast;
     std::optional<WallPayload> m_wall;
     std::optional<QString> m_privilegedError;
+    std::optional<QString> m_unsavedNotice;
     bool m_blacklistUnlocked = false;
     const QString m_fileUrl;
     Log& m_log;

@@ -4,6 +4,8 @@
 #include "base/text.h"
 #include "log/log.h"
 #include "model/format.h"
+#include "platform/app_paths.h"
+#include "platform/system_error.h"
 #include "stats/stats_log.h"
 #include "transfer/transfer.h"
 
@@ -246,15 +248,47 @@ bool StateStore::importable(const ExportBundle& bundle)
     return m_encoder.fileBytes(next).has_value();
 }
 
-std::optional<TransferError> StateStore::importRefusal(const AppState& next)
+std::optional<TransferError> StateStore::importRefusal(const AppState& next, std::optional<QByteArray>& bytes)
 {
     // The lock guards the rules and itself: an import may change neither while it holds.
     const bool touchesLock =
         next.blocklist != m_state.blocklist || next.settings.lockBlacklist != m_state.settings.lockBlacklist;
     if (blacklistLocked() && touchesLock)
         return TransferError::blocklistLocked();
-    if (!m_encoder.fileBytes(next))
+    bytes = m_encoder.fileBytes(next);
+    if (!bytes)
         return TransferError::tooLarge();
+    return std::nullopt;
+}
+
+// Both files are written beside their places before either takes its place, so a disk without room for
+// both leaves both as they were. The state goes in first: should the statistics then fail to, the running
+// state is written back.
+std::optional<TransferError> StateStore::writeImport(const QByteArray& state, const StatsLog* merged)
+{
+    const auto refusal = [this](const QString& what, const QString& error, TransferError otherwise) {
+        m_log.error(what, error);
+        return reportsNoRoom(error) ? TransferError::diskFull() : otherwise;
+    };
+    const QString stateFailure = QStringLiteral("could not save the imported state");
+    const QString statsFailure = QStringLiteral("could not save the imported statistics");
+    std::variant<FileReplace::Staged, QString> stagedState = StateFile::stageBytes(m_fileUrl, state);
+    if (const QString* error = std::get_if<QString>(&stagedState))
+        return refusal(stateFailure, *error, TransferError::stateNotSaved());
+    std::optional<std::variant<FileReplace::Staged, QString>> stagedStats;
+    if (merged) {
+        stagedStats.emplace(merged->stage(AppPaths::statsFile()));
+        if (const QString* error = std::get_if<QString>(&*stagedStats))
+            return refusal(statsFailure, *error, TransferError::statsNotSaved());
+    }
+    if (const std::optional<QString> error = std::get<FileReplace::Staged>(stagedState).commit())
+        return refusal(stateFailure, *error, TransferError::stateNotSaved());
+    if (stagedStats) {
+        if (const std::optional<QString> error = std::get<FileReplace::Staged>(*stagedStats).commit()) {
+            saveNow();
+            return refusal(statsFailure, *error, TransferError::statsNotSaved());
+        }
+    }
     return std::nullopt;
 }
 
@@ -267,6 +301,7 @@ std::variant<std::vector<TransferSection>, TransferError> StateStore::importBund
     std::vector<TransferSection> applied;
     bool strictSwitchedOff = false;
     std::optional<StatsLog> merged;
+    std::optional<QByteArray> bytes;
     if (!refused) {
         applied = Transfer::apply(bundle, next);
         strictSwitchedOff = switchOffUnprotectedStrictMode(next.settings, hasPassword());
@@ -276,21 +311,22 @@ std::variant<std::vector<TransferSection>, TransferError> StateStore::importBund
             // The state is measured with the summary of the merged statistics, which it is saved with.
             next.stats = summaryOf(*merged, now());
         }
-        refused = importRefusal(next);
+        refused = importRefusal(next, bytes);
     }
-    if (!refused && merged) {
-        if (const std::optional<QString> error = merged->save()) {
-            m_log.error(QStringLiteral("could not save the imported statistics"), *error);
-            refused = TransferError::statsNotSaved();
-        }
-    }
+    // The import is done once both files hold it: a kill after the toast keeps it whole.
+    if (!refused)
+        refused = writeImport(*bytes, merged ? &*merged : nullptr);
     if (refused) {
         showToast(refused->toast());
         return *refused;
     }
     if (strictSwitchedOff)
         m_log.warn(QStringLiteral("the imported strict mode needs an unlock password; switched it off"));
-    mutate([&](AppState& s) { s = std::move(next); });
+    // The file holds the state with every change made before it: no save is pending.
+    m_saveTimer->stop();
+    m_state = std::move(next);
+    Q_EMIT stateChanged(m_state);
+    noteSave(std::nullopt, true);
     if (merged) {
         *m_statsLog = std::move(*merged);
         applyStats(*m_statsLog);

@@ -296,6 +296,8 @@ DecodeResult decode(const QString& path)
     // Only a regular file of sensible size is read, so a device or a pipe cannot hang or flood the app; a
     // picked link leads to the file the user meant.
     const DataFile::Contents contents = DataFile::read(path, maxFileBytes, DataFile::Links::Follow);
+    if (contents.error == DataFile::ReadError::TooLarge)
+        return TransferError::fileTooLarge();
     if (contents.error)
         return TransferError::unreadable();
     return decode(contents.bytes);

@@ -46,7 +46,7 @@ std::optional<QByteArray> encode(const ExportBundle& bundle, qint64 maxBytes = m
 // for a part holding a member of the wrong type, Empty for a bundle without parts. Statistics events
 // that cannot be read are left out, counted in the bundle's `unreadableEvents`.
 DecodeResult decode(const QByteArray& bytes);
-// As above; Unreadable when the file cannot be read or is larger than maxFileBytes.
+// As above; FileTooLarge when the file is larger than maxFileBytes, Unreadable when it cannot be read.
 DecodeResult decode(const QString& path);
 
 // Set while an import must not happen: during a focus session an import could weaken the session.

@@ -12,12 +12,15 @@ struct TransferError {
     enum class Kind {
         TooNew,
         Unreadable,
+        FileTooLarge,
         NotAnExport,
         Empty,
         SessionActive,
         TooLarge,
         BlocklistLocked,
         StatsNotSaved,
+        StateNotSaved,
+        DiskFull,
         UnreadablePart
     };
 
@@ -27,6 +30,8 @@ struct TransferError {
 
     static TransferError tooNew(qint64 version) { return {Kind::TooNew, version, {}}; }
     static TransferError unreadable() { return {Kind::Unreadable, 0, {}}; }
+    // The file holds more than an import reads (Transfer::maxFileBytes); it is refused unread.
+    static TransferError fileTooLarge() { return {Kind::FileTooLarge, 0, {}}; }
     static TransferError notAnExport() { return {Kind::NotAnExport, 0, {}}; }
     static TransferError empty() { return {Kind::Empty, 0, {}}; }
     // An import while a focus session runs could weaken the session; it is refused as a whole.
@@ -37,6 +42,10 @@ struct TransferError {
     static TransferError blocklistLocked() { return {Kind::BlocklistLocked, 0, {}}; }
     // The merged statistics could not be written; nothing was imported.
     static TransferError statsNotSaved() { return {Kind::StatsNotSaved, 0, {}}; }
+    // The imported state could not be written; nothing was imported.
+    static TransferError stateNotSaved() { return {Kind::StateNotSaved, 0, {}}; }
+    // The imported state or statistics could not be written for want of room; nothing was imported.
+    static TransferError diskFull() { return {Kind::DiskFull, 0, {}}; }
     // A part holds a member that cannot be read as its type; nothing was imported.
     static TransferError unreadablePart(UnreadableMember what) { return {Kind::UnreadablePart, 0, std::move(what)}; }
 

@@ -172,6 +172,7 @@ StatusBar::StatusBar(StateStore& store, QWidget* parent)
     row->addWidget(m_hint, 0, Qt::AlignVCenter);
     connect(&m_store, &StateStore::stateChanged, this, [this] { refresh(); });
     connect(&m_store, &StateStore::privilegedErrorChanged, this, [this] { refresh(); });
+    connect(&m_store, &StateStore::unsavedChanged, this, [this] { refresh(); });
     refresh();
     MotionValue::finishAll(this);
 }
@@ -179,7 +180,10 @@ StatusBar::StatusBar(StateStore& store, QWidget* parent)
 void StatusBar::refresh()
 {
     const FocusState state = m_store.state().focusSession.state;
-    m_session->setState(label(state), state != FocusState::Idle);
+    // What the window shows may be more than the state file holds: a kill would lose the difference.
+    const std::optional<QString>& unsaved = m_store.unsavedNotice();
+    m_session->setState(unsaved ? label(state) + QStringLiteral(" · ") + *unsaved : label(state),
+                        state != FocusState::Idle);
     const std::optional<QString>& error = m_store.privilegedError();
     m_error->setVisible(error.has_value());
     m_error->setText(error ? QStringLiteral("拦截未生效 · ") + *error : QString());
