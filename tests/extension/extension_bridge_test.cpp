@@ -248,6 +248,13 @@ TEST_F(ExtensionBridgeTest, IdleConnectionsAreClosedSoOthersGetServed)
     EXPECT_EQ(later.readMessage(), msg({{"type", "pong"}}));
 }
 
+// The application builds its bridge with the default limit; the test above shows a limit closing connections.
+TEST_F(ExtensionBridgeTest, IdleConnectionsAreClosedAfterFiveSecondsByDefault)
+{
+    ExtensionBridge bridge(m_home.file("tmp/default.sock"), &m_log);
+    EXPECT_EQ(bridge.idleLimit(), 5000);
+}
+
 TEST_F(ExtensionBridgeTest, ClosedClientsDisappear)
 {
     m_bridge.start();

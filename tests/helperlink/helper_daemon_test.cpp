@@ -9,6 +9,7 @@
 #include "platform/unix_socket.h"
 #include "support/hosts_lines.h"
 #include "support/other_user.h"
+#include "support/wait.h"
 
 #include <QJsonArray>
 #include <QProcess>
@@ -183,6 +184,94 @@ TEST_F(DaemonTest, ManyRefusedConnectionsWriteOneLine)
     EXPECT_EQ(daemonLog().count(QStringLiteral("refused a helper connection from a non-admin process")), 1);
     // The daemon still serves its administrators.
     EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
+}
+
+// An administrator's connections count against the cap as anyone's: sixteen held open leave no room for a
+// seventeenth, which is closed unanswered, until one of them closes.
+TEST_F(DaemonTest, OneUidHoldsAtMostSixteenConnections)
+{
+    const QJsonObject version{{QStringLiteral("method"), QStringLiteral("version")}};
+    // The connection by which the fixture saw the daemon listen is gone once a later one has been answered.
+    ASSERT_TRUE(rawCall(socketPath(), version));
+    std::vector<std::unique_ptr<UnixSocket::Stream>> held;
+    for (int i = 0; i < 16; ++i) {
+        held.push_back(UnixSocket::Stream::connectTo(socketPath()));
+        ASSERT_TRUE(held.back());
+    }
+    // Connections are taken in their order: by this answer all sixteen were.
+    EXPECT_EQ(rawCall(socketPath(), version), std::nullopt) << "a seventeenth connection was served";
+    for (const auto& stream : held) {
+        char byte = 0;
+        EXPECT_EQ(UnixSocket::receive(stream->fd(), &byte, 1).status, UnixSocket::IoStatus::WouldBlock);
+    }
+    held.pop_back();
+    // The daemon learns of the close at its next turn.
+    EXPECT_TRUE(waitUntil([&] { return rawCall(socketPath(), version).has_value(); }, 3000));
+}
+
+// A group whose record is larger than the lookup reads (a megabyte of members): the caller's groups can
+// be listed, but this one cannot be named, so the lookup is cut short.
+QByteArray accountsGroup()
+{
+    QByteArray members;
+    for (int i = 0; members.size() < (3 << 19); ++i)
+        members += "crowd-member-" + QByteArray::number(i) + ',';
+    return "root:x:0:\nsudo:x:27:admin-in-crowd\nin-crowd:x:4403:\nadmin-in-crowd:x:4404:\ncrowd:x:4500:" + members +
+           "in-crowd,admin-in-crowd\n";
+}
+
+class UnreadableGroupDaemonTest : public DaemonFixture {
+protected:
+    void SetUp() override
+    {
+        if (const std::optional<QString> reason = whyNoOtherUser())
+            GTEST_SKIP() << qPrintable(*reason);
+        m_probe = m_copies.add(QStringLiteral(TOLVANE_HELPER_PROBE));
+        ASSERT_FALSE(m_probe.isEmpty());
+        setAccounts("root:x:0:0:root:/root:/bin/sh\n"
+                    "in-crowd:x:4403:4403::/nonexistent:/usr/sbin/nologin\n"
+                    "admin-in-crowd:x:4404:4404::/nonexistent:/usr/sbin/nologin\n",
+                    accountsGroup());
+        DaemonFixture::SetUp();
+    }
+
+    // What the probe printed after asking, as `uid`, for the hosts.
+    QString callAs(uid_t uid, const QStringList& hosts)
+    {
+        QProcess probe;
+        QStringList arguments = asUser(uid) << m_probe << socketPath() << installedMarker() << hosts;
+        probe.start(arguments.takeFirst(), arguments);
+        if (!probe.waitForFinished(15000))
+            return QStringLiteral("(the probe did not finish)");
+        return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+    }
+
+    ReachableCopies m_copies;
+    QString m_probe;
+};
+
+// A group that could not be named may be the one that admits the caller: such a caller is neither served
+// nor refused, and asks again later. A group found admits whatever else could not be read.
+TEST_F(UnreadableGroupDaemonTest, ACallerWhoseGroupsCannotAllBeReadIsAnsweredBusy)
+{
+    const QString busy = QStringLiteral("busy: the caller's account could not be looked up");
+    // Twice: the first answer is not remembered as a refusal.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(callAs(4403, {QStringLiteral("a.com")}), busy);
+        EXPECT_EQ(hostsBytes(), originalHosts);
+    }
+    // A list over an ordinary frame is answered at its first bytes, and the connection closed, before the
+    // daemon takes it in: the client, still writing, may see only the close.
+    const QStringList many(32000, QStringLiteral("a-name-long-enough-for-this.example.com"));
+    const QString answer = callAs(4403, many);
+    EXPECT_TRUE(answer == busy || answer.startsWith(QStringLiteral("无法连接特权助手："))) << qPrintable(answer);
+    EXPECT_EQ(hostsBytes(), originalHosts);
+    EXPECT_FALSE(daemonLog().contains(QStringLiteral("refused a helper connection")));
+    EXPECT_TRUE(daemonLog().contains(QStringLiteral("could not look up the account of a helper caller")));
+
+    EXPECT_EQ(callAs(4404, {QStringLiteral("b.com")}), QStringLiteral("ok"));
+    EXPECT_EQ(hostsBytes(), originalHosts + test::blockLines("b.com"));
 }
 
 TEST_F(DaemonTest, ASlowPeerHoldsNobodyUp)

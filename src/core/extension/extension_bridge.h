@@ -61,6 +61,8 @@ public:
     void stop();
     bool isRunning() const;
     int connectionCount() const;
+    // How long a connection may go without a complete request before it is closed, in milliseconds.
+    int idleLimit() const;
 
     const QString& socketPath() const { return m_socketPath; }
 
