@@ -28,6 +28,17 @@ std::optional<QJsonObject> rawCall(const QString& socket, const QJsonObject& req
     return NativeMessaging::readMessage(*stream);
 }
 
+// The numbers the documentation gives; the tests here drive each one through its constant. The longest
+// list is what the website rules of a full state.json give (16 MiB of patterns, 82 bytes each at least, a
+// name and its www. form), and the request carries 32 MiB of names with their quotes and commas.
+TEST(HelperLimits, AreTheDocumentedOnes)
+{
+    EXPECT_EQ(HelperConstants::callTimeout, std::chrono::milliseconds(5000));
+    EXPECT_EQ(HelperConstants::maxHosts, 409200);
+    EXPECT_EQ(HostsFile::maxHostCharacters, 32 * 1024 * 1024);
+    EXPECT_EQ(HelperConstants::maxRequestBytes, 32u * 1024 * 1024 + 3 * 409200 + 64);
+}
+
 TEST_F(DaemonTest, AnswersItsVersion)
 {
     HelperClient client(clientOptions());

@@ -325,7 +325,7 @@ TEST(StatsLogQueries, ANameBlockedOftenIsCountedOnceTheDroppedNamesAreFull)
                 block(QStringLiteral("new%1").arg(i));
         }
         block(QStringLiteral("last"));
-        ASSERT_EQ(log.dropped().apps.size(), DroppedEventCounts::maxNames);
+        ASSERT_EQ(log.dropped().apps.size(), 500u);
         const std::vector<RankedCount> top = log.topBlocked(2).apps;
         ASSERT_FALSE(top.empty());
         EXPECT_EQ(top.front(), (RankedCount{QStringLiteral("game"), 200}));
