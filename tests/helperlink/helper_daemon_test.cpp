@@ -221,17 +221,21 @@ TEST_F(DaemonTest, OneUidHoldsAtMostSixteenConnections)
 }
 
 // A group whose record is larger than the lookup reads (a megabyte of members): the caller's groups can
-// be listed, but this one cannot be named, so the lookup is cut short.
+// be listed, but this one cannot be named, so the lookup is cut short. It comes last, as a search for any
+// group not found before it fails there too.
 QByteArray accountsGroup()
 {
     QByteArray members;
     for (int i = 0; members.size() < (3 << 19); ++i)
         members += "crowd-member-" + QByteArray::number(i) + ',';
-    return "root:x:0:\nsudo:x:27:admin-in-crowd\nin-crowd:x:4403:\nadmin-in-crowd:x:4404:\ncrowd:x:4500:" + members +
-           "in-crowd,admin-in-crowd\n";
+    return "root:x:0:\nsudo:x:27:admin-in-crowd,in-sudo\nwheel:x:10:in-wheel\nadmin:x:115:in-admin\n"
+           "adm:x:4:in-adm\nsudoers:x:4600:in-sudoers\nin-crowd:x:4403:\nadmin-in-crowd:x:4404:\n"
+           "in-primary-admin:x:4405:\nin-sudo:x:4410:\nin-wheel:x:4411:\nin-admin:x:4412:\nin-adm:x:4413:\n"
+           "in-sudoers:x:4414:\ncrowd:x:4500:" +
+           members + "in-crowd,admin-in-crowd\n";
 }
 
-class UnreadableGroupDaemonTest : public DaemonFixture {
+class OwnAccountsDaemonTest : public DaemonFixture {
 protected:
     void SetUp() override
     {
@@ -241,7 +245,13 @@ protected:
         ASSERT_FALSE(m_probe.isEmpty());
         setAccounts("root:x:0:0:root:/root:/bin/sh\n"
                     "in-crowd:x:4403:4403::/nonexistent:/usr/sbin/nologin\n"
-                    "admin-in-crowd:x:4404:4404::/nonexistent:/usr/sbin/nologin\n",
+                    "admin-in-crowd:x:4404:4404::/nonexistent:/usr/sbin/nologin\n"
+                    "in-primary-admin:x:4405:115::/nonexistent:/usr/sbin/nologin\n"
+                    "in-sudo:x:4410:4410::/nonexistent:/usr/sbin/nologin\n"
+                    "in-wheel:x:4411:4411::/nonexistent:/usr/sbin/nologin\n"
+                    "in-admin:x:4412:4412::/nonexistent:/usr/sbin/nologin\n"
+                    "in-adm:x:4413:4413::/nonexistent:/usr/sbin/nologin\n"
+                    "in-sudoers:x:4414:4414::/nonexistent:/usr/sbin/nologin\n",
                     accountsGroup());
         DaemonFixture::SetUp();
     }
@@ -261,9 +271,37 @@ protected:
     QString m_probe;
 };
 
+// Members of each administrator group are served, by the daemon's own account databases (the caller runs
+// in no group at all: what counts is what the databases say); members of groups of similar names are not.
+TEST_F(OwnAccountsDaemonTest, EachAdministratorGroupAdmitsItsMembersAndNoOtherGroupDoes)
+{
+    struct Caller {
+        const char* name;
+        uid_t uid;
+        bool served;
+    };
+    const std::vector<Caller> callers{
+        {"a member of sudo", 4410, true},  {"a member of wheel", 4411, true},
+        {"a member of admin", 4412, true}, {"admin as the primary group", 4405, true},
+        {"a member of adm", 4413, false},  {"a member of sudoers", 4414, false},
+    };
+    for (const Caller& caller : callers) {
+        SCOPED_TRACE(caller.name);
+        const QString host = QStringLiteral("u%1.example.com").arg(caller.uid);
+        const QString answer = callAs(caller.uid, {host});
+        if (caller.served) {
+            EXPECT_EQ(answer, QStringLiteral("ok"));
+            EXPECT_TRUE(hostsBytes().contains(test::blockLines(host)));
+        } else {
+            EXPECT_TRUE(answer.startsWith(QStringLiteral("无法连接特权助手："))) << qPrintable(answer);
+            EXPECT_FALSE(hostsBytes().contains(host.toUtf8()));
+        }
+    }
+}
+
 // A group that could not be named may be the one that admits the caller: such a caller is neither served
 // nor refused, and asks again later. A group found admits whatever else could not be read.
-TEST_F(UnreadableGroupDaemonTest, ACallerWhoseGroupsCannotAllBeReadIsAnsweredBusy)
+TEST_F(OwnAccountsDaemonTest, ACallerWhoseGroupsCannotAllBeReadIsAnsweredBusy)
 {
     const QString busy = QStringLiteral("busy: the caller's account could not be looked up");
     // Twice: the first answer is not remembered as a refusal.
