@@ -4,6 +4,7 @@
 #include "enforcement/hosts_file.h"
 #include "enforcement/privileged_shell.h"
 #include "extension/native_messaging.h"
+#include "helper_daemon.h"
 #include "helperlink/helper_constants.h"
 #include "helperlink/helper_protocol.h"
 #include "platform/unix_socket.h"
@@ -37,6 +38,10 @@ TEST(HelperLimits, AreTheDocumentedOnes)
     EXPECT_EQ(HelperConstants::maxHosts, 409200);
     EXPECT_EQ(HostsFile::maxHostCharacters, 32 * 1024 * 1024);
     EXPECT_EQ(HelperConstants::maxRequestBytes, 32u * 1024 * 1024 + 3 * 409200 + 64);
+    EXPECT_EQ(HelperDaemon::acceptsPerTurn, 16);
+    EXPECT_EQ(HelperDaemon::connectionsPerUid, 16);
+    EXPECT_EQ(HelperDaemon::reservedDescriptors, 8);
+    EXPECT_EQ(HelperDaemon::descriptorRetry, std::chrono::milliseconds(250));
 }
 
 TEST_F(DaemonTest, AnswersItsVersion)
