@@ -262,10 +262,13 @@ protected:
     }
 
     // What the probe printed after asking, as `uid`, for the hosts.
-    QString callAs(uid_t uid, const QStringList& hosts)
+    QString callAs(uid_t uid, const QStringList& hosts) { return probeAs(uid, QStringList{installedMarker()} + hosts); }
+
+    // What the probe printed, run as `uid` on the daemon's socket with these arguments.
+    QString probeAs(uid_t uid, const QStringList& probeArguments)
     {
         QProcess probe;
-        QStringList arguments = asUser(uid) << m_probe << socketPath() << installedMarker() << hosts;
+        QStringList arguments = asUser(uid) << m_probe << socketPath() << probeArguments;
         probe.start(arguments.takeFirst(), arguments);
         if (!probe.waitForFinished(15000))
             return QStringLiteral("(the probe did not finish)");
@@ -315,8 +318,9 @@ TEST_F(OwnAccountsDaemonTest, ACallerWhoseGroupsCannotAllBeReadIsAnsweredBusy)
         EXPECT_EQ(callAs(4403, {QStringLiteral("a.com")}), busy);
         EXPECT_EQ(hostsBytes(), originalHosts);
     }
-    // A list over an ordinary frame is answered at its first bytes, and the connection closed, before the
-    // daemon takes it in: the client, still writing, may see only the close.
+    // A request over an ordinary frame is answered at its first bytes, before the daemon takes it in; a
+    // client still writing a long list may see only the close.
+    EXPECT_EQ(probeAs(4403, {QStringLiteral("--announce"), QString::number(2 * 1024 * 1024)}), busy);
     const QStringList many(32000, QStringLiteral("a-name-long-enough-for-this.example.com"));
     const QString answer = callAs(4403, many);
     EXPECT_TRUE(answer == busy || answer.startsWith(QStringLiteral("无法连接特权助手："))) << qPrintable(answer);
