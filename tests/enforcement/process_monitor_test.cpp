@@ -666,16 +666,15 @@ TEST(ProcessMonitor, LongTitlesOfAnyUserHoldUpNoStop)
     for (int i = 0; i < 16; ++i)
         titled.push_back(
             std::make_unique<test::SpawnedProcess>(QStringLiteral("/bin/cat"), std::vector<QByteArray>{title}));
-    if (test::runningAsRoot() && QFile::exists(QStringLiteral("/usr/bin/setpriv")) &&
-        QFile::exists(QStringLiteral("/bin/bash"))) {
+    const bool foreignStarted = test::runningAsRoot() && QFile::exists(QStringLiteral("/usr/bin/setpriv")) &&
+                                QFile::exists(QStringLiteral("/bin/bash"));
+    if (foreignStarted) {
         for (int i = 0; i < 16; ++i)
             titled.push_back(std::make_unique<test::SpawnedProcess>(
                 QStringLiteral("/usr/bin/setpriv"),
                 std::vector<QByteArray>{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/bin/bash",
                                         "-c", "exec -a \"$TITLE\" cat"},
                 std::vector<QByteArray>{"TITLE=" + title}));
-    } else {
-        GTEST_LOG_(INFO) << "another user's processes need root, setpriv and bash to start; only this user's were";
     }
     for (const auto& each : titled) {
         ASSERT_TRUE(test::waitUntil([&] {
@@ -690,6 +689,8 @@ TEST(ProcessMonitor, LongTitlesOfAnyUserHoldUpNoStop)
     monitor.start([&] { return QStringList{probe.name()}; }, terminating(monitor, seen, {probe.pid()}));
     EXPECT_TRUE(probe.waitForExit(10000));
     monitor.stop();
+    if (!foreignStarted)
+        GTEST_SKIP() << "another user's processes need root, setpriv and bash to start; only this user's were";
 }
 
 // The monitor reads a process it has seen before only when it has changed: an exec into a watched
@@ -835,7 +836,7 @@ TEST(ProcessMonitor, NeverHandsOverItsOwnProcessOrAnotherUsersProcess)
         EXPECT_FALSE(monitor.terminate(foreign->pid()));
         EXPECT_TRUE(foreign->isRunning());
     } else {
-        GTEST_LOG_(INFO) << "another user's process needs root to start; only the own process was checked";
+        GTEST_SKIP() << "another user's process needs root to start; only the own process was checked";
     }
 }
 

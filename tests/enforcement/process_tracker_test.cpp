@@ -2,6 +2,7 @@
 
 #include "as_nobody.h"
 #include "base/identifiers.h"
+#include "enforcement/process_monitor.h"
 #include "first_thread_ends.h"
 #include "platform/process_control.h"
 #include "platform/process_files.h"
@@ -146,6 +147,17 @@ private:
 };
 
 } // namespace
+
+// The numbers the documentation gives for the monitor's reads; the tests here drive each one through its
+// constant.
+TEST(ProcessTracker, ItsCadenceIsTheDocumentedOne)
+{
+    EXPECT_EQ(ProcessMonitor::defaultInterval, 0.5);
+    EXPECT_EQ(ProcessTable::Tracker::defaultSettling, std::chrono::seconds(2));
+    EXPECT_EQ(ProcessTable::Tracker::listingEvery, 64u);
+    EXPECT_EQ(ProcessTable::Tracker::defaultRestingTurn, 4u);
+    EXPECT_EQ(ProcessTable::Files::namedCommandBytes, 16 * 1024);
+}
 
 TEST(ProcessTracker, SeesWhatAFullReadSeesAsProcessesStartExecAndEnd)
 {

@@ -270,6 +270,24 @@ TEST_F(ExtensionBridgeTest, IdleConnectionsAreClosedSoOthersGetServed)
     EXPECT_EQ(later.readMessage(), msg({{"type", "pong"}}));
 }
 
+// The numbers the documentation gives; the tests here drive each one through its constant.
+TEST(ExtensionBridgeLimits, AreTheDocumentedOnes)
+{
+    EXPECT_EQ(ExtensionBridge::maxConnections, 32);
+    EXPECT_EQ(ExtensionBridge::giveWayAfterMs, 50);
+    EXPECT_EQ(ExtensionBridge::longOpenMs, 1000);
+    EXPECT_EQ(ExtensionBridge::sendLimitMs, 2000);
+    EXPECT_EQ(ExtensionBridge::acceptRetryMs, 250);
+    EXPECT_EQ(NativeMessaging::maxMessageBytes, 1024u * 1024u);
+}
+
+// The application builds its bridge with the default limit; the test above shows a limit closing connections.
+TEST_F(ExtensionBridgeTest, IdleConnectionsAreClosedAfterFiveSecondsByDefault)
+{
+    ExtensionBridge bridge(m_home.file("tmp/default.sock"), &m_log);
+    EXPECT_EQ(bridge.idleLimit(), 5000);
+}
+
 TEST_F(ExtensionBridgeTest, ClosedClientsDisappear)
 {
     m_bridge.start();

@@ -92,8 +92,8 @@ TEST_F(DaemonLoadTest, AnAdministratorIsAnsweredWithinTheLimitBesideARefusedUser
         QProcess flood;
         startAs(flood, strangerUid, floodProgram,
                 {socketPath(), QString::fromUtf8(row.shape), QString::number(row.threads)});
+        // It says so once each of its threads has had a connection taken.
         ASSERT_TRUE(flood.waitForReadyRead(10000));
-        QThread::msleep(300);
 
         // An administrator's connection that never sends: the daemon must end it in time all the same.
         std::unique_ptr<UnixSocket::Stream> silent =
@@ -142,9 +142,9 @@ TEST_F(DaemonLoadTest, ARequestWhoseClientHasGoneIsNotCarriedOut)
     ASSERT_TRUE(signalChild(daemonPid(), SIGCONT));
     // Connections are taken in their order, so this answer comes after the daemon took the first.
     EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
-    QThread::msleep(100);
+    EXPECT_TRUE(waitUntil(
+        [&] { return daemonLog().contains(QStringLiteral("dropped a helper request whose client has gone")); }, 5000));
     EXPECT_EQ(hostsBytes(), originalHosts);
-    EXPECT_TRUE(daemonLog().contains(QStringLiteral("dropped a helper request whose client has gone")));
 }
 
 TEST_F(DaemonLoadTest, ARequestThatWaitedPastItsLimitIsNotCarriedOut)
@@ -214,9 +214,9 @@ TEST_F(CrowdedDaemonTest, OutOfDescriptorsItWaitsInsteadOfSpinning)
         if (const int fd = connectWithoutWaiting(socketPath()); fd >= 0)
             held.push_back(fd);
     }
-    // Let it take what it can and meet the limit.
-    QThread::msleep(300);
-    EXPECT_TRUE(daemonLog().contains(QStringLiteral("the helper cannot take connections for now")))
+    // It takes what it can and meets the limit.
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonLog().contains(QStringLiteral("the helper cannot take connections for now")); }, 5000))
         << "the daemon's descriptors were not used up by " << held.size() << " connections";
     const std::chrono::milliseconds before = cpuTime(daemonPid());
     QThread::msleep(2000);

@@ -4,11 +4,13 @@
 #include "enforcement/hosts_file.h"
 #include "enforcement/privileged_shell.h"
 #include "extension/native_messaging.h"
+#include "helper_daemon.h"
 #include "helperlink/helper_constants.h"
 #include "helperlink/helper_protocol.h"
 #include "platform/unix_socket.h"
 #include "support/hosts_lines.h"
 #include "support/other_user.h"
+#include "support/wait.h"
 
 #include <QJsonArray>
 #include <QProcess>
@@ -25,6 +27,21 @@ std::optional<QJsonObject> rawCall(const QString& socket, const QJsonObject& req
         return std::nullopt;
     NativeMessaging::write(request, *stream);
     return NativeMessaging::readMessage(*stream);
+}
+
+// The numbers the documentation gives; the tests here drive each one through its constant. The longest
+// list is what the website rules of a full state.json give (16 MiB of patterns, 82 bytes each at least, a
+// name and its www. form), and the request carries 32 MiB of names with their quotes and commas.
+TEST(HelperLimits, AreTheDocumentedOnes)
+{
+    EXPECT_EQ(HelperConstants::callTimeout, std::chrono::milliseconds(5000));
+    EXPECT_EQ(HelperConstants::maxHosts, 409200);
+    EXPECT_EQ(HostsFile::maxHostCharacters, 32 * 1024 * 1024);
+    EXPECT_EQ(HelperConstants::maxRequestBytes, 32u * 1024 * 1024 + 3 * 409200 + 64);
+    EXPECT_EQ(HelperDaemon::acceptsPerTurn, 16);
+    EXPECT_EQ(HelperDaemon::connectionsPerUid, 16);
+    EXPECT_EQ(HelperDaemon::reservedDescriptors, 8);
+    EXPECT_EQ(HelperDaemon::descriptorRetry, std::chrono::milliseconds(250));
 }
 
 TEST_F(DaemonTest, AnswersItsVersion)
@@ -183,6 +200,136 @@ TEST_F(DaemonTest, ManyRefusedConnectionsWriteOneLine)
     EXPECT_EQ(daemonLog().count(QStringLiteral("refused a helper connection from a non-admin process")), 1);
     // The daemon still serves its administrators.
     EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
+}
+
+// An administrator's connections count against the cap as anyone's: sixteen held open leave no room for a
+// seventeenth, which is closed unanswered, until one of them closes.
+TEST_F(DaemonTest, OneUidHoldsAtMostSixteenConnections)
+{
+    const QJsonObject version{{QStringLiteral("method"), QStringLiteral("version")}};
+    // The connection by which the fixture saw the daemon listen is gone once a later one has been answered.
+    ASSERT_TRUE(rawCall(socketPath(), version));
+    std::vector<std::unique_ptr<UnixSocket::Stream>> held;
+    for (int i = 0; i < 16; ++i) {
+        held.push_back(UnixSocket::Stream::connectTo(socketPath()));
+        ASSERT_TRUE(held.back());
+    }
+    // Connections are taken in their order: by this answer all sixteen were.
+    EXPECT_EQ(rawCall(socketPath(), version), std::nullopt) << "a seventeenth connection was served";
+    for (const auto& stream : held) {
+        char byte = 0;
+        EXPECT_EQ(UnixSocket::receive(stream->fd(), &byte, 1).status, UnixSocket::IoStatus::WouldBlock);
+    }
+    held.pop_back();
+    // The daemon learns of the close at its next turn.
+    EXPECT_TRUE(waitUntil([&] { return rawCall(socketPath(), version).has_value(); }, 3000));
+}
+
+// A group whose record is larger than the lookup reads (a megabyte of members): the caller's groups can
+// be listed, but this one cannot be named, so the lookup is cut short. It comes last, as a search for any
+// group not found before it fails there too.
+QByteArray accountsGroup()
+{
+    QByteArray members;
+    for (int i = 0; members.size() < (3 << 19); ++i)
+        members += "crowd-member-" + QByteArray::number(i) + ',';
+    return "root:x:0:\nsudo:x:27:admin-in-crowd,in-sudo\nwheel:x:10:in-wheel\nadmin:x:115:in-admin\n"
+           "adm:x:4:in-adm\nsudoers:x:4600:in-sudoers\nin-crowd:x:4403:\nadmin-in-crowd:x:4404:\n"
+           "in-primary-admin:x:4405:\nin-sudo:x:4410:\nin-wheel:x:4411:\nin-admin:x:4412:\nin-adm:x:4413:\n"
+           "in-sudoers:x:4414:\ncrowd:x:4500:" +
+           members + "in-crowd,admin-in-crowd\n";
+}
+
+class OwnAccountsDaemonTest : public DaemonFixture {
+protected:
+    void SetUp() override
+    {
+        if (const std::optional<QString> reason = whyNoOtherUser())
+            GTEST_SKIP() << qPrintable(*reason);
+        m_probe = m_copies.add(QStringLiteral(TOLVANE_HELPER_PROBE));
+        ASSERT_FALSE(m_probe.isEmpty());
+        setAccounts("root:x:0:0:root:/root:/bin/sh\n"
+                    "in-crowd:x:4403:4403::/nonexistent:/usr/sbin/nologin\n"
+                    "admin-in-crowd:x:4404:4404::/nonexistent:/usr/sbin/nologin\n"
+                    "in-primary-admin:x:4405:115::/nonexistent:/usr/sbin/nologin\n"
+                    "in-sudo:x:4410:4410::/nonexistent:/usr/sbin/nologin\n"
+                    "in-wheel:x:4411:4411::/nonexistent:/usr/sbin/nologin\n"
+                    "in-admin:x:4412:4412::/nonexistent:/usr/sbin/nologin\n"
+                    "in-adm:x:4413:4413::/nonexistent:/usr/sbin/nologin\n"
+                    "in-sudoers:x:4414:4414::/nonexistent:/usr/sbin/nologin\n",
+                    accountsGroup());
+        DaemonFixture::SetUp();
+    }
+
+    // What the probe printed after asking, as `uid`, for the hosts.
+    QString callAs(uid_t uid, const QStringList& hosts) { return probeAs(uid, QStringList{installedMarker()} + hosts); }
+
+    // What the probe printed, run as `uid` on the daemon's socket with these arguments.
+    QString probeAs(uid_t uid, const QStringList& probeArguments)
+    {
+        QProcess probe;
+        QStringList arguments = asUser(uid) << m_probe << socketPath() << probeArguments;
+        probe.start(arguments.takeFirst(), arguments);
+        if (!probe.waitForFinished(15000))
+            return QStringLiteral("(the probe did not finish)");
+        return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+    }
+
+    ReachableCopies m_copies;
+    QString m_probe;
+};
+
+// Members of each administrator group are served, by the daemon's own account databases (the caller runs
+// in no group at all: what counts is what the databases say); members of groups of similar names are not.
+TEST_F(OwnAccountsDaemonTest, EachAdministratorGroupAdmitsItsMembersAndNoOtherGroupDoes)
+{
+    struct Caller {
+        const char* name;
+        uid_t uid;
+        bool served;
+    };
+    const std::vector<Caller> callers{
+        {"a member of sudo", 4410, true},  {"a member of wheel", 4411, true},
+        {"a member of admin", 4412, true}, {"admin as the primary group", 4405, true},
+        {"a member of adm", 4413, false},  {"a member of sudoers", 4414, false},
+    };
+    for (const Caller& caller : callers) {
+        SCOPED_TRACE(caller.name);
+        const QString host = QStringLiteral("u%1.example.com").arg(caller.uid);
+        const QString answer = callAs(caller.uid, {host});
+        if (caller.served) {
+            EXPECT_EQ(answer, QStringLiteral("ok"));
+            EXPECT_TRUE(hostsBytes().contains(test::blockLines(host)));
+        } else {
+            EXPECT_TRUE(answer.startsWith(QStringLiteral("无法连接特权助手："))) << qPrintable(answer);
+            EXPECT_FALSE(hostsBytes().contains(host.toUtf8()));
+        }
+    }
+}
+
+// A group that could not be named may be the one that admits the caller: such a caller is neither served
+// nor refused, and asks again later. A group found admits whatever else could not be read.
+TEST_F(OwnAccountsDaemonTest, ACallerWhoseGroupsCannotAllBeReadIsAnsweredBusy)
+{
+    const QString busy = QStringLiteral("busy: the caller's account could not be looked up");
+    // Twice: the first answer is not remembered as a refusal.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(callAs(4403, {QStringLiteral("a.com")}), busy);
+        EXPECT_EQ(hostsBytes(), originalHosts);
+    }
+    // A request over an ordinary frame is answered at its first bytes, before the daemon takes it in; a
+    // client still writing a long list may see only the close.
+    EXPECT_EQ(probeAs(4403, {QStringLiteral("--announce"), QString::number(2 * 1024 * 1024)}), busy);
+    const QStringList many(32000, QStringLiteral("a-name-long-enough-for-this.example.com"));
+    const QString answer = callAs(4403, many);
+    EXPECT_TRUE(answer == busy || answer.startsWith(QStringLiteral("无法连接特权助手："))) << qPrintable(answer);
+    EXPECT_EQ(hostsBytes(), originalHosts);
+    EXPECT_FALSE(daemonLog().contains(QStringLiteral("refused a helper connection")));
+    EXPECT_TRUE(daemonLog().contains(QStringLiteral("could not look up the account of a helper caller")));
+
+    EXPECT_EQ(callAs(4404, {QStringLiteral("b.com")}), QStringLiteral("ok"));
+    EXPECT_EQ(hostsBytes(), originalHosts + test::blockLines("b.com"));
 }
 
 TEST_F(DaemonTest, ASlowPeerHoldsNobodyUp)

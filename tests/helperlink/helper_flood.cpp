@@ -2,10 +2,14 @@
 // Shapes: "close" connects and closes at once; "hold" keeps each connection until the daemon ends it;
 // "request" sends a version request and reads until the end; "queue" keeps up to 64 connections per
 // thread waiting at once, so the daemon's queue is never empty.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <latch>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -42,16 +46,22 @@ void drainUntilClosed(int fd)
     }
 }
 
-void loop(const sockaddr_un& address, const std::string& shape)
+void loop(const sockaddr_un& address, const std::string& shape, std::latch& connected)
 {
     static const char versionRequest[] = "\x14\x00\x00\x00{\"method\":\"version\"}";
     std::vector<pollfd> waiting;
+    bool first = true;
+    const auto taken = [&] {
+        if (std::exchange(first, false))
+            connected.count_down();
+    };
     for (;;) {
         if (shape == "queue") {
             while (waiting.size() < 64) {
                 const int fd = connectTo(address, false);
                 if (fd < 0)
                     break;
+                taken();
                 waiting.push_back({fd, POLLIN, 0});
             }
             if (waiting.empty()) {
@@ -70,6 +80,7 @@ void loop(const sockaddr_un& address, const std::string& shape)
         const int fd = connectTo(address, true);
         if (fd < 0)
             continue;
+        taken();
         if (shape == "hold")
             drainUntilClosed(fd);
         else if (shape == "request" && ::send(fd, versionRequest, sizeof versionRequest - 1, MSG_NOSIGNAL) >= 0)
@@ -86,9 +97,13 @@ int main(int argc, char** argv)
         return 2;
     const sockaddr_un address = addressOf(argv[1]);
     const std::string shape = argv[2];
+    const int count = std::max(std::atoi(argv[3]), 0);
+    std::latch connected(count);
     std::vector<std::thread> threads;
-    for (int i = 0; i < std::atoi(argv[3]); ++i)
-        threads.emplace_back([&] { loop(address, shape); });
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back([&] { loop(address, shape, connected); });
+    // The flood is on once every thread has had a connection taken.
+    connected.wait();
     std::puts("flooding");
     std::fflush(stdout);
     for (std::thread& thread : threads)

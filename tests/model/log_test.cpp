@@ -214,9 +214,10 @@ TEST(Log, KeepsTwoFilesOfBoundedSize)
         log.info(padded(i));
 
     const QString older = path + QStringLiteral(".1");
-    EXPECT_LE(QFileInfo(path).size(), Log::maxFileBytes);
-    EXPECT_LE(QFileInfo(older).size(), Log::maxFileBytes);
-    EXPECT_GT(QFileInfo(older).size(), Log::maxFileBytes - lineLength);
+    constexpr qint64 mebibyte = 1024 * 1024;
+    EXPECT_LE(QFileInfo(path).size(), mebibyte);
+    EXPECT_LE(QFileInfo(older).size(), mebibyte);
+    EXPECT_GT(QFileInfo(older).size(), mebibyte - lineLength);
     const std::vector<int> kept = numbersIn(path, lineLength);
     const std::vector<int> before = numbersIn(older, lineLength);
     ASSERT_FALSE(kept.empty());

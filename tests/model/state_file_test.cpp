@@ -138,6 +138,19 @@ TEST_F(StateFileTest, HugeFileIsNotReadButKept)
     EXPECT_GT(QFileInfo(QFileInfo(m_path).absolutePath() + u'/' + keptCopies().value(0)).size(), StateFile::maxBytes);
 }
 
+// The cap is 16 MiB: a file of exactly that size is read, one a byte larger is kept aside unread.
+TEST_F(StateFileTest, AFileOfSixteenMebibytesIsReadAndOneByteMoreIsNot)
+{
+    const QByteArray state = "{\"themes\": [\"long\"]}";
+    const qsizetype cap = 16 * 1024 * 1024;
+    ASSERT_NO_FATAL_FAILURE(writeRaw(state + QByteArray(cap - state.size(), ' ')));
+    EXPECT_EQ(StateFile::load(m_path, m_log).themes, QStringList{QStringLiteral("long")});
+    EXPECT_TRUE(keptCopies().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(writeRaw(state + QByteArray(cap + 1 - state.size(), ' ')));
+    EXPECT_TRUE(StateFile::load(m_path, m_log) == AppState::seeded());
+    EXPECT_EQ(keptCopies().size(), 1);
+}
+
 // What is no regular file of its own is never read nor written through: it is moved aside whole, and the
 // first save puts a fresh file in its place.
 TEST_F(StateFileTest, WhatIsNoRegularFileIsKeptAsideUnread)

@@ -251,6 +251,13 @@ TEST_F(CredentialStoreTest, WhatIsNoSmallRegularFileIsAReadFailureAndStays)
     EXPECT_EQ(readAll(other), plain);
 }
 
+TEST_F(CredentialStoreTest, AFileOfUpTo64KiBIsRead)
+{
+    const QByteArray plain = R"({"encrypted": false, "hash": "h", "salt": "s", "version": 1})";
+    ASSERT_NO_FATAL_FAILURE(writeAll(path, plain + QByteArray(64 * 1024 - plain.size(), ' ')));
+    EXPECT_EQ(makeStore()->load().credentials, (Credentials{QStringLiteral("s"), QStringLiteral("h")}));
+}
+
 TEST_F(CredentialStoreTest, FailedWriteIsReportedAndLeavesNothingBehind)
 {
     // A folder in the file's place cannot be replaced by a file.

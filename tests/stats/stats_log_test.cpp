@@ -330,7 +330,7 @@ TEST(StatsLogQueries, ANameBlockedOftenIsCountedOnceTheDroppedNamesAreFull)
                 block(QStringLiteral("new%1").arg(i));
         }
         block(QStringLiteral("last"));
-        ASSERT_EQ(log.dropped().apps.size(), DroppedEventCounts::maxNames);
+        ASSERT_EQ(log.dropped().apps.size(), 500u);
         const std::vector<RankedCount> top = log.topBlocked(2).apps;
         ASSERT_FALSE(top.empty());
         EXPECT_EQ(top.front(), (RankedCount{QStringLiteral("game"), 200}));
@@ -341,6 +341,33 @@ TEST(StatsLogQueries, ANameBlockedOftenIsCountedOnceTheDroppedNamesAreFull)
         EXPECT_EQ(loaded.dropped(), log.dropped());
         EXPECT_EQ(loaded.topBlocked(5), log.topBlocked(5));
     }
+}
+
+// The dropped events' days are kept for a month: the newest 31, as counted and as read from a file that
+// holds more.
+TEST(StatsLogQueries, TheDroppedCountsKeepTheNewestThirtyOneDays)
+{
+    StatsLog log(1, QTimeZone::utc());
+    for (int day = 0; day < 33; ++day)
+        log.record(StatEvent::AppBlocked, {.name = QStringLiteral("game"), .at = at(qint64(day) * 86400)});
+    const std::map<QString, DailyBucket>& days = log.dropped().days;
+    ASSERT_FALSE(days.empty());
+    EXPECT_EQ(days.size(), 31u);
+    EXPECT_EQ(days.begin()->first, QStringLiteral("2026-01-02"));
+    EXPECT_EQ(days.rbegin()->first, QStringLiteral("2026-02-01"));
+
+    // March's 31 days and two of April's.
+    QJsonArray written;
+    for (int day = 0; day < 33; ++day) {
+        const QDate date = QDate(2026, 3, 1).addDays(day);
+        written.append(DailyBucket{date.toString(Qt::ISODate), 1, 0, 1}.toJson());
+    }
+    const std::optional<DroppedEventCounts> read = DroppedEventCounts::fromJson(QJsonObject{{"days", written}});
+    ASSERT_TRUE(read);
+    ASSERT_FALSE(read->days.empty());
+    EXPECT_EQ(read->days.size(), 31u);
+    EXPECT_EQ(read->days.begin()->first, QStringLiteral("2026-03-03"));
+    EXPECT_EQ(read->days.rbegin()->first, QStringLiteral("2026-04-02"));
 }
 
 TEST(StatsLogFile, RoundTripKeepsEverything)

@@ -417,18 +417,20 @@ TEST_F(TransferFile, UnreadablePlaces)
 
 TEST_F(TransferFile, FilesAboveTheLimitAreRefusedUnread)
 {
+    // What state.json and stats.json hold at most together.
+    constexpr qint64 limit = 32 * 1024 * 1024;
     const QString atLimit = write("limit.tolvane", {});
     {
         QFile file(atLimit);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.resize(Transfer::maxFileBytes));
+        ASSERT_TRUE(file.resize(limit));
     }
     // Exactly the limit is read (and is no export: zero bytes are not JSON).
     EXPECT_EQ(Transfer::decode(atLimit), Transfer::DecodeResult(TransferError::notAnExport()));
     {
         QFile file(atLimit);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.resize(Transfer::maxFileBytes + 1));
+        ASSERT_TRUE(file.resize(limit + 1));
     }
     EXPECT_EQ(Transfer::decode(atLimit), Transfer::DecodeResult(TransferError::fileTooLarge()));
 }

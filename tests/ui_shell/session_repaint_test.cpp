@@ -124,13 +124,44 @@ QRect windowRect(const QWidget* widget)
     return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
 }
 
+// Whether the application's widgets were asked to be laid out or painted since the last reset.
+class RepaintWatch : public QObject {
+public:
+    RepaintWatch() { qApp->installEventFilter(this); }
+    ~RepaintWatch() override { qApp->removeEventFilter(this); }
+
+    bool seen() const { return m_seen; }
+    void reset() { m_seen = false; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched->isWidgetType() &&
+            (type == QEvent::UpdateRequest || type == QEvent::LayoutRequest || type == QEvent::Paint))
+            m_seen = true;
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
 // Lets posted events, layout requests and paints through, then waits until the ring's animation is over.
 void paintsDone(ProgressRing* ring)
 {
     QCoreApplication::processEvents();
     QTRY_VERIFY_WITH_TIMEOUT(!ring->findChild<MotionValue*>()->isRunning(), 5000);
-    // A paint asked for by the animation's last step arrives through the event loop.
-    QTest::qWait(50);
+    // The paint asked for by the animation's last step is a posted update request, and what it lays out
+    // may ask for another: posted events are delivered until a round brings neither.
+    RepaintWatch watch;
+    for (int round = 0; round < 20; ++round) {
+        watch.reset();
+        QCoreApplication::sendPostedEvents();
+        if (!watch.seen())
+            return;
+    }
+    ADD_FAILURE() << "the window went on asking to be painted";
 }
 
 // The real window showing a running session on the focus screen; time moves only when the test says so.

@@ -40,6 +40,7 @@ public:
     void stop();
     bool isRunning() const { return m_listener >= 0; }
     int connectionCount() const { return int(m_connections.size()); }
+    int idleLimit() const { return m_idleLimit; }
 
 private:
     struct Connection {
@@ -545,6 +546,12 @@ int ExtensionBridge::connectionCount() const
     QMetaObject::invokeMethod(
         m_worker, [&] { count = m_worker->connectionCount(); }, Qt::BlockingQueuedConnection);
     return count;
+}
+
+int ExtensionBridge::idleLimit() const
+{
+    // Fixed at construction: no call to the bridge thread needed.
+    return m_worker->idleLimit();
 }
 
 } // namespace tolvane

@@ -75,6 +75,8 @@ public:
     bool isRunning() const;
     // The connections being served, the native host's among them; not those waiting their turn.
     int connectionCount() const;
+    // How long a connection may go without a complete request before it is closed, in milliseconds.
+    int idleLimit() const;
 
     const QString& socketPath() const { return m_socketPath; }
 
