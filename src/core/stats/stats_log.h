@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/enums.h"
+#include "model/stat_event_record.h"
 #include "stats/daily_bucket.h"
 #include "stats/dropped_event_counts.h"
 #include "stats/ranked_count.h"
-#include "stats/stat_event_record.h"
 #include "stats/stat_totals.h"
 #include "stats/stats_constants.h"
 #include "stats/stats_snapshot.h"
