@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/enum_cases.h"
+#include "base/size_limits.h"
 #include "platform/unix_socket.h"
 
 #include <optional>
@@ -40,7 +41,7 @@ struct EnumCases<OutboundMessage> {
 // application's socket: a 4-byte little-endian payload length, then that many bytes of UTF-8 JSON.
 namespace NativeMessaging {
 
-constexpr quint32 maxMessageBytes = 1048576;
+constexpr quint32 maxMessageBytes = SizeLimits::messageBytes;
 constexpr qsizetype headerBytes = 4;
 // What one read from a socket takes at most.
 constexpr qint64 receiveChunkBytes = 16384;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/size_limits.h"
 #include "log/log_entry.h"
 
 #include <deque>
@@ -18,7 +19,7 @@ namespace tolvane {
 class Log {
 public:
     static constexpr std::size_t maxEntries = 500;
-    static constexpr qint64 maxFileBytes = 1024 * 1024;
+    static constexpr qint64 maxFileBytes = SizeLimits::logFileBytes;
 
     // On the default log file in the support folder.
     Log();

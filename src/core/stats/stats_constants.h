@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/size_limits.h"
+#include "base/size_limits.h"
 #include "model/stat_event.h"
 
 #include <QtGlobal>
