@@ -29,7 +29,9 @@ constexpr unsigned unitMode = 0644;
 constexpr std::chrono::milliseconds callTimeout{5000};
 // One list of names may not exceed this count, nor the characters the hosts file's block holds.
 constexpr qsizetype maxHosts = SizeLimits::blockedHosts;
-// Builds before it took frames of NativeMessaging::maxMessageBytes only, on both sides.
 constexpr quint32 maxRequestBytes = SizeLimits::helperRequestBytes;
+// Builds before took requests of this size only, on both sides; the daemon reads one larger request at a time.
+constexpr quint32 ordinaryRequestBytes = SizeLimits::messageBytes;
+constexpr quint32 maxReplyBytes = SizeLimits::messageBytes;
 
 } // namespace tolvane::HelperConstants
