@@ -31,6 +31,9 @@ public:
 
     // The process-wide instance on the default log file.
     static Log& shared();
+    // Makes the platform layer's warnings entries of the shared log, as every other is; until then they go
+    // to the system log alone. Each program calls it as it starts.
+    static void takePlatformWarnings();
 
     void debug(const QString& message, std::optional<QString> detail = std::nullopt);
     void info(const QString& message, std::optional<QString> detail = std::nullopt);
