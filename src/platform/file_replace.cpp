@@ -1,5 +1,6 @@
 #include "platform/file_replace.h"
 
+#include "platform/descriptor_io.h"
 #include "platform/platform_log.h"
 #include "platform/system_error.h"
 #include "platform/temporary_name.h"
@@ -19,19 +20,7 @@ namespace {
 
 bool writeAll(int fd, const QByteArray& bytes)
 {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
+    return DescriptorIo::writeAll(fd, bytes.constData(), bytes.size(), ::write);
 }
 
 // Puts the written temporary file in place of the target; on failure it is removed.
