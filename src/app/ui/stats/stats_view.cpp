@@ -4,6 +4,7 @@
 #include "model/stats.h"
 #include "store/state_store.h"
 #include "ui/kit/card_box.h"
+#include "ui/kit/centred_column.h"
 #include "ui/kit/color.h"
 #include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"
@@ -343,17 +344,7 @@ StatsView::StatsView(StateStore& store, std::function<QDate()> today, QWidget* p
     , m_today(today ? std::move(today) : [&store] { return store.now().toTimeZone(store.zone()).date(); })
 {
     setObjectName(QStringLiteral("statsView"));
-    auto* centring = new QHBoxLayout(this);
-    centring->setContentsMargins(0, 0, 0, 0);
-    auto* columnWidget = new QWidget(this);
-    columnWidget->setMaximumWidth(Metrics::narrowMax);
-    columnWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    centring->addStretch(0);
-    centring->addWidget(columnWidget, 1);
-    centring->addStretch(0);
-    auto* column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    const auto [columnWidget, column] = addCentredColumn(this, QStringLiteral("statsColumn"));
     auto* header = new ViewHeader(ViewID::Stats, columnWidget);
     header->setObjectName(QStringLiteral("statsHeader"));
     column->addWidget(header);
