@@ -2,6 +2,7 @@
 
 #include "extension/extension_state.h"
 #include "extension/native_messaging.h"
+#include "model/domain_name.h"
 
 #include <functional>
 
@@ -27,7 +28,7 @@ public:
     static constexpr int maxConnections = 32;
     // A reply the client does not take within this time costs it the connection.
     static constexpr int sendLimitMs = 2000;
-    static constexpr qsizetype maxReportedHostLength = 253;
+    static constexpr qsizetype maxReportedHostLength = DomainName::maxLength;
     static constexpr qsizetype maxReportedUrlLength = 2048;
 
     // A connection that sends no complete frame for this long is closed, so idle clients cannot take up
