@@ -29,9 +29,11 @@ constexpr unsigned unitMode = 0644;
 constexpr std::chrono::milliseconds callTimeout{5000};
 // One list of names may not exceed this count, nor the characters the hosts file's block holds.
 constexpr qsizetype maxHosts = SizeLimits::blockedHosts;
+// A request holds such a list at most. Builds before took requests of ordinaryRequestBytes only, on both
+// sides; the daemon reads one larger request at a time.
 constexpr quint32 maxRequestBytes = SizeLimits::helperRequestBytes;
-// Builds before took requests of this size only, on both sides; the daemon reads one larger request at a time.
 constexpr quint32 ordinaryRequestBytes = SizeLimits::messageBytes;
+// A reply is a few hundred bytes.
 constexpr quint32 maxReplyBytes = SizeLimits::messageBytes;
 
 } // namespace tolvane::HelperConstants
