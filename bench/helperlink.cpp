@@ -1,9 +1,9 @@
 // The real daemon's round trips: the version, 10,000 names, and 100,000 website rules (with their
 // "www." forms about 200,000 names) with the daemon's peak memory.
 #include "enforcement/blocked_hosts.h"
-#include "enforcement/hostname_validator.h"
 #include "enforcement/hosts_file.h"
 #include "helperlink/helper_client.h"
+#include "model/domain_name.h"
 #include "platform/unix_socket.h"
 
 #include <benchmark/benchmark.h>
@@ -119,10 +119,10 @@ QStringList namesOf(Names names)
         return tolvane::BlockedHosts::forPatterns(patterns);
     case Names::MostCharacters:
         // The largest request the daemon takes: names of 253 characters, as many as the block holds.
-        for (qint64 i = 0; i < tolvane::HostsFile::maxHostCharacters / tolvane::HostnameValidator::maxLength; ++i) {
+        for (qint64 i = 0; i < tolvane::HostsFile::maxHostCharacters / tolvane::DomainName::maxLength; ++i) {
             const QString number = QString::number(i) + u'.';
             patterns.append(number + QString(63, u'a') + u'.' + QString(63, u'b') + u'.' + QString(63, u'c') + u'.' +
-                            QString(tolvane::HostnameValidator::maxLength - 192 - number.size(), u'd'));
+                            QString(tolvane::DomainName::maxLength - 192 - number.size(), u'd'));
         }
         return patterns;
     }

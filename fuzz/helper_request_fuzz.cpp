@@ -1,9 +1,11 @@
 // A request to the helper daemon from any local process: one framed JSON payload. Whatever it holds,
 // the hosts file is only ever written with one well-formed marked line per requested host and address
 // family, and only when every host is a valid name.
+#include "base/json_frames.h"
 #include "enforcement/hosts_file.h"
 #include "enforcement/privileged_executing.h"
 #include "fuzz_support.h"
+#include "helperlink/helper_constants.h"
 #include "helperlink/helper_service.h"
 
 #include <QJsonArray>
@@ -33,14 +35,14 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::MemoryChannel connection(NativeMessaging::frame(fuzz::bytesOf(data, size)));
-    const std::optional<Message> request = NativeMessaging::readMessage(connection);
+    fuzz::MemoryChannel connection(JsonFrames::frame(fuzz::bytesOf(data, size)));
+    const std::optional<QJsonObject> request = JsonFrames::readMessage(connection, HelperConstants::maxRequestBytes);
     if (!request)
         return 0;
     RecordingShell shell;
     HelperService service(shell, nullptr);
     const QJsonObject reply = service.handle(*request);
-    NativeMessaging::write(reply, connection);
+    JsonFrames::write(reply, connection);
     fuzz::check(!connection.output().isEmpty(), "no reply was written");
 
     if (!shell.written) {

@@ -1,9 +1,9 @@
 // The process table's text, as the monitor turns it into entries and matches watched names against it;
 // the same bytes as a process's "cmdline" file, with the first two names as its kernel name and the file it
 // runs, as the monitor reads them from /proc, whole and only as far as the names need; and as a "stat" file.
+#include "base/utf8_text.h"
 #include "enforcement/process_list.h"
 #include "enforcement/process_monitor.h"
-#include "enforcement/utf8_text.h"
 #include "fuzz_support.h"
 #include "platform/process_files.h"
 #include "platform/process_names.h"

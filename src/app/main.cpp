@@ -34,6 +34,7 @@ int main(int argc, char** argv)
 {
     // Before anything else: a logout right after an autostart must still end in the orderly shutdown.
     TerminationSignals::install();
+    Log::takePlatformWarnings();
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppPaths::appName());
     QApplication::setApplicationVersion(AppInfo::version());

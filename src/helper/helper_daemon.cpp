@@ -198,7 +198,7 @@ void HelperDaemon::read(int fd)
         return;
     Connection& connection = *found->second;
     for (;;) {
-        const NativeMessaging::Received received = NativeMessaging::receive(fd, connection.decoder);
+        const JsonFrames::Received received = JsonFrames::receive(fd, connection.decoder);
         if (received.peerGone())
             closeConnection(fd);
         if (received.status != UnixSocket::IoStatus::Done)
@@ -241,7 +241,7 @@ bool HelperDaemon::mayReceive(Connection& connection)
         return false;
     }
     // An ordinary frame is held as before; one over the limit is answered at once.
-    if (*announced <= NativeMessaging::maxMessageBytes || *announced > HelperConstants::maxRequestBytes)
+    if (*announced <= HelperConstants::ordinaryRequestBytes || *announced > HelperConstants::maxRequestBytes)
         return true;
     if (!m_largeRequest)
         m_largeRequest = connection.fd;
@@ -278,7 +278,7 @@ bool HelperDaemon::stillWanted(const Connection& connection)
     return true;
 }
 
-void HelperDaemon::reply(int fd, const Message& request)
+void HelperDaemon::reply(int fd, const QJsonObject& request)
 {
     // A long write may outlast the client's wait: the file is replaced only if the client still waits.
     const Connection& connection = *m_connections.at(fd);
@@ -290,7 +290,7 @@ void HelperDaemon::reply(int fd, const Message& request)
 
 void HelperDaemon::send(int fd, const QJsonObject& answer)
 {
-    const std::optional<QByteArray> frame = NativeMessaging::encode(answer);
+    const std::optional<QByteArray> frame = JsonFrames::encode(answer);
     // A reply is a few hundred bytes at most and fits the socket's buffer at once; a peer whose buffer is
     // still full is not waited for.
     qint64 offset = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "extension/native_messaging.h"
+#include "base/json_frames.h"
 #include "helperlink/helper_authorization.h"
 #include "helperlink/helper_constants.h"
 #include "helperlink/helper_service.h"
@@ -62,7 +62,7 @@ private:
         // The peer check could not read the account databases: the request is answered "busy".
         bool callerUnknown = false;
         Clock::time_point acceptedAt;
-        NativeMessaging::Decoder decoder{HelperConstants::maxRequestBytes};
+        JsonFrames::Decoder decoder{HelperConstants::maxRequestBytes};
         std::unique_ptr<QSocketNotifier> reader;
         std::unique_ptr<QTimer> deadline;
     };
@@ -83,7 +83,7 @@ private:
     void resumeWaitingLarge();
     // Whether the request may still be carried out: its client is there and its time has not run out.
     bool stillWanted(const Connection& connection);
-    void reply(int fd, const Message& request);
+    void reply(int fd, const QJsonObject& request);
     void send(int fd, const QJsonObject& answer);
     void closeConnection(int fd);
 

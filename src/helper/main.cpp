@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    tolvane::Log::takePlatformWarnings();
     QCoreApplication application(argc, argv);
     tolvane::ignoreBrokenPipeSignal();
     tolvane::Log& log = tolvane::Log::shared();

@@ -2,12 +2,14 @@
 // reply frames and nothing else; it always exits with status 0, as the browsers expect.
 #include "native_host.h"
 
+#include "log/log.h"
 #include "platform/byte_channel.h"
 
 using namespace tolvane;
 
 int main()
 {
+    Log::takePlatformWarnings();
     ignoreBrokenPipeSignal();
     FdChannel input(StandardStreams::input);
     FdChannel output(StandardStreams::output);

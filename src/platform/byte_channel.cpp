@@ -1,6 +1,6 @@
 #include "platform/byte_channel.h"
 
-#include <cerrno>
+#include "platform/descriptor_io.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -9,27 +9,12 @@ namespace tolvane {
 
 qint64 FdChannel::read(char* data, qint64 maximum)
 {
-    for (;;) {
-        const ssize_t count = ::read(m_fd, data, size_t(maximum));
-        if (count >= 0)
-            return count;
-        if (errno != EINTR)
-            return -1;
-    }
+    return DescriptorIo::readSome(m_fd, data, maximum, ::read);
 }
 
 bool FdChannel::writeAll(const char* data, qint64 size)
 {
-    qint64 offset = 0;
-    while (offset < size) {
-        const ssize_t count = ::write(m_fd, data + offset, size_t(size - offset));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        offset += count;
-    }
-    return true;
+    return DescriptorIo::writeAll(m_fd, data, size, ::write);
 }
 
 void ignoreBrokenPipeSignal()

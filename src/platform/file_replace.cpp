@@ -1,5 +1,6 @@
 #include "platform/file_replace.h"
 
+#include "platform/descriptor_io.h"
 #include "platform/platform_log.h"
 #include "platform/system_error.h"
 #include "platform/temporary_name.h"
@@ -20,19 +21,7 @@ namespace {
 
 bool writeAll(int fd, const QByteArray& bytes)
 {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
+    return DescriptorIo::writeAll(fd, bytes.constData(), bytes.size(), ::write);
 }
 
 mode_t modeOf(QFileDevice::Permissions permissions)
@@ -63,18 +52,33 @@ std::optional<QString> followLinks(const QString& path)
     return std::nullopt;
 }
 
-// A new file beside `target` that nobody else has, created with 0666 less the umask.
-int createBeside(const QString& target, QByteArray& name)
+// A new file that nobody else has, at the first free name `draw` gives, created with `mode` less the umask.
+template <typename Draw>
+int createExclusive(QByteArray& name, mode_t mode, Draw draw)
 {
-    const QFileInfo info(target);
-    const QByteArray prefix = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = prefix + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        name = draw();
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+// In a folder of this program's own: ".<file name>.<base 36 of a 32-bit draw>", 0666 less the umask.
+int createBeside(const QString& target, QByteArray& name)
+{
+    const QFileInfo info(target);
+    const QByteArray prefix = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName());
+    return createExclusive(
+        name, 0666, [&] { return prefix + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36); });
+}
+
+// In a folder shared with others: a name of this program's own (TemporaryName), readable by its owner only
+// until the target's mode is set.
+int createOwnBeside(const QString& target, QByteArray& name)
+{
+    return createExclusive(name, 0600, [&] { return QFile::encodeName(TemporaryName::drawBeside(target)); });
 }
 
 } // namespace
@@ -122,8 +126,8 @@ std::variant<Staged, QString> stageKeepingOwner(const QString& target, const QBy
     if (exists && !isWritable(target))
         return systemError(QStringLiteral("cannot write"), target, EACCES);
 
-    QByteArray temporary = QFile::encodeName(TemporaryName::templateBeside(target));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    QByteArray temporary;
+    const int fd = createOwnBeside(target, temporary);
     if (fd < 0)
         return systemError(QStringLiteral("cannot create a temporary file beside"), target, errno);
 

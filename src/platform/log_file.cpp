@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include "platform/descriptor_io.h"
 #include "platform/file_descriptor.h"
 
 namespace tolvane::LogFile {
@@ -50,17 +51,7 @@ bool stillNamed(const QByteArray& name, const struct stat& opened)
 
 void writeAll(int fd, const QByteArray& bytes)
 {
-    const char* data = bytes.constData();
-    auto left = std::size_t(bytes.size());
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        data += written;
-        left -= std::size_t(written);
-    }
+    DescriptorIo::writeAll(fd, bytes.constData(), bytes.size(), ::write);
 }
 
 // Another append of this program holds the lock for microseconds; a holder that keeps it longer is not

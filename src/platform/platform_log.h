@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Where the platform layer's warnings go. The platform includes nothing of the core, so the core's log
-// names itself the sink (log/log.cpp does so as the program starts); without a sink a warning goes to the
+// Where the platform layer's warnings go. The platform includes nothing of the core, so each program names
+// the core's log the sink as it starts (Log::takePlatformWarnings); without a sink a warning goes to the
 // system log alone.
 namespace tolvane::PlatformLog {
 

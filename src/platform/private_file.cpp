@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/descriptor_io.h"
 #include "platform/file_replace.h"
 #include "platform/system_error.h"
 
@@ -33,15 +34,8 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes)
     };
     if (fchmod(fd, S_IRUSR | S_IWUSR) != 0)
         return fail(QStringLiteral("cannot restrict the permissions of"));
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return fail(QStringLiteral("cannot write"));
-        done += written;
-    }
+    if (!DescriptorIo::writeAll(fd, bytes.constData(), bytes.size(), ::write))
+        return fail(QStringLiteral("cannot write"));
     if (fsync(fd) != 0)
         return fail(QStringLiteral("cannot sync"));
     if (::close(fd) != 0) {

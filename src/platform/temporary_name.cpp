@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace tolvane::TemporaryName {
 namespace {
@@ -21,6 +22,15 @@ QString templateBeside(const QString& target)
     const QFileInfo info(target);
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1String(ownMark) +
            QString(randomLength, u'X');
+}
+
+QString drawBeside(const QString& target)
+{
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString name = templateBeside(target);
+    for (qsizetype at = name.size() - randomLength; at < name.size(); ++at)
+        name[at] = QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet - 1))]);
+    return name;
 }
 
 bool isBeside(const QByteArray& entry, const QByteArray& fileName)

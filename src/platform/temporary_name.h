@@ -13,6 +13,8 @@ constexpr qsizetype randomLength = 6;
 
 // The template of a temporary file beside `target`: its folder, the name, and six X.
 QString templateBeside(const QString& target);
+// A name of a temporary file beside `target`, the six X drawn at random as mkstemp(3) draws them.
+QString drawBeside(const QString& target);
 // Whether a folder entry is the name of such a temporary file for the file named `fileName`.
 bool isBeside(const QByteArray& entry, const QByteArray& fileName);
 

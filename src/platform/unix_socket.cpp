@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/descriptor_io.h"
 #include "platform/system_error.h"
 
 namespace tolvane::UnixSocket {
@@ -94,27 +95,15 @@ Stream::~Stream()
 
 qint64 Stream::read(char* data, qint64 maximum)
 {
-    for (;;) {
-        const ssize_t count = ::recv(m_fd, data, size_t(maximum), 0);
-        if (count >= 0)
-            return count;
-        if (errno != EINTR)
-            return -1;
-    }
+    return DescriptorIo::readSome(m_fd, data, maximum,
+                                  [](int fd, void* buffer, std::size_t size) { return ::recv(fd, buffer, size, 0); });
 }
 
 bool Stream::writeAll(const char* data, qint64 size)
 {
-    qint64 offset = 0;
-    while (offset < size) {
-        const ssize_t count = ::send(m_fd, data + offset, size_t(size - offset), MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        offset += count;
-    }
-    return true;
+    return DescriptorIo::writeAll(m_fd, data, size, [](int fd, const void* buffer, std::size_t size) {
+        return ::send(fd, buffer, size, MSG_NOSIGNAL);
+    });
 }
 
 qint64 Stream::peerUid() const

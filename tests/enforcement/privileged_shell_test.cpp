@@ -166,6 +166,7 @@ TEST_F(PrivilegedShellTest, DirectWriteReplacesTheTargetOfALink)
 // same for the helper's writer, which runs as root.
 TEST_F(PrivilegedShellTest, AWriteWhoseFolderCannotBeFlushedIsDone)
 {
+    Log::takePlatformWarnings();
     const test::TempHome home; // where the shared log writes its warning
     RootShell rootShell(hostsPath());
     const std::vector<std::pair<const char*, PrivilegedExecuting*>> writers = {{"the application", &m_shell},

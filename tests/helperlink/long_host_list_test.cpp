@@ -2,11 +2,11 @@
 
 #include "enforcement/blocked_hosts.h"
 #include "enforcement/fake_admin_prompt.h"
-#include "enforcement/hostname_validator.h"
 #include "enforcement/hosts_file.h"
 #include "enforcement/privileged_shell.h"
 #include "extension/native_messaging.h"
 #include "helperlink/helper_constants.h"
+#include "model/domain_name.h"
 #include "model/state_file.h"
 #include "platform/unix_socket.h"
 #include "support/process_wait.h"
@@ -106,7 +106,7 @@ TEST_F(LongHostListTest, EveryListAStateFileCanHoldIsWrittenThroughTheHelperAtOn
 {
     ASSERT_TRUE(stateFileHolds(longestPatternsOfAFullState()));
     ASSERT_FALSE(stateFileHolds(QStringList(longestPatternsOfAFullState()).replaceInStrings(".com", ".coms")));
-    const qsizetype longest = HostnameValidator::maxLength;
+    const qsizetype longest = DomainName::maxLength;
     const std::vector<LongList> rows{
         {"100,000 rules of ordinary names", [] { return BlockedHosts::forPatterns(ordinaryPatterns()); }, true},
         {"100,000 rules of the longest names a state file holds",

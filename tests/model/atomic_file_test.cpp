@@ -179,6 +179,7 @@ TEST(AtomicFile, ASaveReplacesALinkInThePlaceOfADataFile)
 // (here one that cannot be opened for reading, though files can be renamed into it) is only a warning.
 TEST(AtomicFile, AFolderThatCannotBeFlushedAfterTheRenameIsAWarning)
 {
+    Log::takePlatformWarnings();
     const test::TempHome home;
     for (const PrivateWriter& writer : privateWriters) {
         QTemporaryDir dir;

@@ -176,6 +176,7 @@ TEST_F(PasswordManagerTest, FailedSaveIsReportedAndChangesNothing)
 // reading): the change is made, in memory as on the disk, and only a warning says so.
 TEST_F(PasswordManagerTest, AChangeWhoseFolderCannotBeFlushedIsMade)
 {
+    Log::takePlatformWarnings();
     ASSERT_NO_FATAL_FAILURE(writePlainEnvelope());
     const auto manager = makeManager();
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QTextBoundaryFinder>
-
 namespace tolvane {
 namespace {
 
@@ -22,9 +20,10 @@ GraphemeText::GraphemeText(const QString& text)
         return;
     m_boundaries.assign(size_t(m_text.size()) + 1, false);
     m_boundaries[0] = true;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text);
-    for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary())
-        m_boundaries[size_t(at)] = true;
+    forEachGrapheme(m_text, [&](qsizetype, qsizetype end) {
+        m_boundaries[size_t(end)] = true;
+        return true;
+    });
 }
 
 bool GraphemeText::isBoundary(qsizetype position) const

@@ -4,8 +4,23 @@
 
 #include <QString>
 #include <QStringView>
+#include <QTextBoundaryFinder>
 
 namespace tolvane {
+
+// Calls `visit(start, end)` for each user-perceived character (extended grapheme cluster) of the text in
+// turn, for as long as it returns true.
+template <typename Visit>
+void forEachGrapheme(const QString& text, Visit visit)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        if (!visit(start, end))
+            return;
+        start = end;
+    }
+}
 
 // A text searched on the boundaries of its user-perceived characters (extended grapheme clusters): a piece
 // is found only where it starts and ends between two of them, so "e" is not found in "e" with a combining

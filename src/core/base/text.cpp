@@ -1,8 +1,8 @@
 #include "base/text.h"
 
-#include <algorithm>
+#include "base/grapheme_text.h"
 
-#include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace tolvane {
 namespace {
@@ -80,10 +80,11 @@ qsizetype graphemeCount(const QString& text)
 {
     if (text.isEmpty())
         return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
+    forEachGrapheme(text, [&](qsizetype, qsizetype) {
         ++count;
+        return true;
+    });
     return count;
 }
 
@@ -91,16 +92,13 @@ QString leftGraphemes(const QString& text, qsizetype limit)
 {
     if (limit <= 0)
         return {};
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype count = 0;
     qsizetype position = 0;
-    while (count < limit) {
-        position = finder.toNextBoundary();
-        if (position == -1)
-            return text;
-        ++count;
-    }
-    return text.left(position);
+    forEachGrapheme(text, [&](qsizetype, qsizetype end) {
+        position = end;
+        return ++count < limit;
+    });
+    return count < limit ? text : text.left(position);
 }
 
 QString leftGraphemesWithin(const QString& text, qsizetype limit, qsizetype units)

@@ -1,12 +1,14 @@
 #include "enforcement/hostname_validator.h"
 
+#include "model/domain_name.h"
+
 #include <algorithm>
 
 namespace tolvane::HostnameValidator {
 
 bool isValid(const QString& name)
 {
-    if (name.isEmpty() || name.size() > maxLength)
+    if (name.isEmpty() || name.size() > DomainName::maxLength)
         return false;
     for (QChar c : name) {
         const char16_t u = c.unicode();
@@ -21,7 +23,8 @@ bool isValid(const QString& name)
     if (labels.size() < 2)
         return false;
     for (QStringView label : labels) {
-        if (label.isEmpty() || label.size() > maxLabelLength || label.startsWith(u'-') || label.endsWith(u'-'))
+        if (label.isEmpty() || label.size() > DomainName::maxLabelLength || label.startsWith(u'-') ||
+            label.endsWith(u'-'))
             return false;
     }
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/size_limits.h"
 #include "enforcement/hosts_file_error.h"
-#include "model/size_limits.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
 #include "enforcement/privileged_shell.h"
 
 #include "base/text.h"
+#include "base/utf8_text.h"
 #include "enforcement/hosts_file.h"
 #include "enforcement/privileged_helper.h"
-#include "enforcement/utf8_text.h"
 #include "log/log.h"
 #include "platform/admin_prompt.h"
 #include "platform/child_process.h"

@@ -3,6 +3,7 @@
 #include "extension/extension_state.h"
 #include "extension/host_matcher.h"
 #include "extension/native_messaging.h"
+#include "model/domain_name.h"
 
 #include <functional>
 #include <optional>
@@ -24,7 +25,7 @@ public:
     // Called for a reported block that matched, whether or not blocking is on.
     using BlockedHandler = std::function<void(const QString& host, const QString& url)>;
 
-    static constexpr qsizetype maxReportedHostLength = 253;
+    static constexpr qsizetype maxReportedHostLength = DomainName::maxLength;
     static constexpr qsizetype maxReportedUrlLength = 2048;
 
     explicit BridgeReplies(Log* log = nullptr)

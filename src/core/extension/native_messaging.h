@@ -1,18 +1,15 @@
 #pragma once
 
 #include "base/enum_cases.h"
-#include "platform/unix_socket.h"
+#include "base/json_frames.h"
+#include "base/size_limits.h"
 
 #include <optional>
-#include <vector>
 
-#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
 namespace tolvane {
-
-class ByteChannel;
 
 // A message of the browser protocol: one JSON object.
 using Message = QJsonObject;
@@ -36,14 +33,11 @@ struct EnumCases<OutboundMessage> {
                                                            {OutboundMessage::Error, "error"}}};
 };
 
-// The framing shared by the browser link (standard input and output of the native host) and the
-// application's socket: a 4-byte little-endian payload length, then that many bytes of UTF-8 JSON.
+// The browser protocol's messages travel in JsonFrames of at most maxMessageBytes, the browsers' limit; the
+// application's socket carries them the same way.
 namespace NativeMessaging {
 
-constexpr quint32 maxMessageBytes = 1048576;
-constexpr qsizetype headerBytes = 4;
-// What one read from a socket takes at most.
-constexpr qint64 receiveChunkBytes = 16384;
+constexpr quint32 maxMessageBytes = SizeLimits::messageBytes;
 
 // The native-messaging host name: the bundle identifier.
 QString hostName();
@@ -51,70 +45,27 @@ QString socketName();
 // Computed on every call (it follows TMPDIR).
 QString socketPath();
 
-// The compact JSON of the message, framed; no value when it cannot be serialised.
-std::optional<QByteArray> encode(const Message& message);
-// The length prefix counts the payload's bytes, never its characters.
-QByteArray frame(const QByteArray& payload);
-// The message of a payload, when the payload is a JSON object.
-std::optional<Message> parse(const QByteArray& payload);
+using JsonFrames::encode;
+using JsonFrames::frame;
+using JsonFrames::headerBytes;
+using JsonFrames::parse;
+using JsonFrames::receive;
+using JsonFrames::receiveChunkBytes;
+using JsonFrames::Received;
+using JsonFrames::stringMember;
+using JsonFrames::write;
 
-// Frames from a byte stream that arrives in pieces of any size.
-class Decoder {
+// The browser's limit, unless a link of our own between our own programs sets a larger one.
+class Decoder : public JsonFrames::Decoder {
 public:
-    // The browser's limit, unless a link of our own between our own programs sets a larger one.
     explicit Decoder(quint32 maxFrameBytes = maxMessageBytes)
-        : m_maxFrameBytes(maxFrameBytes)
+        : JsonFrames::Decoder(maxFrameBytes)
     {
     }
-
-    // Bytes that belong to a frame being skipped are dropped here, never buffered.
-    void append(const QByteArray& bytes);
-    void append(const char* data, qsizetype size);
-    // Takes every complete frame out of the buffer and returns the messages among them, first first.
-    // A frame announcing more than the limit is dropped: its header and its announced payload, as they
-    // arrive, so memory stays bounded and the frame after it is read as the next one.
-    std::vector<Message> drain();
-    qsizetype pendingBytes() const { return m_buffer.size(); }
-    // The payload length announced by the frame at the front, once its header has arrived.
-    std::optional<quint32> announcedBytes() const;
-    // Whether any drain so far met an oversized frame.
-    bool sawOversizedFrame() const { return m_sawOversized; }
-    // What is still to come of the oversized frame being dropped.
-    quint32 skippingBytes() const { return m_skipping; }
-
-private:
-    // How many of `available` bytes at hand still belong to the frame being dropped; they are counted off.
-    qsizetype skip(qsizetype available);
-
-    quint32 m_maxFrameBytes;
-    QByteArray m_buffer;
-    quint32 m_skipping = 0;
-    bool m_sawOversized = false;
 };
 
-// Blocks until one whole frame has arrived: the 4 header bytes and then all of the payload, however many
-// reads that takes. No value at the end of input, on an error, for a length of 0 or above the limit, and
-// for a payload that is not a JSON object; the caller ends the conversation then.
+// One whole frame of at most maxMessageBytes (JsonFrames::readMessage).
 std::optional<Message> readMessage(ByteChannel& channel);
-// A message that cannot be encoded is not written; a failed write is ignored.
-void write(const Message& message, ByteChannel& channel);
-
-// What one read of a non-blocking socket brought.
-struct Received {
-    // WouldBlock when nothing was waiting.
-    UnixSocket::IoStatus status = UnixSocket::IoStatus::Done;
-    // The messages the read completed, first first.
-    std::vector<Message> messages;
-
-    // Closed or failed: the connection is over.
-    bool peerGone() const { return status == UnixSocket::IoStatus::Closed || status == UnixSocket::IoStatus::Failed; }
-};
-
-// Reads one chunk of what the non-blocking socket `fd` holds into the decoder and drains it.
-Received receive(int fd, Decoder& decoder);
-
-// The members every request may carry.
-std::optional<QString> stringMember(const Message& message, const QString& key);
 
 } // namespace NativeMessaging
 } // namespace tolvane

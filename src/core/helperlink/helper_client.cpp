@@ -1,5 +1,6 @@
 #include "helperlink/helper_client.h"
 
+#include "base/json_frames.h"
 #include "helperlink/helper_constants.h"
 #include "helperlink/helper_protocol.h"
 #include "log/log.h"
@@ -120,8 +121,8 @@ std::variant<QJsonObject, HelperError> HelperClient::call(const QJsonObject& req
         return HelperError::notInstalled();
     // Encoded before connecting: a long list takes a while, and the daemon's time for the request runs from
     // the connection on.
-    const std::optional<QByteArray> bytes = NativeMessaging::encode(request);
-    if (!bytes || bytes->size() - NativeMessaging::headerBytes > qsizetype(HelperConstants::maxRequestBytes))
+    const std::optional<QByteArray> bytes = JsonFrames::encode(request);
+    if (!bytes || bytes->size() - JsonFrames::headerBytes > qsizetype(HelperConstants::maxRequestBytes))
         // Only a list of hosts can be that large; the daemon answers such a frame the same way.
         return HelperError::refused(HelperProtocol::tooManyHostsText());
     const auto deadline = std::chrono::steady_clock::now() + m_options.timeout;
@@ -153,7 +154,7 @@ std::variant<QJsonObject, HelperError> HelperClient::call(const QJsonObject& req
     const bool sent = channel.writeAll(bytes->constData(), bytes->size());
     std::optional<QJsonObject> reply;
     if (sent)
-        reply = NativeMessaging::readMessage(channel);
+        reply = JsonFrames::readMessage(channel, HelperConstants::maxReplyBytes);
     if (reply)
         return *reply;
     if (channel.expired())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/size_limits.h"
+#include "base/size_limits.h"
 
 #include <chrono>
 
@@ -29,7 +29,11 @@ constexpr unsigned unitMode = 0644;
 constexpr std::chrono::milliseconds callTimeout{5000};
 // One list of names may not exceed this count, nor the characters the hosts file's block holds.
 constexpr qsizetype maxHosts = SizeLimits::blockedHosts;
-// Builds before it took frames of NativeMessaging::maxMessageBytes only, on both sides.
+// A request holds such a list at most. Builds before took requests of ordinaryRequestBytes only, on both
+// sides; the daemon reads one larger request at a time.
 constexpr quint32 maxRequestBytes = SizeLimits::helperRequestBytes;
+constexpr quint32 ordinaryRequestBytes = SizeLimits::messageBytes;
+// A reply is a few hundred bytes.
+constexpr quint32 maxReplyBytes = SizeLimits::messageBytes;
 
 } // namespace tolvane::HelperConstants

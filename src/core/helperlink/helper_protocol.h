@@ -1,7 +1,5 @@
 #pragma once
 
-#include "extension/native_messaging.h"
-
 #include <optional>
 
 #include <QJsonObject>

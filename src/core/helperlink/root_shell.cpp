@@ -1,8 +1,8 @@
 #include "helperlink/root_shell.h"
 
 #include "base/text.h"
+#include "base/utf8_text.h"
 #include "enforcement/hosts_file.h"
-#include "enforcement/utf8_text.h"
 #include "platform/child_process.h"
 #include "platform/file_replace.h"
 #include "platform/leftover_files.h"

@@ -76,9 +76,6 @@ void warnOnSharedLog(const QString& message, const QString& detail)
     Log::shared().warn(message, detail);
 }
 
-// The platform's warnings are entries of the shared log from the program's start on, as every other is.
-[[maybe_unused]] const bool platformLogged = (PlatformLog::setSink(&warnOnSharedLog), true);
-
 } // namespace
 
 Log::Log()
@@ -95,6 +92,11 @@ Log& Log::shared()
 {
     static Log instance;
     return instance;
+}
+
+void Log::takePlatformWarnings()
+{
+    PlatformLog::setSink(&warnOnSharedLog);
 }
 
 void Log::debug(const QString& message, std::optional<QString> detail)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/size_limits.h"
 #include "log/log_entry.h"
 
 #include <deque>
@@ -18,7 +19,7 @@ namespace tolvane {
 class Log {
 public:
     static constexpr std::size_t maxEntries = 500;
-    static constexpr qint64 maxFileBytes = 1024 * 1024;
+    static constexpr qint64 maxFileBytes = SizeLimits::logFileBytes;
 
     // On the default log file in the support folder.
     Log();
@@ -30,6 +31,9 @@ public:
 
     // The process-wide instance on the default log file.
     static Log& shared();
+    // Makes the platform layer's warnings entries of the shared log, as every other is; until then they go
+    // to the system log alone. Each program calls it as it starts.
+    static void takePlatformWarnings();
 
     void debug(const QString& message, std::optional<QString> detail = std::nullopt);
     void info(const QString& message, std::optional<QString> detail = std::nullopt);

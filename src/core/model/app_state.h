@@ -6,8 +6,8 @@
 #include "model/focus_schedule.h"
 #include "model/focus_session.h"
 #include "model/settings.h"
+#include "model/stat_event_record.h"
 #include "model/stats.h"
-#include "stats/stat_event_record.h"
 
 #include <optional>
 #include <vector>

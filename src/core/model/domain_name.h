@@ -7,8 +7,9 @@
 
 namespace tolvane::DomainName {
 
-// The longest name a resolver looks up, in its ASCII form.
+// The longest name a resolver looks up, in its ASCII form, and the longest label of one.
 constexpr qsizetype maxLength = 253;
+constexpr qsizetype maxLabelLength = 63;
 // A text longer than this is taken for no name and not converted (a name that long would have to be mostly
 // characters IDNA drops): conversion normalises, which takes time growing with the square of a run of
 // combining marks.
@@ -23,7 +24,7 @@ bool hasDot(QStringView text);
 // labels in another script become their IDNA ("xn--") form, mapped and lower-cased as QUrl::toAce does
 // ("Müller" and "müller" alike, the ideographic full stop as a dot). ASCII text comes back unchanged, and a
 // label holding "*" keeps its text. None when a label with other characters has no IDNA form (white space, an
-// empty label between two dots, more than 63 characters once encoded), and for a text beyond
+// empty label between two dots, more than maxLabelLength characters once encoded), and for a text beyond
 // maxConvertedLength.
 std::optional<QString> ascii(const QString& name);
 // The Unicode form of a name: each ASCII "xn--" label decoded; one that does not decode stays as it is.

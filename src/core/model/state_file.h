@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/json_writer.h"
+#include "base/size_limits.h"
 #include "model/app_state.h"
-#include "model/size_limits.h"
 #include "platform/data_file.h"
 #include "platform/file_replace.h"
 

@@ -2,6 +2,7 @@
 
 #include "base/json_writer.h"
 #include "base/keyed_reader.h"
+#include "base/size_limits.h"
 #include "platform/app_paths.h"
 #include "platform/data_file.h"
 #include "platform/private_directory.h"
@@ -17,9 +18,6 @@
 
 namespace tolvane {
 namespace {
-
-// A real file holds a few hundred bytes.
-constexpr qint64 maxFileBytes = 64 * 1024;
 
 struct Envelope {
     qint64 version = PasswordConstants::credentialsVersion;
@@ -133,7 +131,8 @@ CredentialStore::~CredentialStore() = default;
 CredentialStore::LoadResult CredentialStore::load() const
 {
     // A file that cannot be read stays where it is: the password stays set and a retry may read it.
-    const DataFile::Contents contents = DataFile::read(m_filePath, maxFileBytes, DataFile::Links::Refuse);
+    const DataFile::Contents contents =
+        DataFile::read(m_filePath, SizeLimits::credentialsFileBytes, DataFile::Links::Refuse);
     if (contents.error == DataFile::ReadError::Missing)
         return {};
     if (contents.error)

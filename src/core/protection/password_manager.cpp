@@ -63,6 +63,14 @@ bool PasswordManager::retryLoad()
     return true;
 }
 
+std::optional<PasswordManager::Pair> PasswordManager::currentPair() const
+{
+    const std::lock_guard guard(m_mutex);
+    if (m_loadFailed)
+        return std::nullopt;
+    return Pair{m_salt, m_hash};
+}
+
 bool PasswordManager::persist(const QString& salt, const QString& hash)
 {
     if (!m_store)
@@ -90,15 +98,10 @@ bool PasswordManager::adopt(const QString& salt, const QString& hash)
 
 PasswordResult PasswordManager::setPassword(const QString& password, const std::optional<QString>& currentPassword)
 {
-    std::optional<QString> salt;
-    std::optional<QString> hash;
-    {
-        const std::lock_guard guard(m_mutex);
-        if (m_loadFailed)
-            return PasswordError::CredentialsUnavailable;
-        salt = m_salt;
-        hash = m_hash;
-    }
+    const std::optional<Pair> current = currentPair();
+    if (!current)
+        return PasswordError::CredentialsUnavailable;
+    const auto& [salt, hash] = *current;
     const QString typed = PasswordHash::typedText(password);
     if (graphemeCount(typed) < PasswordConstants::minLength)
         return PasswordError::TooShort;
@@ -112,14 +115,12 @@ PasswordResult PasswordManager::setPassword(const QString& password, const std::
         return PasswordError::CredentialsUnavailable;
 
     const std::lock_guard writing(m_writeMutex);
-    {
-        // The current password was checked against this pair; another thread may have replaced it since.
-        const std::lock_guard guard(m_mutex);
-        if (m_loadFailed)
-            return PasswordError::CredentialsUnavailable;
-        if (m_salt != salt || m_hash != hash)
-            return PasswordError::CurrentPasswordIncorrect;
-    }
+    // The current password was checked against this pair; another thread may have replaced it since.
+    const std::optional<Pair> now = currentPair();
+    if (!now)
+        return PasswordError::CredentialsUnavailable;
+    if (*now != *current)
+        return PasswordError::CurrentPasswordIncorrect;
     if (!persist(newSalt, *newHash))
         return PasswordError::CredentialsUnavailable;
     const std::lock_guard guard(m_mutex);
@@ -131,15 +132,10 @@ PasswordResult PasswordManager::setPassword(const QString& password, const std::
 
 PasswordResult PasswordManager::checkPassword(const QString& password) const
 {
-    std::optional<QString> salt;
-    std::optional<QString> hash;
-    {
-        const std::lock_guard guard(m_mutex);
-        if (m_loadFailed)
-            return PasswordError::CredentialsUnavailable;
-        salt = m_salt;
-        hash = m_hash;
-    }
+    const std::optional<Pair> current = currentPair();
+    if (!current)
+        return PasswordError::CredentialsUnavailable;
+    const auto& [salt, hash] = *current;
     if (!salt || !hash)
         return std::nullopt;
     if (PasswordHash::verify(PasswordHash::typedText(password), *salt, *hash))

@@ -61,6 +61,16 @@ public:
     void lock();
 
 private:
+    struct Pair {
+        std::optional<QString> salt;
+        std::optional<QString> hash;
+
+        bool operator==(const Pair&) const = default;
+    };
+
+    // The pair as it is now, copied under the lock so that hashing runs without it; no value while the
+    // stored credentials could not be read.
+    std::optional<Pair> currentPair() const;
     // Writes the pair; the caller holds m_writeMutex.
     bool persist(const QString& salt, const QString& hash);
 

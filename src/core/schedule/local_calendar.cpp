@@ -30,6 +30,33 @@ bool listed(const std::vector<qint64>& days, qint64 day)
     return std::find(days.begin(), days.end(), day) != days.end();
 }
 
+// The first start `pick` takes from the readings of the window's start time on a listed day, the days from the
+// local date of `after` on: eight of them (today and the same weekday a week on), and a week past each day
+// for which `pick` asks for a week more. The wall-clock time on each day, not a count of minutes from
+// midnight: on the day of a clock change the two differ by the change.
+template <typename Pick>
+std::optional<QDateTime> firstStart(const std::vector<qint64>& days, const TimeWindow& window, const QDateTime& after,
+                                    const QTimeZone& zone, Pick pick)
+{
+    constexpr int daysToSearch = 8;
+    if (days.empty() || !after.isValid())
+        return std::nullopt;
+    const QDate today = after.toTimeZone(zone).date();
+    const qint64 startMinute = window.isAllDay() ? 0 : window.startMin;
+    int searched = daysToSearch;
+    for (int offset = 0; offset < searched; ++offset) {
+        const QDate day = today.addDays(offset);
+        if (!day.isValid() || !listed(days, day.dayOfWeek() % 7))
+            continue;
+        bool weekMore = false;
+        if (const std::optional<QDateTime> start = pick(localTimeInstants(day, startMinute, zone), weekMore))
+            return start;
+        if (weekMore)
+            searched = std::max(searched, offset + daysToSearch);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 // The zone's offset is applied by hand: converting a QDateTime into the zone costs about twice as much,
@@ -96,49 +123,29 @@ std::optional<WindowOccurrence> weeklyOccurrenceAt(const std::vector<qint64>& da
 std::optional<QDateTime> weeklyNextStart(const std::vector<qint64>& days, const TimeWindow& window,
                                          const QDateTime& after, const QTimeZone& zone)
 {
-    constexpr int daysToSearch = 8;
-    if (days.empty() || !after.isValid())
-        return std::nullopt;
-    const QDate today = after.toTimeZone(zone).date();
-    const qint64 startMinute = window.isAllDay() ? 0 : window.startMin;
-    for (int offset = 0; offset < daysToSearch; ++offset) {
-        const QDate day = today.addDays(offset);
-        if (!day.isValid() || !listed(days, day.dayOfWeek() % 7))
-            continue;
-        // The wall-clock time on that day, not a count of minutes from midnight: on the day of a clock
-        // change the two differ by the change.
-        for (const QDateTime& start : localTimeInstants(day, startMinute, zone)) {
+    return firstStart(days, window, after, zone, [&](const std::vector<QDateTime>& instants, bool&) {
+        for (const QDateTime& start : instants) {
             if (start > after)
-                return start;
+                return std::optional(start);
         }
-    }
-    return std::nullopt;
+        return std::optional<QDateTime>();
+    });
 }
 
 std::optional<QDateTime> weeklyNextOccurrenceStart(const std::vector<qint64>& days, const TimeWindow& window,
                                                    const QDateTime& after, const QTimeZone& zone)
 {
-    constexpr int daysToSearch = 8;
-    if (days.empty() || !after.isValid())
-        return std::nullopt;
-    const QDate today = after.toTimeZone(zone).date();
-    const qint64 startMinute = window.isAllDay() ? 0 : window.startMin;
-    int searched = daysToSearch;
-    for (int offset = 0; offset < searched; ++offset) {
-        const QDate day = today.addDays(offset);
-        if (!day.isValid() || !listed(days, day.dayOfWeek() % 7))
-            continue;
-        const std::vector<QDateTime> instants = localTimeInstants(day, startMinute, zone);
+    return firstStart(days, window, after, zone, [&](const std::vector<QDateTime>& instants, bool& weekMore) {
         if (instants.empty() || instants.front() <= after)
-            continue;
+            return std::optional<QDateTime>();
         // Where the clock jumps past the whole window, the clock never reads a minute of it; the same
         // weekday a week on is then looked at too.
         const QDateTime start = instants.front();
         if (weeklyWindowActive(days, window, LocalMoment::of(start, zone)))
-            return start;
-        searched = std::max(searched, offset + daysToSearch);
-    }
-    return std::nullopt;
+            return std::optional(start);
+        weekMore = true;
+        return std::optional<QDateTime>();
+    });
 }
 
 std::vector<QDateTime> localTimeInstants(QDate date, qint64 minuteOfDay, const QTimeZone& zone)

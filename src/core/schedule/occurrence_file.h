@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimeZone>
 
+#include "base/size_limits.h"
 #include "model/time_window.h"
 
 namespace tolvane {
@@ -67,7 +68,7 @@ struct OccurrenceFile {
     // runs; the oldest form held none. Not a member of the file.
     bool sessionKnown = true;
 
-    static constexpr qint64 maxBytes = 1024 * 1024;
+    static constexpr qint64 maxBytes = SizeLimits::scheduleOccurrencesFileBytes;
     // The latest boot-clock reading a file may name: far beyond any uptime, and still whole to the
     // millisecond.
     static constexpr double latestBootReading = 1e12;

@@ -2,7 +2,7 @@
 
 #include "base/iso_date.h"
 #include "base/keyed_reader.h"
-#include "stats/saturating_sum.h"
+#include "base/saturating.h"
 #include "stats/stats_constants.h"
 #include "stats/stats_log.h"
 
@@ -29,7 +29,7 @@ void countName(std::map<QString, DroppedName>& tally, const QString& name, qint6
         }
         found = tally.emplace(name, DroppedName{name, 0, over}).first;
     }
-    found->second.count = saturatingSum(found->second.count, count);
+    found->second.count = Saturating::add(found->second.count, count);
 }
 
 void keepNewestDays(std::map<QString, DailyBucket>& days)
@@ -65,11 +65,11 @@ void DroppedEventCounts::add(const StatEventRecord& event, const QTimeZone& zone
         through = event.at;
     const QString key = StatsLog::dayKey(event.at, zone);
     DailyBucket& day = days.try_emplace(key, DailyBucket{key, 0, 0, 0}).first->second;
-    day.events = saturatingSum(day.events, 1);
+    day.events = Saturating::add(day.events, 1);
     if (StatsConstants::isBlockEvent(event.type))
-        day.blocked = saturatingSum(day.blocked, 1);
+        day.blocked = Saturating::add(day.blocked, 1);
     if (StatsConstants::isDurationEvent(event.type))
-        day.focusMs = saturatingSum(day.focusMs, event.durationMs.value_or(0));
+        day.focusMs = Saturating::add(day.focusMs, event.durationMs.value_or(0));
     keepNewestDays(days);
     if (event.type == StatEvent::SiteBlocked && event.host)
         countName(hosts, *event.host, 1);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "model/stat_event_record.h"
 #include "stats/daily_bucket.h"
 #include "stats/dropped_name.h"
-#include "stats/stat_event_record.h"
 
 #include <map>
 #include <optional>

@@ -1,14 +1,14 @@
 #include "stats/dropped_name.h"
 
 #include "base/keyed_reader.h"
+#include "base/saturating.h"
 #include "stats/ranked_count.h"
-#include "stats/saturating_sum.h"
 
 namespace tolvane {
 
 qint64 DroppedName::standing() const
 {
-    return saturatingSum(count, over);
+    return Saturating::add(count, over);
 }
 
 std::optional<DroppedName> DroppedName::fromJson(const QJsonValue& json)

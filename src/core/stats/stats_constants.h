@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/size_limits.h"
-#include "stats/stat_event.h"
+#include "base/size_limits.h"
+#include "model/stat_event.h"
 
 #include <QtGlobal>
 

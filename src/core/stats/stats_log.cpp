@@ -6,12 +6,12 @@
 #include "base/iso_date.h"
 #include "base/json_writer.h"
 #include "base/keyed_reader.h"
+#include "base/saturating.h"
 #include "base/text.h"
 #include "log/kept_aside.h"
 #include "log/log.h"
 #include "platform/app_paths.h"
 #include "platform/data_file.h"
-#include "stats/saturating_sum.h"
 
 #include <algorithm>
 #include <limits>
@@ -147,21 +147,21 @@ StatEventRecord StatsLog::newEvent(StatEvent type, Details details)
 void StatsLog::count(const StatEventRecord& event)
 {
     if (StatsConstants::isBlockEvent(event.type))
-        m_totals.blocked = saturatingSum(m_totals.blocked, 1);
+        m_totals.blocked = Saturating::add(m_totals.blocked, 1);
     if (StatsConstants::isDurationEvent(event.type))
-        m_totals.focusMs = saturatingSum(m_totals.focusMs, event.durationMs.value_or(0));
+        m_totals.focusMs = Saturating::add(m_totals.focusMs, event.durationMs.value_or(0));
     switch (event.type) {
     case StatEvent::SessionEnd:
-        m_totals.sessions = saturatingSum(m_totals.sessions, 1);
+        m_totals.sessions = Saturating::add(m_totals.sessions, 1);
         break;
     case StatEvent::Tamper:
-        m_totals.tamper = saturatingSum(m_totals.tamper, 1);
+        m_totals.tamper = Saturating::add(m_totals.tamper, 1);
         break;
     case StatEvent::UnlockFailed:
-        m_totals.unlockFailed = saturatingSum(m_totals.unlockFailed, 1);
+        m_totals.unlockFailed = Saturating::add(m_totals.unlockFailed, 1);
         break;
     case StatEvent::UnlockSucceeded:
-        m_totals.unlockSucceeded = saturatingSum(m_totals.unlockSucceeded, 1);
+        m_totals.unlockSucceeded = Saturating::add(m_totals.unlockSucceeded, 1);
         break;
     default:
         break;
@@ -266,15 +266,15 @@ std::vector<DailyBucket> StatsLog::daily(qint64 days, const QDateTime& now) cons
         if (StatsConstants::isBlockEvent(event.type))
             ++bucket.blocked;
         if (StatsConstants::isDurationEvent(event.type))
-            bucket.focusMs = saturatingSum(bucket.focusMs, event.durationMs.value_or(0));
+            bucket.focusMs = Saturating::add(bucket.focusMs, event.durationMs.value_or(0));
     }
     for (DailyBucket& bucket : buckets) {
         const auto dropped = m_dropped.days.find(bucket.day);
         if (dropped == m_dropped.days.end())
             continue;
-        bucket.events = saturatingSum(bucket.events, dropped->second.events);
-        bucket.blocked = saturatingSum(bucket.blocked, dropped->second.blocked);
-        bucket.focusMs = saturatingSum(bucket.focusMs, dropped->second.focusMs);
+        bucket.events = Saturating::add(bucket.events, dropped->second.events);
+        bucket.blocked = Saturating::add(bucket.blocked, dropped->second.blocked);
+        bucket.focusMs = Saturating::add(bucket.focusMs, dropped->second.focusMs);
     }
     return buckets;
 }

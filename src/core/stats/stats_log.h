@@ -1,11 +1,11 @@
 #pragma once
 
 #include "model/enums.h"
+#include "model/stat_event_record.h"
 #include "platform/file_replace.h"
 #include "stats/daily_bucket.h"
 #include "stats/dropped_event_counts.h"
 #include "stats/ranked_count.h"
-#include "stats/stat_event_record.h"
 #include "stats/stat_totals.h"
 #include "stats/stats_constants.h"
 #include "stats/stats_snapshot.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stats/stat_event_record.h"
+#include "model/stat_event_record.h"
 #include "stats/stat_totals.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/size_limits.h"
 #include "model/app_state.h"
-#include "model/size_limits.h"
 #include "transfer/export_bundle.h"
 #include "transfer/transfer_error.h"
 #include "transfer/transfer_section.h"

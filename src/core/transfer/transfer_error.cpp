@@ -1,6 +1,6 @@
 #include "transfer/transfer_error.h"
 
-#include "model/size_limits.h"
+#include "base/size_limits.h"
 
 namespace tolvane {
 

@@ -9,6 +9,7 @@
 #include "ui/blocklist/lock_banner.h"
 #include "ui/blocklist/quick_add_drawer.h"
 #include "ui/kit/card_box.h"
+#include "ui/kit/centred_column.h"
 #include "ui/kit/color.h"
 #include "ui/kit/decorations.h"
 #include "ui/kit/icon.h"
@@ -109,18 +110,7 @@ BlocklistView::BlocklistView(StateStore& store, QWidget* parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("blocklistView"));
-    auto* column = new QWidget(this);
-    column->setObjectName(QStringLiteral("blocklistColumn"));
-    column->setMaximumWidth(Metrics::narrowMax);
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addStretch(1);
-    outer->addWidget(column, 1000);
-    outer->addStretch(1);
-
-    auto* stack = new QVBoxLayout(column);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    const auto [column, stack] = addCentredColumn(this, QStringLiteral("blocklistColumn"));
 
     auto* header = new ViewHeader(ViewID::Blocklist, column);
     m_quickAdd = new TextButton(QStringLiteral("一键添加"), ButtonTone::Secondary, false, header);

@@ -1,7 +1,7 @@
 #include "ui/focus/focus_derived.h"
 
+#include "base/saturating.h"
 #include "model/constants.h"
-#include "ui/focus/saturating.h"
 
 #include <algorithm>
 

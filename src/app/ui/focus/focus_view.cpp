@@ -13,8 +13,8 @@
 #include "ui/focus/unlock_challenge_fields.h"
 #include "ui/kit/badge_label.h"
 #include "ui/kit/card_box.h"
+#include "ui/kit/centred_column.h"
 #include "ui/kit/icon.h"
-#include "ui/kit/metrics.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/reading_order.h"
 #include "ui/kit/text_button.h"
@@ -46,20 +46,7 @@ FocusView::FocusView(StateStore& store, ModalHost& modals, QWidget* parent, Focu
     , m_seams(seams.completed())
 {
     setObjectName(QStringLiteral("focusView"));
-    auto* column = new QWidget(this);
-    column->setObjectName(QStringLiteral("focusColumn"));
-    column->setMaximumWidth(Metrics::narrowMax);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addStretch(1);
-    outer->addWidget(column, 1000);
-    outer->addStretch(1);
-
-    auto* stack = new QVBoxLayout(column);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    QVBoxLayout* stack = addCentredColumn(this, QStringLiteral("focusColumn")).layout;
     stack->addWidget(makeHeader());
     auto* card = new CardBox(std::nullopt, std::nullopt, 24);
     card->setObjectName(QStringLiteral("focusCard"));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/enums.h"
-#include "stats/stat_event.h"
+#include "model/stat_event.h"
 
 #include <optional>
 

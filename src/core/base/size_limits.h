@@ -2,8 +2,8 @@
 
 #include <QtGlobal>
 
-// The largest files and requests, each derived from the state file's: what the app keeps, it saves,
-// exports, imports and hands to the helper daemon.
+// The largest files and messages the programs read and write. Those of the data the app keeps derive from
+// the state file's: what it keeps, it saves, exports, imports and hands to the helper daemon.
 namespace tolvane::SizeLimits {
 
 // A state file larger than this is not read; the app never writes one (see StateFile::Encoder::fileBytes).
@@ -26,5 +26,15 @@ inline constexpr qint64 blockedHostCharacters = 2 * stateFileBytes;
 // The largest helper request: such a list with each name quoted and followed by a comma (host names need
 // no escapes).
 inline constexpr quint32 helperRequestBytes = quint32(blockedHostCharacters + 3 * blockedHosts + 64);
+
+// A credentials file larger than this is not read: a real one holds a few hundred bytes.
+inline constexpr qint64 credentialsFileBytes = 64 * 1024;
+// A schedule occurrence file larger than this is not read.
+inline constexpr qint64 scheduleOccurrencesFileBytes = 1024 * 1024;
+// The log file and its older file each stay within this.
+inline constexpr qint64 logFileBytes = 1024 * 1024;
+// The largest message of the browser link (the browsers' own limit), of the application's socket and of a
+// helper reply; a helper request up to this size is an ordinary one.
+inline constexpr quint32 messageBytes = 1024 * 1024;
 
 } // namespace tolvane::SizeLimits

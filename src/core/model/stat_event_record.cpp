@@ -1,4 +1,4 @@
-#include "stats/stat_event_record.h"
+#include "model/stat_event_record.h"
 
 #include "base/iso_date.h"
 #include "base/keyed_reader.h"

@@ -1,4 +1,4 @@
-#include "ui/focus/saturating.h"
+#include "base/saturating.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "stats/stat_event.h"
+#include "model/stat_event.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "enforcement/utf8_text.h"
+#include "base/utf8_text.h"
 
 #include <QStringDecoder>
 
