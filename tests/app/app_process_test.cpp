@@ -54,7 +54,9 @@ public:
     void start()
     {
         ASSERT_NO_FATAL_FAILURE(launch(m_asNobody ? std::function<void()>(becomeNobody) : std::function<void()>()));
-        ASSERT_TRUE(waitForProcess([&] { return QFile::exists(socketPath()); })) << "the socket never appeared";
+        // The file appears at bind, a moment before the application listens: ready is when a client gets in.
+        ASSERT_TRUE(waitForProcess([&] { return test::TestSocket(socketPath()).connected(); }))
+            << "the socket never took a connection";
     }
 
     // Starts the application without waiting for it; `inChild` runs in the new process just before the
