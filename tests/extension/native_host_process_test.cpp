@@ -117,6 +117,29 @@ HostRun runHost(const QByteArray& input)
     return host.finish();
 }
 
+// Twenty messages through the native host, a ping and a reported block in turn, each checked: the
+// milliseconds each took, sorted.
+std::vector<qint64> timedReplies(NativeHostProcess& host)
+{
+    std::vector<qint64> took;
+    for (int i = 0; i < 20; ++i) {
+        const QString id = QString::number(i);
+        const bool blocked = i % 2 == 0;
+        const Message request = blocked ? msg({{"type", "blocked"}, {"host", "www.alpha.beta"}, {"id", id}})
+                                        : msg({{"type", "ping"}, {"id", id}});
+        const Message reply = blocked ? msg({{"type", "blocked-ack"}, {"blocked", true}, {"id", id}})
+                                      : msg({{"type", "pong"}, {"id", id}});
+        QElapsedTimer timer;
+        timer.start();
+        host.write(framed(request));
+        EXPECT_EQ(host.readReply(), reply) << i;
+        took.push_back(timer.elapsed());
+        QThread::msleep(40);
+    }
+    std::sort(took.begin(), took.end());
+    return took;
+}
+
 Message offlineWelcome(const QString& id)
 {
     return msg({{"type", "welcome"},
@@ -342,22 +365,7 @@ TEST_F(NativeHostTest, AnsweredBesideTheUsersOwnSilentAndConnectingClients)
         });
     }
     NativeHostProcess host;
-    std::vector<qint64> took;
-    for (int i = 0; i < 20; ++i) {
-        const QString id = QString::number(i);
-        const bool blocked = i % 2 == 0;
-        const Message request = blocked ? msg({{"type", "blocked"}, {"host", "www.alpha.beta"}, {"id", id}})
-                                        : msg({{"type", "ping"}, {"id", id}});
-        const Message reply = blocked ? msg({{"type", "blocked-ack"}, {"blocked", true}, {"id", id}})
-                                      : msg({{"type", "pong"}, {"id", id}});
-        QElapsedTimer timer;
-        timer.start();
-        host.write(framed(request));
-        EXPECT_EQ(host.readReply(), reply) << i;
-        took.push_back(timer.elapsed());
-        QThread::msleep(40);
-    }
-    std::sort(took.begin(), took.end());
+    const std::vector<qint64> took = timedReplies(host);
     std::cout << "[ figures  ] the native host beside 40 silent and 300 connecting clients: " << took.size()
               << " replies, median " << took[took.size() / 2] << " ms, slowest " << took.back() << " ms\n";
     EXPECT_LT(took.back(), 1000);
@@ -453,22 +461,7 @@ TEST_F(NativeHostTest, AnsweredBesideTheUsersOwnTalkingSilentAndPipeliningConnec
     SocketCrowd pipelining(path, SocketCrowd::Shape::Pipelining, 60);
     ASSERT_TRUE(eventually([&] { return talking.replies() > 100 && pipelining.replies() > 100; }));
     NativeHostProcess host;
-    std::vector<qint64> took;
-    for (int i = 0; i < 20; ++i) {
-        const QString id = QString::number(i);
-        const bool blocked = i % 2 == 0;
-        const Message request = blocked ? msg({{"type", "blocked"}, {"host", "www.alpha.beta"}, {"id", id}})
-                                        : msg({{"type", "ping"}, {"id", id}});
-        const Message reply = blocked ? msg({{"type", "blocked-ack"}, {"blocked", true}, {"id", id}})
-                                      : msg({{"type", "pong"}, {"id", id}});
-        QElapsedTimer timer;
-        timer.start();
-        host.write(framed(request));
-        EXPECT_EQ(host.readReply(), reply) << i;
-        took.push_back(timer.elapsed());
-        QThread::msleep(40);
-    }
-    std::sort(took.begin(), took.end());
+    const std::vector<qint64> took = timedReplies(host);
     std::cout << "[ figures  ] the native host beside 60 talking, 60 silent and 60 pipelining connections: "
               << took.size() << " replies, median " << took[took.size() / 2] << " ms, slowest " << took.back()
               << " ms\n";
