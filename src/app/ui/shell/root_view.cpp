@@ -11,6 +11,7 @@
 #include "ui/kit/palette_context.h"
 #include "ui/kit/quiet_build.h"
 #include "ui/kit/reading_order.h"
+#include "ui/kit/reveal.h"
 #include "ui/kit/toast_view.h"
 #include "ui/shell/layer_fade.h"
 #include "ui/shell/sidebar.h"
@@ -21,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -211,7 +213,7 @@ void RootView::revealFocus()
     QWidget* focused = window()->focusWidget();
     m_scroll->verticalScrollBar()->setValue(0);
     if (focused && m_scroll->widget()->isAncestorOf(focused))
-        m_scroll->ensureWidgetVisible(focused, 0, 16);
+        Reveal::show(focused);
 }
 
 void RootView::handFocusTo(ViewID view)
@@ -294,6 +296,44 @@ bool RootView::moveFocus(bool forward)
         return false;
     ReadingOrder::focus(target, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+void RootView::keyPressEvent(QKeyEvent* event)
+{
+    if (scrollPage(event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+// The page keys that no control took, from the sidebar, the title bar or the status bar, scroll the page: a
+// screen without a control of its own (the statistics) is read to its end from the keyboard too. A page key
+// inside the page is left to the scroll area and the controls, which keep the focus in view.
+bool RootView::scrollPage(const QKeyEvent* event)
+{
+    if ((event->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier)) != Qt::NoModifier ||
+        KeyboardLayer::topLayer(this))
+        return false;
+    const QWidget* focused = window()->focusWidget();
+    if (focused && m_scroll->widget()->isAncestorOf(focused))
+        return false;
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return true;
+    case Qt::Key_PageDown:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return true;
+    case Qt::Key_Home:
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        return true;
+    case Qt::Key_End:
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void RootView::paintEvent(QPaintEvent*)
