@@ -11,6 +11,7 @@
 #include "ui/focus/schedule_drawer.h"
 #include "ui/focus/session_panel.h"
 #include "ui/focus/unlock_challenge_fields.h"
+#include "ui/kit/announcement.h"
 #include "ui/kit/badge_label.h"
 #include "ui/kit/card_box.h"
 #include "ui/kit/icon.h"
@@ -302,15 +303,20 @@ void FocusView::handFocusOnward(std::span<const Part> parts)
         ReadingOrder::focus(target, Qt::OtherFocusReason);
 }
 
-// A session that returns to idle takes its dialogs with it, so none of them acts on a later session.
+// A session that returns to idle takes its dialogs with it, so none of them acts on a later session. A screen
+// reader hears a session start with the ring's caption and time, and its end, unless a toast tells of it.
 void FocusView::followSession(const FocusDerived& d)
 {
     if (d.idle == m_wasIdle)
         return;
     m_wasIdle = d.idle;
     ++m_sessionGeneration;
-    if (!d.idle)
+    if (!d.idle) {
+        Announcement::say(this, FocusTexts::ringCaption(d.breaking) + u' ' + Format::clock(d.fs.remainingSec));
         return;
+    }
+    if (!m_store.toast())
+        Announcement::say(this, QStringLiteral("专注结束"));
     m_confirmStop = false;
     m_showUnlock = false;
     m_pwOpen = false;
