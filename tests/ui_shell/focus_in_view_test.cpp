@@ -6,6 +6,7 @@
 #include "ui/kit/focus_ring.h"
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/modal_host.h"
+#include "ui/kit/toast_view.h"
 #include "ui/shell/sidebar.h"
 #include "ui/shell/status_bar.h"
 #include "ui/stats/stats_view.h"
@@ -317,6 +318,108 @@ TEST_F(FocusInViewTest, TheFocusGivenBackAfterASaveIsScrolledIntoView)
         EXPECT_TRUE(focusShown()) << "round " << round;
     }
     keep(QStringLiteral("schedule-saved-900"));
+}
+
+bool tabToName(test::KeyboardWindowTest& t, const QString& name)
+{
+    for (int i = 0; i < 80 && test::KeyboardWindowTest::nameOf(QApplication::focusWidget()) != name; ++i)
+        t.key(Qt::Key_Tab);
+    return test::KeyboardWindowTest::nameOf(QApplication::focusWidget()) == name;
+}
+
+// The drawer's refusal at the narrowest window: the toast shows whole beside the drawer, over the scrim.
+TEST_F(FocusInViewTest, ADrawersRefusalShowsBesideIt)
+{
+    AppState state = AppState::seeded();
+    state.focusConfig.mode = FocusMode::Schedule;
+    ASSERT_NO_FATAL_FAILURE(open(ViewID::Focus, QSize(900, 620), AppTheme::Dark, state));
+    ASSERT_TRUE(tabToName(*this, QStringLiteral("添加规则")));
+    key(Qt::Key_Space);
+    QWidget* drawer = window->findChild<QWidget*>(QStringLiteral("modalDrawer"));
+    ASSERT_NE(drawer, nullptr);
+    key(Qt::Key_Return); // no title
+    ASSERT_EQ(store->toast(), QStringLiteral("请填写标题并选择生效星期"));
+    QWidget* toast = window->root().toastView();
+    ASSERT_TRUE(toast->isVisible());
+    const QRect at(toast->mapTo(window.get(), QPoint(0, 0)), toast->size());
+    EXPECT_LE(at.right(), drawer->mapTo(window.get(), QPoint(0, 0)).x()) << "the drawer covers the toast";
+    EXPECT_GE(at.left(), 0);
+    const QObjectList& layers = window->root().children();
+    EXPECT_GT(layers.indexOf(toast), layers.indexOf(window->root().modalHost())) << "the scrim dims the toast";
+    keep(QStringLiteral("drawer-refusal-900"));
+}
+
+// 终止 at the narrowest window: the question shows whole, with room below it, its safe answer focused.
+TEST_F(FocusInViewTest, TheStopQuestionShowsWholeAboveTheStatusBar)
+{
+    AppState state = AppState::seeded();
+    state.focusConfig.protection = ProtectionLevel::None;
+    ASSERT_NO_FATAL_FAILURE(open(ViewID::Focus, QSize(900, 620), AppTheme::Light, state));
+    ASSERT_TRUE(tabToName(*this, QStringLiteral("开始专注")));
+    key(Qt::Key_Space);
+    ASSERT_TRUE(store->state().focusSession.isActive());
+    ASSERT_TRUE(tabToName(*this, QStringLiteral("终止")));
+    key(Qt::Key_Space);
+    QWidget* question = window->findChild<QWidget*>(QStringLiteral("confirmBox"));
+    ASSERT_TRUE(question && question->isVisible());
+    EXPECT_TRUE(focusShown());
+    EXPECT_TRUE(shownWhole(question, 12)) << "the question runs into the status bar";
+    keep(QStringLiteral("stop-question-900"));
+}
+
+// A control scrolled into view brings the line that explains it: 导入…'s reason during a strict session,
+// the penalty's hint under its chips, and the locked strict section under the last control of 通用.
+TEST_F(FocusInViewTest, AControlScrolledIntoViewBringsTheLineThatExplainsIt)
+{
+    AppState state = AppState::seeded();
+    state.settings.forcedFocus = true;
+    state.focusConfig.protection = ProtectionLevel::Strict;
+    ASSERT_NO_FATAL_FAILURE(open(ViewID::Focus, QSize(900, 620), AppTheme::Light, state));
+    ASSERT_TRUE(tabToName(*this, QStringLiteral("开始专注")));
+    key(Qt::Key_Space);
+    ASSERT_TRUE(store->state().focusSession.isActive());
+    key(Qt::Key_4, Qt::ControlModifier);
+    ASSERT_EQ(store->state().view, ViewID::Settings);
+
+    // The last control of 通用 while the strict section is locked.
+    QWidget* lockNotice = window->findChild<QWidget*>(QStringLiteral("strictLockNotice"));
+    ASSERT_NE(lockNotice, nullptr);
+    ASSERT_TRUE(tabToName(*this, QStringLiteral("亮色")));
+    EXPECT_TRUE(focusShown());
+    EXPECT_TRUE(shownWhole(lockNotice));
+    keep(QStringLiteral("locked-strict-900"));
+
+    for (int i = 0; i < 3 && nameOf(QApplication::focusWidget()) != QStringLiteral("通用"); ++i)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("通用"));
+    key(Qt::Key_Left);
+    ASSERT_TRUE(tabToName(*this, QStringLiteral("导入…")));
+    QWidget* reason = window->findChild<QWidget*>(QStringLiteral("importNotice"));
+    ASSERT_TRUE(reason && reason->isVisible());
+    EXPECT_TRUE(focusShown());
+    EXPECT_TRUE(shownWhole(reason)) << "导入…'s reason stays out of view";
+    keep(QStringLiteral("import-reason-900"));
+}
+
+TEST_F(FocusInViewTest, ThePenaltyChipsBringTheirHint)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ViewID::Settings, QSize(900, 620)));
+    QWidget* box = window->findChild<QWidget*>(QStringLiteral("penaltyBox"));
+    ASSERT_NE(box, nullptr);
+    QWidget* hint = box->findChild<QWidget*>(QStringLiteral("fieldHint"));
+    ASSERT_TRUE(hint && hint->isVisibleTo(window.get()));
+    ASSERT_TRUE(tabToName(*this, QStringLiteral("¥10")));
+    EXPECT_TRUE(focusShown());
+    EXPECT_TRUE(shownWhole(hint));
+    // Coming back to the field from out of view, the hint below it comes with it.
+    ASSERT_TRUE(tabToName(*this, QStringLiteral("拦截任务管理器")));
+    pageBar()->setValue(0);
+    test::settle(window.get());
+    ASSERT_FALSE(shownWhole(hint));
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("自定义罚金"));
+    EXPECT_TRUE(focusShown());
+    EXPECT_TRUE(shownWhole(hint));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "ui/kit/metrics.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/reading_order.h"
+#include "ui/kit/reveal.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
@@ -81,6 +82,8 @@ FocusView::FocusView(StateStore& store, ModalHost& modals, QWidget* parent, Focu
                           static_cast<QWidget*>(m_penalty), static_cast<QWidget*>(m_password),
                           static_cast<QWidget*>(m_idle), static_cast<QWidget*>(m_confirm)})
         content->addWidget(part);
+    // The question shows whole, with room below it, as its buttons take the focus.
+    Reveal::together(m_confirm, m_confirm);
 
     connectParts();
     connect(&m_store, &StateStore::stateChanged, this, &FocusView::refresh);

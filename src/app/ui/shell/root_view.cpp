@@ -236,6 +236,11 @@ void RootView::refreshToast()
         return;
     }
     m_toast->setMessage(*toast);
+    // Over an open drawer (a refusal of its own), in the part of the window the drawer leaves, not under it.
+    if (m_modal->currentStyle() == ModalStyle::Drawer)
+        m_toast->raise();
+    else
+        m_toast->stackUnder(m_wall);
     placeLayers();
     m_toastFade->fadeIn();
     m_toast->announce();
@@ -362,10 +367,14 @@ void RootView::resizeEvent(QResizeEvent* event)
 void RootView::placeLayers()
 {
     m_wall->setGeometry(rect());
-    m_toast->setMaximumTextWidth(std::max(120, width() - 2 * Metrics::mainGutter));
+    // A toast over a drawer keeps to the part of the window left of it.
+    int free = width();
+    if (QWidget* content = m_modal->currentContent(); content && m_modal->currentStyle() == ModalStyle::Drawer)
+        free = std::max(0, width() - content->width());
+    m_toast->setMaximumTextWidth(std::max(120, free - 2 * Metrics::mainGutter));
     const QSize size = m_toast->sizeHint();
     const int bubbleBottom = height() - toastBottom;
-    m_toast->setGeometry((width() - size.width()) / 2,
+    m_toast->setGeometry(std::max(0, (free - size.width()) / 2),
                          bubbleBottom - (size.height() - ToastView::shadowMargins().bottom()), size.width(),
                          size.height());
 }
