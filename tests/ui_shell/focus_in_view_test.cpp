@@ -96,18 +96,19 @@ public:
     void keep(const QString& name) { test::keepGrab(test::grabSettled(window.get()), name); }
 };
 
-struct Screen {
+struct WalkedScreen {
     const char* name;
     ViewID view;
     std::function<void(AppState&)> prepare;
 };
 
-void PrintTo(const Screen& screen, std::ostream* out)
+void PrintTo(const WalkedScreen& screen, std::ostream* out)
 {
     *out << screen.name;
 }
 
-class EveryStop : public FocusInViewTest, public ::testing::WithParamInterface<std::tuple<Screen, QSize, AppTheme>> {};
+class EveryStop : public FocusInViewTest,
+                  public ::testing::WithParamInterface<std::tuple<WalkedScreen, QSize, AppTheme>> {};
 
 // Tab and Shift+Tab over every control of a screen: each shows whole with its ring as it takes the focus.
 TEST_P(EveryStop, ShowsWholeWithItsRing)
@@ -133,10 +134,71 @@ QString sizeName(QSize size)
     return QString::number(size.width()) + u'x' + QString::number(size.height());
 }
 
+INSTANTIATE_TEST_SUITE_P(Screens, EveryStop,
+                         ::testing::Combine(::testing::Values(WalkedScreen{"focus", ViewID::Focus, {}},
+                                                              WalkedScreen{"blocklist", ViewID::Blocklist, {}},
+                                                              WalkedScreen{"stats", ViewID::Stats, {}},
+                                                              WalkedScreen{"settings", ViewID::Settings, {}}),
+                                            ::testing::Values(QSize(900, 620), QSize(1180, 780)),
+                                            ::testing::Values(AppTheme::Light, AppTheme::Dark)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + '_' +
+                                    sizeName(std::get<1>(info.param)).toStdString() +
+                                    (std::get<2>(info.param) == AppTheme::Dark ? "_dark" : "_light");
+                         });
+
+struct OpenedLayer {
+    const char* name;
+    ViewID view;
+    const char* opener;
+    std::function<void(AppState&)> prepare = {};
+};
+
+void PrintTo(const OpenedLayer& layer, std::ostream* out)
+{
+    *out << layer.name;
+}
+
+class EveryLayerStop : public FocusInViewTest,
+                       public ::testing::WithParamInterface<std::tuple<OpenedLayer, QSize, AppTheme>> {};
+
+// Each drawer and dialog, opened by keys: each of its controls shows whole with its ring as Tab and Shift+Tab
+// come to it, and the control that opened it does when it closes.
+TEST_P(EveryLayerStop, ShowsWholeWithItsRing)
+{
+    const auto& [layer, size, theme] = GetParam();
+    AppState state = AppState::seeded();
+    if (layer.prepare)
+        layer.prepare(state);
+    ASSERT_NO_FATAL_FAILURE(open(layer.view, size, theme, std::move(state)));
+    const QString opener = QString::fromUtf8(layer.opener);
+    for (int i = 0; i < 80 && nameOf(QApplication::focusWidget()) != opener; ++i)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(nameOf(QApplication::focusWidget()), opener);
+    key(Qt::Key_Space);
+    ASSERT_NE(KeyboardLayer::topLayer(window.get()), nullptr);
+    for (const bool forward : {true, false}) {
+        QWidget* start = QApplication::focusWidget();
+        for (int i = 0; i < 40; ++i) {
+            key(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+            EXPECT_TRUE(focusShown()) << (forward ? "Tab " : "Shift+Tab ") << i;
+            if (QApplication::focusWidget() == start)
+                break;
+        }
+    }
+    key(Qt::Key_Escape);
+    ASSERT_EQ(KeyboardLayer::topLayer(window.get()), nullptr);
+    EXPECT_EQ(nameOf(QApplication::focusWidget()), opener);
+    EXPECT_TRUE(focusShown());
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Screens, EveryStop,
-    ::testing::Combine(::testing::Values(Screen{"focus", ViewID::Focus, {}}, Screen{"blocklist", ViewID::Blocklist, {}},
-                                         Screen{"stats", ViewID::Stats, {}}, Screen{"settings", ViewID::Settings, {}}),
+    Layers, EveryLayerStop,
+    ::testing::Combine(::testing::Values(OpenedLayer{"add", ViewID::Blocklist, "添加"},
+                                         OpenedLayer{"quick_add", ViewID::Blocklist, "一键添加"},
+                                         OpenedLayer{"exceptions", ViewID::Blocklist, "例外 weibo.com"},
+                                         OpenedLayer{"schedule", ViewID::Focus, "添加规则",
+                                                     [](AppState& s) { s.focusConfig.mode = FocusMode::Schedule; }}),
                        ::testing::Values(QSize(900, 620), QSize(1180, 780)),
                        ::testing::Values(AppTheme::Light, AppTheme::Dark)),
     [](const auto& info) {
