@@ -7,6 +7,7 @@
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/toast_view.h"
+#include "ui/settings/settings_view.h"
 #include "ui/shell/sidebar.h"
 #include "ui/shell/status_bar.h"
 #include "ui/stats/stats_view.h"
@@ -17,6 +18,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -74,7 +76,12 @@ public:
         QWidget* focused = QApplication::focusWidget();
         if (!focused)
             return ::testing::AssertionFailure() << "nothing has the focus";
-        // A field shows its focus by its own border, around the line edit.
+        // A field shows its focus by its own border, around the line edit (or it is the border).
+        if (qobject_cast<QPlainTextEdit*>(focused)) {
+            if (!shownWhole(focused))
+                return ::testing::AssertionFailure() << nameOf(focused).toStdString() << " is not in view";
+            return ::testing::AssertionSuccess();
+        }
         if (qobject_cast<QLineEdit*>(focused)) {
             if (!shownWhole(focused->parentWidget()))
                 return ::testing::AssertionFailure() << nameOf(focused).toStdString() << " is not in view";
@@ -100,6 +107,7 @@ struct WalkedScreen {
     const char* name;
     ViewID view;
     std::function<void(AppState&)> prepare;
+    std::optional<SettingsTab> tab = std::nullopt;
 };
 
 void PrintTo(const WalkedScreen& screen, std::ostream* out)
@@ -118,7 +126,13 @@ TEST_P(EveryStop, ShowsWholeWithItsRing)
     if (screen.prepare)
         screen.prepare(state);
     ASSERT_NO_FATAL_FAILURE(open(screen.view, size, theme, std::move(state)));
+    if (screen.tab) {
+        window->findChild<SettingsView*>()->setTab(*screen.tab);
+        test::settle(window.get());
+    }
     for (const bool forward : {true, false}) {
+        key(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        ASSERT_TRUE(focusShown());
         QWidget* start = QApplication::focusWidget();
         for (int i = 0; i < 80; ++i) {
             key(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
@@ -134,18 +148,22 @@ QString sizeName(QSize size)
     return QString::number(size.width()) + u'x' + QString::number(size.height());
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, EveryStop,
-                         ::testing::Combine(::testing::Values(WalkedScreen{"focus", ViewID::Focus, {}},
-                                                              WalkedScreen{"blocklist", ViewID::Blocklist, {}},
-                                                              WalkedScreen{"stats", ViewID::Stats, {}},
-                                                              WalkedScreen{"settings", ViewID::Settings, {}}),
-                                            ::testing::Values(QSize(900, 620), QSize(1180, 780)),
-                                            ::testing::Values(AppTheme::Light, AppTheme::Dark)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + '_' +
-                                    sizeName(std::get<1>(info.param)).toStdString() +
-                                    (std::get<2>(info.param) == AppTheme::Dark ? "_dark" : "_light");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, EveryStop,
+    ::testing::Combine(
+        ::testing::Values(WalkedScreen{"focus", ViewID::Focus, {}}, WalkedScreen{"blocklist", ViewID::Blocklist, {}},
+                          WalkedScreen{"stats", ViewID::Stats, {}}, WalkedScreen{"settings", ViewID::Settings, {}},
+                          WalkedScreen{"rules", ViewID::Settings, {}, SettingsTab::Rules},
+                          WalkedScreen{"shortcuts", ViewID::Settings, {}, SettingsTab::Shortcuts},
+                          WalkedScreen{"help", ViewID::Settings, {}, SettingsTab::Help},
+                          WalkedScreen{"about", ViewID::Settings, {}, SettingsTab::About},
+                          WalkedScreen{"schedules", ViewID::Focus,
+                                       [](AppState& s) { s.focusConfig.mode = FocusMode::Schedule; }}),
+        ::testing::Values(QSize(900, 620), QSize(1180, 780)), ::testing::Values(AppTheme::Light, AppTheme::Dark)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + '_' + sizeName(std::get<1>(info.param)).toStdString() +
+               (std::get<2>(info.param) == AppTheme::Dark ? "_dark" : "_light");
+    });
 
 struct OpenedLayer {
     const char* name;
