@@ -50,8 +50,8 @@ TEST(StatsMath, FocusValueLabels)
 
 TEST(StatsMath, FocusDescriptionsCarryTheUnit)
 {
-    const std::pair<qint64, const char*> cases[] = {{48, "专注 0.8 小时"}, {120, "专注 2.0 小时"}, {0, "专注 0 小时"},
-                                                    {-5, "专注 0 小时"}};
+    const std::pair<qint64, const char*> cases[] = {
+        {48, "专注 0.8 小时"}, {120, "专注 2.0 小时"}, {0, "专注 0 小时"}, {-5, "专注 0 小时"}};
     for (const auto& [minutes, description] : cases)
         EXPECT_EQ(StatsMath::focusDescription(minutes), QString::fromUtf8(description)) << minutes;
 }
