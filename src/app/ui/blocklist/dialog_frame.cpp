@@ -42,11 +42,11 @@ int DialogFrame::heightForWidth(int width) const
 {
     const bool flows = m_column->hasHeightForWidth();
     const int natural = flows ? m_column->totalHeightForWidth(width) : m_column->totalSizeHint().height();
-    const std::optional<int> free = room();
-    if (!free || natural <= *free)
+    const std::optional<int> available = room();
+    if (!available || natural <= *available)
         return natural;
     const int least = flows ? m_column->totalMinimumHeightForWidth(width) : m_column->totalMinimumSize().height();
-    return std::max(*free, least);
+    return std::max(*available, least);
 }
 
 // The height the window leaves a dialog shown in it; none while it is not.

@@ -368,13 +368,13 @@ void RootView::placeLayers()
 {
     m_wall->setGeometry(rect());
     // A toast over a drawer keeps to the part of the window left of it.
-    int free = width();
+    int available = width();
     if (QWidget* content = m_modal->currentContent(); content && m_modal->currentStyle() == ModalStyle::Drawer)
-        free = std::max(0, width() - content->width());
-    m_toast->setMaximumTextWidth(std::max(120, free - 2 * Metrics::mainGutter));
+        available = std::max(0, width() - content->width());
+    m_toast->setMaximumTextWidth(std::max(120, available - 2 * Metrics::mainGutter));
     const QSize size = m_toast->sizeHint();
     const int bubbleBottom = height() - toastBottom;
-    m_toast->setGeometry(std::max(0, (free - size.width()) / 2),
+    m_toast->setGeometry(std::max(0, (available - size.width()) / 2),
                          bubbleBottom - (size.height() - ToastView::shadowMargins().bottom()), size.width(),
                          size.height());
 }
