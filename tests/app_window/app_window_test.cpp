@@ -384,6 +384,22 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
     ASSERT_TRUE(keys.press(XDisplay::keyUp)); // wraps to 设置
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("设置")));
+    // A number field that Tab selected drops its selection as the focus leaves it, and tells nobody: a screen
+    // reader, still on it until the next control's focus report, would say "Text unselected.".
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("拦截提醒间隔")));
+    const std::optional<Accessible> numberField = atspi.focused();
+    ASSERT_TRUE(numberField);
+    const auto selectionsOfField = [&] {
+        const std::vector<TextEvent> events = atspi.textEvents();
+        return std::count_if(events.begin(), events.end(), [&](const TextEvent& event) {
+            return event.kind == TextEvent::SelectionChanged && event.object == *numberField;
+        });
+    };
+    // What the focus report holds back comes right after it; the Tab below sends its own after that.
+    eventually([&] { return selectionsOfField() > 0; }, 1000);
+    const auto selectedOnEntry = selectionsOfField();
+    ASSERT_TRUE(keys.press(XDisplay::keyTab));
+    EXPECT_EQ(selectionsOfField(), selectedOnEntry) << "leaving the field told of its dropped selection";
     ASSERT_TRUE(keys.tabTo(QStringLiteral("解锁密码")));
     ASSERT_EQ(atspi.roleName(*atspi.focused()), QStringLiteral("text")); // the field, not the check box
     EXPECT_TRUE(keys.focusCameBeforeCaret());
@@ -1203,10 +1219,12 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     ASSERT_TRUE(keys.tabTo(QStringLiteral("拦截提醒间隔")));
     pause(2500);
     expectHeard({QStringLiteral("60 selected")});
+    // Leaving it, nothing is said of the selection it drops.
     from = now();
     ASSERT_TRUE(keys.tabTo(QStringLiteral("解锁密码")));
     pause(3000);
     expectHeard({QStringLiteral("解锁密码")});
+    expected.push_back({from, now(), QStringLiteral("Text unselected."), false});
     from = now();
     ASSERT_TRUE(display.type(QStringLiteral("q")));
     pause(1000);
@@ -1216,6 +1234,16 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     const QTime typedUntil = now();
     for (const char* typed : {"q", "7"})
         expected.push_back({typedFrom, typedUntil, QString::fromLatin1(typed), false});
+    // A tamper switch is heard with what it does, and the warning that comes as it is turned on; it is
+    // turned off again before the session.
+    from = now();
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("拦截任务管理器")));
+    pause(2500);
+    ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
+    pause(3500);
+    expectHeard({QStringLiteral("活动监视器、终端等可结束本应用或目标应用的工具"), QStringLiteral("已开启 1 项")});
+    ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
+    pause(1500);
     ASSERT_TRUE(keys.tabTo(QStringLiteral("设置")));
     ASSERT_TRUE(keys.press(XDisplay::keyDown)); // wraps to 专注
     pause(4000);
@@ -1339,8 +1367,10 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     ASSERT_TRUE(keys.tabTo(QStringLiteral("定时")));
     ASSERT_TRUE(keys.press(XDisplay::keyRight)); // wraps to 番茄
     ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    from = now();
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
     pause(4000); // the session's panels come and go: Orca catches up
+    expectHeard({QStringLiteral("专注中 00:25:00")});
 
     // During the session a screen shortcut pressed in the sidebar brings the settings' title and first
     // control, and the refused import's reason is heard as the focus reaches 导入….
@@ -1383,8 +1413,10 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     ASSERT_TRUE(keys.tabTo(QStringLiteral("终止")));
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
     ASSERT_TRUE(keys.tabTo(QStringLiteral("确认终止")));
+    from = now();
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
     pause(3000);
+    expectHeard({QStringLiteral("专注结束")});
     ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
     pause(4000);

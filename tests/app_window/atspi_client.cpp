@@ -47,6 +47,10 @@ public Q_SLOTS:
     {
         textEvents.push_back({TextEvent::CaretMoved, {message.service(), message.path()}, {}});
     }
+    void selectionChanged(const QDBusMessage& message)
+    {
+        textEvents.push_back({TextEvent::SelectionChanged, {message.service(), message.path()}, {}});
+    }
     void stateChanged(const QDBusMessage& message)
     {
         const QList<QVariant> args = message.arguments();
@@ -241,8 +245,11 @@ bool AtspiClient::watchEvents()
     connected =
         connected && m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
                                    QStringLiteral("TextCaretMoved"), m_events.get(), SLOT(caretMoved(QDBusMessage)));
+    connected = connected && m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                                           QStringLiteral("TextSelectionChanged"), m_events.get(),
+                                           SLOT(selectionChanged(QDBusMessage)));
     return registerEvents({"focus:", "object:state-changed:showing", "object:state-changed:focused",
-                           "object:text-changed", "object:text-caret-moved"}) &&
+                           "object:text-changed", "object:text-caret-moved", "object:text-selection-changed"}) &&
            connected;
 }
 

@@ -22,7 +22,7 @@ struct Accessible {
 
 // A focus move or a text event of an object, as a screen reader receives them.
 struct TextEvent {
-    enum Kind { Focus, CaretMoved, Inserted, Removed };
+    enum Kind { Focus, CaretMoved, Inserted, Removed, SelectionChanged };
     Kind kind;
     Accessible object;
     QString text; // what was inserted or removed
@@ -58,7 +58,7 @@ public:
     QStringList actions(const Accessible& node) const;
     bool doAction(const Accessible& node, const QString& action) const;
     // Asks every application for the events a screen reader follows (focus moves, objects becoming shown,
-    // caret moves and text changes) and records them as the event loop delivers them.
+    // caret moves, selection and text changes) and records them as the event loop delivers them.
     bool watchEvents();
     // Asks for every change of objects' names, states, texts and children as well (as Orca does) and counts
     // those Orca queues (all but objects becoming shown or hidden): a screen reader that gets too many at

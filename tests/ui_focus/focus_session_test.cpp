@@ -69,9 +69,12 @@ TEST_F(FocusSessionTest, AStartFromTheKeyboardLandsOnTheStopInsideTheNamedSessio
     state.focusConfig.protection = ProtectionLevel::None;
     makeView(state);
     view->startButton()->setFocus(Qt::TabFocusReason);
+    test::Announcements announcements;
     QTest::keyClick(view->startButton(), Qt::Key_Space);
     ASSERT_TRUE(store->state().focusSession.isActive());
     EXPECT_EQ(QApplication::focusWidget(), view->sessionPanel()->stopButton());
+    test::settle(root.get());
+    EXPECT_EQ(announcements.heard(), QStringList{QStringLiteral("专注中 00:25:00")});
     QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(view->sessionPanel());
     EXPECT_EQ(panel->role(), QAccessible::Pane);
     EXPECT_EQ(panel->text(QAccessible::Name), QStringLiteral("当前会话 · 番茄工作法 · 「阅读」"));
@@ -217,6 +220,21 @@ TEST_F(FocusSessionTest, TheStopConfirmationIsAnnouncedAndHoldsAndGivesBackTheFo
     ASSERT_NE(focused, nullptr);
     EXPECT_TRUE(view->idlePanel()->isAncestorOf(focused)) << focused->objectName().toStdString();
     EXPECT_TRUE(shown(focused));
+    test::settle(root.get());
+    ASSERT_EQ(announcements.heard().size(), 3);
+    EXPECT_EQ(announcements.heard().last(), QStringLiteral("专注结束"));
+}
+
+// A session that runs out is told by the store's toast; the screen adds no word of its own to it.
+TEST_F(FocusSessionTest, ASessionThatRunsOutIsHeardOnceByItsToast)
+{
+    makeView(runningState(ProtectionLevel::None, false, 0));
+    test::Announcements announcements;
+    store->resumeSessionUntil(store->now(), std::nullopt);
+    ASSERT_FALSE(store->state().focusSession.isActive());
+    ASSERT_EQ(store->toast(), QStringLiteral("本次专注完成"));
+    test::settle(root.get());
+    EXPECT_FALSE(announcements.heard().contains(QStringLiteral("专注结束")));
 }
 
 // Escape answers the question as 取消 does, and the focus goes back to 终止.

@@ -7,6 +7,8 @@
 #include "ui/kit/settings_row.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
+#include "ui_support/announcements.h"
+#include "ui_support/widget_probe.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -256,7 +258,13 @@ TEST_F(ProtectionPanelTest, TamperSwitchesAndTheirHint)
     auto store = makeStore();
     open(*store);
     EXPECT_EQ(hint(QStringLiteral("tamperBox")), QStringLiteral("关闭时只检测并记录，不会强制关闭任何程序。"));
+    EXPECT_EQ(find(QStringLiteral("tamper-blockTimeChange"))->accessibleDescription(),
+              QStringLiteral("打开系统设置等可改动时间的入口时立即关闭"));
+    test::Announcements announcements;
     press(QStringLiteral("tamper-blockTaskManager"));
+    test::settle(find(QStringLiteral("tamperBox"))->window());
+    EXPECT_EQ(announcements.heard(), QStringList{QStringLiteral("已开启 1 项：会话期间相关程序会被立即关闭，"
+                                                                "未保存的内容可能丢失。仅在你自己的设备上使用。")});
     press(QStringLiteral("tamper-blockInstallers"));
     const TamperPolicy& policy = store->state().settings.tamperPolicy;
     EXPECT_TRUE(policy.blockTaskManager);
@@ -265,6 +273,15 @@ TEST_F(ProtectionPanelTest, TamperSwitchesAndTheirHint)
     EXPECT_TRUE(policy.detectClockChanges);
     EXPECT_TRUE(policy.watchHostsFile);
     EXPECT_TRUE(hint(QStringLiteral("tamperBox")).startsWith(QStringLiteral("已开启 2 项：")));
+    test::settle(find(QStringLiteral("tamperBox"))->window());
+    ASSERT_EQ(announcements.heard().size(), 2);
+    EXPECT_TRUE(announcements.heard().last().startsWith(QStringLiteral("已开启 2 项：")));
+    // Turned off one by one: down to one it warns of one, at none nothing is said.
+    press(QStringLiteral("tamper-blockTaskManager"));
+    press(QStringLiteral("tamper-blockInstallers"));
+    test::settle(find(QStringLiteral("tamperBox"))->window());
+    ASSERT_EQ(announcements.heard().size(), 3);
+    EXPECT_TRUE(announcements.heard().last().startsWith(QStringLiteral("已开启 1 项：")));
 }
 
 TEST_F(ProtectionPanelTest, BlocklistLockNeedsAPasswordAndRelocks)
@@ -275,6 +292,8 @@ TEST_F(ProtectionPanelTest, BlocklistLockNeedsAPasswordAndRelocks)
     open(*store);
     // Without a password the switch shows on, disabled, and the lock has no effect.
     EXPECT_TRUE(find<ToggleSwitch>(QStringLiteral("lockBlacklistSwitch"))->isOn());
+    EXPECT_EQ(find(QStringLiteral("lockBlacklistSwitch"))->accessibleDescription(),
+              QStringLiteral("修改黑名单前需要输入解锁密码，每次启动后需要重新解锁一次。"));
     EXPECT_FALSE(find(QStringLiteral("lockBlacklistSwitch"))->isEnabled());
     EXPECT_EQ(hint(QStringLiteral("blacklistLockBox")),
               QStringLiteral("需要先在上方设置解锁密码，否则开关没有可校验的密码。"));

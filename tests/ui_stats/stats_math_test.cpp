@@ -48,6 +48,14 @@ TEST(StatsMath, FocusValueLabels)
         EXPECT_EQ(StatsMath::focusValueLabel(minutes), QString::fromUtf8(label)) << minutes;
 }
 
+TEST(StatsMath, FocusDescriptionsCarryTheUnit)
+{
+    const std::pair<qint64, const char*> cases[] = {
+        {48, "专注 0.8 小时"}, {120, "专注 2.0 小时"}, {0, "专注 0 小时"}, {-5, "专注 0 小时"}};
+    for (const auto& [minutes, description] : cases)
+        EXPECT_EQ(StatsMath::focusDescription(minutes), QString::fromUtf8(description)) << minutes;
+}
+
 TEST(StatsMath, RankBarsShareTheWidthByCount)
 {
     EXPECT_DOUBLE_EQ(StatsMath::rankBarWidth(200, 8, 8), 200.0);

@@ -154,6 +154,8 @@ TEST_F(StatsViewTest, FocusBarsAndTotals)
     EXPECT_DOUBLE_EQ(columns[6]->barHeight(), 78.0);
     EXPECT_EQ(columns[6]->valueText(), QStringLiteral("2.0"));
     EXPECT_EQ(columns[0]->valueText(), QStringLiteral(" "));
+    EXPECT_EQ(columns[2]->accessibleName(), QStringLiteral("周六"));
+    EXPECT_EQ(columns[2]->accessibleDescription(), QStringLiteral("专注 1.0 小时"));
     QStringList days;
     for (FocusColumn* column : columns)
         days << column->dayText();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QWidget>
 
 class QVBoxLayout;
@@ -7,13 +9,16 @@ class QVBoxLayout;
 namespace tolvane {
 
 // The frame of the blocklist's centred dialogs: 440 px wide on `surface` with a 1 px `border`, 16 px of
-// padding around a leading-aligned column without spacing.
+// padding around a leading-aligned column without spacing. Never taller than the window leaves room for:
+// what can shrink in it (a scrolled list) does, down to its least height.
 class DialogFrame : public QWidget {
     Q_OBJECT
 public:
     explicit DialogFrame(QWidget* parent = nullptr);
 
     QVBoxLayout* column() const { return m_column; }
+    // The width of the column inside the padding.
+    static int columnWidth();
 
     // The host places a dialog at its size hint: the height its wrapping texts need at its width.
     QSize sizeHint() const override;
@@ -28,6 +33,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    std::optional<int> room() const;
+
     QVBoxLayout* m_column;
 };
 

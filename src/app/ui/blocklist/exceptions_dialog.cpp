@@ -9,19 +9,24 @@
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/plain_tool_tip.h"
+#include "ui/kit/reveal.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tolvane {
 namespace {
+
+constexpr int chipHeight = 26;
 
 // One exception: its text and a small remove button, 26 px high on `surfaceWarm` with a 1 px `border`.
 class ExceptionChip : public QWidget {
@@ -30,7 +35,8 @@ public:
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("exceptionChip"));
-        setFixedHeight(26);
+        setProperty("exception", text);
+        setFixedHeight(chipHeight);
         // The text before its button: a screen reader reads the children in the order they were made.
         auto* label = new TextLabel(text, Typo::ui(12), PaletteColor(&Palette::fg), this);
         remove = new IconButton(IconID::Close, 10, 16, this);
@@ -53,6 +59,40 @@ protected:
         const Palette& palette = PaletteContext::of(this);
         QPainter painter(this);
         Decorations::paintBox(painter, rect(), palette.surfaceWarm, palette.border, 3);
+    }
+};
+
+// The chips in a view of their own: as tall as they are, less where the window has no room for them all, down
+// to a row of chips. It scrolls to the chip the focus comes to.
+class ChipScroll : public QScrollArea {
+public:
+    explicit ChipScroll(QWidget* chips)
+    {
+        setObjectName(QStringLiteral("exceptionChipScroll"));
+        setFocusPolicy(Qt::NoFocus); // the chips' buttons take the focus, not the frame around them
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        viewport()->setAutoFillBackground(false);
+        chips->setAutoFillBackground(false);
+        setWidget(chips);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int width = DialogFrame::columnWidth();
+        return {width, widget()->heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {0, std::min(sizeHint().height(), chipHeight)}; }
+
+protected:
+    // The chips' layout changed (chips came, went or showed): the scroll area's wanted height with it.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
     }
 };
 
@@ -87,7 +127,8 @@ ExceptionsDialog::ExceptionsDialog(StateStore& store, const QString& ruleId, std
     m_chips->setObjectName(QStringLiteral("exceptionChips"));
     m_flow = new FlowLayout(m_chips, 8, 8);
     m_flow->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_chips);
+    m_chipScroll = new ChipScroll(m_chips);
+    column->addWidget(m_chipScroll);
     m_none = new TextLabel(QStringLiteral("暂无例外"), Typo::hint(), PaletteColor(&Palette::muted));
     m_none->setObjectName(QStringLiteral("noExceptions"));
     column->addWidget(m_none);
@@ -146,8 +187,15 @@ void ExceptionsDialog::add()
     const QString text = trimWhitespace(m_input->text());
     if (text.isEmpty())
         return;
+    const QStringList before = m_shown;
     m_store.addBlocklistException(m_ruleId, text);
     m_input->setText(QString());
+    // The chip just added shows, wherever in the list it went.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget* chip : m_chips->findChildren<QWidget*>(QStringLiteral("exceptionChip"), Qt::FindDirectChildrenOnly)) {
+        if (chip->isVisibleTo(m_chips) && !before.contains(chip->property("exception").toString()))
+            Reveal::show(chip);
+    }
 }
 
 void ExceptionsDialog::refresh()
@@ -158,7 +206,7 @@ void ExceptionsDialog::refresh()
     m_pattern->setSourceText(current ? current->pattern : QString());
     setWindowTitle(QStringLiteral("例外管理 · ") + m_pattern->sourceText());
     m_none->setVisible(exceptions.isEmpty());
-    m_chips->setVisible(!exceptions.isEmpty());
+    m_chipScroll->setVisible(!exceptions.isEmpty());
     m_input->setChromeEnabled(editable);
     m_input->lineEdit()->setEnabled(editable);
     m_addButton->setEnabled(editable);
@@ -183,6 +231,7 @@ void ExceptionsDialog::refresh()
                 m_store.removeBlocklistException(m_ruleId, exception);
         });
         m_flow->addWidget(chip);
+        chip->show(); // now, not once the event loop comes round: the chip added is scrolled to at once
     }
     updateGeometry();
     refit();

@@ -38,6 +38,7 @@ private:
     std::function<void()> m_onClose;
     TextLabel* m_pattern;
     QWidget* m_chips;
+    QWidget* m_chipScroll;
     FlowLayout* m_flow;
     QStringList m_shown;
     bool m_shownEditable = true;

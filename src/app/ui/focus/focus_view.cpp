@@ -11,12 +11,14 @@
 #include "ui/focus/schedule_drawer.h"
 #include "ui/focus/session_panel.h"
 #include "ui/focus/unlock_challenge_fields.h"
+#include "ui/kit/announcement.h"
 #include "ui/kit/badge_label.h"
 #include "ui/kit/card_box.h"
 #include "ui/kit/centred_column.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/reading_order.h"
+#include "ui/kit/reveal.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
@@ -67,6 +69,8 @@ FocusView::FocusView(StateStore& store, ModalHost& modals, QWidget* parent, Focu
                           static_cast<QWidget*>(m_penalty), static_cast<QWidget*>(m_password),
                           static_cast<QWidget*>(m_idle), static_cast<QWidget*>(m_confirm)})
         content->addWidget(part);
+    // The question shows whole, with room below it, as its buttons take the focus.
+    Reveal::together(m_confirm, m_confirm);
 
     connectParts();
     connect(&m_store, &StateStore::stateChanged, this, &FocusView::refresh);
@@ -289,15 +293,20 @@ void FocusView::handFocusOnward(std::span<const Part> parts)
         ReadingOrder::focus(target, Qt::OtherFocusReason);
 }
 
-// A session that returns to idle takes its dialogs with it, so none of them acts on a later session.
+// A session that returns to idle takes its dialogs with it, so none of them acts on a later session. A screen
+// reader hears a session start with the ring's caption and time, and its end, unless a toast tells of it.
 void FocusView::followSession(const FocusDerived& d)
 {
     if (d.idle == m_wasIdle)
         return;
     m_wasIdle = d.idle;
     ++m_sessionGeneration;
-    if (!d.idle)
+    if (!d.idle) {
+        Announcement::say(this, FocusTexts::ringCaption(d.breaking) + u' ' + Format::clock(d.fs.remainingSec));
         return;
+    }
+    if (!m_store.toast())
+        Announcement::say(this, QStringLiteral("专注结束"));
     m_confirmStop = false;
     m_showUnlock = false;
     m_pwOpen = false;

@@ -159,6 +159,8 @@ ScheduleDrawer::ScheduleDrawer(StateStore& store, const std::optional<FocusSched
         refreshDerived();
         tellOverlap();
     });
+    // Return in the title saves, as it does on the drawer's switches.
+    connect(m_label->lineEdit(), &QLineEdit::returnPressed, this, &ScheduleDrawer::submit);
     connect(m_cancel, &TextButton::clicked, this, &DrawerChrome::closeRequested);
     connect(m_save, &TextButton::clicked, this, &ScheduleDrawer::submit);
     refreshDerived();

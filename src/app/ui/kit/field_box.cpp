@@ -2,6 +2,7 @@
 
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/kit_accessibility.h"
+#include "ui/kit/reveal.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
 
@@ -34,6 +35,8 @@ FieldBox::FieldBox(const QString& label, const std::optional<QString>& hint,
     column->addWidget(m_hint);
     setHint(hint);
     setHintColor(hintColor);
+    // A field scrolled into view shows its hint with it.
+    Reveal::together(this, this);
     m_built = true;
 }
 

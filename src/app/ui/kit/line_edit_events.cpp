@@ -114,9 +114,17 @@ std::unique_ptr<QAccessibleEvent> heldLineEditEvent(QAccessibleEvent* event)
     return nullptr;
 }
 
+// A line edit losing the focus drops its selection (the value Tab selected): the screen reader, still on
+// the field until the next one's focus report, would say "Text unselected." each time the focus leaves it.
+bool isSelectionLeftBehind(const QAccessibleEvent* event)
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(event->object());
+    return edit && event->type() == QAccessible::TextSelectionChanged && !edit->hasFocus() && !edit->hasSelectedText();
+}
+
 void lineEditEventGuard(QAccessibleEvent* event)
 {
-    if (QuietBuild::mutes(event))
+    if (QuietBuild::mutes(event) || isSelectionLeftBehind(event))
         return;
     if (QLineEdit* edit = hiddenTextEdit(event->object())) {
         if (std::unique_ptr<QAccessibleEvent> masked = maskedLineEditEvent(edit, event)) {

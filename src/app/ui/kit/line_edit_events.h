@@ -10,6 +10,7 @@ namespace tolvane {
 //   caret move before the focus itself. Orca takes a caret move in a focused field for the focus moving
 //   there, silently, and then never announces the field. Caret and selection reports sent while a line
 //   edit takes the focus go out after its focus report.
+// - A line edit that drops its selection as it loses the focus says nothing of it.
 // It also keeps back the events of a build in progress (see QuietBuild).
 // Installs itself as Qt's accessibility update handler, over any handler installed before; safe to call
 // more than once. installKitAccessibility() calls it.

@@ -1,9 +1,10 @@
 #include "ui/kit/reading_order.h"
 
 #include "ui/kit/keyboard_layer.h"
+#include "ui/kit/reveal.h"
 
+#include <QCoreApplication>
 #include <QLayout>
-#include <QScrollArea>
 #include <QSet>
 #include <QWidget>
 
@@ -132,11 +133,10 @@ QWidget* nearest(const QWidget* root, const QWidget* place)
 void focus(QWidget* widget, Qt::FocusReason reason)
 {
     widget->setFocus(reason);
-    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
-        auto* scroll = qobject_cast<QScrollArea*>(w);
-        if (scroll && scroll->widget() && scroll->widget()->isAncestorOf(widget))
-            scroll->ensureWidgetVisible(widget, 0, 16);
-    }
+    // Where it lies is known once the layouts are done: the focus leaving a field may have changed a line above
+    // it, a layer closing may have added a row.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    Reveal::show(widget);
 }
 
 } // namespace tolvane::ReadingOrder

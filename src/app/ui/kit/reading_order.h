@@ -24,7 +24,7 @@ QWidget* next(const QWidget* root, const QWidget* current, bool forward);
 // while it is a stop, else the first stop after it, else the last stop before it, without wrapping; null
 // when `place` is not below `root` or `root` has no stop.
 QWidget* nearest(const QWidget* root, const QWidget* place);
-// Focuses `widget` and scrolls every scroll area around it so that it is in view.
+// Focuses `widget` and scrolls every scroll area around it so that it is in view (see Reveal).
 void focus(QWidget* widget, Qt::FocusReason reason);
 
 } // namespace ReadingOrder

@@ -5,6 +5,7 @@
 #include "ui/kit/kit_accessibility.h"
 #include "ui/kit/list_row.h"
 #include "ui/kit/metrics.h"
+#include "ui/kit/reveal.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/toggle_switch.h"
@@ -73,6 +74,7 @@ DataSection::DataSection(StateStore& store, ConfigurationFiles& files, QWidget* 
     m_importNotice->setObjectName(QStringLiteral("importNotice"));
     m_importNotice->setContentsMargins(0, 8, 0, 0);
     column->addWidget(m_importNotice);
+    Reveal::together(m_import, m_importNotice);
     reset();
 }
 

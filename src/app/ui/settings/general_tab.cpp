@@ -1,12 +1,14 @@
 #include "ui/settings/general_tab.h"
 
 #include "store/state_store.h"
+#include "ui/kit/reveal.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/settings_row.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui/settings/notification_options.h"
 #include "ui/settings/protection_panel.h"
 #include "ui/settings/settings_actions.h"
+#include "ui/settings/settings_texts.h"
 
 #include <QVBoxLayout>
 
@@ -103,6 +105,8 @@ void GeneralTab::refresh()
     m_locale->setValue(QVariant::fromValue(storedValue(s.locale)));
     m_theme->setValue(QVariant::fromValue(storedValue(m_store.state().theme)));
     m_protection->refresh();
+    // Locked, the strict section below has no control to Tab to: the last control above shows it.
+    Reveal::together(m_theme, SettingsTexts::strictLocked(m_store.state()) ? m_protection : nullptr);
 }
 
 void GeneralTab::reset()

@@ -1,10 +1,12 @@
 #include "ui/settings/protection_panel.h"
 
 #include "store/state_store.h"
+#include "ui/kit/announcement.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/decorations.h"
 #include "ui/kit/field_box.h"
 #include "ui/kit/input_chrome.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/number_field.h"
 #include "ui/kit/palette_context.h"
@@ -147,12 +149,14 @@ void ProtectionPanel::buildBlocklistLock()
     m_blacklistBox = fieldBox(QStringLiteral("黑名单密码锁"), QStringLiteral("blacklistLockBox"), this);
     auto* row = new QWidget(m_blacklistBox);
     QHBoxLayout* layout = switchRow(row);
-    layout->addWidget(titledText(QStringLiteral("修改黑名单前需要输入解锁密码"),
-                                 QStringLiteral("每次启动后需要重新解锁一次。"), row));
+    const QString title = QStringLiteral("修改黑名单前需要输入解锁密码");
+    const QString detail = QStringLiteral("每次启动后需要重新解锁一次。");
+    layout->addWidget(titledText(title, detail, row));
     layout->addStretch(1);
     m_blacklistSwitch = new ToggleSwitch(false, row);
     m_blacklistSwitch->setObjectName(QStringLiteral("lockBlacklistSwitch"));
     m_blacklistSwitch->setAccessibleName(QStringLiteral("黑名单密码锁"));
+    updateAccessibleDescription(m_blacklistSwitch, title + QStringLiteral("，") + detail);
     layout->addWidget(m_blacklistSwitch);
     connect(m_blacklistSwitch, &ToggleSwitch::changeRequested, this, [this](bool on) {
         m_store.setSettings([on](Settings& s) { s.lockBlacklist = on; });
@@ -258,6 +262,7 @@ void ProtectionPanel::buildTamper()
         auto* toggle = new ToggleSwitch(false, row);
         toggle->setObjectName(QStringLiteral("tamper-") + QLatin1StringView(text.name));
         toggle->setAccessibleName(title);
+        updateAccessibleDescription(toggle, QString::fromUtf8(text.detail));
         layout->addWidget(toggle);
         const auto flag = text.flag;
         connect(toggle, &ToggleSwitch::changeRequested, this,
@@ -366,7 +371,14 @@ void ProtectionPanel::refresh()
     m_penalty->setValue(int(std::clamp<qint64>(s.penalty, 1, maxPenalty)));
     enableField(m_penalty, !locked);
 
-    m_tamperBox->setHint(SettingsTexts::tamperHint(locked, s.tamperPolicy));
+    const QString tamperHint = SettingsTexts::tamperHint(locked, s.tamperPolicy);
+    m_tamperBox->setHint(tamperHint);
+    // The warning that comes with a switch turned on is heard as it appears, after the switch's new state.
+    const TamperPolicy& tamper = s.tamperPolicy;
+    const bool warns = !locked && (tamper.blockTaskManager || tamper.blockTimeChange || tamper.blockInstallers);
+    if (warns && !m_tamperHint.isEmpty() && tamperHint != m_tamperHint)
+        Announcement::say(this, tamperHint);
+    m_tamperHint = tamperHint;
     for (const TamperRow& row : m_tamperRows) {
         row.toggle->setOn(s.tamperPolicy.*row.flag);
         row.toggle->setEnabled(!locked);

@@ -74,6 +74,7 @@ private:
     std::vector<std::pair<qint64, Chip*>> m_penaltyChips;
     NumberField* m_penalty;
     FieldBox* m_tamperBox;
+    QString m_tamperHint; // as last shown, to tell a screen reader of a new warning once
     std::vector<TamperRow> m_tamperRows;
     PreviewBox* m_note;
 };

@@ -11,6 +11,7 @@
 #include "ui/kit/palette_context.h"
 #include "ui/kit/quiet_build.h"
 #include "ui/kit/reading_order.h"
+#include "ui/kit/reveal.h"
 #include "ui/kit/toast_view.h"
 #include "ui/shell/layer_fade.h"
 #include "ui/shell/sidebar.h"
@@ -21,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -211,7 +213,7 @@ void RootView::revealFocus()
     QWidget* focused = window()->focusWidget();
     m_scroll->verticalScrollBar()->setValue(0);
     if (focused && m_scroll->widget()->isAncestorOf(focused))
-        m_scroll->ensureWidgetVisible(focused, 0, 16);
+        Reveal::show(focused);
 }
 
 void RootView::handFocusTo(ViewID view)
@@ -234,6 +236,11 @@ void RootView::refreshToast()
         return;
     }
     m_toast->setMessage(*toast);
+    // Over an open drawer (a refusal of its own), in the part of the window the drawer leaves, not under it.
+    if (m_modal->currentStyle() == ModalStyle::Drawer)
+        m_toast->raise();
+    else
+        m_toast->stackUnder(m_wall);
     placeLayers();
     m_toastFade->fadeIn();
     m_toast->announce();
@@ -296,6 +303,44 @@ bool RootView::moveFocus(bool forward)
     return true;
 }
 
+void RootView::keyPressEvent(QKeyEvent* event)
+{
+    if (scrollPage(event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+// The page keys that no control took, from the sidebar, the title bar or the status bar, scroll the page: a
+// screen without a control of its own (the statistics) is read to its end from the keyboard too. A page key
+// inside the page is left to the scroll area and the controls, which keep the focus in view.
+bool RootView::scrollPage(const QKeyEvent* event)
+{
+    if ((event->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier)) != Qt::NoModifier ||
+        KeyboardLayer::topLayer(this))
+        return false;
+    const QWidget* focused = window()->focusWidget();
+    if (focused && m_scroll->widget()->isAncestorOf(focused))
+        return false;
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return true;
+    case Qt::Key_PageDown:
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return true;
+    case Qt::Key_Home:
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        return true;
+    case Qt::Key_End:
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void RootView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -322,10 +367,14 @@ void RootView::resizeEvent(QResizeEvent* event)
 void RootView::placeLayers()
 {
     m_wall->setGeometry(rect());
-    m_toast->setMaximumTextWidth(std::max(120, width() - 2 * Metrics::mainGutter));
+    // A toast over a drawer keeps to the part of the window left of it.
+    int available = width();
+    if (QWidget* content = m_modal->currentContent(); content && m_modal->currentStyle() == ModalStyle::Drawer)
+        available = std::max(0, width() - content->width());
+    m_toast->setMaximumTextWidth(std::max(120, available - 2 * Metrics::mainGutter));
     const QSize size = m_toast->sizeHint();
     const int bubbleBottom = height() - toastBottom;
-    m_toast->setGeometry((width() - size.width()) / 2,
+    m_toast->setGeometry(std::max(0, (available - size.width()) / 2),
                          bubbleBottom - (size.height() - ToastView::shadowMargins().bottom()), size.width(),
                          size.height());
 }

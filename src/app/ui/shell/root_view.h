@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QKeyEvent;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -73,6 +74,7 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -82,6 +84,7 @@ private:
     void showPage(ViewID view);
     void handFocusTo(ViewID view);
     void revealFocus();
+    bool scrollPage(const QKeyEvent* event);
     void refreshToast();
     void refreshWall();
     void placeLayers();

@@ -41,6 +41,12 @@ QString focusValueLabel(qint64 minutes)
     return QString::asprintf("%.1f", double(minutes) / 60.0);
 }
 
+QString focusDescription(qint64 minutes)
+{
+    const QString hours = minutes <= 0 ? QStringLiteral("0") : focusValueLabel(minutes);
+    return QStringLiteral("专注 ") + hours + QStringLiteral(" 小时");
+}
+
 double rankBarWidth(double available, qint64 count, qint64 peak)
 {
     return std::max(0.0, available * double(count) / double(std::max<qint64>(1, peak)));

@@ -24,6 +24,8 @@ std::optional<int> heatPercent(qint64 count, qint64 peak);
 double focusBarHeight(qint64 minutes, qint64 peak);
 // Hours with one decimal above a bar, or a single space for an empty day.
 QString focusValueLabel(qint64 minutes);
+// What a screen reader says of a bar after its day: the hours with their unit, zero for an empty day.
+QString focusDescription(qint64 minutes);
 // The width of a ranking bar in `available` points; a negative count draws nothing.
 double rankBarWidth(double available, qint64 count, qint64 peak);
 // The weekday name ("一" … "日") of each of `count` consecutive days ending with `today`, oldest first.

@@ -213,7 +213,7 @@ void FocusColumn::setDay(qint64 minutes, qint64 peak, const QString& dayLabel)
     m_day = dayLabel;
     m_barHeight = StatsMath::focusBarHeight(minutes, peak);
     updateAccessibleName(this, QStringLiteral("周") + dayLabel);
-    updateAccessibleDescription(this, m_value.trimmed());
+    updateAccessibleDescription(this, StatsMath::focusDescription(minutes));
     update();
 }
 
