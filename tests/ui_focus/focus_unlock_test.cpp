@@ -83,7 +83,7 @@ TEST_F(FocusUnlockTest, TheKeyboardEndsTheSessionThroughThePasswordDialog)
     QLineEdit* input = fields->passwordInput();
     ASSERT_EQ(QApplication::focusWidget(), input);
     QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(password());
-    EXPECT_EQ(dialog->role(), QAccessible::Pane);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
     EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("输入密码终止"));
 
     type(input, QStringLiteral("wrong"));

@@ -62,11 +62,26 @@ TextLabel* explanation(const QString& text)
     return label;
 }
 
-// An unlock dialog is a panel named by its title: a screen reader says it as the focus comes in.
-void nameByTitle(QWidget* dialog, const QString& title)
+// The title and explanation of an unlock dialog are told as its name and description, not as loose lines.
+TextLabel* told(TextLabel* label)
 {
-    setAccessibleRole(dialog, QAccessible::Pane);
+    label->setToldWithControl(true);
+    return label;
+}
+
+// An unlock dialog is a dialog named by its title: a screen reader says it as the focus comes in, and then
+// its description: what it explains, then what the challenge asks (the phrase, the wait) as it stands then.
+void nameByTitle(KeyboardLayer* dialog, const QString& title, std::function<QString()> lines)
+{
     dialog->setAccessibleName(title);
+    dialog->setDescriber(std::move(lines));
+}
+
+QWidget* firstFocusOf(const KeyboardLayer* dialog, const UnlockChallengeFields* fields)
+{
+    if (QWidget* first = fields->isVisible() ? fields->firstFocus() : nullptr)
+        return first;
+    return ReadingOrder::next(dialog, nullptr, true);
 }
 
 QWidget* page(QWidget* parent)
@@ -104,21 +119,28 @@ void ConfirmBox::display(qint64 elapsedSec)
 }
 
 PenaltyDialog::PenaltyDialog(StateStore& store, MonotonicSource monotonic, QWidget* parent)
-    : QWidget(parent)
+    : KeyboardLayer(parent)
 {
     setObjectName(QStringLiteral("unlockDialog"));
-    nameByTitle(this, QStringLiteral("支付罚金 · 解除严格模式"));
+    nameByTitle(this, QStringLiteral("支付罚金 · 解除严格模式"), [this] {
+        if (!m_input->isVisible())
+            return QString();
+        return UnlockChallengeFields::told(
+            {m_explanation->sourceText(), m_penaltyLine->sourceText(), m_fields->account()});
+    });
     QBoxLayout* column = dialogFrame(this, 14);
 
     m_input = page(this);
     QBoxLayout* input = static_cast<QBoxLayout*>(m_input->layout());
-    input->addWidget(
-        padded(heading(QStringLiteral("支付罚金 · 解除严格模式"), PaletteColor(&Palette::fg)), QMargins(0, 0, 0, 6)));
-    input->addWidget(explanation(QStringLiteral("完成解锁要求并支付成功后，解除严格模式锁定。")));
+    input->addWidget(padded(told(heading(QStringLiteral("支付罚金 · 解除严格模式"), PaletteColor(&Palette::fg))),
+                            QMargins(0, 0, 0, 6)));
+    m_explanation = told(explanation(QStringLiteral("完成解锁要求并支付成功后，解除严格模式锁定。")));
+    input->addWidget(m_explanation);
     auto* line = new FramedBox(PaletteColor(&Palette::surfaceWarm), PaletteColor(&Palette::border),
                                QMargins(10, 8, 10, 8), QBoxLayout::TopToBottom);
     m_penaltyLine = new TextLabel(QString(), Typo::mono(12), PaletteColor(&Palette::warn), line);
     m_penaltyLine->setObjectName(QStringLiteral("penaltyLine"));
+    m_penaltyLine->setToldWithControl(true);
     line->contentLayout()->addWidget(m_penaltyLine);
     input->addWidget(padded(line, QMargins(0, 10, 0, 0)));
     m_fields = new UnlockChallengeFields(store, false, nullptr, std::move(monotonic));
@@ -180,6 +202,20 @@ PenaltyDialog::PenaltyDialog(StateStore& store, MonotonicSource monotonic, QWidg
         if (m_pay->isVisible() && m_pay->isEnabled())
             Q_EMIT payRequested();
     });
+    // Escape answers as the page's way out does: 取消, 完成; nothing while the payment is being settled.
+    EscapeKey::closes(this, [this] {
+        if (m_input->isVisible())
+            Q_EMIT cancelRequested();
+        else if (m_fail->isVisible())
+            Q_EMIT failCancelRequested();
+        else if (m_success->isVisible())
+            Q_EMIT doneRequested();
+    });
+}
+
+QWidget* PenaltyDialog::firstFocus() const
+{
+    return firstFocusOf(this, m_fields);
 }
 
 void PenaltyDialog::display(PayState state, PayMethod method, qint64 penalty, bool ready)
@@ -206,14 +242,17 @@ void PenaltyDialog::display(PayState state, PayMethod method, qint64 penalty, bo
 }
 
 PasswordDialog::PasswordDialog(StateStore& store, MonotonicSource monotonic, QWidget* parent)
-    : QWidget(parent)
+    : KeyboardLayer(parent)
 {
     setObjectName(QStringLiteral("passwordDialog"));
-    nameByTitle(this, QStringLiteral("输入密码终止"));
+    const QString explained = QStringLiteral("完成解锁要求后，立即终止本次严格模式会话。");
+    nameByTitle(this, QStringLiteral("输入密码终止"), [this, explained] {
+        return UnlockChallengeFields::told({explained, m_fields->account()});
+    });
     QBoxLayout* column = dialogFrame(this, 14);
     column->addWidget(
-        padded(heading(QStringLiteral("输入密码终止"), PaletteColor(&Palette::fg)), QMargins(0, 0, 0, 6)));
-    column->addWidget(explanation(QStringLiteral("完成解锁要求后，立即终止本次严格模式会话。")));
+        padded(told(heading(QStringLiteral("输入密码终止"), PaletteColor(&Palette::fg))), QMargins(0, 0, 0, 6)));
+    column->addWidget(told(explanation(explained)));
     m_fields = new UnlockChallengeFields(store, false, nullptr, std::move(monotonic));
     column->addWidget(padded(m_fields, QMargins(0, 10, 0, 0)));
     m_confirm = smallButton(QStringLiteral("passwordConfirm"), QStringLiteral("确认终止"), ButtonTone::Danger, this);
@@ -225,6 +264,12 @@ PasswordDialog::PasswordDialog(StateStore& store, MonotonicSource monotonic, QWi
         if (m_confirm->isEnabled())
             Q_EMIT confirmRequested();
     });
+    EscapeKey::closes(this, [this] { Q_EMIT cancelRequested(); }); // as 取消
+}
+
+QWidget* PasswordDialog::firstFocus() const
+{
+    return firstFocusOf(this, m_fields);
 }
 
 void PasswordDialog::display(bool ready)

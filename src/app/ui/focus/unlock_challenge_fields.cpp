@@ -2,12 +2,20 @@
 
 #include "store/state_store.h"
 #include "ui/focus/framed_box.h"
+#include "ui/kit/announcement.h"
+#include "ui/kit/focus_ring.h"
 #include "ui/kit/input_chrome.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
 
+#include <functional>
+#include <utility>
+
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -20,6 +28,54 @@ void setIfDifferent(QLineEdit* edit, const QString& text)
     if (edit->text() != text)
         edit->setText(text);
 }
+
+// The phrase to copy, selectable by mouse and keys, and a Tab stop: a screen reader reaches and reads it.
+class PhraseLabel : public QLabel {
+public:
+    explicit PhraseLabel(QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setFocusPolicy(Qt::StrongFocus);
+        FocusRing::follow(this, Metrics::radiusSm);
+    }
+};
+
+// The wait line. While nothing is left to type it holds the focus (given by the program, never by Tab), so
+// the keys stay in the dialog and a screen reader hears what is waited for; Return tells it again. Its name is
+// the wait as it stands when it is asked for, not renamed every second, which a screen reader would read out.
+class WaitLine : public QWidget {
+public:
+    WaitLine(std::function<QString()> text, std::function<void()> onReturn)
+        : m_text(std::move(text))
+        , m_onReturn(std::move(onReturn))
+    {
+        setAccessibleRole(this, QAccessible::StaticText);
+        setFocusPolicy(Qt::ClickFocus);
+        FocusRing::follow(this, Metrics::radiusSm);
+    }
+
+    void tell() { updateAccessibleName(this, m_text()); }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        tell();
+        QWidget::focusInEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            m_onReturn();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<QString()> m_text;
+    std::function<void()> m_onReturn;
+};
 
 } // namespace
 
@@ -41,12 +97,11 @@ UnlockChallengeFields::UnlockChallengeFields(StateStore& store, bool wall, QWidg
 
     auto* phraseBox = new FramedBox(PaletteColor(&Palette::surfaceWarm), PaletteColor(&Palette::border),
                                     QMargins(10, 8, 10, 8), QBoxLayout::TopToBottom);
-    m_phrase = new QLabel(phraseBox);
+    m_phrase = new PhraseLabel(phraseBox);
     m_phrase->setObjectName(QStringLiteral("unlockPhrase"));
     m_phrase->setTextFormat(Qt::PlainText);
     m_phrase->setFont(Typo::mono(12.5));
     m_phrase->setWordWrap(true);
-    m_phrase->setTextInteractionFlags(Qt::TextSelectableByMouse);
     phraseBox->contentLayout()->addWidget(m_phrase);
     m_phraseRow = padded(phraseBox, QMargins(0, 10, 0, 0), this);
     column->addWidget(m_phraseRow);
@@ -56,19 +111,7 @@ UnlockChallengeFields::UnlockChallengeFields(StateStore& store, bool wall, QWidg
     m_copyRow = padded(copy, QMargins(0, 8, 0, 0), this);
     column->addWidget(m_copyRow);
 
-    auto* delay = new QWidget;
-    delay->setObjectName(QStringLiteral("unlockDelay"));
-    delay->setMinimumHeight(24);
-    auto* delayLine = new QHBoxLayout(delay);
-    delayLine->setContentsMargins(0, 0, 0, 0);
-    delayLine->setSpacing(8);
-    m_delayText = new TextLabel(QString(), Typo::ui(12.5), PaletteColor(&Palette::fg2), delay);
-    m_delaySeconds = new TextLabel(QString(), Typo::mono(12), PaletteColor(&Palette::warn), delay);
-    m_delaySeconds->setObjectName(QStringLiteral("unlockDelaySeconds"));
-    delayLine->addWidget(m_delayText);
-    delayLine->addStretch(1);
-    delayLine->addWidget(m_delaySeconds);
-    m_delayRow = padded(delay, QMargins(0, 10, 0, 0), this);
+    m_delayRow = padded(makeWaitLine(), QMargins(0, 10, 0, 0), this);
     column->addWidget(m_delayRow);
 
     m_status = new TextLabel(QString(), Typo::hint(), PaletteColor(&Palette::muted));
@@ -80,8 +123,8 @@ UnlockChallengeFields::UnlockChallengeFields(StateStore& store, bool wall, QWidg
 
     connect(m_passwordEdit, &QLineEdit::textEdited, this, &UnlockChallengeFields::passwordEdited);
     connect(m_copyEdit, &QLineEdit::textEdited, this, &UnlockChallengeFields::textEdited);
-    connect(m_passwordEdit, &QLineEdit::returnPressed, this, &UnlockChallengeFields::submitRequested);
-    connect(m_copyEdit, &QLineEdit::returnPressed, this, &UnlockChallengeFields::submitRequested);
+    connect(m_passwordEdit, &QLineEdit::returnPressed, this, &UnlockChallengeFields::returnPressed);
+    connect(m_copyEdit, &QLineEdit::returnPressed, this, &UnlockChallengeFields::returnPressed);
     connect(&m_store, &StateStore::unlockChanged, this, &UnlockChallengeFields::refresh);
     connect(&m_store, &StateStore::stateChanged, this, &UnlockChallengeFields::refresh);
     refresh();
@@ -93,6 +136,58 @@ QWidget* UnlockChallengeFields::makeInput(const QString& placeholder, QLineEdit*
     input->setPlaceholder(placeholder);
     edit = input->lineEdit();
     return input;
+}
+
+QWidget* UnlockChallengeFields::makeWaitLine()
+{
+    auto* delay = new WaitLine([this] { return waitText(); }, [this] { returnPressed(); });
+    delay->setObjectName(QStringLiteral("unlockDelay"));
+    delay->setMinimumHeight(24);
+    auto* delayLine = new QHBoxLayout(delay);
+    delayLine->setContentsMargins(0, 0, 0, 0);
+    delayLine->setSpacing(8);
+    m_delayText = new TextLabel(QString(), Typo::ui(12.5), PaletteColor(&Palette::fg2), delay);
+    m_delayText->setToldWithControl(true);
+    m_delaySeconds = new TextLabel(QString(), Typo::mono(12), PaletteColor(&Palette::warn), delay);
+    m_delaySeconds->setObjectName(QStringLiteral("unlockDelaySeconds"));
+    m_delaySeconds->setToldWithControl(true);
+    delayLine->addWidget(m_delayText);
+    delayLine->addStretch(1);
+    delayLine->addWidget(m_delaySeconds);
+    m_delay = delay;
+    return delay;
+}
+
+// "还需等待 13 秒" while time is left, then "等待已结束".
+QString UnlockChallengeFields::waitText() const
+{
+    return m_layout.waiting ? QStringLiteral("还需等待 ") + m_layout.delaySeconds : QStringLiteral("等待已结束");
+}
+
+void UnlockChallengeFields::returnPressed()
+{
+    refresh();
+    if (!m_layout.waiting) {
+        Q_EMIT submitRequested();
+        return;
+    }
+    // Nothing can be confirmed yet: say what the block waits for, from the line itself when it has the focus.
+    if (m_delay->hasFocus())
+        static_cast<WaitLine*>(m_delay)->tell();
+    else
+        Announcement::say(this, waitText());
+}
+
+// The end of the wait is told once, as it comes: by the wait line's new name when that has the focus (a screen
+// reader reads the focused object's new name), else by an announcement.
+void UnlockChallengeFields::followWait(const ChallengeLayout& was)
+{
+    if (!was.waiting || m_layout.waiting || !m_layout.delay || !isVisible())
+        return;
+    if (m_delay->hasFocus())
+        static_cast<WaitLine*>(m_delay)->tell();
+    else
+        Announcement::say(this, waitText());
 }
 
 QString UnlockChallengeFields::password() const
@@ -112,6 +207,41 @@ QLineEdit* UnlockChallengeFields::firstInput() const
     return m_layout.phrase ? m_copyEdit : nullptr;
 }
 
+QWidget* UnlockChallengeFields::firstFocus() const
+{
+    if (QLineEdit* input = firstInput())
+        return input;
+    return m_layout.delay ? m_delay : nullptr;
+}
+
+QWidget* UnlockChallengeFields::phraseText() const
+{
+    return m_phrase;
+}
+
+QString UnlockChallengeFields::account() const
+{
+    QStringList parts;
+    if (m_layout.phrase)
+        parts << m_phrase->text();
+    if (m_layout.visible)
+        parts << m_layout.status;
+    return told(parts);
+}
+
+QString UnlockChallengeFields::told(const QStringList& sentences)
+{
+    QString out;
+    for (const QString& sentence : sentences) {
+        if (sentence.isEmpty())
+            continue;
+        if (!out.isEmpty() && !out.endsWith(u'。'))
+            out += u'。';
+        out += sentence;
+    }
+    return out;
+}
+
 void UnlockChallengeFields::setPassword(const QString& password)
 {
     setIfDifferent(m_passwordEdit, password);
@@ -125,13 +255,16 @@ void UnlockChallengeFields::setText(const QString& text)
 void UnlockChallengeFields::refresh()
 {
     const std::optional<UnlockFlow>& flow = m_store.unlock();
-    m_layout = ChallengeLayout::of(flow, m_monotonic());
+    const ChallengeLayout was = std::exchange(m_layout, ChallengeLayout::of(flow, m_monotonic()));
     m_passwordRow->setVisible(m_layout.password);
     m_phraseRow->setVisible(m_layout.phrase);
     m_phraseRow->layout()->setContentsMargins(0, m_layout.phraseTopPadding, 0, 0);
     m_copyRow->setVisible(m_layout.phrase);
-    if (flow && m_phrase->text() != flow->challenge.phrase)
+    if (flow && m_phrase->text() != flow->challenge.phrase) {
         m_phrase->setText(flow->challenge.phrase);
+        // The copy field is described by what is to be typed into it.
+        m_copyEdit->setAccessibleDescription(flow->challenge.phrase);
+    }
     m_delayRow->setVisible(m_layout.delay);
     m_delayText->setSourceText(m_layout.waiting ? QStringLiteral("还需等待") : QStringLiteral("等待已结束"));
     m_delaySeconds->setSourceText(m_layout.delaySeconds);
@@ -142,6 +275,7 @@ void UnlockChallengeFields::refresh()
     // Without a parent, showing would open a window of its own; the rows above are hidden either way.
     if (parentWidget())
         setVisible(m_layout.visible);
+    followWait(was);
 }
 
 } // namespace tolvane

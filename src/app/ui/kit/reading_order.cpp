@@ -2,8 +2,10 @@
 
 #include "ui/kit/keyboard_layer.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QWidget>
 
@@ -136,6 +138,30 @@ void focus(QWidget* widget, Qt::FocusReason reason)
         auto* scroll = qobject_cast<QScrollArea*>(w);
         if (scroll && scroll->widget() && scroll->widget()->isAncestorOf(widget))
             scroll->ensureWidgetVisible(widget, 0, 16);
+    }
+}
+
+void reveal(QWidget* part)
+{
+    // A layout that runs may ask for the one around it: a few rounds reach the scroll area's own.
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget* focused = QApplication::focusWidget();
+    for (QWidget* w = part->parentWidget(); w; w = w->parentWidget()) {
+        auto* scroll = qobject_cast<QScrollArea*>(w);
+        if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(part))
+            continue;
+        const QRect place(part->mapTo(scroll->widget(), QPoint(0, 0)), part->size());
+        const int view = scroll->viewport()->height();
+        QScrollBar* bar = scroll->verticalScrollBar();
+        if (place.height() + 32 > view)
+            bar->setValue(place.top() - 16);
+        else if (place.bottom() + 16 > bar->value() + view)
+            bar->setValue(place.bottom() + 16 - view + 1);
+        else if (place.top() - 16 < bar->value())
+            bar->setValue(place.top() - 16);
+        if (focused && scroll->widget()->isAncestorOf(focused))
+            scroll->ensureWidgetVisible(focused, 0, 16);
     }
 }
 
