@@ -1496,6 +1496,7 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrcaThroughAPhraseAndAWait)
     start.focusConfig.protection = ProtectionLevel::Strict;
     start.settings.forcedFocus = true;
     start.settings.unlockPolicy = UnlockPolicy{{UnlockMechanism::Text, UnlockMechanism::Delay}, 8, 3}.normalized();
+    start.blocklist.websites = {siteRule("w", "weibo.com")};
     ASSERT_NO_FATAL_FAILURE(writeBytes(user.stateFile(), StateFile::encode(start)));
     Listening listening(bus.address());
     ASSERT_NO_FATAL_FAILURE(startListening(listening, user, appEnvironment(), x.display()));

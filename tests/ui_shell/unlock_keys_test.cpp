@@ -139,11 +139,14 @@ TEST_F(UnlockKeysTest, TheFocusScreensUnlockDialogsShowWholeAndHoldTheKeys)
         const char* name;
         const char* title;
         const char* explained; // told first, before the phrase and the status line
+        const char* intro;     // what the first field is described by
     };
     const Case cases[] = {
-        {"输入密码终止", "passwordDialog", "输入密码终止", "完成解锁要求后，立即终止本次严格模式会话。"},
+        {"输入密码终止", "passwordDialog", "输入密码终止", "完成解锁要求后，立即终止本次严格模式会话。",
+         "完成解锁要求后，立即终止本次严格模式会话。"},
         {"支付罚金 ¥10", "unlockDialog", "支付罚金 · 解除严格模式",
-         "完成解锁要求并支付成功后，解除严格模式锁定。罚金 ¥10。"},
+         "完成解锁要求并支付成功后，解除严格模式锁定。罚金 ¥10。",
+         "完成解锁要求并支付成功后，解除严格模式锁定。罚金 ¥10"},
     };
     for (const QSize size : {smallest, usual}) {
         for (const AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
@@ -157,6 +160,9 @@ TEST_F(UnlockKeysTest, TheFocusScreensUnlockDialogsShowWholeAndHoldTheKeys)
                 ASSERT_NE(dialog, nullptr);
                 ASSERT_TRUE(dialog->isHolding());
                 EXPECT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("解锁密码"));
+                EXPECT_EQ(
+                    QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Description),
+                    QString::fromUtf8(c.intro));
                 EXPECT_TRUE(inView(QApplication::focusWidget())) << "the first field is out of view";
                 EXPECT_TRUE(inView(dialog)) << "the dialog is not whole in view";
                 QAccessibleInterface* told = QAccessible::queryAccessibleInterface(dialog);
@@ -219,6 +225,9 @@ TEST_F(UnlockKeysTest, TheWallsUnlockShowsWholeAndHoldsTheKeys)
             ASSERT_NE(unlock, nullptr);
             EXPECT_TRUE(unlock->isHolding());
             EXPECT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("解锁密码"));
+            EXPECT_EQ(
+                QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Description),
+                QStringLiteral("输入解锁密码并选择支付方式，支付成功后解除严格模式锁定。罚金 ¥10"));
             EXPECT_TRUE(inView(unlock)) << "the unlock is not whole in view";
             grab(QStringLiteral("wall-unlock-%1-%2")
                      .arg(sizeName(size), theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark")));

@@ -62,7 +62,7 @@ TextLabel* explanation(const QString& text)
     return label;
 }
 
-// The title and explanation of an unlock dialog are told as its name and description, not as loose lines.
+// The title of an unlock dialog is told as its name, not once more as a loose line.
 TextLabel* told(TextLabel* label)
 {
     label->setToldWithControl(true);
@@ -70,7 +70,8 @@ TextLabel* told(TextLabel* label)
 }
 
 // An unlock dialog is a dialog named by its title: a screen reader says it as the focus comes in, and then
-// its description: what it explains, then what the challenge asks (the phrase, the wait) as it stands then.
+// its lines (Orca reads a dialog's loose lines in their order, what it explains, the amount, the phrase, the
+// status with the wait); its description says the same, as it stands when asked, for one that reads that.
 void nameByTitle(KeyboardLayer* dialog, const QString& title, std::function<QString()> lines)
 {
     dialog->setAccessibleName(title);
@@ -134,13 +135,12 @@ PenaltyDialog::PenaltyDialog(StateStore& store, MonotonicSource monotonic, QWidg
     QBoxLayout* input = static_cast<QBoxLayout*>(m_input->layout());
     input->addWidget(padded(told(heading(QStringLiteral("支付罚金 · 解除严格模式"), PaletteColor(&Palette::fg))),
                             QMargins(0, 0, 0, 6)));
-    m_explanation = told(explanation(QStringLiteral("完成解锁要求并支付成功后，解除严格模式锁定。")));
+    m_explanation = explanation(QStringLiteral("完成解锁要求并支付成功后，解除严格模式锁定。"));
     input->addWidget(m_explanation);
     auto* line = new FramedBox(PaletteColor(&Palette::surfaceWarm), PaletteColor(&Palette::border),
                                QMargins(10, 8, 10, 8), QBoxLayout::TopToBottom);
     m_penaltyLine = new TextLabel(QString(), Typo::mono(12), PaletteColor(&Palette::warn), line);
     m_penaltyLine->setObjectName(QStringLiteral("penaltyLine"));
-    m_penaltyLine->setToldWithControl(true);
     line->contentLayout()->addWidget(m_penaltyLine);
     input->addWidget(padded(line, QMargins(0, 10, 0, 0)));
     m_fields = new UnlockChallengeFields(store, false, nullptr, std::move(monotonic));
@@ -238,6 +238,7 @@ void PenaltyDialog::display(PayState state, PayMethod method, qint64 penalty, bo
     m_wechat->setSelected(method == PayMethod::Wechat);
     m_alipay->setSelected(method == PayMethod::Alipay);
     m_pay->setTitle(FocusTexts::payButton(penalty));
+    m_fields->setIntroduction(UnlockChallengeFields::told({m_explanation->sourceText(), m_penaltyLine->sourceText()}));
     m_pay->setEnabled(ready);
 }
 
@@ -252,8 +253,9 @@ PasswordDialog::PasswordDialog(StateStore& store, MonotonicSource monotonic, QWi
     QBoxLayout* column = dialogFrame(this, 14);
     column->addWidget(
         padded(told(heading(QStringLiteral("输入密码终止"), PaletteColor(&Palette::fg))), QMargins(0, 0, 0, 6)));
-    column->addWidget(told(explanation(explained)));
+    column->addWidget(explanation(explained));
     m_fields = new UnlockChallengeFields(store, false, nullptr, std::move(monotonic));
+    m_fields->setIntroduction(explained);
     column->addWidget(padded(m_fields, QMargins(0, 10, 0, 0)));
     m_confirm = smallButton(QStringLiteral("passwordConfirm"), QStringLiteral("确认终止"), ButtonTone::Danger, this);
     auto* cancel = smallButton(QStringLiteral("passwordCancel"), QStringLiteral("取消"), ButtonTone::Ghost, this);

@@ -260,11 +260,8 @@ void UnlockChallengeFields::refresh()
     m_phraseRow->setVisible(m_layout.phrase);
     m_phraseRow->layout()->setContentsMargins(0, m_layout.phraseTopPadding, 0, 0);
     m_copyRow->setVisible(m_layout.phrase);
-    if (flow && m_phrase->text() != flow->challenge.phrase) {
+    if (flow && m_phrase->text() != flow->challenge.phrase)
         m_phrase->setText(flow->challenge.phrase);
-        // The copy field is described by what is to be typed into it.
-        m_copyEdit->setAccessibleDescription(flow->challenge.phrase);
-    }
     m_delayRow->setVisible(m_layout.delay);
     m_delayText->setSourceText(m_layout.waiting ? QStringLiteral("还需等待") : QStringLiteral("等待已结束"));
     m_delaySeconds->setSourceText(m_layout.delaySeconds);
@@ -275,7 +272,24 @@ void UnlockChallengeFields::refresh()
     // Without a parent, showing would open a window of its own; the rows above are hidden either way.
     if (parentWidget())
         setVisible(m_layout.visible);
+    describeFirstFocus();
     followWait(was);
+}
+
+void UnlockChallengeFields::setIntroduction(const QString& introduction)
+{
+    m_introduction = introduction;
+    describeFirstFocus();
+}
+
+// The first focus is described by the introduction; the copy field by the phrase to type into it as well.
+void UnlockChallengeFields::describeFirstFocus()
+{
+    const QWidget* first = firstFocus();
+    const QString intro = m_introduction;
+    updateAccessibleDescription(m_passwordEdit, first == m_passwordEdit ? intro : QString());
+    updateAccessibleDescription(m_copyEdit, told({first == m_copyEdit ? intro : QString(), m_phrase->text()}));
+    updateAccessibleDescription(m_delay, first == m_delay ? intro : QString());
 }
 
 } // namespace tolvane

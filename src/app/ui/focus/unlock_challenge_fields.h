@@ -49,6 +49,10 @@ public:
     QWidget* phraseText() const;
     // What the block shows, told in words: the phrase to copy and the status line (which holds the wait).
     QString account() const;
+    // What the owner's dialog explains (and the amount it asks): the first focus is described by it, so a
+    // screen reader that reads a dialog's wordy lines only (Orca leaves out lines of one or two words) hears
+    // it as the focus comes in.
+    void setIntroduction(const QString& introduction);
     // Sentences told one after the other: the empty ones left out, each ended by "。" unless it ends so.
     static QString told(const QStringList& sentences);
 
@@ -63,11 +67,13 @@ private:
     void returnPressed();
     void followWait(const ChallengeLayout& was);
     QString waitText() const;
+    void describeFirstFocus();
 
     StateStore& m_store;
     const bool m_wall;
     const MonotonicSource m_monotonic;
     ChallengeLayout m_layout;
+    QString m_introduction;
     QLineEdit* m_passwordEdit = nullptr;
     QLineEdit* m_copyEdit = nullptr;
     QWidget* m_passwordRow;

@@ -460,6 +460,7 @@ void BlockWall::refreshUnlock()
     const QString amount = QString::number(m_display.penalty);
     m_amount->setText(QStringLiteral("罚金 ¥") + amount);
     m_confirm->setTitle(QStringLiteral("确认支付 ¥") + amount);
+    m_fields->setIntroduction(UnlockChallengeFields::told({m_explanation->text(), m_amount->text()}));
     m_confirm->setEnabled(m_flow->unlockReady() && !m_flow->checking());
     m_wechat->setSelected(m_flow->payMethod() == BlockWallFlow::PayMethod::Wechat);
     m_alipay->setSelected(m_flow->payMethod() == BlockWallFlow::PayMethod::Alipay);
