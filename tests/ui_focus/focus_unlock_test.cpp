@@ -2,10 +2,10 @@
 
 #include "ui/focus/focus_dialogs.h"
 #include "ui/focus/session_panel.h"
-#include "ui/focus/unlock_challenge_fields.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
+#include "ui/unlock/unlock_challenge_fields.h"
 #include "ui_support/announcements.h"
 #include "ui_support/widget_probe.h"
 

@@ -1,16 +1,16 @@
 #include "ui/focus/focus_dialogs.h"
 
 #include "ui/focus/focus_texts.h"
-#include "ui/focus/framed_box.h"
-#include "ui/focus/unlock_challenge_fields.h"
 #include "ui/kit/announcement.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/escape_key.h"
+#include "ui/kit/framed_box.h"
 #include "ui/kit/kit_accessibility.h"
 #include "ui/kit/reading_order.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
+#include "ui/unlock/unlock_challenge_fields.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -2,19 +2,17 @@
 
 #include "model/format.h"
 #include "store/state_store.h"
-#include "ui/focus/challenge_layout.h"
 #include "ui/focus/focus_dialogs.h"
 #include "ui/focus/focus_texts.h"
-#include "ui/focus/framed_box.h"
 #include "ui/focus/idle_panel.h"
 #include "ui/focus/progress_ring.h"
 #include "ui/focus/schedule_drawer.h"
 #include "ui/focus/session_panel.h"
-#include "ui/focus/unlock_challenge_fields.h"
 #include "ui/kit/announcement.h"
 #include "ui/kit/badge_label.h"
 #include "ui/kit/card_box.h"
 #include "ui/kit/focus_ring.h"
+#include "ui/kit/framed_box.h"
 #include "ui/kit/icon.h"
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/kit_accessibility.h"
@@ -25,6 +23,8 @@
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
 #include "ui/kit/view_header.h"
+#include "ui/unlock/challenge_layout.h"
+#include "ui/unlock/unlock_challenge_fields.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include "ui/focus/focus_derived.h"
 #include "ui/focus/focus_seams.h"
 #include "ui/focus/pay_state.h"
-#include "ui/focus/penalty_payment.h"
 #include "ui/kit/fresh_view_state.h"
+#include "ui/unlock/penalty_payment.h"
 
 #include <optional>
 #include <span>

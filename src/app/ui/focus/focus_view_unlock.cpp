@@ -2,13 +2,13 @@
 #include "ui/focus/focus_view.h"
 
 #include "store/state_store.h"
-#include "ui/focus/challenge_layout.h"
 #include "ui/focus/focus_dialogs.h"
 #include "ui/focus/session_panel.h"
-#include "ui/focus/unlock_challenge_fields.h"
 #include "ui/kit/announcement.h"
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/reading_order.h"
+#include "ui/unlock/challenge_layout.h"
+#include "ui/unlock/unlock_challenge_fields.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -2,7 +2,6 @@
 
 #include "model/constants.h"
 #include "store/state_store.h"
-#include "ui/focus/unlock_challenge_fields.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/focus_ring.h"
 #include "ui/kit/input_chrome.h"
@@ -12,6 +11,7 @@
 #include "ui/kit/palette_context.h"
 #include "ui/kit/reading_order.h"
 #include "ui/kit/typo.h"
+#include "ui/unlock/unlock_challenge_fields.h"
 #include "ui/wall/wall_button.h"
 #include "ui/wall/wall_pieces.h"
 

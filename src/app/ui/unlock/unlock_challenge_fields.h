@@ -1,7 +1,7 @@
 #pragma once
 
 #include "protection/clock_sources.h"
-#include "ui/focus/challenge_layout.h"
+#include "ui/unlock/challenge_layout.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
-#include "ui/focus/unlock_challenge_fields.h"
+#include "ui/unlock/unlock_challenge_fields.h"
 
 #include "store/state_store.h"
-#include "ui/focus/framed_box.h"
 #include "ui/kit/announcement.h"
 #include "ui/kit/focus_ring.h"
+#include "ui/kit/framed_box.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"
