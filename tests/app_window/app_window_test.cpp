@@ -757,6 +757,17 @@ TEST_F(AppWindowTest, AStrictSessionEndsByThePasswordAndIsReleasedByThePaymentFr
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("解锁密码")));
     EXPECT_TRUE(window.focusPath().contains(QStringLiteral("输入密码终止")))
         << window.focusPath().join(u'/').toStdString();
+    // The dialog holds the keys: Tab cycles inside it and a screen shortcut waits.
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(keys.press(XDisplay::keyTab));
+        EXPECT_TRUE(window.focusPath().contains(QStringLiteral("输入密码终止")))
+            << "Tab " << i << ": " << window.focusPath().join(u'/').toStdString();
+    }
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("解锁密码")));
+    ASSERT_TRUE(display.controlKey('2'));
+    eventually([] { return false; }, 600);
+    EXPECT_EQ(keys.focusedName(), QStringLiteral("解锁密码"));
+    EXPECT_TRUE(window.focusPath().contains(QStringLiteral("输入密码终止")));
     ASSERT_TRUE(display.type(QStringLiteral("wrong")));
     std::size_t shownBefore = window.atspi().shown().size();
     ASSERT_TRUE(keys.press(XDisplay::keyReturn, false, false));
@@ -1406,6 +1417,16 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("返回上一页")));
     pause(4000);
     expectHeard({QStringLiteral("澄·境 · 拦截"), QStringLiteral("返回上一页")});
+    // The wall's unlock: its title, what it explains, the amount and its field.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("支付罚金解除")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("解锁密码")));
+    pause(4000);
+    expectHeard({QStringLiteral("支付罚金 · 解除严格模式"),
+                 QStringLiteral("输入解锁密码并选择支付方式，支付成功后解除严格模式锁定。"), QStringLiteral("罚金 ¥10"),
+                 QStringLiteral("解锁密码")});
     ASSERT_TRUE(keys.press(XDisplay::keyEscape));
 
     // The stop by the password: the panel heard by its title as the focus comes into its field, a wrong
@@ -1425,7 +1446,8 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     from = now();
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
     pause(3000);
-    expectHeard({QStringLiteral("输入密码终止"), QStringLiteral("解锁密码")});
+    expectHeard({QStringLiteral("输入密码终止"), QStringLiteral("完成解锁要求后，立即终止本次严格模式会话。"),
+                 QStringLiteral("解锁密码")});
     ASSERT_TRUE(display.type(QStringLiteral("wrong")));
     pause(1500);
     from = now();
@@ -1448,7 +1470,7 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     from = now();
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
     pause(3000);
-    expectHeard({QStringLiteral("支付罚金 · 解除严格模式"), QStringLiteral("解锁密码")});
+    expectHeard({QStringLiteral("支付罚金 · 解除严格模式"), QStringLiteral("罚金 ¥10"), QStringLiteral("解锁密码")});
     ASSERT_TRUE(display.type(QStringLiteral("right1234")));
     pause(1500);
     ASSERT_TRUE(keys.press(XDisplay::keyReturn));
@@ -1493,6 +1515,84 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     }
     std::cout << "Typing \"q7\" into the unlock password spoke: "
               << orca.spokenBetween(typedFrom, typedUntil).join(QStringLiteral(" | ")).toStdString() << '\n';
+}
+
+// Disabled in the suite: scripts/listen-with-orca runs it. An unlock that asks for a phrase and a short wait,
+// on the focus screen and on the wall: each is heard by its title, what it explains (the amount on the
+// wall), the phrase to copy and the wait, and the wait's end is heard once it comes.
+TEST_F(AppWindowTest, DISABLED_ListenedToWithOrcaThroughAPhraseAndAWait)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
+        GTEST_SKIP() << "Orca is not installed (apt-get install orca)";
+    AppState start;
+    start.focusConfig.protection = ProtectionLevel::Strict;
+    start.settings.forcedFocus = true;
+    start.settings.unlockPolicy = UnlockPolicy{{UnlockMechanism::Text, UnlockMechanism::Delay}, 8, 3}.normalized();
+    start.blocklist.websites = {siteRule("w", "weibo.com")};
+    ASSERT_NO_FATAL_FAILURE(writeBytes(user.stateFile(), StateFile::encode(start)));
+    Listening listening(bus.address());
+    ASSERT_NO_FATAL_FAILURE(startListening(listening, user, appEnvironment(), x.display()));
+    KeyboardSession& keys = *listening.keys;
+    Orca& orca = *listening.orca;
+    const auto pause = [](int ms) { eventually([] { return false; }, ms); };
+    const auto now = [] { return QTime::currentTime(); };
+    std::vector<Expected> expected;
+    QTime from;
+    const auto expectHeard = [&](const QStringList& texts) {
+        for (const QString& text : texts)
+            expected.push_back({from, now(), text, true});
+    };
+    // The phrase, as the copy field is described by it.
+    const auto phrase = [&] {
+        const std::optional<Accessible> field = listening.atspi.focused();
+        return field ? listening.atspi.description(*field) : QString();
+    };
+
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(4000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("输入密码终止")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("按原样抄写上面的短语")));
+    const QString onScreen = phrase();
+    EXPECT_FALSE(onScreen.isEmpty());
+    pause(3000);
+    expectHeard({QStringLiteral("输入密码终止"), QStringLiteral("完成解锁要求后，立即终止本次严格模式会话。"), onScreen,
+                 QStringLiteral("还需：抄写解锁短语 · 等待"), QStringLiteral("按原样抄写上面的短语")});
+    from = now();
+    pause(8000);
+    expectHeard({QStringLiteral("等待已结束")});
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("输入密码终止")));
+    pause(2000);
+
+    TestSocket socket(user.socketPath());
+    ASSERT_TRUE(socket.connected());
+    ASSERT_TRUE(socket.send(QJsonObject{{"type", "blocked"}, {"host", "weibo.com"}, {"url", "https://weibo.com/"}}));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("返回上一页")));
+    pause(3000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("支付罚金解除")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("按原样抄写上面的短语")));
+    const QString onTheWall = phrase();
+    pause(3000);
+    expectHeard({QStringLiteral("支付罚金 · 解除严格模式"), QStringLiteral("罚金 ¥10"), onTheWall,
+                 QStringLiteral("还需：抄写解锁短语 · 等待"), QStringLiteral("按原样抄写上面的短语")});
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn, false, false)); // during the wait: it is told
+    pause(2500);
+    expectHeard({QStringLiteral("还需等待")});
+    from = now();
+    pause(8000);
+    expectHeard({QStringLiteral("等待已结束")});
+
+    EXPECT_EQ(listening.app->terminate(), 0);
+    orca.stop();
+    expectSpoken(orca, expected);
 }
 
 // Disabled in the suite: scripts/listen-with-orca runs it. A list of 100,000 rules walked as a blind user walks

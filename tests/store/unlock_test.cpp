@@ -89,6 +89,28 @@ TEST_F(UnlockTest, WrongPasswordAndCooldown)
     EXPECT_TRUE(submit(*store, QStringLiteral(" right\t"), QString())); // trimmed as when it was set
 }
 
+// The cooldown's refusal tells of a wait: once the cooldown is over the flow's own status shows again, at the
+// session's next tick. Another refusal stays until the next submission.
+TEST_F(UnlockTest, ACooldownsRefusalLeavesTheFlowWhenTheCooldownEnds)
+{
+    auto store = storeWith({UnlockMechanism::Password});
+    store->startFocus(1500, FocusMode::Oneoff, QStringLiteral("学习"), ProtectionLevel::Strict);
+    store->beginUnlock();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(submit(*store, QStringLiteral("wrong"), QString()));
+    EXPECT_FALSE(submit(*store, QStringLiteral("right"), QString()));
+    ASSERT_EQ(store->unlock()->error, std::optional<QString>(QStringLiteral("尝试过于频繁 · 请 30 秒后再试")));
+    tick(*store, 29);
+    EXPECT_EQ(store->unlock()->error, std::optional<QString>(QStringLiteral("尝试过于频繁 · 请 30 秒后再试")));
+    tick(*store, 2);
+    EXPECT_FALSE(store->unlock()->error.has_value());
+    EXPECT_EQ(store->unlock()->status(timers.monotonic()()), QStringLiteral("还需：输入解锁密码"));
+
+    EXPECT_FALSE(submit(*store, QStringLiteral("wrong"), QString()));
+    tick(*store, 40);
+    EXPECT_EQ(store->unlock()->error, std::optional<QString>(QStringLiteral("解锁密码错误")));
+}
+
 TEST_F(UnlockTest, WaitingTimeIsMeasuredOnTheMonotonicClock)
 {
     auto store = storeWith({UnlockMechanism::Password, UnlockMechanism::Delay}, 30);

@@ -76,7 +76,8 @@ TEST_F(BlocklistViewTest, BannersAndAddButtonsFollowTheSessionAndTheLock)
         {"neither", false, false, false, false, true, true},
         {"session", true, false, true, false, true, false},
         {"password lock", false, true, false, true, false, false},
-        {"both", true, true, true, true, false, false},
+        // Locked during a session only the lock's banner shows: the session's says adding is allowed.
+        {"both", true, true, false, true, false, false},
     };
     for (const Case& c : cases) {
         open(withRules());
@@ -93,9 +94,6 @@ TEST_F(BlocklistViewTest, BannersAndAddButtonsFollowTheSessionAndTheLock)
         EXPECT_EQ(first->exceptionsButton()->isEnabled(), c.rowsEnabled) << c.name;
         EXPECT_EQ(first->enableSwitch()->isEnabled(), c.rowsEnabled) << c.name;
         EXPECT_EQ(first->deleteButton()->isEnabled(), c.rowsEnabled) << c.name;
-        if (c.lockBanner && c.passwordBanner) {
-            EXPECT_LT(find(QStringLiteral("lockBanner"))->y(), find(QStringLiteral("passwordBanner"))->y());
-        }
     }
     auto* banner = find<LockBanner>(QStringLiteral("lockBanner"));
     EXPECT_EQ(banner->badge()->text(), QStringLiteral("专注进行中"));

@@ -4,10 +4,12 @@
 #include "ui/blocklist/blocklist_row.h"
 #include "ui/blocklist/exceptions_dialog.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/keyboard_layer.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui_support/announcements.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -218,6 +220,12 @@ TEST_F(UnlockDialogTest, RefusalsAreAnnouncedAndTheRightPasswordLeavesTheFocusOn
     QTest::keyClick(opener, Qt::Key_Space);
     BlacklistUnlockDialog* dialog = modal<BlacklistUnlockDialog>();
     ASSERT_NE(dialog, nullptr);
+    // Heard as it opens: its title, then what it asks.
+    QAccessibleInterface* layer = QAccessible::queryAccessibleInterface(KeyboardLayer::topLayer(dialog));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->text(QAccessible::Name), QStringLiteral("解锁黑名单"));
+    EXPECT_EQ(layer->text(QAccessible::Description),
+              QStringLiteral("黑名单已锁定。输入解锁密码后才能增删或关闭规则，本次运行期间有效。"));
     test::Announcements announcements;
     ASSERT_NO_FATAL_FAILURE(submit(dialog, QStringLiteral("wrong")));
     EXPECT_EQ(announcements.heard(), QStringList{QStringLiteral("解锁密码错误")});

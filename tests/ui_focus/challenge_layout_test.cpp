@@ -1,4 +1,4 @@
-#include "ui/focus/challenge_layout.h"
+#include "ui/unlock/challenge_layout.h"
 
 #include "support/qt_printers.h"
 

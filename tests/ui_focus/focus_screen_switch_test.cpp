@@ -6,12 +6,12 @@
 #include "ui/focus/idle_panel.h"
 #include "ui/focus/schedule_card.h"
 #include "ui/focus/session_panel.h"
-#include "ui/focus/unlock_challenge_fields.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/text_button.h"
 #include "ui/shell/main_window.h"
+#include "ui/unlock/unlock_challenge_fields.h"
 #include "ui_support/widget_probe.h"
 
 #include <QLineEdit>

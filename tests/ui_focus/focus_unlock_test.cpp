@@ -2,10 +2,10 @@
 
 #include "ui/focus/focus_dialogs.h"
 #include "ui/focus/session_panel.h"
-#include "ui/focus/unlock_challenge_fields.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
+#include "ui/unlock/unlock_challenge_fields.h"
 #include "ui_support/announcements.h"
 #include "ui_support/widget_probe.h"
 
@@ -83,7 +83,7 @@ TEST_F(FocusUnlockTest, TheKeyboardEndsTheSessionThroughThePasswordDialog)
     QLineEdit* input = fields->passwordInput();
     ASSERT_EQ(QApplication::focusWidget(), input);
     QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(password());
-    EXPECT_EQ(dialog->role(), QAccessible::Pane);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
     EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("输入密码终止"));
 
     type(input, QStringLiteral("wrong"));

@@ -1,4 +1,4 @@
-#include "ui/focus/unlock_challenge_fields.h"
+#include "ui/unlock/unlock_challenge_fields.h"
 
 #include "focus_fixture.h"
 #include "ui/kit/palette_context.h"

@@ -199,23 +199,6 @@ INSTANTIATE_TEST_SUITE_P(
                    walkTestForced,
                    {"切换到暗色主题", "专注", "输入密码终止", "支付罚金 ¥10"},
                    walkTestStart},
-        ScreenWalk{"focus_password_panel",
-                   ViewID::Focus,
-                   walkTestForced,
-                   {"切换到暗色主题", "专注", "输入密码终止", "支付罚金 ¥10", "解锁密码", "确认终止", "取消"},
-                   [](KeyboardWalkTest& t) {
-                       walkTestStart(t);
-                       t.tabTo(QStringLiteral("输入密码终止"), Qt::Key_Space);
-                   }},
-        ScreenWalk{
-            "focus_penalty_panel",
-            ViewID::Focus,
-            walkTestForced,
-            {"切换到暗色主题", "专注", "输入密码终止", "支付罚金 ¥10", "解锁密码", "微信支付", "确认支付 ¥10", "取消"},
-            [](KeyboardWalkTest& t) {
-                walkTestStart(t);
-                t.tabTo(QStringLiteral("支付罚金 ¥10"), Qt::Key_Space);
-            }},
         ScreenWalk{"blocklist_apps",
                    ViewID::Blocklist,
                    walkTestRules,
@@ -386,6 +369,27 @@ INSTANTIATE_TEST_SUITE_P(
                   {"返回上一页", "支付罚金解除"},
                   QStringLiteral("输入密码终止"),
                   walkTestForcedWithRules},
+        // The unlock dialogs of the focus screen hold the keys as a drawer does; Escape answers 取消.
+        LayerWalk{"focus_password_dialog",
+                  ViewID::Focus,
+                  [](KeyboardWalkTest& t) {
+                      walkTestStart(t);
+                      t.tabTo(QStringLiteral("输入密码终止"), Qt::Key_Space);
+                  },
+                  QStringLiteral("输入密码终止"),
+                  {"解锁密码", "确认终止", "取消"},
+                  QStringLiteral("输入密码终止"),
+                  walkTestForced},
+        LayerWalk{"focus_penalty_dialog",
+                  ViewID::Focus,
+                  [](KeyboardWalkTest& t) {
+                      walkTestStart(t);
+                      t.tabTo(QStringLiteral("支付罚金 ¥10"), Qt::Key_Space);
+                  },
+                  QStringLiteral("支付罚金 · 解除严格模式"),
+                  {"解锁密码", "微信支付", "确认支付 ¥10", "取消"},
+                  QStringLiteral("支付罚金 ¥10"),
+                  walkTestForced},
         LayerWalk{"forced_wall_unlock",
                   ViewID::Focus,
                   [](KeyboardWalkTest& t) {
@@ -395,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
                       t.key(Qt::Key_Tab); // from 返回上一页 round to 支付罚金解除
                       t.key(Qt::Key_Space);
                   },
-                  QStringLiteral("澄·境 · 拦截"),
+                  QStringLiteral("支付罚金 · 解除严格模式"),
                   // The two payment methods are one stop, the chosen one; arrows move the choice.
                   {"解锁密码", "微信支付", "确认支付 ¥10", "取消"},
                   QStringLiteral("输入密码终止"),

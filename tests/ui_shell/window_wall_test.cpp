@@ -3,9 +3,9 @@
 #include "store/state_store.h"
 #include "support/qt_printers.h"
 #include "support/screen_fixture.h"
-#include "ui/focus/unlock_challenge_fields.h"
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/modal_host.h"
+#include "ui/unlock/unlock_challenge_fields.h"
 #include "ui/wall/wall_button.h"
 #include "ui_support/widget_probe.h"
 

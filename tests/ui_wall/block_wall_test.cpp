@@ -1,8 +1,8 @@
 #include "support/screen_fixture.h"
-#include "ui/focus/unlock_challenge_fields.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/palette_context.h"
+#include "ui/unlock/unlock_challenge_fields.h"
 #include "ui/wall/block_wall.h"
 #include "ui/wall/wall_button.h"
 #include "ui/wall/wall_pieces.h"
@@ -227,12 +227,10 @@ TEST_F(BlockWallTest, PenaltyFlowThroughTheWidgets)
     QTest::keyClicks(fields->passwordInput(), QStringLiteral("right"));
     ASSERT_NO_FATAL_FAILURE(press("alipayChip"));
     EXPECT_TRUE(find<Chip>("alipayChip")->isSelected());
-    QTest::keyClick(fields->passwordInput(), Qt::Key_Return); // the fields have no submit action
-    ASSERT_NO_FATAL_FAILURE(waitForCheck());
-    EXPECT_EQ(wall->flow().payState(), BlockWallFlow::PayState::Idle);
-    ASSERT_NO_FATAL_FAILURE(press("confirmPayButton"));
+    QTest::keyClick(fields->passwordInput(), Qt::Key_Return); // confirms, as on the focus screen
     ASSERT_NO_FATAL_FAILURE(waitForCheck());
     EXPECT_TRUE(visible("payProcessing"));
+    EXPECT_EQ(QApplication::focusWidget(), find("payProcessing")) << "the focus went to nothing";
     EXPECT_EQ(text("payProcessing"), QStringLiteral("支付处理中…"));
     nextDraw = 0.2;
     advance(1100ms);

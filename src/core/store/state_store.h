@@ -325,6 +325,8 @@ private:
     std::unique_ptr<TimeGuard> m_ownClockGuard;
     TimeGuard* m_clockGuard = nullptr;
     std::optional<UnlockFlow> m_unlock;
+    // The refusal a cooldown put into the flow, taken out again once the cooldown is over.
+    std::optional<QString> m_cooldownRefusal;
     bool m_unlockChecking = false;
     bool m_verifyChecking = false;
     quint64 m_unlockSerial = 0;

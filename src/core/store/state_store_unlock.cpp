@@ -104,6 +104,7 @@ void StateStore::submitUnlock(const QString& password, const QString& text, Done
     if (const auto cooling = cooldownText()) {
         UnlockFlow flow = *m_unlock;
         flow.error = cooling;
+        m_cooldownRefusal = cooling;
         publishUnlock(flow);
         deliver(this, done, false);
         return;
@@ -177,14 +178,18 @@ void StateStore::continueUnlock(bool passwordMatches, const QString& text, const
 
 void StateStore::refreshUnlock()
 {
-    if (!m_unlock || !m_unlock->challenge.requiresMechanism(UnlockMechanism::Delay))
-        return;
-    const double remaining = std::ceil(std::max(0.0, m_unlock->challenge.remainingDelay(m_monotonic())));
-    if (m_unlock->shownRemaining == remaining)
+    if (!m_unlock)
         return;
     UnlockFlow flow = *m_unlock;
-    flow.shownRemaining = remaining;
-    publishUnlock(flow);
+    // "请 N 秒后再试" would go on telling of a cooldown that is over; the flow's own status shows instead.
+    if (flow.error && flow.error == m_cooldownRefusal && !cooldownText()) {
+        flow.error.reset();
+        m_cooldownRefusal.reset();
+    }
+    if (flow.challenge.requiresMechanism(UnlockMechanism::Delay))
+        flow.shownRemaining = std::ceil(std::max(0.0, flow.challenge.remainingDelay(m_monotonic())));
+    if (flow != *m_unlock)
+        publishUnlock(flow);
 }
 
 void StateStore::verifyUnlockPassword(const QString& password, Done done)

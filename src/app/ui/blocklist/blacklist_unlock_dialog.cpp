@@ -23,6 +23,7 @@ BlacklistUnlockDialog::BlacklistUnlockDialog(StateStore& store, std::function<vo
     setWindowTitle(QStringLiteral("解锁黑名单"));
     QVBoxLayout* column = this->column();
     auto* title = new TextLabel(QStringLiteral("解锁黑名单"), Typo::cardTitle(), PaletteColor(&Palette::fg2));
+    title->setToldWithControl(true);
     title->setContentsMargins(0, 0, 0, 8);
     column->addWidget(title);
     auto* explanation =
@@ -31,6 +32,9 @@ BlacklistUnlockDialog::BlacklistUnlockDialog(StateStore& store, std::function<vo
     explanation->setLetterSpacing(0.42);
     explanation->setWordWrap(true);
     explanation->setContentsMargins(0, 0, 0, 12);
+    // Heard as the dialog opens, after its title.
+    explanation->setToldWithControl(true);
+    setAccessibleDescription(explanation->sourceText());
     column->addWidget(explanation);
 
     m_password = new InputChrome(true, Metrics::controlHeight);

@@ -237,7 +237,8 @@ void BlocklistView::refresh()
     const bool isFocusing = focusing();
     m_quickAdd->setEnabled(!isLocked);
     m_add->setEnabled(!isLocked);
-    m_lockBanner->setVisible(isFocusing);
+    // Locked, nothing can be added either: the session's banner, which says adding is allowed, would not be true.
+    m_lockBanner->setVisible(isFocusing && !isLocked);
     m_passwordBanner->setVisible(isLocked);
     m_tabs->setValue(QVariant::fromValue(int(m_tab)));
     m_search->setPlaceholderText(searchPlaceholder(m_tab));

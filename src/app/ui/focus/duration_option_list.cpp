@@ -1,9 +1,9 @@
 #include "ui/focus/duration_option_list.h"
 
 #include "model/constants.h"
-#include "ui/focus/framed_box.h"
 #include "ui/kit/escape_key.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/framed_box.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"

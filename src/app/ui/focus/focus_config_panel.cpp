@@ -1,6 +1,6 @@
 #include "ui/focus/focus_config_panel.h"
 
-#include "ui/focus/framed_box.h"
+#include "ui/kit/framed_box.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
 

@@ -1,16 +1,16 @@
 #include "ui/focus/focus_dialogs.h"
 
 #include "ui/focus/focus_texts.h"
-#include "ui/focus/framed_box.h"
-#include "ui/focus/unlock_challenge_fields.h"
 #include "ui/kit/announcement.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/escape_key.h"
+#include "ui/kit/framed_box.h"
 #include "ui/kit/kit_accessibility.h"
 #include "ui/kit/reading_order.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
+#include "ui/unlock/unlock_challenge_fields.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -62,11 +62,27 @@ TextLabel* explanation(const QString& text)
     return label;
 }
 
-// An unlock dialog is a panel named by its title: a screen reader says it as the focus comes in.
-void nameByTitle(QWidget* dialog, const QString& title)
+// The title of an unlock dialog is told as its name, not once more as a loose line.
+TextLabel* told(TextLabel* label)
 {
-    setAccessibleRole(dialog, QAccessible::Pane);
+    label->setToldWithControl(true);
+    return label;
+}
+
+// An unlock dialog is a dialog named by its title: a screen reader says it as the focus comes in, and then
+// its lines (Orca reads a dialog's loose lines in their order, what it explains, the amount, the phrase, the
+// status with the wait); its description says the same, as it stands when asked, for one that reads that.
+void nameByTitle(KeyboardLayer* dialog, const QString& title, std::function<QString()> lines)
+{
     dialog->setAccessibleName(title);
+    dialog->setDescriber(std::move(lines));
+}
+
+QWidget* firstFocusOf(const KeyboardLayer* dialog, const UnlockChallengeFields* fields)
+{
+    if (QWidget* first = fields->isVisible() ? fields->firstFocus() : nullptr)
+        return first;
+    return ReadingOrder::next(dialog, nullptr, true);
 }
 
 QWidget* page(QWidget* parent)
@@ -104,17 +120,23 @@ void ConfirmBox::display(qint64 elapsedSec)
 }
 
 PenaltyDialog::PenaltyDialog(StateStore& store, MonotonicSource monotonic, QWidget* parent)
-    : QWidget(parent)
+    : KeyboardLayer(parent)
 {
     setObjectName(QStringLiteral("unlockDialog"));
-    nameByTitle(this, QStringLiteral("支付罚金 · 解除严格模式"));
+    nameByTitle(this, QStringLiteral("支付罚金 · 解除严格模式"), [this] {
+        if (!m_input->isVisible())
+            return QString();
+        return UnlockChallengeFields::told(
+            {m_explanation->sourceText(), m_penaltyLine->sourceText(), m_fields->account()});
+    });
     QBoxLayout* column = dialogFrame(this, 14);
 
     m_input = page(this);
     QBoxLayout* input = static_cast<QBoxLayout*>(m_input->layout());
-    input->addWidget(
-        padded(heading(QStringLiteral("支付罚金 · 解除严格模式"), PaletteColor(&Palette::fg)), QMargins(0, 0, 0, 6)));
-    input->addWidget(explanation(QStringLiteral("完成解锁要求并支付成功后，解除严格模式锁定。")));
+    input->addWidget(padded(told(heading(QStringLiteral("支付罚金 · 解除严格模式"), PaletteColor(&Palette::fg))),
+                            QMargins(0, 0, 0, 6)));
+    m_explanation = explanation(QStringLiteral("完成解锁要求并支付成功后，解除严格模式锁定。"));
+    input->addWidget(m_explanation);
     auto* line = new FramedBox(PaletteColor(&Palette::surfaceWarm), PaletteColor(&Palette::border),
                                QMargins(10, 8, 10, 8), QBoxLayout::TopToBottom);
     m_penaltyLine = new TextLabel(QString(), Typo::mono(12), PaletteColor(&Palette::warn), line);
@@ -180,6 +202,20 @@ PenaltyDialog::PenaltyDialog(StateStore& store, MonotonicSource monotonic, QWidg
         if (m_pay->isVisible() && m_pay->isEnabled())
             Q_EMIT payRequested();
     });
+    // Escape answers as the page's way out does: 取消, 完成; nothing while the payment is being settled.
+    EscapeKey::closes(this, [this] {
+        if (m_input->isVisible())
+            Q_EMIT cancelRequested();
+        else if (m_fail->isVisible())
+            Q_EMIT failCancelRequested();
+        else if (m_success->isVisible())
+            Q_EMIT doneRequested();
+    });
+}
+
+QWidget* PenaltyDialog::firstFocus() const
+{
+    return firstFocusOf(this, m_fields);
 }
 
 void PenaltyDialog::display(PayState state, PayMethod method, qint64 penalty, bool ready)
@@ -202,19 +238,24 @@ void PenaltyDialog::display(PayState state, PayMethod method, qint64 penalty, bo
     m_wechat->setSelected(method == PayMethod::Wechat);
     m_alipay->setSelected(method == PayMethod::Alipay);
     m_pay->setTitle(FocusTexts::payButton(penalty));
+    m_fields->setIntroduction(UnlockChallengeFields::told({m_explanation->sourceText(), m_penaltyLine->sourceText()}));
     m_pay->setEnabled(ready);
 }
 
 PasswordDialog::PasswordDialog(StateStore& store, MonotonicSource monotonic, QWidget* parent)
-    : QWidget(parent)
+    : KeyboardLayer(parent)
 {
     setObjectName(QStringLiteral("passwordDialog"));
-    nameByTitle(this, QStringLiteral("输入密码终止"));
+    const QString explained = QStringLiteral("完成解锁要求后，立即终止本次严格模式会话。");
+    nameByTitle(this, QStringLiteral("输入密码终止"), [this, explained] {
+        return UnlockChallengeFields::told({explained, m_fields->account()});
+    });
     QBoxLayout* column = dialogFrame(this, 14);
     column->addWidget(
-        padded(heading(QStringLiteral("输入密码终止"), PaletteColor(&Palette::fg)), QMargins(0, 0, 0, 6)));
-    column->addWidget(explanation(QStringLiteral("完成解锁要求后，立即终止本次严格模式会话。")));
+        padded(told(heading(QStringLiteral("输入密码终止"), PaletteColor(&Palette::fg))), QMargins(0, 0, 0, 6)));
+    column->addWidget(explanation(explained));
     m_fields = new UnlockChallengeFields(store, false, nullptr, std::move(monotonic));
+    m_fields->setIntroduction(explained);
     column->addWidget(padded(m_fields, QMargins(0, 10, 0, 0)));
     m_confirm = smallButton(QStringLiteral("passwordConfirm"), QStringLiteral("确认终止"), ButtonTone::Danger, this);
     auto* cancel = smallButton(QStringLiteral("passwordCancel"), QStringLiteral("取消"), ButtonTone::Ghost, this);
@@ -225,6 +266,12 @@ PasswordDialog::PasswordDialog(StateStore& store, MonotonicSource monotonic, QWi
         if (m_confirm->isEnabled())
             Q_EMIT confirmRequested();
     });
+    EscapeKey::closes(this, [this] { Q_EMIT cancelRequested(); }); // as 取消
+}
+
+QWidget* PasswordDialog::firstFocus() const
+{
+    return firstFocusOf(this, m_fields);
 }
 
 void PasswordDialog::display(bool ready)

@@ -2,6 +2,7 @@
 
 #include "protection/clock_sources.h"
 #include "ui/focus/pay_state.h"
+#include "ui/kit/keyboard_layer.h"
 
 #include <QWidget>
 
@@ -35,13 +36,17 @@ private:
 // The early unlock by a simulated penalty payment: the challenge and the payment in the input stage, then
 // the processing, success or failure content. Return in an input of the challenge pays, as the pay button
 // does. A focused control of a page that goes hands the focus to the first control of the page shown next.
-class PenaltyDialog : public QWidget {
+// Like the password dialog it holds the keyboard while its owner has it hold; a screen reader hears it as a
+// dialog named by its title and described by its explanation, the amount and the challenge.
+class PenaltyDialog : public KeyboardLayer {
     Q_OBJECT
 public:
     PenaltyDialog(StateStore& store, MonotonicSource monotonic, QWidget* parent = nullptr);
     void display(PayState state, PayMethod method, qint64 penalty, bool ready);
     UnlockChallengeFields* fields() const { return m_fields; }
     TextButton* payButton() const { return m_pay; }
+    // Where the focus goes as it opens: the challenge's first focus, else the first control.
+    QWidget* firstFocus() const;
 
 Q_SIGNALS:
     void payRequested();
@@ -57,6 +62,7 @@ private:
     QWidget* m_success;
     QWidget* m_fail;
     TextLabel* m_processingText;
+    TextLabel* m_explanation;
     TextLabel* m_penaltyLine;
     UnlockChallengeFields* m_fields;
     Chip* m_wechat;
@@ -66,13 +72,14 @@ private:
 
 // The early unlock by the challenge alone, which ends the session at once. Return in an input of the challenge
 // confirms, as 确认终止 does.
-class PasswordDialog : public QWidget {
+class PasswordDialog : public KeyboardLayer {
     Q_OBJECT
 public:
     PasswordDialog(StateStore& store, MonotonicSource monotonic, QWidget* parent = nullptr);
     void display(bool ready);
     UnlockChallengeFields* fields() const { return m_fields; }
     TextButton* confirmButton() const { return m_confirm; }
+    QWidget* firstFocus() const;
 
 Q_SIGNALS:
     void confirmRequested();

@@ -2,20 +2,22 @@
 
 #include "model/format.h"
 #include "store/state_store.h"
-#include "ui/focus/challenge_layout.h"
 #include "ui/focus/focus_dialogs.h"
 #include "ui/focus/focus_texts.h"
-#include "ui/focus/framed_box.h"
 #include "ui/focus/idle_panel.h"
 #include "ui/focus/progress_ring.h"
 #include "ui/focus/schedule_drawer.h"
 #include "ui/focus/session_panel.h"
-#include "ui/focus/unlock_challenge_fields.h"
 #include "ui/kit/announcement.h"
 #include "ui/kit/badge_label.h"
 #include "ui/kit/card_box.h"
 #include "ui/kit/centred_column.h"
+#include "ui/kit/focus_ring.h"
+#include "ui/kit/framed_box.h"
 #include "ui/kit/icon.h"
+#include "ui/kit/keyboard_layer.h"
+#include "ui/kit/kit_accessibility.h"
+#include "ui/kit/metrics.h"
 #include "ui/kit/modal_host.h"
 #include "ui/kit/reading_order.h"
 #include "ui/kit/reveal.h"
@@ -23,6 +25,8 @@
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
 #include "ui/kit/view_header.h"
+#include "ui/unlock/challenge_layout.h"
+#include "ui/unlock/unlock_challenge_fields.h"
 
 #include <algorithm>
 
@@ -110,6 +114,13 @@ QWidget* FocusView::makeLockBanner()
                                     Qt::AlignVCenter);
     m_lockText = noticeText(box);
     m_lockText->setObjectName(QStringLiteral("lockText"));
+    m_lockText->setToldWithControl(true);
+    // It takes the focus when a session leaves nothing to press (see handFocusOnward), told by its words.
+    box->setObjectName(QStringLiteral("lockNotice"));
+    box->setFocusPolicy(Qt::ClickFocus);
+    setAccessibleRole(box, QAccessible::StaticText);
+    FocusRing::follow(box, Metrics::radiusSm);
+    m_lockBox = box;
     box->contentLayout()->addWidget(m_lockText, 1, Qt::AlignVCenter);
     QWidget* banner = padded(box, QMargins(0, 14, 0, 0));
     banner->setObjectName(QStringLiteral("lockBanner"));
@@ -214,6 +225,8 @@ void FocusView::refresh()
 
     m_lockBanner->setVisible(d.hardLocked);
     m_lockText->setSourceText(FocusTexts::lockBanner(d.fs.forced));
+    if (d.hardLocked)
+        updateAccessibleName(m_lockBox, QStringLiteral("严格模式 · ") + m_lockText->sourceText());
     m_ringRow->setVisible(!d.idle);
     if (!d.idle)
         m_ring->display(d.fs.progress(), Format::clock(d.fs.remainingSec), FocusTexts::ringCaption(d.breaking));
@@ -240,6 +253,12 @@ void FocusView::refresh()
         m_session->display(d);
     if (d.idle)
         m_idle->refresh();
+    // A dialog that goes lets go of the keyboard first, so the focus it holds can be handed on.
+    for (KeyboardLayer* dialog : {static_cast<KeyboardLayer*>(m_penalty), static_cast<KeyboardLayer*>(m_password)}) {
+        const bool shown = dialog == m_penalty ? m_showUnlock : m_pwOpen;
+        if (!shown && dialog->isHolding())
+            dialog->release(false);
+    }
     handFocusOnward(parts);
 
     const bool ready = unlockReady();
@@ -276,9 +295,15 @@ void FocusView::handFocusOnward(std::span<const Part> parts)
     };
     QWidget* stop = m_session->stopButton();
     QWidget* target = nullptr;
-    if (going->widget == m_start && staying(m_session))
+    if (going->widget == m_start && staying(m_session)) {
         target = ReadingOrder::next(m_session, nullptr, true);
-    else if (going->widget != m_session && staying(stop) && stop->isVisible() && stop->isEnabled())
+        // A strict session that nothing stops leaves no control to press: the focus stays on the screen, on the
+        // banner that says why, and the start is told.
+        if (!target && m_lockBanner->isVisible()) {
+            target = m_lockBox;
+            Announcement::say(this, QStringLiteral("专注开始"));
+        }
+    } else if (going->widget != m_session && staying(stop) && stop->isVisible() && stop->isEnabled())
         target = stop;
     else if (staying(m_idle))
         target = ReadingOrder::next(m_idle, nullptr, true);

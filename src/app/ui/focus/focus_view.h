@@ -4,8 +4,8 @@
 #include "ui/focus/focus_derived.h"
 #include "ui/focus/focus_seams.h"
 #include "ui/focus/pay_state.h"
-#include "ui/focus/penalty_payment.h"
 #include "ui/kit/fresh_view_state.h"
+#include "ui/unlock/penalty_payment.h"
 
 #include <optional>
 #include <span>
@@ -16,6 +16,7 @@ namespace tolvane {
 
 class ConfirmBox;
 class IdlePanel;
+class KeyboardLayer;
 class ModalHost;
 class PasswordDialog;
 class PenaltyDialog;
@@ -79,7 +80,7 @@ private:
     void connectParts();
     void followSession(const FocusDerived& d);
     void handFocusOnward(std::span<const Part> parts);
-    void focusInto(QWidget* dialog);
+    void holdDialog(KeyboardLayer* dialog, QWidget* first, QWidget* opener);
     void showRefusal(UnlockChallengeFields* fields);
     void ensureUnlockFlow(const FocusDerived& d);
 
@@ -129,6 +130,7 @@ private:
     TextLabel* m_regret;
     TextButton* m_start;
     QWidget* m_lockBanner;
+    QWidget* m_lockBox;
     TextLabel* m_lockText;
     QWidget* m_ringRow;
     ProgressRing* m_ring;

@@ -2,11 +2,13 @@
 #include "ui/focus/focus_view.h"
 
 #include "store/state_store.h"
-#include "ui/focus/challenge_layout.h"
 #include "ui/focus/focus_dialogs.h"
-#include "ui/focus/unlock_challenge_fields.h"
+#include "ui/focus/session_panel.h"
 #include "ui/kit/announcement.h"
+#include "ui/kit/keyboard_layer.h"
 #include "ui/kit/reading_order.h"
+#include "ui/unlock/challenge_layout.h"
+#include "ui/unlock/unlock_challenge_fields.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -25,14 +27,19 @@ bool FocusView::unlockReady() const
     return tolvane::unlockReady(m_store.unlock(), m_seams.monotonic());
 }
 
-// An unlock dialog that opens takes the focus into its first control, so the keyboard is where the typing
-// goes and a screen reader says the dialog's title on the way in.
-void FocusView::focusInto(QWidget* dialog)
+// An unlock dialog that opens holds the keyboard, as a drawer does: the focus goes into its first field (a
+// screen reader hears its title and what it asks on the way in), Tab cycles inside it, the screen shortcuts
+// wait. Once laid out it is scrolled into view whole, its focus with it.
+void FocusView::holdDialog(KeyboardLayer* dialog, QWidget* first, QWidget* opener)
 {
     if (!dialog->isVisible())
         return;
-    if (QWidget* first = ReadingOrder::next(dialog, nullptr, true))
+    // Focused first: the wait line, which holds the focus while nothing is to be typed, is no Tab stop.
+    if (first)
         ReadingOrder::focus(first, Qt::OtherFocusReason);
+    if (!dialog->isHolding())
+        dialog->hold(first, FocusReturn::of(opener));
+    ReadingOrder::reveal(dialog);
 }
 
 // A refused submission is told, and the focus goes back to the input to correct with its text selected, so
@@ -45,6 +52,13 @@ void FocusView::showRefusal(UnlockChallengeFields* fields)
     if (QLineEdit* input = fields->firstInput()) {
         ReadingOrder::focus(input, Qt::OtherFocusReason);
         input->selectAll();
+    }
+    // The refusal shows under the fields: in view with them.
+    for (QWidget* w = fields->parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<KeyboardLayer*>(w)) {
+            ReadingOrder::reveal(w);
+            break;
+        }
     }
     Announcement::say(this, *flow->error);
 }
@@ -74,7 +88,7 @@ void FocusView::openPasswordDialog()
     m_unlockText.clear();
     m_store.beginUnlock();
     refresh();
-    focusInto(m_password);
+    holdDialog(m_password, m_password->firstFocus(), m_session->passwordButton());
 }
 
 void FocusView::openPenaltyDialog()
@@ -85,7 +99,7 @@ void FocusView::openPenaltyDialog()
     m_unlockText.clear();
     m_store.beginUnlock();
     refresh();
-    focusInto(m_penalty);
+    holdDialog(m_penalty, m_penalty->firstFocus(), m_session->penaltyButton());
 }
 
 void FocusView::dismissUnlock()

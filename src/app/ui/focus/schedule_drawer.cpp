@@ -2,11 +2,11 @@
 
 #include "model/constants.h"
 #include "store/state_store.h"
-#include "ui/focus/framed_box.h"
 #include "ui/kit/announcement.h"
 #include "ui/kit/color.h"
 #include "ui/kit/decorations.h"
 #include "ui/kit/field_box.h"
+#include "ui/kit/framed_box.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/kit_button.h"
 #include "ui/kit/metrics.h"

@@ -1,7 +1,7 @@
 #include "ui/focus/session_panel.h"
 
 #include "ui/focus/focus_texts.h"
-#include "ui/focus/framed_box.h"
+#include "ui/kit/framed_box.h"
 #include "ui/kit/kit_accessibility.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"

@@ -4,6 +4,7 @@
 #include "ui/kit/palette_context.h"
 
 #include <QCommonStyle>
+#include <QFocusEvent>
 #include <QPainter>
 
 namespace tolvane {
@@ -46,6 +47,42 @@ FocusRing* findRing(const QObject* node)
     }
     return nullptr;
 }
+
+// Watches one control's focus, key and mouse events for its ring.
+class RingFollower : public QObject {
+public:
+    RingFollower(QWidget* control, qreal radius)
+        : QObject(control)
+        , m_radius(radius)
+    {
+        control->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* control = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            FocusRing::focusArrived(control, static_cast<QFocusEvent*>(event)->reason(), m_radius);
+            break;
+        case QEvent::FocusOut:
+            FocusRing::focusLeft(control);
+            break;
+        case QEvent::KeyPress:
+            FocusRing::keyPressed(control, m_radius);
+            break;
+        case QEvent::MouseButtonPress:
+            FocusRing::pointerPressed(control);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    qreal m_radius;
+};
 
 bool isKeyboardReason(Qt::FocusReason reason)
 {
@@ -99,6 +136,11 @@ void FocusRing::pointerPressed(QWidget* control)
     setKeyboardInUse(control, false);
     if (FocusRing* ring = of(control->window()))
         ring->setWidget(nullptr);
+}
+
+void FocusRing::follow(QWidget* control, qreal radius)
+{
+    new RingFollower(control, radius);
 }
 
 QWidget* FocusRing::shownAround(const QWidget* window)

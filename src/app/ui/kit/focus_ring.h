@@ -24,6 +24,9 @@ public:
     static void focusLeft(QWidget* control);
     static void keyPressed(QWidget* control, qreal radius);
     static void pointerPressed(QWidget* control);
+    // Has a plain widget that takes the focus (a line of text the program focuses) call the four above by
+    // itself, from its own events.
+    static void follow(QWidget* control, qreal radius);
 
     // The control the window's ring is drawn around, or null.
     static QWidget* shownAround(const QWidget* window);

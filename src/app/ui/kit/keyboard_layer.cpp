@@ -87,8 +87,15 @@ QString KeyboardLayer::title() const
 
 QString KeyboardLayer::description() const
 {
+    if (m_describer)
+        return m_describer();
     const QWidget* shown = content();
     return shown ? shown->accessibleDescription() : QString();
+}
+
+void KeyboardLayer::setDescriber(std::function<QString()> describer)
+{
+    m_describer = std::move(describer);
 }
 
 void KeyboardLayer::hold(QWidget* first, const FocusReturn& returnTo)
@@ -110,6 +117,14 @@ void KeyboardLayer::release(bool restoreFocus)
     m_holding = false;
     disconnect(m_guard);
     const FocusReturn target = std::exchange(m_returnTo, FocusReturn());
+    // The layers inside it go with it (the unlock of a wall that closes): none may pull the focus back in.
+    QList<KeyboardLayer*> inner;
+    collectLayers(this, inner);
+    for (KeyboardLayer* layer : inner) {
+        layer->m_holding = false;
+        disconnect(layer->m_guard);
+        layer->m_returnTo = FocusReturn();
+    }
     if (inTeardown(this))
         return;
     for (KeyboardLayer* other : layersOf(this)) {
@@ -142,6 +157,9 @@ void KeyboardLayer::focusFirst(QWidget* preferred)
         QWidget* end = preferred;
         while (end->focusProxy() && end->focusProxy() != end)
             end = end->focusProxy();
+        // A line the owner focused already (one Tab does not reach) keeps the focus.
+        if (end == window()->focusWidget() && isAncestorOf(end))
+            return;
         if (isAncestorOf(end) && end->isVisibleTo(this) && end->isEnabled() && (end->focusPolicy() & Qt::TabFocus))
             target = end;
     }

@@ -2,6 +2,8 @@
 
 #include "ui/kit/focus_return.h"
 
+#include <functional>
+
 #include <QWidget>
 
 namespace tolvane {
@@ -19,19 +21,22 @@ public:
     explicit KeyboardLayer(QWidget* parent = nullptr);
     ~KeyboardLayer() override;
 
-    // Takes the keyboard: focus moves to `first` (through its focus proxy) when that can take it from Tab,
-    // else to the first control in reading order. Focus returns to the widget focused before, or to
-    // `returnTo` when one is given. A layer that holds already keeps its focus.
+    // Takes the keyboard: focus moves to `first` (through its focus proxy) when that can take it from Tab, or
+    // stays on it when it has it already, else goes to the first control in reading order. Focus returns to the widget
+    // focused before, or to `returnTo` when one is given. A layer that holds already keeps its focus.
     void hold(QWidget* first = nullptr, const FocusReturn& returnTo = {});
     // Lets go. With `restoreFocus`, focus inside the layer returns to where it was (or into the holding
     // layer now on top, should that cover it; or, should that control be hidden or disabled by now, to the
     // nearest control after it, else before it); without, it stays where it is. A layer above that would
-    // return into this one returns to this one's place instead.
+    // return into this one returns to this one's place instead; the layers inside it let go with it.
     void release(bool restoreFocus = true);
     bool isHolding() const { return m_holding; }
     const FocusReturn& returnTarget() const { return m_returnTo; }
     QString title() const;
     QString description() const;
+    // What the layer is described by when a screen reader asks, read afresh at each asking (a wait that
+    // counts down is told as it stands then, without an event every second); none: its content's description.
+    void setDescriber(std::function<QString()> describer);
 
     // The holding layer on top in the window of `widget`, or null.
     static KeyboardLayer* topLayer(const QWidget* widget);
@@ -48,6 +53,7 @@ private:
 
     bool m_holding = false;
     FocusReturn m_returnTo;
+    std::function<QString()> m_describer;
     QMetaObject::Connection m_guard;
 };
 

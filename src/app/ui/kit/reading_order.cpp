@@ -3,6 +3,7 @@
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/reveal.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLayout>
 #include <QSet>
@@ -137,6 +138,17 @@ void focus(QWidget* widget, Qt::FocusReason reason)
     // it, a layer closing may have added a row.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     Reveal::show(widget);
+}
+
+void reveal(QWidget* part)
+{
+    // A layout that runs may ask for the one around it: a few rounds reach the scroll area's own.
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    Reveal::show(part);
+    // Where the part is taller than the view, the focus inside it or beside it still shows.
+    if (QWidget* focused = QApplication::focusWidget())
+        Reveal::show(focused);
 }
 
 } // namespace tolvane::ReadingOrder

@@ -26,6 +26,10 @@ QWidget* next(const QWidget* root, const QWidget* current, bool forward);
 QWidget* nearest(const QWidget* root, const QWidget* place);
 // Focuses `widget` and scrolls every scroll area around it so that it is in view (see Reveal).
 void focus(QWidget* widget, Qt::FocusReason reason);
+// Once the layouts waiting to run have run (a part just shown has its place only then), scrolls every scroll
+// area around `part` so that the part is whole in view, or its top when it is taller than the view, and then
+// the focused control (with its ring) within it.
+void reveal(QWidget* part);
 
 } // namespace ReadingOrder
 } // namespace tolvane

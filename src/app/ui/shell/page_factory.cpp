@@ -1,5 +1,6 @@
 #include "ui/shell/page_factory.h"
 
+#include "store/state_store.h"
 #include "ui/blocklist/blocklist_view.h"
 #include "ui/focus/focus_view.h"
 #include "ui/kit/modal_host.h"
@@ -13,8 +14,12 @@ namespace tolvane {
 QWidget* createScreen(ViewID view, StateStore& store, QWidget* parent)
 {
     switch (view) {
-    case ViewID::Focus:
-        return new FocusView(store, *ModalHost::of(parent), parent);
+    case ViewID::Focus: {
+        // Unlock waits are measured on the store's clock, whatever clock that is.
+        FocusSeams seams;
+        seams.monotonic = [&store] { return store.monotonicNow(); };
+        return new FocusView(store, *ModalHost::of(parent), parent, seams);
+    }
     case ViewID::Blocklist:
         return new BlocklistView(store, parent);
     case ViewID::Stats:
@@ -29,6 +34,7 @@ QWidget* createWall(StateStore& store, const WallActions& actions, QWidget* pare
 {
     BlockWallSeams seams;
     seams.payments = actions.payments;
+    seams.monotonic = [&store] { return store.monotonicNow(); };
     auto* wall = new BlockWall(store, parent, seams);
     wall->flow().onClose = actions.close;
     wall->flow().onTemporary = actions.temporaryRelease;

@@ -2,11 +2,16 @@
 
 #include "model/constants.h"
 #include "store/state_store.h"
-#include "ui/focus/unlock_challenge_fields.h"
 #include "ui/kit/chip.h"
+#include "ui/kit/focus_ring.h"
 #include "ui/kit/input_chrome.h"
+#include "ui/kit/keyboard_layer.h"
+#include "ui/kit/kit_accessibility.h"
+#include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
+#include "ui/kit/reading_order.h"
 #include "ui/kit/typo.h"
+#include "ui/unlock/unlock_challenge_fields.h"
 #include "ui/wall/wall_button.h"
 #include "ui/wall/wall_pieces.h"
 
@@ -14,6 +19,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -76,12 +82,22 @@ protected:
     }
 };
 
+// A line that takes the focus when nothing to press shows beside it (a payment being settled, its success),
+// from the program only, never from Tab: the keys stay in the wall and a screen reader reads the line.
+void holdsFocusWhenAlone(QWidget* line)
+{
+    setAccessibleRole(line, QAccessible::StaticText);
+    line->setFocusPolicy(Qt::ClickFocus);
+    FocusRing::follow(line, Metrics::radiusSm);
+}
+
 // The outcome of a payment: the headline in its colour over the muted explanation.
 QWidget* outcome(const QString& headline, QColor Palette::*color, const QString& message, QWidget* parent)
 {
     auto* box = new QWidget(parent);
     QVBoxLayout* layout = column(box);
     auto* title = text(Typo::ui(12.5, QFont::DemiBold), color, box);
+    holdsFocusWhenAlone(title);
     title->setText(headline);
     title->setAlignment(Qt::AlignLeft);
     title->setContentsMargins(0, 0, 0, 4);
@@ -168,7 +184,24 @@ BlockWall::BlockWall(StateStore& store, QWidget* parent, BlockWallSeams seams)
     stack->addWidget(buildReason(), 0, Qt::AlignHCenter);
     stack->addWidget(buildUnlock(), 0, Qt::AlignHCenter);
 
-    auto* rows = new QVBoxLayout(this);
+    // At the window's smallest size the unlock does not fit below the telemetry: the wall scrolls then, and
+    // the unlock is scrolled into view whole as it opens.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("wallScroll"));
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* page = new QWidget(scroll);
+    page->setObjectName(QStringLiteral("wallPage"));
+    page->setAutoFillBackground(false);
+    content->setParent(page);
+    scroll->setWidget(page);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroll);
+    auto* rows = new QVBoxLayout(page);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->addStretch(1);
     auto* centre = new QHBoxLayout;
@@ -206,14 +239,8 @@ QWidget* BlockWall::buildActions()
         m_flow->openReason();
         m_reason->setFocus(Qt::OtherFocusReason);
     });
-    connect(m_penalty, &QAbstractButton::clicked, this, [this] {
-        m_flow->openUnlock();
-        QLineEdit* first = m_fields->passwordInput();
-        if (!first || !first->isVisibleTo(this))
-            first = m_fields->copyInput();
-        if (first && first->isVisibleTo(this))
-            first->setFocus(Qt::OtherFocusReason);
-    });
+    // The unlock takes the focus as it shows (see refresh).
+    connect(m_penalty, &QAbstractButton::clicked, m_flow, &BlockWallFlow::openUnlock);
     connect(back, &QAbstractButton::clicked, m_flow, &BlockWallFlow::back);
     // The wall's first focus: a reflex Return there starts nothing.
     setFocusProxy(back);
@@ -251,8 +278,15 @@ QWidget* BlockWall::buildReason()
 
 QWidget* BlockWall::buildUnlock()
 {
-    m_unlock = new QWidget;
+    m_unlock = new KeyboardLayer;
     m_unlock->setObjectName(QStringLiteral("wallUnlock"));
+    // Heard as a dialog as the focus comes in: its title, then what it explains and asks, as it stands then.
+    m_unlock->setAccessibleName(QStringLiteral("支付罚金 · 解除严格模式"));
+    m_unlock->setDescriber([this] {
+        if (!m_unlockIdle->isVisible())
+            return QString();
+        return UnlockChallengeFields::told({m_explanation->text(), m_amount->text(), m_fields->account()});
+    });
     m_unlock->setFixedWidth(unlockWidth);
     QVBoxLayout* layout = column(m_unlock, 20);
 
@@ -263,10 +297,10 @@ QWidget* BlockWall::buildUnlock()
     title->setAlignment(Qt::AlignLeft);
     title->setContentsMargins(0, 0, 0, 4);
     idle->addWidget(title);
-    auto* explanation = text(Typo::ui(11.5), &Palette::muted, m_unlockIdle);
-    explanation->setText(QStringLiteral("输入解锁密码并选择支付方式，支付成功后解除严格模式锁定。"));
-    explanation->setAlignment(Qt::AlignLeft);
-    idle->addWidget(explanation);
+    m_explanation = text(Typo::ui(11.5), &Palette::muted, m_unlockIdle);
+    m_explanation->setText(QStringLiteral("输入解锁密码并选择支付方式，支付成功后解除严格模式锁定。"));
+    m_explanation->setAlignment(Qt::AlignLeft);
+    idle->addWidget(m_explanation);
     auto* amountBox = new WallPanel(&Palette::surface, m_unlockIdle);
     auto* amountLayout = new QVBoxLayout(amountBox);
     amountLayout->setContentsMargins(10, 8, 10, 8);
@@ -309,6 +343,7 @@ QWidget* BlockWall::buildUnlock()
 
     m_unlockProcessing = text(Typo::ui(12.5, QFont::DemiBold), &Palette::muted, m_unlock);
     m_unlockProcessing->setObjectName(QStringLiteral("payProcessing"));
+    holdsFocusWhenAlone(m_unlockProcessing);
     static_cast<WallText*>(m_unlockProcessing)->setText(QStringLiteral("支付处理中…"));
     m_unlockProcessing->setContentsMargins(0, 16, 0, 16);
     layout->addWidget(m_unlockProcessing);
@@ -333,6 +368,11 @@ QWidget* BlockWall::buildUnlock()
     fail->addLayout(failButtons);
     layout->addWidget(m_unlockFail);
 
+    // Return in a field confirms, as on the focus screen.
+    connect(m_fields, &UnlockChallengeFields::submitRequested, this, [this] {
+        if (m_confirm->isVisible() && m_confirm->isEnabled())
+            m_confirm->click();
+    });
     connect(m_fields, &UnlockChallengeFields::passwordEdited, m_flow, &BlockWallFlow::setUnlockPass);
     connect(m_fields, &UnlockChallengeFields::textEdited, m_flow, &BlockWallFlow::setUnlockText);
     connect(m_wechat, &QAbstractButton::clicked, m_flow,
@@ -349,8 +389,10 @@ QWidget* BlockWall::buildUnlock()
 void BlockWall::refresh()
 {
     const std::optional<WallPayload>& wall = m_store.wall();
-    if (!wall)
-        return; // hidden by the shell: nothing to show
+    if (!wall) {
+        m_unlock->release(false); // the shell gives the focus back
+        return;                   // hidden by the shell: nothing to show
+    }
     m_display = WallDisplay::of(*wall, m_store.state());
     // What the window shell's layer announces: the head line as its name, what was blocked as its description.
     setWindowTitle(m_display.systemLine);
@@ -368,27 +410,57 @@ void BlockWall::refresh()
 
     const bool reason = m_flow->askReason();
     const bool unlock = m_flow->askUnlock();
+    // The flow's change may reach the wall before the fields: they read it now, so their first focus is known.
+    m_fields->refresh();
+    // What shows comes first and takes the focus from what goes, so the focus never passes through nothing.
+    if (unlock)
+        m_unlock->setVisible(true);
+    refreshUnlock();
+    if (unlock && !m_unlock->isHolding()) {
+        // Focused first: the wait line, which holds the focus while nothing is to be typed, is no Tab stop.
+        QWidget* first = m_fields->firstFocus();
+        if (first)
+            ReadingOrder::focus(first, Qt::OtherFocusReason);
+        m_unlock->hold(first, FocusReturn::of(m_penalty));
+        ReadingOrder::reveal(m_unlock);
+    }
     m_actions->setVisible(!reason && !unlock);
     m_release->setVisible(m_display.actions == WallDisplay::Actions::Release);
     m_penalty->setVisible(m_display.actions == WallDisplay::Actions::Penalty);
     m_reasonEntry->setVisible(reason && !unlock);
     if (m_reason->text() != m_flow->reason())
         m_reason->setText(m_flow->reason());
-    m_unlock->setVisible(unlock);
-    refreshUnlock();
+    if (!unlock) {
+        m_unlock->release();
+        m_unlock->setVisible(false);
+    }
 }
 
 void BlockWall::refreshUnlock()
 {
-    using PayState = BlockWallFlow::PayState;
-    const PayState state = m_flow->payState();
-    m_unlockIdle->setVisible(state == PayState::Idle);
-    m_unlockProcessing->setVisible(state == PayState::Processing);
-    m_unlockSuccess->setVisible(state == PayState::Success);
-    m_unlockFail->setVisible(state == PayState::Fail);
+    QWidget* const pages[] = {m_unlockIdle, m_unlockProcessing, m_unlockSuccess, m_unlockFail};
+    QWidget* const current = pages[int(m_flow->payState())];
+    current->setVisible(true);
+    // The page that goes hands its focus to the one shown next: its first control, else its line (the payment
+    // being settled, its success), the wait line when only the wait is left.
+    const QWidget* focused = window()->focusWidget();
+    if (focused && m_unlock->isAncestorOf(focused) && !current->isAncestorOf(focused)) {
+        QWidget* first = ReadingOrder::next(current, nullptr, true);
+        if (current == m_unlockIdle)
+            first = m_fields->firstFocus() ? m_fields->firstFocus() : first;
+        else if (!first)
+            first = current == m_unlockProcessing ? m_unlockProcessing : m_unlockSuccess->findChild<WallText*>();
+        if (first)
+            ReadingOrder::focus(first, Qt::OtherFocusReason);
+    }
+    for (QWidget* page : pages) {
+        if (page != current)
+            page->setVisible(false);
+    }
     const QString amount = QString::number(m_display.penalty);
     m_amount->setText(QStringLiteral("罚金 ¥") + amount);
     m_confirm->setTitle(QStringLiteral("确认支付 ¥") + amount);
+    m_fields->setIntroduction(UnlockChallengeFields::told({m_explanation->text(), m_amount->text()}));
     m_confirm->setEnabled(m_flow->unlockReady() && !m_flow->checking());
     m_wechat->setSelected(m_flow->payMethod() == BlockWallFlow::PayMethod::Wechat);
     m_alipay->setSelected(m_flow->payMethod() == BlockWallFlow::PayMethod::Alipay);

@@ -10,6 +10,7 @@ class QLineEdit;
 namespace tolvane {
 
 class Chip;
+class KeyboardLayer;
 class StateStore;
 class UnlockChallengeFields;
 class WallBadge;
@@ -60,11 +61,12 @@ private:
     WallButton* m_penalty;
     QWidget* m_reasonEntry;
     QLineEdit* m_reason;
-    QWidget* m_unlock;
+    KeyboardLayer* m_unlock;
     QWidget* m_unlockIdle;
     QWidget* m_unlockProcessing;
     QWidget* m_unlockSuccess;
     QWidget* m_unlockFail;
+    WallText* m_explanation;
     WallText* m_amount;
     UnlockChallengeFields* m_fields;
     Chip* m_wechat;

@@ -1,7 +1,7 @@
 #include "ui/wall/wall_payments.h"
 
 #include "store/state_store.h"
-#include "ui/focus/penalty_payment.h"
+#include "ui/unlock/penalty_payment.h"
 #include "ui/wall/block_wall_flow.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ui/focus/penalty_payment.h"
+#include "ui/unlock/penalty_payment.h"
 
 #include "store/state_store.h"
 

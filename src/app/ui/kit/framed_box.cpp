@@ -1,4 +1,4 @@
-#include "ui/focus/framed_box.h"
+#include "ui/kit/framed_box.h"
 
 #include "ui/kit/decorations.h"
 #include "ui/kit/metrics.h"

@@ -8,7 +8,7 @@
 namespace tolvane {
 
 // A padded panel on a small-radius rounded rectangle with a fill and a 1 px outline taken from the current
-// palette: the banners, notices and dialogs of the focus screen. The owner fills contentLayout().
+// palette: banners, notices, dialogs and the unlock's phrase box. The owner fills contentLayout().
 class FramedBox : public QWidget {
     Q_OBJECT
 public:

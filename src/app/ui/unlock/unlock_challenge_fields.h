@@ -1,7 +1,7 @@
 #pragma once
 
 #include "protection/clock_sources.h"
-#include "ui/focus/challenge_layout.h"
+#include "ui/unlock/challenge_layout.h"
 
 #include <QWidget>
 
@@ -17,8 +17,9 @@ class TextLabel;
 // left and a status line. It shows the store's single unlock flow (nothing at all without one) and follows it
 // by itself; it never calls a store operation: the owner keeps the typed texts (setPassword / setText, the
 // edits arrive through passwordEdited / textEdited) and submits them, also when Return is pressed in an input
-// (submitRequested). `wall` selects the block wall's look of
-// the two inputs. `monotonic` is the clock the store measures waiting times on (empty: the boot clock).
+// (submitRequested); Return while time is left says what is waited for instead. The phrase is a Tab stop, so
+// it can be reached and heard, and the end of the wait is announced once. `wall` selects the block wall's look
+// of the two inputs. `monotonic` is the clock the store measures waiting times on (empty: the boot clock).
 class UnlockChallengeFields : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,19 @@ public:
     // The first input still shown, which a refused submission sends the user back to: the password while it
     // is needed, else the copy of the phrase; null when neither shows.
     QLineEdit* firstInput() const;
+    // Where an opening dialog puts the focus: the first input, else the wait line while it shows (a wait alone
+    // has nothing to type), else null.
+    QWidget* firstFocus() const;
+    QWidget* waitLine() const { return m_delay; }
+    QWidget* phraseText() const;
+    // What the block shows, told in words: the phrase to copy and the status line (which holds the wait).
+    QString account() const;
+    // What the owner's dialog explains (and the amount it asks): the first focus is described by it, so a
+    // screen reader that reads a dialog's wordy lines only (Orca leaves out lines of one or two words) hears
+    // it as the focus comes in.
+    void setIntroduction(const QString& introduction);
+    // Sentences told one after the other: the empty ones left out, each ended by "。" unless it ends so.
+    static QString told(const QStringList& sentences);
 
 Q_SIGNALS:
     void passwordEdited(const QString& password);
@@ -49,11 +63,17 @@ Q_SIGNALS:
 
 private:
     QWidget* makeInput(const QString& placeholder, QLineEdit*& edit);
+    QWidget* makeWaitLine();
+    void returnPressed();
+    void followWait(const ChallengeLayout& was);
+    QString waitText() const;
+    void describeFirstFocus();
 
     StateStore& m_store;
     const bool m_wall;
     const MonotonicSource m_monotonic;
     ChallengeLayout m_layout;
+    QString m_introduction;
     QLineEdit* m_passwordEdit = nullptr;
     QLineEdit* m_copyEdit = nullptr;
     QWidget* m_passwordRow;
@@ -61,6 +81,7 @@ private:
     QLabel* m_phrase;
     QWidget* m_copyRow;
     QWidget* m_delayRow;
+    QWidget* m_delay;
     TextLabel* m_delayText;
     TextLabel* m_delaySeconds;
     QWidget* m_statusRow;
