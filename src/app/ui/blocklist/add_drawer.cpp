@@ -107,9 +107,7 @@ AddDrawer::AddDrawer(StateStore& store, BlocklistTab defaultType, std::function<
     auto* typeRow = new QVBoxLayout;
     typeRow->setSpacing(6);
     typeRow->setContentsMargins(0, 0, 0, 12);
-    auto* caption = new TextLabel(QStringLiteral("类型"), Typo::fieldLabel(), PaletteColor(&Palette::muted));
-    caption->setLetterSpacing(0.55);
-    typeRow->addWidget(caption);
+    typeRow->addWidget(fieldCaption(QStringLiteral("类型")));
     QList<SegmentedControl::Option> options;
     for (BlocklistTab tab : {BlocklistTab::Websites, BlocklistTab::Apps})
         options.append({QVariant::fromValue(int(tab)), label(tab)});

@@ -7,6 +7,7 @@
 #include "ui/focus/focus_texts.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/escape_key.h"
+#include "ui/kit/field_box.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/framed_box.h"
 #include "ui/kit/input_chrome.h"
@@ -36,9 +37,7 @@ FocusSettingsCard::FocusSettingsCard(StateStore& store, QWidget* parent)
     auto* block = new QVBoxLayout(themes);
     block->setContentsMargins(0, 0, 0, 12);
     block->setSpacing(6);
-    auto* label = new TextLabel(QStringLiteral("本次专注主题"), Typo::fieldLabel(), PaletteColor(&Palette::muted));
-    label->setLetterSpacing(0.55);
-    block->addWidget(label);
+    block->addWidget(fieldCaption(QStringLiteral("本次专注主题")));
     m_flowHost = new QWidget;
     m_flow = new FlowLayout(m_flowHost, 8);
     m_flow->setContentsMargins(0, 0, 0, 0);

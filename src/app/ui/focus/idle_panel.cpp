@@ -11,6 +11,7 @@
 #include "ui/focus/schedule_card.h"
 #include "ui/kit/announcement.h"
 #include "ui/kit/chip.h"
+#include "ui/kit/field_box.h"
 #include "ui/kit/framed_box.h"
 #include "ui/kit/number_field.h"
 #include "ui/kit/part_swap.h"
@@ -39,13 +40,6 @@ DurationPresets presetsOf(FocusConfig& c, bool breaks)
 int toInt(qint64 value)
 {
     return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-TextLabel* fieldLabel(const QString& text)
-{
-    auto* label = new TextLabel(text, Typo::fieldLabel(), PaletteColor(&Palette::muted));
-    label->setLetterSpacing(0.55);
-    return label;
 }
 
 const QString presetLimits = QStringLiteral("最多 5 个选项，至少保留 1 个。");
@@ -145,7 +139,7 @@ QWidget* IdlePanel::makePomodoroCard()
     auto* column = new QVBoxLayout(breaks);
     column->setContentsMargins(0, 14, 0, 0);
     column->setSpacing(6);
-    column->addWidget(fieldLabel(QStringLiteral("休息长度选项")));
+    column->addWidget(fieldCaption(QStringLiteral("休息长度选项")));
     m_breaks = new DurationOptionList(true);
     m_breaks->setObjectName(QStringLiteral("breakPresets"));
     m_breaks->addButton()->setAccessibleName(QStringLiteral("添加休息长度选项"));
@@ -178,7 +172,7 @@ QWidget* IdlePanel::makeOneoffCard()
     auto* column = new QVBoxLayout(presets);
     column->setContentsMargins(0, 12, 0, 0);
     column->setSpacing(0);
-    column->addWidget(fieldLabel(QStringLiteral("快捷选项")));
+    column->addWidget(fieldCaption(QStringLiteral("快捷选项")));
     m_oneoffs = new DurationOptionList(false);
     m_oneoffs->setObjectName(QStringLiteral("oneoffPresets"));
     m_oneoffs->addButton()->setAccessibleName(QStringLiteral("添加快捷选项"));

@@ -76,13 +76,6 @@ private:
 
 const QString overlapText = QStringLiteral("与已有定时规则在相同星期的时间重叠，无法保存。");
 
-TextLabel* fieldLabel(const QString& text)
-{
-    auto* label = new TextLabel(text, Typo::fieldLabel(), PaletteColor(&Palette::muted));
-    label->setLetterSpacing(0.55);
-    return label;
-}
-
 TextLabel* hint(const QString& text, const PaletteColor& color)
 {
     auto* label = new TextLabel(text, Typo::hint(), color);
@@ -172,7 +165,7 @@ QWidget* ScheduleDrawer::makeDayChips()
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(fieldLabel(QStringLiteral("生效星期")));
+    column->addWidget(fieldCaption(QStringLiteral("生效星期")));
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     const QStringList& names = Constants::dayNames();
@@ -198,7 +191,7 @@ QWidget* ScheduleDrawer::makeTimeRow()
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(fieldLabel(QStringLiteral("时间范围")));
+    column->addWidget(fieldCaption(QStringLiteral("时间范围")));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     m_start = new TimeField(m_draft.start);

@@ -13,16 +13,22 @@
 
 namespace tolvane {
 
+TextLabel* fieldCaption(const QString& text, QWidget* parent)
+{
+    auto* label = new TextLabel(text, Typo::fieldLabel(), PaletteColor(&Palette::muted), parent);
+    label->setLetterSpacing(0.55);
+    return label;
+}
+
 FieldBox::FieldBox(const QString& label, const std::optional<QString>& hint,
                    const std::optional<PaletteColor>& hintColor, QWidget* parent)
     : QWidget(parent)
-    , m_label(new TextLabel(label, Typo::fieldLabel(), PaletteColor(&Palette::muted), this))
+    , m_label(fieldCaption(label, this))
     , m_content(new QVBoxLayout)
     , m_hint(new TextLabel(QString(), Typo::hint(), PaletteColor(&Palette::muted), this))
 {
     m_label->setObjectName(QStringLiteral("fieldLabel"));
     m_hint->setObjectName(QStringLiteral("fieldHint"));
-    m_label->setLetterSpacing(0.55);
     m_hint->setLetterSpacing(0.42);
     m_hint->setWordWrap(true);
     auto* column = new QVBoxLayout(this);

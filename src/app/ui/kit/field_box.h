@@ -12,6 +12,9 @@ namespace tolvane {
 
 class TextLabel;
 
+// The caption over a form field, as a FieldBox draws it, for a field laid out another way.
+TextLabel* fieldCaption(const QString& text, QWidget* parent = nullptr);
+
 // A labelled form field: the label, the content and, only when given, a wrapping hint below, 6 px apart.
 // The owner fills contentLayout(); every text input placed in it is named by the label for screen readers.
 class FieldBox : public QWidget {
