@@ -11,15 +11,94 @@
 #include "ui/kit/toast_view.h"
 
 #include <QAccessibleWidget>
+#include <QFocusFrame>
 #include <QLineEdit>
+#include <QMenu>
 
 namespace tolvane {
 namespace {
 
-class KitButtonAccessible : public QAccessibleWidget {
+constexpr const char* besideParentProperty = "tolvaneAccessibleBesideParent";
+
+bool standsBesideParent(const QWidget* widget)
+{
+    return widget->property(besideParentProperty).toBool() && widget->parentWidget();
+}
+
+// The children a screen reader sees, as Qt lists them (widgets, no windows, focus frames, menus or Qt's
+// inner parts), but each child standing beside its parent listed after that parent instead of inside it.
+QList<QWidget*> accessibleChildren(const QWidget* parent)
+{
+    const auto listed = [](QObject* object) -> QWidget* {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget || widget->isWindow() || qobject_cast<QFocusFrame*>(widget) || qobject_cast<QMenu*>(widget))
+            return nullptr;
+        const QString name = widget->objectName();
+        if (name == QLatin1String("qt_rubberband") || name == QLatin1String("qt_qmainwindow_extended_splitter") ||
+            name == QLatin1String("qt_spinbox_lineedit"))
+            return nullptr;
+        return widget;
+    };
+    QList<QWidget*> children;
+    for (QObject* object : parent->children()) {
+        QWidget* child = listed(object);
+        if (!child || standsBesideParent(child))
+            continue;
+        children << child;
+        for (QObject* inner : child->children()) {
+            if (QWidget* beside = listed(inner); beside && standsBesideParent(beside))
+                children << beside;
+        }
+    }
+    return children;
+}
+
+// Qt reports a widget focused while its focus proxy has the focus: a field's frame would say "focused" with
+// the field, and a tool taking the first focused object would land on the unnamed frame. Only the widget
+// that holds the focus itself says so.
+class KitWidgetAccessible : public QAccessibleWidget {
+public:
+    explicit KitWidgetAccessible(QWidget* widget, QAccessible::Role role = QAccessible::Client)
+        : QAccessibleWidget(widget, role)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (widget()->focusProxy())
+            state.focused = false;
+        return state;
+    }
+
+    QAccessibleInterface* parent() const override
+    {
+        if (standsBesideParent(widget()))
+            return QAccessible::queryAccessibleInterface(widget()->parentWidget()->parentWidget());
+        return QAccessibleWidget::parent();
+    }
+
+    int childCount() const override { return int(accessibleChildren(widget()).size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> children = accessibleChildren(widget());
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index))
+                                                     : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child || !child->object() || !child->object()->isWidgetType())
+            return -1;
+        return int(accessibleChildren(widget()).indexOf(static_cast<QWidget*>(child->object())));
+    }
+};
+
+class KitButtonAccessible : public KitWidgetAccessible {
 public:
     explicit KitButtonAccessible(KitButton* button)
-        : QAccessibleWidget(button, button->accessibleRole())
+        : KitWidgetAccessible(button, button->accessibleRole())
     {
     }
 
@@ -29,7 +108,7 @@ public:
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = KitWidgetAccessible::state();
         if (button()->isDown())
             state.pressed = true;
         button()->addAccessibleState(state);
@@ -43,7 +122,7 @@ public:
         // Qt falls back to the tooltip as it is, markup included.
         if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty())
             return shownToolTipText(widget()->toolTip());
-        return QAccessibleWidget::text(t);
+        return KitWidgetAccessible::text(t);
     }
 
     QStringList actionNames() const override
@@ -69,10 +148,10 @@ public:
 
 // A clickable settings row is a button named by its title; an inert one is a plain grouping without a name of
 // its own, as its trailing control is named by the title already and would be announced twice.
-class SettingsRowAccessible : public QAccessibleWidget {
+class SettingsRowAccessible : public KitWidgetAccessible {
 public:
     explicit SettingsRowAccessible(SettingsRow* row)
-        : QAccessibleWidget(row, QAccessible::Grouping)
+        : KitWidgetAccessible(row, QAccessible::Grouping)
     {
     }
 
@@ -109,10 +188,10 @@ public:
 
 // A layer that covers the window is a dialog named by its title, so a screen reader announces it when the
 // focus moves in.
-class KeyboardLayerAccessible : public QAccessibleWidget {
+class KeyboardLayerAccessible : public KitWidgetAccessible {
 public:
     explicit KeyboardLayerAccessible(KeyboardLayer* layer)
-        : QAccessibleWidget(layer, QAccessible::Dialog)
+        : KitWidgetAccessible(layer, QAccessible::Dialog)
     {
     }
 
@@ -129,7 +208,7 @@ public:
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = KitWidgetAccessible::state();
         state.modal = layer()->isHolding();
         return state;
     }
@@ -203,10 +282,10 @@ public:
     }
 };
 
-QAccessibleInterface* kitAccessibleFactory(const QString&, QObject* object)
+QAccessibleInterface* kitAccessibleFactory(const QString& className, QObject* object)
 {
     if (const QVariant role = object->property(roleProperty); role.isValid() && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
+        return new KitWidgetAccessible(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
     if (auto* label = qobject_cast<TextLabel*>(object))
         return new TextLabelAccessible(label);
     if (auto* icon = qobject_cast<Icon*>(object))
@@ -223,10 +302,19 @@ QAccessibleInterface* kitAccessibleFactory(const QString&, QObject* object)
     if (auto* edit = qobject_cast<QLineEdit*>(object);
         edit && edit->objectName() != QLatin1String("qt_spinbox_lineedit"))
         return new LineEditAccessible(edit);
+    // Asked for the plain widget class only once no class below it has an interface of its own.
+    if (className == QLatin1String("QWidget") && object->isWidgetType())
+        return new KitWidgetAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 
 } // namespace
+
+void setAccessibleBesideParent(QWidget* child)
+{
+    installKitAccessibility();
+    child->setProperty(besideParentProperty, true);
+}
 
 void setAccessibleRole(QWidget* widget, QAccessible::Role role)
 {
