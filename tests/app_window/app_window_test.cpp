@@ -377,6 +377,17 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     if (!eventually([&] { return atspi.focusMoves() > 0; }, 2000)) {
         ASSERT_TRUE(keys.press(XDisplay::keyTab)) << "the window never took the keyboard";
     }
+    // What says it is focused: a field alone, never the frame, row or drawer around it as well.
+    const auto focusedObjects = [&] {
+        QStringList told;
+        const std::optional<Accessible> root = atspi.application(app.pid());
+        if (!root)
+            return told;
+        const auto focused = [&](const Accessible& node) { return atspi.hasState(node, AtspiClient::stateFocused); };
+        for (const Accessible& node : atspi.find(*root, focused, 20000))
+            told << atspi.roleName(node) + u' ' + atspi.name(node);
+        return told;
+    };
 
     // The settings' unlock password, first reached: the field is announced before its caret moves, and what
     // is typed is told as mask characters, one a key, never as the characters typed. Two are too few to
@@ -386,6 +397,7 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("设置")));
     ASSERT_TRUE(keys.tabTo(QStringLiteral("解锁密码")));
     ASSERT_EQ(atspi.roleName(*atspi.focused()), QStringLiteral("text")); // the field, not the check box
+    EXPECT_EQ(focusedObjects(), QStringList{QStringLiteral("text 解锁密码")});
     EXPECT_TRUE(keys.focusCameBeforeCaret());
     const std::size_t typedFrom = atspi.textEvents().size();
     ASSERT_TRUE(display.type(QStringLiteral("q7")));
@@ -407,6 +419,7 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("新时长（分钟）")));
     EXPECT_TRUE(keys.focusCameBeforeCaret());
+    EXPECT_EQ(focusedObjects(), QStringList{QStringLiteral("text 新时长（分钟）")});
     ASSERT_TRUE(keys.press(XDisplay::keyEscape));
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("编辑 5 分钟")));
 
@@ -417,6 +430,7 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     ASSERT_TRUE(keys.tabTo(QStringLiteral("添加规则")));
     ASSERT_TRUE(display.key(XDisplay::keySpace));
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("标题"))) << keys.focusedName().toStdString();
+    EXPECT_EQ(focusedObjects(), QStringList{QStringLiteral("text 标题")});
     const std::optional<Accessible> drawer = keys.focusedWithin(QStringLiteral("dialog"));
     ASSERT_TRUE(drawer) << "the drawer is no dialog";
     EXPECT_EQ(atspi.name(*drawer), QStringLiteral("添加定时"));
@@ -488,6 +502,7 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     ASSERT_TRUE(keys.tabTo(QStringLiteral("添加")));
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("网址 / 域名 / 关键字")));
+    EXPECT_EQ(focusedObjects(), QStringList{QStringLiteral("text 网址 / 域名 / 关键字")});
     ASSERT_TRUE(display.type(QStringLiteral("weibo.com")));
     ASSERT_TRUE(keys.tabTo(QStringLiteral("添加规则")));
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
