@@ -12,17 +12,55 @@
 
 #include <QAccessibleWidget>
 #include <QFocusFrame>
+#include <QHash>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 
 namespace tolvane {
 namespace {
 
-constexpr const char* besideParentProperty = "tolvaneAccessibleBesideParent";
+// The controls shown beside their parent (see setAccessibleBesideParent); few, so they are looked up here
+// instead of in every widget's properties each time a screen reader walks the tree.
+QSet<const QWidget*>& besideParent()
+{
+    static QSet<const QWidget*> widgets;
+    return widgets;
+}
 
 bool standsBesideParent(const QWidget* widget)
 {
-    return widget->property(besideParentProperty).toBool() && widget->parentWidget();
+    return besideParent().contains(widget) && widget->parentWidget();
+}
+
+// The controls that stand beside a child of `parent`, by that child, in their stacking order.
+QHash<const QWidget*, QList<QWidget*>> besideChildrenOf(const QWidget* parent)
+{
+    QHash<const QWidget*, QList<QWidget*>> beside;
+    for (const QWidget* widget : std::as_const(besideParent())) {
+        const QWidget* owner = widget->parentWidget();
+        if (owner && owner->parentWidget() == parent)
+            beside[owner];
+    }
+    for (auto it = beside.begin(); it != beside.end(); ++it) {
+        for (QObject* child : it.key()->children()) {
+            if (auto* widget = qobject_cast<QWidget*>(child); widget && besideParent().contains(widget))
+                it.value() << widget;
+        }
+    }
+    return beside;
+}
+
+// Whether `widget`'s accessible children differ from Qt's: it holds a control standing beside it, or a child
+// holding one.
+bool listsBesideControls(const QWidget* widget)
+{
+    for (const QWidget* beside : std::as_const(besideParent())) {
+        const QWidget* owner = beside->parentWidget();
+        if (owner && (owner == widget || owner->parentWidget() == widget))
+            return true;
+    }
+    return false;
 }
 
 // The children a screen reader sees, as Qt lists them (widgets, no windows, focus frames, menus or Qt's
@@ -39,15 +77,16 @@ QList<QWidget*> accessibleChildren(const QWidget* parent)
             return nullptr;
         return widget;
     };
+    const QHash<const QWidget*, QList<QWidget*>> beside = besideChildrenOf(parent);
     QList<QWidget*> children;
     for (QObject* object : parent->children()) {
         QWidget* child = listed(object);
         if (!child || standsBesideParent(child))
             continue;
         children << child;
-        for (QObject* inner : child->children()) {
-            if (QWidget* beside = listed(inner); beside && standsBesideParent(beside))
-                children << beside;
+        for (QWidget* control : beside.value(child)) {
+            if (listed(control))
+                children << control;
         }
     }
     return children;
@@ -78,10 +117,17 @@ public:
         return QAccessibleWidget::parent();
     }
 
-    int childCount() const override { return int(accessibleChildren(widget()).size()); }
+    int childCount() const override
+    {
+        if (!listsBesideControls(widget()))
+            return QAccessibleWidget::childCount();
+        return int(accessibleChildren(widget()).size());
+    }
 
     QAccessibleInterface* child(int index) const override
     {
+        if (!listsBesideControls(widget()))
+            return QAccessibleWidget::child(index);
         const QList<QWidget*> children = accessibleChildren(widget());
         return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index))
                                                      : nullptr;
@@ -89,6 +135,8 @@ public:
 
     int indexOfChild(const QAccessibleInterface* child) const override
     {
+        if (!listsBesideControls(widget()))
+            return QAccessibleWidget::indexOfChild(child);
         if (!child || !child->object() || !child->object()->isWidgetType())
             return -1;
         return int(accessibleChildren(widget()).indexOf(static_cast<QWidget*>(child->object())));
@@ -313,7 +361,10 @@ QAccessibleInterface* kitAccessibleFactory(const QString& className, QObject* ob
 void setAccessibleBesideParent(QWidget* child)
 {
     installKitAccessibility();
-    child->setProperty(besideParentProperty, true);
+    if (besideParent().contains(child))
+        return;
+    besideParent().insert(child);
+    QObject::connect(child, &QObject::destroyed, [child] { besideParent().remove(child); });
 }
 
 void setAccessibleRole(QWidget* widget, QAccessible::Role role)
