@@ -350,8 +350,11 @@ QAccessibleInterface* kitAccessibleFactory(const QString& className, QObject* ob
     if (auto* edit = qobject_cast<QLineEdit*>(object);
         edit && edit->objectName() != QLatin1String("qt_spinbox_lineedit"))
         return new LineEditAccessible(edit);
-    // Asked for the plain widget class only once no class below it has an interface of its own.
-    if (className == QLatin1String("QWidget") && object->isWidgetType())
+    // Asked for the plain widget class only once no class below it has an interface of its own; a widget of
+    // a class of our own only, since Qt makes the interface of a plain widget itself, and of one being
+    // destroyed (which by then is a plain widget), that it must not keep.
+    if (className == QLatin1String("QWidget") && object->isWidgetType() &&
+        object->metaObject() != &QWidget::staticMetaObject)
         return new KitWidgetAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
