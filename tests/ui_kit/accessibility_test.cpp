@@ -74,13 +74,15 @@ TEST(Accessibility, OnlyTheFieldHoldingTheFocusSaysItIsFocused)
     auto* field = new InputChrome;
     box->contentLayout()->addWidget(field);
     box->setFocusProxy(field); // a widget of a class of our own standing for the field, as a search box does
+    auto* standIn = stage.put(new QWidget, QPoint(20, 120), QSize(300, 40));
+    standIn->setFocusProxy(field);
     auto* layer = stage.put(new DrawerChrome(QStringLiteral("添加规则")), QPoint(20, 170), QSize(300, 80));
     auto* drawerField = new InputChrome;
     layer->contentLayout()->addWidget(drawerField);
     layer->setFocusProxy(drawerField);
     stage.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&stage));
-    for (QWidget* target : {static_cast<QWidget*>(box), static_cast<QWidget*>(layer)}) {
+    for (QWidget* target : {static_cast<QWidget*>(box), standIn, static_cast<QWidget*>(layer)}) {
         target->setFocus(Qt::TabFocusReason);
         QWidget* holder = QApplication::focusWidget();
         ASSERT_TRUE(holder == field->lineEdit() || holder == drawerField->lineEdit());

@@ -330,9 +330,19 @@ public:
     }
 };
 
+// A widget in its destructor must get no interface: the cache would keep it after the widget has gone (a
+// widget says it is destroyed before its last events, leaving and focus changes, which may ask for one). Qt's
+// own interfaces check the same flag, which QWidget gives out through this exported friend.
+bool beingDestroyed(QObject* object)
+{
+    return qt_qwidget_data(static_cast<QWidget*>(object))->in_destructor;
+}
+
 QAccessibleInterface* kitAccessibleFactory(const QString& className, QObject* object)
 {
-    if (const QVariant role = object->property(roleProperty); role.isValid() && object->isWidgetType())
+    if (!object->isWidgetType() || beingDestroyed(object))
+        return nullptr;
+    if (const QVariant role = object->property(roleProperty); role.isValid())
         return new KitWidgetAccessible(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
     if (auto* label = qobject_cast<TextLabel*>(object))
         return new TextLabelAccessible(label);
@@ -350,11 +360,8 @@ QAccessibleInterface* kitAccessibleFactory(const QString& className, QObject* ob
     if (auto* edit = qobject_cast<QLineEdit*>(object);
         edit && edit->objectName() != QLatin1String("qt_spinbox_lineedit"))
         return new LineEditAccessible(edit);
-    // Asked for the plain widget class only once no class below it has an interface of its own; a widget of
-    // a class of our own only, since Qt makes the interface of a plain widget itself, and of one being
-    // destroyed (which by then is a plain widget), that it must not keep.
-    if (className == QLatin1String("QWidget") && object->isWidgetType() &&
-        object->metaObject() != &QWidget::staticMetaObject)
+    // Asked for the plain widget class only once no class below it has an interface of its own.
+    if (className == QLatin1String("QWidget"))
         return new KitWidgetAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
