@@ -1259,6 +1259,17 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("编辑 7 分钟")));
     pause(2500);
     expectHeard({QStringLiteral("编辑 7 分钟")});
+    // From one option's 删除 to the next option's 编辑: the buttons are no part of the option's radio
+    // button, whose state would be read out first.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("删除 7 分钟")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyTab));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("编辑 10 分钟")));
+    pause(2000);
+    expectHeard({QStringLiteral("编辑 10 分钟")});
+    const QTime nextEditFrom = from;
+    const QTime nextEditUntil = now();
 
     // The theme toggle, pressed twice: each press heard by the theme the next one brings.
     ASSERT_TRUE(keys.tabTo(QStringLiteral("切换到亮色主题")));
@@ -1459,6 +1470,8 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     EXPECT_EQ(app.terminate(), 0);
     orca.stop();
     expectSpoken(orca, expected);
+    for (const QString& line : orca.spokenBetween(nextEditFrom, nextEditUntil))
+        EXPECT_FALSE(line.contains(QStringLiteral("not selected"))) << line.toStdString();
     static const QRegularExpression chosenState(QStringLiteral("(?<!not )\\b(selected|checked|pressed)\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
     for (const Chosen& c : chosen) {
