@@ -377,6 +377,17 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     if (!eventually([&] { return atspi.focusMoves() > 0; }, 2000)) {
         ASSERT_TRUE(keys.press(XDisplay::keyTab)) << "the window never took the keyboard";
     }
+    // What says it is focused: a field alone, never the frame, row or drawer around it as well.
+    const auto focusedObjects = [&] {
+        QStringList told;
+        const std::optional<Accessible> root = atspi.application(app.pid());
+        if (!root)
+            return told;
+        const auto focused = [&](const Accessible& node) { return atspi.hasState(node, AtspiClient::stateFocused); };
+        for (const Accessible& node : atspi.find(*root, focused, 20000))
+            told << atspi.roleName(node) + u' ' + atspi.name(node);
+        return told;
+    };
 
     // The settings' unlock password, first reached: the field is announced before its caret moves, and what
     // is typed is told as mask characters, one a key, never as the characters typed. Two are too few to
@@ -402,6 +413,7 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     EXPECT_EQ(selectionsOfField(), selectedOnEntry) << "leaving the field told of its dropped selection";
     ASSERT_TRUE(keys.tabTo(QStringLiteral("解锁密码")));
     ASSERT_EQ(atspi.roleName(*atspi.focused()), QStringLiteral("text")); // the field, not the check box
+    EXPECT_EQ(focusedObjects(), QStringList{QStringLiteral("text 解锁密码")});
     EXPECT_TRUE(keys.focusCameBeforeCaret());
     const std::size_t typedFrom = atspi.textEvents().size();
     ASSERT_TRUE(display.type(QStringLiteral("q7")));
@@ -423,6 +435,7 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("新时长（分钟）")));
     EXPECT_TRUE(keys.focusCameBeforeCaret());
+    EXPECT_EQ(focusedObjects(), QStringList{QStringLiteral("text 新时长（分钟）")});
     ASSERT_TRUE(keys.press(XDisplay::keyEscape));
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("编辑 5 分钟")));
 
@@ -433,6 +446,7 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     ASSERT_TRUE(keys.tabTo(QStringLiteral("添加规则")));
     ASSERT_TRUE(display.key(XDisplay::keySpace));
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("标题"))) << keys.focusedName().toStdString();
+    EXPECT_EQ(focusedObjects(), QStringList{QStringLiteral("text 标题")});
     const std::optional<Accessible> drawer = keys.focusedWithin(QStringLiteral("dialog"));
     ASSERT_TRUE(drawer) << "the drawer is no dialog";
     EXPECT_EQ(atspi.name(*drawer), QStringLiteral("添加定时"));
@@ -504,6 +518,7 @@ TEST_F(AppWindowTest, WithTheKeyboardAloneTypesAPasswordSchedulesStartsAddsARule
     ASSERT_TRUE(keys.tabTo(QStringLiteral("添加")));
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("网址 / 域名 / 关键字")));
+    EXPECT_EQ(focusedObjects(), QStringList{QStringLiteral("text 网址 / 域名 / 关键字")});
     ASSERT_TRUE(display.type(QStringLiteral("weibo.com")));
     ASSERT_TRUE(keys.tabTo(QStringLiteral("添加规则")));
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
@@ -1283,6 +1298,17 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("编辑 7 分钟")));
     pause(2500);
     expectHeard({QStringLiteral("编辑 7 分钟")});
+    // From one option's 删除 to the next option's 编辑: the buttons are no part of the option's radio
+    // button, whose state would be read out first.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("删除 7 分钟")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyTab));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("编辑 10 分钟")));
+    pause(2000);
+    expectHeard({QStringLiteral("编辑 10 分钟")});
+    const QTime nextEditFrom = from;
+    const QTime nextEditUntil = now();
 
     // The theme toggle, pressed twice: each press heard by the theme the next one brings.
     ASSERT_TRUE(keys.tabTo(QStringLiteral("切换到亮色主题")));
@@ -1498,6 +1524,8 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     EXPECT_EQ(app.terminate(), 0);
     orca.stop();
     expectSpoken(orca, expected);
+    for (const QString& line : orca.spokenBetween(nextEditFrom, nextEditUntil))
+        EXPECT_FALSE(line.contains(QStringLiteral("not selected"))) << line.toStdString();
     static const QRegularExpression chosenState(QStringLiteral("(?<!not )\\b(selected|checked|pressed)\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
     for (const Chosen& c : chosen) {

@@ -1,8 +1,10 @@
 #include "blocklist_window.h"
 #include "ui/blocklist/add_drawer.h"
+#include "ui/blocklist/blocklist_row.h"
 #include "ui/kit/field_box.h"
 #include "ui/kit/input_chrome.h"
 #include "ui/kit/keyboard_layer.h"
+#include "ui/kit/pooled_list.h"
 #include "ui/kit/preview_box.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/text_button.h"
@@ -190,6 +192,41 @@ TEST_F(AddDrawerTest, ApplicationRuleWithSuggestions)
     ASSERT_EQ(store->state().blocklist.apps.size(), 1u);
     EXPECT_EQ(store->state().blocklist.apps[0].name, QStringLiteral("微信"));
     EXPECT_EQ(store->state().blocklist.apps[0].processName, QStringLiteral("wechat"));
+}
+
+// A rule of the other type, added from the drawer, is not left out of sight: the list turns to the tab that
+// holds it, the new rule on top; the way back works alike.
+TEST_F(AddDrawerTest, TheListTurnsToTheTabOfTheRuleJustAdded)
+{
+    AppState state;
+    state.blocklist.websites = {WebsiteRule{QStringLiteral("w1"), QStringLiteral("weibo.com")}};
+    state.blocklist.apps = {AppRule{QStringLiteral("a1"), QStringLiteral("Steam"), QStringLiteral("steam")}};
+    open(state);
+    auto* tabs = find<SegmentedControl>(QStringLiteral("blocklistTabs"));
+    const auto firstRow = [this] {
+        auto* row = qobject_cast<BlocklistRow*>(find<PooledList>(QStringLiteral("ruleList"))->rowAt(0));
+        return row ? row->item().id() : QString();
+    };
+    ASSERT_EQ(tabs->value().toInt(), int(BlocklistTab::Websites));
+
+    ASSERT_TRUE(openDrawer());
+    chooseType(1);
+    type(edit("appNameField"), QStringLiteral("微信"));
+    type(edit("processNameField"), QStringLiteral("wechat"));
+    test::click(submitButton());
+    test::settle(root.get());
+    ASSERT_EQ(store->state().blocklist.apps.size(), 2u);
+    EXPECT_EQ(tabs->value().toInt(), int(BlocklistTab::Apps));
+    EXPECT_EQ(firstRow(), store->state().blocklist.apps.front().id);
+
+    ASSERT_TRUE(openDrawer());
+    chooseType(0);
+    type(edit("patternField"), QStringLiteral("zhihu.com"));
+    test::click(submitButton());
+    test::settle(root.get());
+    ASSERT_EQ(store->state().blocklist.websites.size(), 2u);
+    EXPECT_EQ(tabs->value().toInt(), int(BlocklistTab::Websites));
+    EXPECT_EQ(firstRow(), store->state().blocklist.websites.front().id);
 }
 
 TEST_F(AddDrawerTest, DuringASessionRulesAreAddedButExceptionsAreNot)

@@ -407,6 +407,38 @@ TEST_F(FocusIdleTest, ButtonsThatLookAlikeAreNamedByWhatTheyActOn)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(card->addChip())->role(), QAccessible::Button);
 }
 
+// A screen reader reaching an option's 编辑 or 删除 finds no radio button around it, whose "not selected" it
+// would read first: the buttons stand beside their option, just after it, in the order Tab takes them.
+TEST_F(FocusIdleTest, AnOptionsButtonsStandBesideItsRadioButtonNotInsideIt)
+{
+    makeView();
+    ASSERT_EQ(breaks()->options().size(), 3);
+    QAccessibleInterface* container = QAccessible::queryAccessibleInterface(breaks()->options()[0]->parentWidget());
+    ASSERT_NE(container, nullptr);
+    QStringList order;
+    for (int i = 0; i < container->childCount(); ++i) {
+        QAccessibleInterface* child = container->child(i);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(container->indexOfChild(child), i);
+        EXPECT_EQ(child->parent(), container);
+        order << child->text(QAccessible::Name);
+    }
+    EXPECT_EQ(order, (QStringList{"5 分钟", "编辑 5 分钟", "删除 5 分钟", "10 分钟", "编辑 10 分钟", "删除 10 分钟",
+                                  "15 分钟", "编辑 15 分钟", "删除 15 分钟"}));
+    for (DurationOption* option : breaks()->options()) {
+        QAccessibleInterface* radio = QAccessible::queryAccessibleInterface(option);
+        for (int i = 0; i < radio->childCount(); ++i)
+            EXPECT_NE(radio->child(i)->role(), QAccessible::Button)
+                << radio->child(i)->text(QAccessible::Name).toStdString();
+        for (QWidget* button :
+             {static_cast<QWidget*>(option->editButton()), static_cast<QWidget*>(option->removeButton())}) {
+            for (QAccessibleInterface* up = QAccessible::queryAccessibleInterface(button)->parent(); up;
+                 up = up->parent())
+                ASSERT_NE(up->role(), QAccessible::RadioButton);
+        }
+    }
+}
+
 // The lengths are one choice out of three: radio buttons, one Tab stop, moved by the arrows.
 TEST_F(FocusIdleTest, LengthChipsAreRadioButtonsMovedByTheArrows)
 {

@@ -20,10 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -59,6 +61,38 @@ TEST(Accessibility, TheModalScenesHaveNoUnnamedInteractiveControl)
         EXPECT_FALSE(test::accessibleTree(scene.get()).isEmpty());
         for (const test::AccessibleItem& item : test::unnamedInteractive(scene.get()))
             ADD_FAILURE() << test::describe(item).toStdString();
+    }
+}
+
+// Qt reports a widget focused while its focus proxy holds the focus; only the field itself may say so, not the
+// frame drawn around it nor a drawer or row standing for it, so a tool taking the first focused object finds
+// the field.
+TEST(Accessibility, OnlyTheFieldHoldingTheFocusSaysItIsFocused)
+{
+    test::Stage stage(AppTheme::Light, QSize(420, 260));
+    auto* box = stage.put(new FieldBox(QStringLiteral("标题")), QPoint(20, 20), QSize(300, 70));
+    auto* field = new InputChrome;
+    box->contentLayout()->addWidget(field);
+    box->setFocusProxy(field); // a widget of a class of our own standing for the field, as a search box does
+    auto* standIn = stage.put(new QWidget, QPoint(20, 120), QSize(300, 40));
+    standIn->setFocusProxy(field);
+    auto* layer = stage.put(new DrawerChrome(QStringLiteral("添加规则")), QPoint(20, 170), QSize(300, 80));
+    auto* drawerField = new InputChrome;
+    layer->contentLayout()->addWidget(drawerField);
+    layer->setFocusProxy(drawerField);
+    stage.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&stage));
+    for (QWidget* target : {static_cast<QWidget*>(box), standIn, static_cast<QWidget*>(layer)}) {
+        target->setFocus(Qt::TabFocusReason);
+        QWidget* holder = QApplication::focusWidget();
+        ASSERT_TRUE(holder == field->lineEdit() || holder == drawerField->lineEdit());
+        QStringList focused;
+        for (const test::AccessibleItem& item : test::accessibleTree(&stage)) {
+            if (item.state.focused)
+                focused << test::describe(item);
+        }
+        ASSERT_EQ(focused.size(), 1) << focused.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(holder)->state().focused);
     }
 }
 

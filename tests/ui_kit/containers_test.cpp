@@ -232,7 +232,9 @@ TEST(ToastView, GrowsWithItsTextThenWraps)
 
 // The shadow lies 24 points below the bubble (blur 36): none shows above it, it reaches well below it,
 // and the widget leaves it room to fade out.
-TEST(ToastView, TheShadowFallsTwentyFourPointsBelowTheBubble)
+// The shadow lies below the bubble and fades out on every side inside the widget, within the 18 points the
+// window leaves below the bubble, so no edge cuts it off.
+TEST(ToastView, TheShadowFallsBelowTheBubbleAndFadesOutOnEverySide)
 {
     QWidget root;
     new PaletteContext(&root, Palette::of(AppTheme::Dark)); // the darker shadow, easier to measure
@@ -242,11 +244,15 @@ TEST(ToastView, TheShadowFallsTwentyFourPointsBelowTheBubble)
     toast->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
     const QRect bubble = toast->bubbleRect();
     const int x = bubble.center().x();
-    const auto alphaAt = [&](int y) { return qAlpha(image.pixel(x, y)); };
-    EXPECT_EQ(alphaAt(bubble.top() - 2), 0);
-    EXPECT_GT(alphaAt(bubble.bottom() + 34), 8);
-    EXPECT_LE(alphaAt(image.height() - 1), 1); // faded out by the widget's edge
-    EXPECT_GE(image.height() - 1 - bubble.bottom(), 24 + 18);
+    const int y = bubble.center().y();
+    const auto alphaAt = [&](int px, int py) { return qAlpha(image.pixel(px, py)); };
+    EXPECT_GT(alphaAt(x, bubble.bottom() + 4), 8);
+    EXPECT_GT(alphaAt(x, bubble.bottom() + 4), alphaAt(x, bubble.top() - 4)); // more below than above
+    EXPECT_LE(alphaAt(x, 0), 1);
+    EXPECT_LE(alphaAt(x, image.height() - 1), 1);
+    EXPECT_LE(alphaAt(0, y), 1);
+    EXPECT_LE(alphaAt(image.width() - 1, y), 1);
+    EXPECT_LE(image.height() - 1 - bubble.bottom(), 18);
 }
 
 TEST(TextLabel, ShowsUserTextAsPlainText)

@@ -7,6 +7,7 @@
 #include "ui/kit/palette_context.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/text_button.h"
+#include "ui/kit/thin_scroll_bar.h"
 #include "ui/kit/toggle_switch.h"
 #include "ui_support/stage.h"
 #include "ui_support/widget_probe.h"
@@ -93,6 +94,26 @@ TEST(ToggleSwitch, DisabledIgnoresClicksAndIsHalfOpaque)
 SegmentedControl::Option option(const char* value, const QString& label)
 {
     return {QString::fromLatin1(value), label};
+}
+
+// The page's scroll bar is a thin lane in the theme: no arrow buttons (a click at either end pages, as beside
+// the handle), no track drawn, a handle as long as the part in view, in `border`.
+TEST(ThinScrollBar, AThinLaneWithoutArrowsAndAHandleInThePalette)
+{
+    for (const AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
+        test::Stage stage(theme, QSize(120, 260));
+        auto* bar = stage.put(new ThinScrollBar(Qt::Vertical), QPoint(20, 20), QSize(ThinScrollBar::extent, 200));
+        bar->setRange(0, 300);
+        bar->setPageStep(100);
+        EXPECT_EQ(bar->sizeHint().width(), 10);
+        EXPECT_EQ(stage.colorAt(bar, QPoint(5, 25)), stage.palette().border); // the handle: a quarter of the lane
+        EXPECT_EQ(stage.colorAt(bar, QPoint(5, 120)), stage.palette().bg);    // no track
+        EXPECT_EQ(stage.colorAt(bar, QPoint(0, 25)), stage.palette().bg);     // inset from the lane's sides
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(5, 197));
+        EXPECT_EQ(bar->value(), 100);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(5, 2));
+        EXPECT_EQ(bar->value(), 0);
+    }
 }
 
 TEST(SegmentedControl, ATapOnAnySegmentAsksForItsValue)

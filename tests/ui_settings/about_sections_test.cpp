@@ -194,6 +194,35 @@ TEST_F(AboutSectionsTest, ExportSwitchesAndButtons)
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已导入：偏好设置")));
 }
 
+// Each export switch is named by its section and described by the explanation beside it, as a settings row's
+// switch is; the explanation is not read again as a loose line.
+TEST_F(AboutSectionsTest, ExportSwitchesAreDescribedByTheirExplanations)
+{
+    auto store = makeStore();
+    openAbout(*store);
+    const struct {
+        const char* name;
+        const char* label;
+        const char* detail;
+    } rows[] = {{"settings", "偏好设置", "外观、通知、严格模式与拦截页文案"},
+                {"focusConfig", "专注配置", "番茄 / 单次时长与主题标签"},
+                {"blocklist", "黑名单", "网页与应用规则、分组、例外"},
+                {"schedules", "定时规则", "定时专注规则"},
+                {"stats", "统计数据", "拦截与专注记录，导入时合并而非覆盖"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QAccessibleInterface* toggle =
+            QAccessible::queryAccessibleInterface(find(QStringLiteral("export-") + QLatin1String(row.name)));
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_EQ(toggle->text(QAccessible::Name), QString::fromUtf8(row.label));
+        EXPECT_EQ(toggle->text(QAccessible::Description), QString::fromUtf8(row.detail));
+        bool loose = false;
+        for (TextLabel* line : find(QStringLiteral("section-") + QLatin1String(row.name))->findChildren<TextLabel*>())
+            loose = loose || (line->text() == QString::fromUtf8(row.detail) && !line->isToldWithControl());
+        EXPECT_FALSE(loose);
+    }
+}
+
 TEST_F(AboutSectionsTest, ImportThroughTheButtonKeepsTheLockedBlocklistUntilItIsUnlocked)
 {
     setPassword(QStringLiteral("secret"));

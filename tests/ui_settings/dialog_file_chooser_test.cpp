@@ -29,6 +29,7 @@ struct Shown {
     QStringList nameFilters;
     QString chosenFilter;
     QString fileName;
+    QString folder;
 };
 
 // Runs `answer` on the file dialog once it is shown modally, after moving it to `folder` when one is given;
@@ -51,7 +52,8 @@ void whenShown(Shown& shown, std::function<void(QFileDialog&, QLineEdit&)> answe
         });
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
-        shown = {dialog->nameFilters(), dialog->selectedNameFilter(), name->text()};
+        shown = {dialog->nameFilters(), dialog->selectedNameFilter(), name->text(),
+                 dialog->directory().canonicalPath()};
         // The panel reads a folder in the background; a name typed before it has (faster than a person
         // types) is not taken.
         auto* model = dialog->findChild<QFileSystemModel*>();
@@ -122,4 +124,32 @@ TEST(DialogFileChooser, CancellingEitherPanelGivesNothing)
               std::nullopt);
     whenShown(shown, escape);
     EXPECT_EQ(chooser.openFile(nullptr, QStringLiteral("导入配置"), filters), std::nullopt);
+}
+
+TEST(DialogFileChooser, ThePanelsOpenInTheHomeFolderThenWhereTheLastFileWas)
+{
+    QTemporaryDir home;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(home.isValid() && elsewhere.isValid());
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    DialogFileChooser chooser;
+    const auto escape = [](QFileDialog& dialog, QLineEdit&) { QTest::keyClick(&dialog, Qt::Key_Escape); };
+
+    Shown cancelled;
+    whenShown(cancelled, escape);
+    EXPECT_EQ(chooser.openFile(nullptr, QStringLiteral("导入配置"), filters), std::nullopt);
+    Shown exported;
+    whenShown(
+        exported, [](QFileDialog&, QLineEdit& name) { type(name, QStringLiteral("backup")); }, QDir(elsewhere.path()));
+    EXPECT_TRUE(chooser.saveFile(nullptr, QStringLiteral("导出配置"), QStringLiteral("a.tolvane"), filters));
+    Shown imported;
+    whenShown(imported, escape);
+    EXPECT_EQ(chooser.openFile(nullptr, QStringLiteral("导入配置"), filters), std::nullopt);
+    qputenv("HOME", savedHome);
+
+    const QString homeFolder = QDir(home.path()).canonicalPath();
+    EXPECT_EQ(cancelled.folder, homeFolder);
+    EXPECT_EQ(exported.folder, homeFolder); // a cancelled panel leaves the start where it was
+    EXPECT_EQ(imported.folder, QDir(elsewhere.path()).canonicalPath());
 }

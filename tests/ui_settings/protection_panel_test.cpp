@@ -1,3 +1,5 @@
+#include "platform/keychain_store.h"
+#include "protection/keychain_credential_store.h"
 #include "settings_view_fixture.h"
 #include "ui/kit/chip.h"
 #include "ui/kit/field_box.h"
@@ -10,12 +12,50 @@
 #include "ui_support/announcements.h"
 #include "ui_support/widget_probe.h"
 
+#include <condition_variable>
+#include <mutex>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTest>
 
 using namespace tolvane;
 
 namespace {
+
+// A secret store that holds no key and asks the user before it makes one, as a keyring prompt does: the write
+// waits until the test answers, and Cancel refuses it.
+class PromptingKeychain final : public KeychainStore {
+public:
+    struct Prompt {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool open = false;
+        bool answered = false;
+    };
+
+    explicit PromptingKeychain(std::shared_ptr<Prompt> prompt)
+        : m_prompt(std::move(prompt))
+    {
+    }
+
+    KeychainReply read(const QString&, const QString&) override { return KeychainReply::notFound(); }
+    KeychainReply write(const QString&, const QString&, const QByteArray&) override
+    {
+        std::unique_lock guard(m_prompt->lock);
+        m_prompt->open = true;
+        m_prompt->changed.notify_all();
+        m_prompt->changed.wait(guard, [this] { return m_prompt->answered; });
+        m_prompt->open = false;
+        return KeychainReply::failed(1, QStringLiteral("the user cancelled the prompt"));
+    }
+    KeychainReply remove(const QString&, const QString&) override { return KeychainReply::success(); }
+
+private:
+    std::shared_ptr<Prompt> m_prompt;
+};
 
 class ProtectionPanelTest : public test::SettingsViewTest {
 protected:
@@ -81,6 +121,70 @@ TEST_F(ProtectionPanelTest, StrictModeNeedsAPassword)
     // Off needs no password and is never refused outside a forced session.
     press(QStringLiteral("strictSwitch"));
     EXPECT_FALSE(store->state().settings.forcedFocus);
+}
+
+// While the keyring asks whether to keep the key, the password typed is not saved yet: strict mode waits for
+// it instead of claiming the field empty. Cancelled, the password goes into the private file unsealed, which
+// is said, and heard, before strict mode turns on.
+TEST_F(ProtectionPanelTest, StrictModeWaitsForAPasswordTheKeyringIsAskedAboutAndSaysWhereItIsKept)
+{
+    const QString file = home.file("home/.local/share/Tolvane/credentials.json");
+    auto prompt = std::make_shared<PromptingKeychain::Prompt>();
+    PasswordManager prompted(300, std::make_unique<CredentialStore>(
+                                      file, std::make_unique<KeychainCredentialStore>(
+                                                QStringLiteral("org.tolvane.app.credentials"), QStringLiteral("ada"),
+                                                std::make_unique<PromptingKeychain>(prompt))));
+    auto store = makeStore();
+    open(*store);
+    store->setPasswordManager(&prompted);
+    test::Announcements heard;
+
+    type(field(QStringLiteral("passwordField")), QStringLiteral("geheim"));
+    timers.advance(std::chrono::milliseconds(600));
+    {
+        std::unique_lock guard(prompt->lock);
+        ASSERT_TRUE(prompt->changed.wait_for(guard, std::chrono::seconds(10), [&] { return prompt->open; }));
+    }
+    press(QStringLiteral("strictSwitch"));
+    EXPECT_FALSE(store->state().settings.forcedFocus);
+    ASSERT_TRUE(shown(QStringLiteral("passError")));
+    EXPECT_EQ(find<TextLabel>(QStringLiteral("passError"))->sourceText(),
+              QStringLiteral("正在保存解锁密码，保存后即开启严格模式。"));
+
+    {
+        const std::lock_guard guard(prompt->lock);
+        prompt->answered = true;
+    }
+    prompt->changed.notify_all();
+    store->waitForPasswordWork();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store->state().settings.forcedFocus; }));
+    EXPECT_TRUE(store->hasPassword());
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(saved.readAll()).object().value(QStringLiteral("encrypted")), QJsonValue(false));
+    const QString notice = find<TextLabel>(QStringLiteral("passError"))->sourceText();
+    EXPECT_EQ(notice, QStringLiteral("系统钥匙环未能加密解锁密码：它的校验值未加密，保存在只有你能读取的文件 "
+                                     "~/.local/share/Tolvane/credentials.json 中。"));
+    EXPECT_TRUE(shown(QStringLiteral("passError")));
+    EXPECT_EQ(heard.heard(), (QStringList{"正在保存解锁密码，保存后即开启严格模式。", notice}));
+    EXPECT_NE(notice, QStringLiteral("请先在上方输入解锁密码，再开启严格模式。"));
+}
+
+// Whatever stands in the field, the refusal says what is missing, and each press is heard once.
+TEST_F(ProtectionPanelTest, StrictModeRefusedSaysWhatTheFieldLacksAndIsHeardEachTime)
+{
+    auto store = makeStore();
+    open(*store);
+    test::Announcements heard;
+    press(QStringLiteral("strictSwitch"));
+    press(QStringLiteral("strictSwitch"));
+    type(field(QStringLiteral("passwordField")), QStringLiteral("ab"));
+    finishPasswordWork(*store);
+    press(QStringLiteral("strictSwitch"));
+    EXPECT_FALSE(store->state().settings.forcedFocus);
+    EXPECT_EQ(heard.heard(),
+              (QStringList{"请先在上方输入解锁密码，再开启严格模式。", "请先在上方输入解锁密码，再开启严格模式。",
+                           "解锁密码至少 4 个字符，补足后再开启严格模式。"}));
 }
 
 TEST_F(ProtectionPanelTest, PasswordDraftNotices)

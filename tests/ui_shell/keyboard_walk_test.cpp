@@ -9,6 +9,7 @@
 #include "ui/shell/sidebar.h"
 #include "ui/shell/status_bar.h"
 #include "ui_support/accessibility_walk.h"
+#include "ui_support/announcements.h"
 #include "ui_support/widget_probe.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace tolvane;
@@ -481,6 +483,30 @@ TEST_F(KeyboardWalkTest, TheWindowOpensWithTheRingOnTheScreensFirstControl)
         EXPECT_EQ(nameOf(focused), QString::fromUtf8(c.first));
         EXPECT_EQ(FocusRing::shownAround(window.get()), focused);
     }
+}
+
+// Strict mode refused for want of a password is seen and heard: at the narrowest window the line below the
+// switch is scrolled into view with the switch, and each press is told once.
+TEST_F(KeyboardWalkTest, StrictModeRefusedShowsAndTellsWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ViewID::Settings));
+    window->resize(900, 620);
+    test::settle(window.get());
+    ASSERT_TRUE(tabTo(QStringLiteral("开启严格模式")));
+    QWidget* toggle = QApplication::focusWidget();
+    test::Announcements heard;
+    key(Qt::Key_Space);
+    EXPECT_FALSE(store->state().settings.forcedFocus);
+    auto* line = window->findChild<QWidget*>(QStringLiteral("passError"));
+    ASSERT_TRUE(line && line->isVisible());
+    QWidget* viewport = window->root().scrollArea()->viewport();
+    const auto inView = [viewport](const QWidget* widget) {
+        return viewport->rect().contains(QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()));
+    };
+    EXPECT_TRUE(inView(line));
+    EXPECT_TRUE(inView(toggle));
+    key(Qt::Key_Space);
+    EXPECT_EQ(heard.heard(), QStringList(2, QStringLiteral("请先在上方输入解锁密码，再开启严格模式。")));
 }
 
 TEST_F(KeyboardWalkTest, TheWallTakesTheKeysFromAFocusedSettingsField)

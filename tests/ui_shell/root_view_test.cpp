@@ -369,6 +369,27 @@ TEST_F(RootViewTest, LayersStackToastThenWallThenModal)
     EXPECT_LE(std::abs(bubble.center().x() - root().width() / 2), 1);
 }
 
+// The shadow fades out before the window's edge: nothing of it reaches the bottom row, as a shadow cut off
+// there would as a band.
+TEST_F(RootViewTest, TheToastShadowFadesOutAboveTheWindowEdge)
+{
+    for (const AppTheme theme : {AppTheme::Dark, AppTheme::Light}) {
+        store->setTheme(theme);
+        store->showToast(QStringLiteral("已保存"));
+        test::settle(window.get());
+        ASSERT_TRUE(root().toastView()->isVisible());
+        const QRect bubble = root().toastView()->bubbleRect().translated(root().toastView()->pos());
+        const QImage image = root().grab().toImage();
+        const int bottom = root().height() - 1;
+        const QColor clear = image.pixelColor(bubble.left() - 40, bottom);
+        for (int x = bubble.left() - 12; x <= bubble.right() + 12; ++x)
+            ASSERT_EQ(image.pixelColor(x, bottom), clear) << "x " << x;
+        // There is a shadow, below the bubble.
+        EXPECT_NE(image.pixelColor(bubble.center().x(), bubble.bottom() + 4),
+                  image.pixelColor(bubble.left() - 40, bubble.bottom() + 4));
+    }
+}
+
 TEST_F(RootViewTest, TheTemporaryReleaseClosesTheWallAndConfirms)
 {
     store->openWall(QStringLiteral("Game"), BlockKind::App);

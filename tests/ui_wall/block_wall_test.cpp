@@ -270,6 +270,24 @@ TEST_F(BlockWallTest, AWaitingTimeKeepsConfirmationOffUntilItIsOver)
     EXPECT_TRUE(visible("wallActions"));
 }
 
+// The reason field stands on the figures' axis, as wide as they are, whatever the window's width.
+TEST_F(BlockWallTest, TheReasonFieldLinesUpWithTheFiguresAboveIt)
+{
+    show(AppState(), {QStringLiteral("www.bilibili.com"), BlockKind::Website});
+    ASSERT_NO_FATAL_FAILURE(press("releaseButton"));
+    for (const QSize size : {QSize(900, 620), QSize(1180, 780), QSize(1400, 900)}) {
+        root->resize(size);
+        test::settle(root.get());
+        const auto frame = [&](QWidget* widget) {
+            return QRect(widget->mapTo(root.get(), QPoint(0, 0)), widget->size());
+        };
+        const QRect figures = frame(find("wallTelemetry"));
+        const QRect reason = frame(find("reasonField")->parentWidget());
+        EXPECT_EQ(reason.left(), figures.left()) << size.width();
+        EXPECT_EQ(reason.width(), figures.width()) << size.width();
+    }
+}
+
 // Each picture of the wall, in both themes (kept with TOLVANE_TEST_GRABS), and what it must show: the
 // title and the blocked target, the backdrop in the theme's background away from the glow, the part of
 // the state on screen whole, and nothing cut.

@@ -175,13 +175,13 @@ CredentialStore::LoadResult CredentialStore::load() const
     return {std::move(credentials), std::nullopt};
 }
 
-std::optional<CredentialStoreFailure> CredentialStore::save(const Credentials& credentials) const
+std::optional<CredentialStoreFailure> CredentialStore::save(const Credentials& credentials, bool* sealed) const
 {
     Envelope envelope;
     if (m_keychain && m_keychain->isAvailable()) {
         const QByteArray compact = writeJson(credentials.toJson(), JsonStyle{.pretty = false});
-        const KeychainCredentialStore::Sealed sealed = m_keychain->seal(compact);
-        if (const auto* bytes = std::get_if<QByteArray>(&sealed)) {
+        const KeychainCredentialStore::Sealed box = m_keychain->seal(compact);
+        if (const auto* bytes = std::get_if<QByteArray>(&box)) {
             envelope.encrypted = true;
             envelope.payload = QString::fromLatin1(bytes->toBase64());
         }
@@ -196,6 +196,8 @@ std::optional<CredentialStoreFailure> CredentialStore::save(const Credentials& c
         return failure(CredentialStoreError::WriteFailed, QStringLiteral("cannot create the folder %1").arg(folder));
     if (std::optional<QString> error = PrivateFile::write(m_filePath, bytes))
         return failure(CredentialStoreError::WriteFailed, *error);
+    if (sealed)
+        *sealed = envelope.encrypted;
     return std::nullopt;
 }
 

@@ -61,8 +61,9 @@ public:
     CredentialStore& operator=(const CredentialStore&) = delete;
 
     LoadResult load() const;
-    // The plain form is written when sealing fails; only a failure to write the file is reported.
-    std::optional<CredentialStoreFailure> save(const Credentials& credentials) const;
+    // The plain form is written when sealing fails; only a failure to write the file is reported. After a
+    // write, `sealed` (when given) says which form the file holds.
+    std::optional<CredentialStoreFailure> save(const Credentials& credentials, bool* sealed = nullptr) const;
     // A missing file is no failure. The keychain key stays.
     std::optional<CredentialStoreFailure> clear() const;
     // Creates the key when none exists.

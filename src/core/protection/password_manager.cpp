@@ -41,6 +41,17 @@ bool PasswordManager::loadFailed() const
     return m_loadFailed;
 }
 
+bool PasswordManager::isKeptPlain() const
+{
+    const std::lock_guard guard(m_mutex);
+    return m_keptPlain;
+}
+
+QString PasswordManager::credentialsFile() const
+{
+    return m_store ? m_store->filePath() : QString();
+}
+
 bool PasswordManager::retryLoad()
 {
     const std::lock_guard writing(m_writeMutex);
@@ -75,11 +86,14 @@ bool PasswordManager::persist(const QString& salt, const QString& hash)
 {
     if (!m_store)
         return true;
-    if (std::optional<CredentialStoreFailure> failure = m_store->save(Credentials{salt, hash})) {
+    bool sealed = false;
+    if (std::optional<CredentialStoreFailure> failure = m_store->save(Credentials{salt, hash}, &sealed)) {
         if (m_log)
             m_log->error(QStringLiteral("could not save the credentials"), failure->description());
         return false;
     }
+    const std::lock_guard guard(m_mutex);
+    m_keptPlain = !sealed;
     return true;
 }
 
@@ -167,6 +181,7 @@ bool PasswordManager::clearPassword()
     m_salt.reset();
     m_hash.reset();
     m_loadFailed = false;
+    m_keptPlain = false;
     m_session.lock();
     return true;
 }

@@ -35,6 +35,10 @@ public:
 
     bool isSet() const;
     bool loadFailed() const;
+    // Whether the password saved last was written in the plain form (the secret store refused to seal it),
+    // and where: the credentials file, private to the user.
+    bool isKeptPlain() const;
+    QString credentialsFile() const;
     // After a failed load (a keyring that answered late or was locked), reads the credentials again.
     // True when they are known now; a failure stays logged once, from the construction.
     bool retryLoad();
@@ -83,6 +87,7 @@ private:
     Log* const m_log;
     UnlockSession m_session;
     bool m_loadFailed = false;
+    bool m_keptPlain = false;
 };
 
 } // namespace tolvane

@@ -238,6 +238,12 @@ public:
     // refused while Settings::strictModeNeedsPassword holds.
     void setUnlockPassword(const QString& typed);
     bool hasPassword() const;
+    // An edit of the password is waiting for its pause or being saved: hasPassword() still tells the
+    // password before it. passwordChanged follows once it is through.
+    bool passwordSaving() const;
+    // The credentials file, when the password set is kept there in the plain form because the secret
+    // store refused to seal it.
+    std::optional<QString> plainPasswordFile() const;
     bool blacklistLocked() const;
     // Refused without a check while the attempt tracker cools down (see unlockCooldownText()) or while
     // the credentials cannot be read; the answer, on the main thread and never inside the call, says which.
@@ -339,6 +345,7 @@ private:
     HelperInstaller* m_helper = nullptr;
     std::unique_ptr<Timer> m_passwordTimer;
     std::optional<QString> m_pendingPassword;
+    int m_passwordSaves = 0; // started on the worker, their outcome not yet back
     std::unique_ptr<QThreadPool> m_passwordWorker;
     std::shared_ptr<std::atomic<quint64>> m_passwordGeneration;
 };

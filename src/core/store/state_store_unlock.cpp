@@ -249,9 +249,15 @@ void StateStore::applyPendingPassword()
     PasswordManager* manager = m_passwordManager;
     const auto generation = m_passwordGeneration;
     const quint64 mine = ++*generation;
+    ++m_passwordSaves;
     m_passwordWorker->start([this, manager, generation, mine, text] {
+        // A later edit replaced this one: only its count is given back.
+        const auto replaced = [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { --m_passwordSaves; }, Qt::QueuedConnection);
+        };
         if (*generation != mine)
-            return; // a later edit replaced this one
+            return replaced();
         bool saved = false;
         if (text.isEmpty()) {
             saved = manager->clearPassword();
@@ -260,12 +266,13 @@ void StateStore::applyPendingPassword()
             const std::optional<QString> hash = PasswordHash::hash(text, salt);
             saved = hash && *generation == mine && manager->adopt(salt, *hash);
             if (*generation != mine)
-                return;
+                return replaced();
         }
         const bool cleared = text.isEmpty();
         QMetaObject::invokeMethod(
             this,
             [this, saved, cleared] {
+                --m_passwordSaves;
                 if (!saved)
                     showToast(cleared ? QStringLiteral("解锁密码未能清除") : QStringLiteral("解锁密码未能保存"));
                 Q_EMIT passwordChanged();
@@ -289,6 +296,18 @@ void StateStore::finishPasswordWork()
 bool StateStore::hasPassword() const
 {
     return m_passwordManager && m_passwordManager->isSet();
+}
+
+bool StateStore::passwordSaving() const
+{
+    return m_pendingPassword.has_value() || m_passwordSaves > 0;
+}
+
+std::optional<QString> StateStore::plainPasswordFile() const
+{
+    if (!m_passwordManager || !m_passwordManager->isSet() || !m_passwordManager->isKeptPlain())
+        return std::nullopt;
+    return m_passwordManager->credentialsFile();
 }
 
 bool StateStore::blacklistLocked() const

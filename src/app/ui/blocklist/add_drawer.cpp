@@ -295,6 +295,7 @@ void AddDrawer::submit()
     m_store.addBlocklistItem(*item);
     if (dropsExceptions)
         m_store.showToast(QStringLiteral("已添加黑名单规则 · 专注进行中，例外未添加"));
+    Q_EMIT added(m_form.tab);
     m_onClose();
 }
 

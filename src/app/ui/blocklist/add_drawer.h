@@ -29,6 +29,10 @@ public:
     const AddRuleForm& form() const { return m_form; }
     void submit();
 
+Q_SIGNALS:
+    // A rule of the list `tab` was added, just before the drawer asks to close.
+    void added(tolvane::BlocklistTab tab);
+
 protected:
     void showEvent(QShowEvent* event) override;
 

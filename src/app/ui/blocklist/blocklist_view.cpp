@@ -181,6 +181,8 @@ BlocklistView::BlocklistView(StateStore& store, QWidget* parent)
     m_addDrawer = drawerOverlay(this, [this] {
         auto* drawer = new AddDrawer(m_store, m_tab, [this] { m_addDrawer->setPresented(false); });
         drawer->setObjectName(QStringLiteral("addDrawer"));
+        // The list shows the tab that holds the new rule, at its top.
+        connect(drawer, &AddDrawer::added, this, &BlocklistView::setTab);
         return drawer;
     });
     m_quickDrawer = drawerOverlay(this, [this] {

@@ -40,6 +40,9 @@ DurationOption::DurationOption(QWidget* parent)
     m_edit->setToolTip(QStringLiteral("编辑"));
     m_remove->setObjectName(QStringLiteral("durationRemove"));
     m_remove->setToolTip(QStringLiteral("删除"));
+    // Drawn inside the option but no part of the choice: a screen reader reaching them hears no "selected".
+    setAccessibleBesideParent(m_edit);
+    setAccessibleBesideParent(m_remove);
     auto* unit = new TextLabel(QStringLiteral("分钟"), Typo::hint(), PaletteColor(&Palette::muted), this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 6, 0);

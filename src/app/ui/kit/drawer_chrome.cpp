@@ -5,6 +5,7 @@
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/thin_scroll_bar.h"
 #include "ui/kit/typo.h"
 
 #include <QHBoxLayout>
@@ -84,6 +85,7 @@ DrawerChrome::DrawerChrome(const QString& title, const std::optional<QString>& s
     m_scroll->setFocusPolicy(Qt::NoFocus); // the controls in the body take the focus, not its frame
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ThinScrollBar::install(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
 

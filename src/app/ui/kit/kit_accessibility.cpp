@@ -11,15 +11,142 @@
 #include "ui/kit/toast_view.h"
 
 #include <QAccessibleWidget>
+#include <QFocusFrame>
+#include <QHash>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSet>
 
 namespace tolvane {
 namespace {
 
-class KitButtonAccessible : public QAccessibleWidget {
+// The controls shown beside their parent (see setAccessibleBesideParent); few, so they are looked up here
+// instead of in every widget's properties each time a screen reader walks the tree.
+QSet<const QWidget*>& besideParent()
+{
+    static QSet<const QWidget*> widgets;
+    return widgets;
+}
+
+bool standsBesideParent(const QWidget* widget)
+{
+    return besideParent().contains(widget) && widget->parentWidget();
+}
+
+// The controls that stand beside a child of `parent`, by that child, in their stacking order.
+QHash<const QWidget*, QList<QWidget*>> besideChildrenOf(const QWidget* parent)
+{
+    QHash<const QWidget*, QList<QWidget*>> beside;
+    for (const QWidget* widget : std::as_const(besideParent())) {
+        const QWidget* owner = widget->parentWidget();
+        if (owner && owner->parentWidget() == parent)
+            beside[owner];
+    }
+    for (auto it = beside.begin(); it != beside.end(); ++it) {
+        for (QObject* child : it.key()->children()) {
+            if (auto* widget = qobject_cast<QWidget*>(child); widget && besideParent().contains(widget))
+                it.value() << widget;
+        }
+    }
+    return beside;
+}
+
+// Whether `widget`'s accessible children differ from Qt's: it holds a control standing beside it, or a child
+// holding one.
+bool listsBesideControls(const QWidget* widget)
+{
+    for (const QWidget* beside : std::as_const(besideParent())) {
+        const QWidget* owner = beside->parentWidget();
+        if (owner && (owner == widget || owner->parentWidget() == widget))
+            return true;
+    }
+    return false;
+}
+
+// The children a screen reader sees, as Qt lists them (widgets, no windows, focus frames, menus or Qt's
+// inner parts), but each child standing beside its parent listed after that parent instead of inside it.
+QList<QWidget*> accessibleChildren(const QWidget* parent)
+{
+    const auto listed = [](QObject* object) -> QWidget* {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget || widget->isWindow() || qobject_cast<QFocusFrame*>(widget) || qobject_cast<QMenu*>(widget))
+            return nullptr;
+        const QString name = widget->objectName();
+        if (name == QLatin1String("qt_rubberband") || name == QLatin1String("qt_qmainwindow_extended_splitter") ||
+            name == QLatin1String("qt_spinbox_lineedit"))
+            return nullptr;
+        return widget;
+    };
+    const QHash<const QWidget*, QList<QWidget*>> beside = besideChildrenOf(parent);
+    QList<QWidget*> children;
+    for (QObject* object : parent->children()) {
+        QWidget* child = listed(object);
+        if (!child || standsBesideParent(child))
+            continue;
+        children << child;
+        for (QWidget* control : beside.value(child)) {
+            if (listed(control))
+                children << control;
+        }
+    }
+    return children;
+}
+
+// Qt reports a widget focused while its focus proxy has the focus: a field's frame would say "focused" with
+// the field, and a tool taking the first focused object would land on the unnamed frame. Only the widget
+// that holds the focus itself says so.
+class KitWidgetAccessible : public QAccessibleWidget {
+public:
+    explicit KitWidgetAccessible(QWidget* widget, QAccessible::Role role = QAccessible::Client)
+        : QAccessibleWidget(widget, role)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (widget()->focusProxy())
+            state.focused = false;
+        return state;
+    }
+
+    QAccessibleInterface* parent() const override
+    {
+        if (standsBesideParent(widget()))
+            return QAccessible::queryAccessibleInterface(widget()->parentWidget()->parentWidget());
+        return QAccessibleWidget::parent();
+    }
+
+    int childCount() const override
+    {
+        if (!listsBesideControls(widget()))
+            return QAccessibleWidget::childCount();
+        return int(accessibleChildren(widget()).size());
+    }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        if (!listsBesideControls(widget()))
+            return QAccessibleWidget::child(index);
+        const QList<QWidget*> children = accessibleChildren(widget());
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index))
+                                                     : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!listsBesideControls(widget()))
+            return QAccessibleWidget::indexOfChild(child);
+        if (!child || !child->object() || !child->object()->isWidgetType())
+            return -1;
+        return int(accessibleChildren(widget()).indexOf(static_cast<QWidget*>(child->object())));
+    }
+};
+
+class KitButtonAccessible : public KitWidgetAccessible {
 public:
     explicit KitButtonAccessible(KitButton* button)
-        : QAccessibleWidget(button, button->accessibleRole())
+        : KitWidgetAccessible(button, button->accessibleRole())
     {
     }
 
@@ -29,7 +156,7 @@ public:
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = KitWidgetAccessible::state();
         if (button()->isDown())
             state.pressed = true;
         button()->addAccessibleState(state);
@@ -43,7 +170,7 @@ public:
         // Qt falls back to the tooltip as it is, markup included.
         if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty())
             return shownToolTipText(widget()->toolTip());
-        return QAccessibleWidget::text(t);
+        return KitWidgetAccessible::text(t);
     }
 
     QStringList actionNames() const override
@@ -69,10 +196,10 @@ public:
 
 // A clickable settings row is a button named by its title; an inert one is a plain grouping without a name of
 // its own, as its trailing control is named by the title already and would be announced twice.
-class SettingsRowAccessible : public QAccessibleWidget {
+class SettingsRowAccessible : public KitWidgetAccessible {
 public:
     explicit SettingsRowAccessible(SettingsRow* row)
-        : QAccessibleWidget(row, QAccessible::Grouping)
+        : KitWidgetAccessible(row, QAccessible::Grouping)
     {
     }
 
@@ -109,10 +236,10 @@ public:
 
 // A layer that covers the window is a dialog named by its title, so a screen reader announces it when the
 // focus moves in.
-class KeyboardLayerAccessible : public QAccessibleWidget {
+class KeyboardLayerAccessible : public KitWidgetAccessible {
 public:
     explicit KeyboardLayerAccessible(KeyboardLayer* layer)
-        : QAccessibleWidget(layer, QAccessible::Dialog)
+        : KitWidgetAccessible(layer, QAccessible::Dialog)
     {
     }
 
@@ -129,7 +256,7 @@ public:
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = KitWidgetAccessible::state();
         state.modal = layer()->isHolding();
         return state;
     }
@@ -203,10 +330,20 @@ public:
     }
 };
 
-QAccessibleInterface* kitAccessibleFactory(const QString&, QObject* object)
+// A widget in its destructor must get no interface: the cache would keep it after the widget has gone (a
+// widget says it is destroyed before its last events, leaving and focus changes, which may ask for one). Qt's
+// own interfaces check the same flag, which QWidget gives out through this exported friend.
+bool beingDestroyed(QObject* object)
 {
-    if (const QVariant role = object->property(roleProperty); role.isValid() && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
+    return qt_qwidget_data(static_cast<QWidget*>(object))->in_destructor;
+}
+
+QAccessibleInterface* kitAccessibleFactory(const QString& className, QObject* object)
+{
+    if (!object->isWidgetType() || beingDestroyed(object))
+        return nullptr;
+    if (const QVariant role = object->property(roleProperty); role.isValid())
+        return new KitWidgetAccessible(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
     if (auto* label = qobject_cast<TextLabel*>(object))
         return new TextLabelAccessible(label);
     if (auto* icon = qobject_cast<Icon*>(object))
@@ -223,10 +360,22 @@ QAccessibleInterface* kitAccessibleFactory(const QString&, QObject* object)
     if (auto* edit = qobject_cast<QLineEdit*>(object);
         edit && edit->objectName() != QLatin1String("qt_spinbox_lineedit"))
         return new LineEditAccessible(edit);
+    // Asked for the plain widget class only once no class below it has an interface of its own.
+    if (className == QLatin1String("QWidget"))
+        return new KitWidgetAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 
 } // namespace
+
+void setAccessibleBesideParent(QWidget* child)
+{
+    installKitAccessibility();
+    if (besideParent().contains(child))
+        return;
+    besideParent().insert(child);
+    QObject::connect(child, &QObject::destroyed, [child] { besideParent().remove(child); });
+}
 
 void setAccessibleRole(QWidget* widget, QAccessible::Role role)
 {

@@ -17,6 +17,11 @@ void installKitAccessibility();
 // Gives a plain widget an accessible role of its own (a status bar, a line of text). Call it before anything
 // asks for the widget's accessible interface, in its constructor.
 void setAccessibleRole(QWidget* widget, QAccessible::Role role);
+// Shows a kit control to screen readers beside its parent, just after it, instead of inside it: a button
+// drawn inside another control but no part of it (a chip's remove button inside a radio button, whose
+// state would be read out before the button's). Both must be kit controls, inside a kit control or a plain
+// widget.
+void setAccessibleBesideParent(QWidget* child);
 // Set the accessible name or description only when it differs: Qt tells a screen reader of every call.
 void updateAccessibleName(QWidget* widget, const QString& name);
 void updateAccessibleDescription(QWidget* widget, const QString& description);

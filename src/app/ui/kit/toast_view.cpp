@@ -18,8 +18,10 @@ namespace tolvane {
 namespace {
 constexpr int toastPadX = 16;
 constexpr int toastPadY = 10;
-constexpr int shadowBlur = 36;
-constexpr int shadowOffsetY = 24;
+// The bubble stands 18 px above the window's bottom edge: a shadow reaching further down is cut off there
+// as a flat band, so it spreads 12 px around a bubble moved 6 px down, fading out on every side.
+constexpr int shadowBlur = 24;
+constexpr int shadowOffsetY = 6;
 
 const QFont& toastFont()
 {
@@ -77,7 +79,7 @@ void ToastView::hideEvent(QHideEvent* event)
 
 QMargins ToastView::shadowMargins()
 {
-    return {shadowBlur / 2, shadowBlur / 4, shadowBlur / 2, shadowOffsetY + shadowBlur / 2};
+    return {shadowBlur / 2, shadowBlur / 2 - shadowOffsetY, shadowBlur / 2, shadowOffsetY + shadowBlur / 2};
 }
 
 QSizeF ToastView::textSize() const

@@ -44,7 +44,10 @@ DataSection::DataSection(StateStore& store, ConfigurationFiles& files, QWidget* 
         content->addStretch(1);
         auto* toggle = new ToggleSwitch(true, row);
         toggle->setObjectName(QStringLiteral("export-") + storedValue(section));
+        // Described by the explanation beside it, as a settings row's control is; the line is not read twice.
         toggle->setAccessibleName(label(section));
+        toggle->setAccessibleDescription(detail(section));
+        detailText->setToldWithControl(true);
         content->addWidget(toggle);
         connect(toggle, &ToggleSwitch::changeRequested, this, [this, section](bool on) {
             if (on)

@@ -1,5 +1,8 @@
 #include "ui/settings/protection_panel.h"
 
+#include "base/text.h"
+#include "protection/password_constants.h"
+#include "protection/password_hash.h"
 #include "store/state_store.h"
 #include "ui/kit/announcement.h"
 #include "ui/kit/chip.h"
@@ -20,9 +23,12 @@
 #include <algorithm>
 #include <array>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -75,6 +81,15 @@ QHBoxLayout* switchRow(QWidget* row)
     return layout;
 }
 
+// The credentials file as a user reads it: under the home folder as "~/…".
+QString shownPath(const QString& path)
+{
+    const QString home = QDir::homePath();
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QStringLiteral("~") + path.mid(home.size());
+    return path;
+}
+
 void enableField(NumberField* field, bool enabled)
 {
     field->setChromeEnabled(enabled);
@@ -116,7 +131,10 @@ ProtectionPanel::ProtectionPanel(StateStore& store, QWidget* parent)
     m_passErrorLine = SettingsWidgets::hintLine(QString(), PaletteColor(&Palette::danger), this);
     m_passErrorLine->setObjectName(QStringLiteral("passError"));
     m_passErrorLine->setContentsMargins(0, 8, 0, 0);
+    Announcement::mark(m_passErrorLine);
+    m_passErrorLine->hide();
     column->addWidget(m_passErrorLine);
+    connect(&m_store, &StateStore::passwordChanged, this, &ProtectionPanel::passwordSaved);
 
     buildPassword();
     buildBlocklistLock();
@@ -277,17 +295,47 @@ void ProtectionPanel::toggleForced(bool on)
 {
     if (SettingsTexts::strictLocked(m_store.state()))
         return;
+    m_strictAwaitsPassword = false;
+    const QString typed = m_password->text();
     if (on && !m_store.hasPassword()) {
-        setPassError(QStringLiteral("请先在上方输入解锁密码，再开启严格模式。"));
+        // The field shows what was typed: never claim it is empty.
+        if (typed.isEmpty()) {
+            setPassError(QStringLiteral("请先在上方输入解锁密码，再开启严格模式。"));
+        } else if (m_store.passwordSaving()) {
+            m_strictAwaitsPassword = true;
+            setPassError(QStringLiteral("正在保存解锁密码，保存后即开启严格模式。"), true);
+        } else if (graphemeCount(PasswordHash::typedText(typed)) < PasswordConstants::minLength) {
+            setPassError(
+                QStringLiteral("解锁密码至少 %1 个字符，补足后再开启严格模式。").arg(PasswordConstants::minLength));
+        } else {
+            setPassError(QStringLiteral("解锁密码未能保存，暂不能开启严格模式。"));
+        }
         return;
     }
-    setPassError(QString());
+    // Turned on over a password the secret store would not seal, strict mode first says where it is kept.
+    const std::optional<QString> plainFile = on ? m_store.plainPasswordFile() : std::nullopt;
+    if (plainFile)
+        setPassError(QStringLiteral("系统钥匙环未能加密解锁密码：它的校验值未加密，保存在只有你能读取的文件 %1 中。")
+                         .arg(shownPath(*plainFile)),
+                     true);
+    else
+        setPassError(QString());
     m_store.setSettings([on](Settings& s) { s.forcedFocus = on; });
+}
+
+void ProtectionPanel::passwordSaved()
+{
+    if (!m_strictAwaitsPassword)
+        return;
+    if (m_store.passwordSaving())
+        return; // another edit of it is on its way
+    toggleForced(true);
 }
 
 void ProtectionPanel::passwordEdited(const QString& text)
 {
     m_passwordEdited = true;
+    m_strictAwaitsPassword = false;
     m_store.setUnlockPassword(text);
     setPassError(QString());
 }
@@ -308,16 +356,39 @@ void ProtectionPanel::toggleMechanism(UnlockMechanism mechanism)
     m_store.setSettings([policy](Settings& s) { s.unlockPolicy = policy; });
 }
 
-void ProtectionPanel::setPassError(const QString& text)
+void ProtectionPanel::setPassError(const QString& text, bool note)
 {
+    const bool shown = m_passErrorLine->isVisible();
     m_passError = text;
+    m_passNote = note;
     refresh();
+    if (text.isEmpty())
+        return;
+    // A line that appears is told by itself; one already there is told again with its new words, or the
+    // same refusal once more.
+    if (shown)
+        Announcement::repeat(m_passErrorLine);
+    revealPassLine();
+}
+
+// The line lies below the switch, which the focus keeps in view: the page scrolls on to show the line too.
+void ProtectionPanel::revealPassLine()
+{
+    if (!m_passErrorLine->isVisible())
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        auto* scroll = qobject_cast<QScrollArea*>(w);
+        if (scroll && scroll->widget() && scroll->widget()->isAncestorOf(m_passErrorLine))
+            scroll->ensureWidgetVisible(m_passErrorLine, 0, 16);
+    }
 }
 
 void ProtectionPanel::reset()
 {
     m_password->setText(QString());
     m_passwordEdited = false;
+    m_strictAwaitsPassword = false;
     m_passError.clear();
     refresh();
 }
@@ -332,6 +403,7 @@ void ProtectionPanel::refresh()
     m_strictSwitch->setEnabled(!locked);
     m_lockNotice->setVisible(locked);
     m_passErrorLine->setSourceText(m_passError);
+    m_passErrorLine->setColor(PaletteColor(m_passNote ? &Palette::warn : &Palette::danger));
     m_passErrorLine->setVisible(!m_passError.isEmpty());
     m_strictRow->setShowsBorder(!locked && m_passError.isEmpty());
 

@@ -48,13 +48,20 @@ private:
                            const QString& name);
 
     void toggleForced(bool on);
+    void passwordSaved();
     void passwordEdited(const QString& text);
     void toggleMechanism(UnlockMechanism mechanism);
-    void setPassError(const QString& text);
+    // A refusal in `danger`, or (as a note) what was done, in `warn`; either is announced and scrolled into
+    // view, with the row above it.
+    void setPassError(const QString& text, bool note = false);
+    void revealPassLine();
 
     StateStore& m_store;
     QString m_passError;
+    bool m_passNote = false;
     bool m_passwordEdited = false;
+    // Strict mode was asked for while the password typed was still being saved: it follows the save.
+    bool m_strictAwaitsPassword = false;
 
     SettingsRow* m_strictRow;
     ToggleSwitch* m_strictSwitch;

@@ -7,25 +7,33 @@
 #include "store/state_store.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace tolvane {
 
-namespace {
+// Not the process's working folder, which is wherever the application happened to be started from.
+QString DialogFileChooser::startFolder() const
+{
+    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
+        return m_lastFolder;
+    return QDir::homePath();
+}
 
-std::optional<QString> confirmed(QFileDialog& dialog)
+std::optional<QString> DialogFileChooser::confirmed(QFileDialog& dialog)
 {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString path = dialog.selectedFiles().constFirst();
+    m_lastFolder = QFileInfo(path).absolutePath();
+    return path;
 }
-
-} // namespace
 
 std::optional<QString> DialogFileChooser::saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
                                                    const QStringList& nameFilters)
 {
-    QFileDialog dialog(parent ? parent->window() : nullptr, title);
+    QFileDialog dialog(parent ? parent->window() : nullptr, title, startFolder());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(nameFilters);
@@ -36,7 +44,7 @@ std::optional<QString> DialogFileChooser::saveFile(QWidget* parent, const QStrin
 std::optional<QString> DialogFileChooser::openFile(QWidget* parent, const QString& title,
                                                    const QStringList& nameFilters)
 {
-    QFileDialog dialog(parent ? parent->window() : nullptr, title);
+    QFileDialog dialog(parent ? parent->window() : nullptr, title, startFolder());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(nameFilters);

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QFileDialog;
+
 namespace tolvane {
 
 class FileManager;
@@ -30,11 +32,18 @@ public:
     virtual std::optional<QString> openFile(QWidget* parent, const QString& title, const QStringList& nameFilters) = 0;
 };
 
+// The panels open in the home folder, then in the folder of the file last confirmed in either, while it exists.
 class DialogFileChooser final : public FileChooser {
 public:
     std::optional<QString> saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
                                     const QStringList& nameFilters) override;
     std::optional<QString> openFile(QWidget* parent, const QString& title, const QStringList& nameFilters) override;
+
+private:
+    QString startFolder() const;
+    std::optional<QString> confirmed(QFileDialog& dialog);
+
+    QString m_lastFolder;
 };
 
 // Launch at login as the general tab sees it.

@@ -12,6 +12,7 @@
 #include "ui/kit/quiet_build.h"
 #include "ui/kit/reading_order.h"
 #include "ui/kit/reveal.h"
+#include "ui/kit/thin_scroll_bar.h"
 #include "ui/kit/toast_view.h"
 #include "ui/shell/layer_fade.h"
 #include "ui/shell/sidebar.h"
@@ -109,6 +110,7 @@ RootView::RootView(StateStore& store, Options options, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ThinScrollBar::install(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new PageContent(m_scroll);
     content->setObjectName(QStringLiteral("mainContent"));

@@ -159,6 +159,7 @@ BlockWall::BlockWall(StateStore& store, QWidget* parent, BlockWallSeams seams)
     auto* strip = new WallPanel(&Palette::border, content);
     strip->setObjectName(QStringLiteral("wallTelemetry"));
     strip->setMaximumWidth(stripWidth);
+    strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* cells = new QHBoxLayout(strip);
     cells->setContentsMargins(1, 1, 1, 1);
     cells->setSpacing(1);
@@ -172,7 +173,12 @@ BlockWall::BlockWall(StateStore& store, QWidget* parent, BlockWallSeams seams)
     m_remainingCell = cell(QStringLiteral("Remaining"), QStringLiteral("telemetryRemaining"));
     m_modeCell = cell(QStringLiteral("Mode"), QStringLiteral("telemetryMode"));
     stack->addSpacing(22);
-    stack->addWidget(strip);
+    // Centred as the reason field below it is, on the same axis, however wide the column.
+    auto* stripRow = new QHBoxLayout;
+    stripRow->addStretch(1);
+    stripRow->addWidget(strip, 1000);
+    stripRow->addStretch(1);
+    stack->addLayout(stripRow);
 
     m_strict = text(Typo::mono(12), &Palette::warn, content);
     m_strict->setObjectName(QStringLiteral("wallStrict"));
