@@ -199,8 +199,15 @@ TEST_F(AddDrawerTest, ApplicationRuleWithSuggestions)
 TEST_F(AddDrawerTest, TheListTurnsToTheTabOfTheRuleJustAdded)
 {
     AppState state;
-    state.blocklist.websites = {WebsiteRule{QStringLiteral("w1"), QStringLiteral("weibo.com")}};
-    state.blocklist.apps = {AppRule{QStringLiteral("a1"), QStringLiteral("Steam"), QStringLiteral("steam")}};
+    WebsiteRule website;
+    website.id = QStringLiteral("w1");
+    website.pattern = QStringLiteral("weibo.com");
+    AppRule app;
+    app.id = QStringLiteral("a1");
+    app.name = QStringLiteral("Steam");
+    app.processName = QStringLiteral("steam");
+    state.blocklist.websites = {website};
+    state.blocklist.apps = {app};
     open(state);
     auto* tabs = find<SegmentedControl>(QStringLiteral("blocklistTabs"));
     const auto firstRow = [this] {
