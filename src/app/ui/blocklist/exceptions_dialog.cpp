@@ -12,6 +12,7 @@
 #include "ui/kit/reveal.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
+#include "ui/kit/thin_scroll_bar.h"
 #include "ui/kit/typo.h"
 
 #include <algorithm>
@@ -72,6 +73,7 @@ public:
         setFocusPolicy(Qt::NoFocus); // the chips' buttons take the focus, not the frame around them
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ThinScrollBar::install(this);
         setWidgetResizable(true);
         viewport()->setAutoFillBackground(false);
         chips->setAutoFillBackground(false);

@@ -10,6 +10,7 @@
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/reading_order.h"
+#include "ui/kit/thin_scroll_bar.h"
 #include "ui/kit/typo.h"
 #include "ui/unlock/unlock_challenge_fields.h"
 #include "ui/wall/wall_button.h"
@@ -198,6 +199,7 @@ BlockWall::BlockWall(StateStore& store, QWidget* parent, BlockWallSeams seams)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ThinScrollBar::install(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     auto* page = new QWidget(scroll);
     page->setObjectName(QStringLiteral("wallPage"));
