@@ -271,13 +271,6 @@ AppState oneRuleWith(int exceptions, const QString& stem = QStringLiteral("m"))
 
 class ExceptionsInViewTest : public FocusInViewTest {
 public:
-    bool tabTo(const QString& name)
-    {
-        for (int i = 0; i < 80 && nameOf(QApplication::focusWidget()) != name; ++i)
-            key(Qt::Key_Tab);
-        return nameOf(QApplication::focusWidget()) == name;
-    }
-
     QWidget* dialog() const { return window->findChild<QWidget*>(QStringLiteral("modalDialog")); }
     QWidget* done() const { return dialog()->findChild<QWidget*>(QStringLiteral("doneButton")); }
 
@@ -400,20 +393,13 @@ TEST_F(FocusInViewTest, TheFocusGivenBackAfterASaveIsScrolledIntoView)
     keep(QStringLiteral("schedule-saved-900"));
 }
 
-bool tabToName(test::KeyboardWindowTest& t, const QString& name)
-{
-    for (int i = 0; i < 80 && test::KeyboardWindowTest::nameOf(QApplication::focusWidget()) != name; ++i)
-        t.key(Qt::Key_Tab);
-    return test::KeyboardWindowTest::nameOf(QApplication::focusWidget()) == name;
-}
-
 // The drawer's refusal at the narrowest window: the toast shows whole beside the drawer, over the scrim.
 TEST_F(FocusInViewTest, ADrawersRefusalShowsBesideIt)
 {
     AppState state = AppState::seeded();
     state.focusConfig.mode = FocusMode::Schedule;
     ASSERT_NO_FATAL_FAILURE(open(ViewID::Focus, QSize(900, 620), AppTheme::Dark, state));
-    ASSERT_TRUE(tabToName(*this, QStringLiteral("添加规则")));
+    ASSERT_TRUE(tabTo(QStringLiteral("添加规则")));
     key(Qt::Key_Space);
     QWidget* drawer = window->findChild<QWidget*>(QStringLiteral("modalDrawer"));
     ASSERT_NE(drawer, nullptr);
@@ -435,10 +421,10 @@ TEST_F(FocusInViewTest, TheStopQuestionShowsWholeAboveTheStatusBar)
     AppState state = AppState::seeded();
     state.focusConfig.protection = ProtectionLevel::None;
     ASSERT_NO_FATAL_FAILURE(open(ViewID::Focus, QSize(900, 620), AppTheme::Light, state));
-    ASSERT_TRUE(tabToName(*this, QStringLiteral("开始专注")));
+    ASSERT_TRUE(tabTo(QStringLiteral("开始专注")));
     key(Qt::Key_Space);
     ASSERT_TRUE(store->state().focusSession.isActive());
-    ASSERT_TRUE(tabToName(*this, QStringLiteral("终止")));
+    ASSERT_TRUE(tabTo(QStringLiteral("终止")));
     key(Qt::Key_Space);
     QWidget* question = window->findChild<QWidget*>(QStringLiteral("confirmBox"));
     ASSERT_TRUE(question && question->isVisible());
@@ -455,7 +441,7 @@ TEST_F(FocusInViewTest, AControlScrolledIntoViewBringsTheLineThatExplainsIt)
     state.settings.forcedFocus = true;
     state.focusConfig.protection = ProtectionLevel::Strict;
     ASSERT_NO_FATAL_FAILURE(open(ViewID::Focus, QSize(900, 620), AppTheme::Light, state));
-    ASSERT_TRUE(tabToName(*this, QStringLiteral("开始专注")));
+    ASSERT_TRUE(tabTo(QStringLiteral("开始专注")));
     key(Qt::Key_Space);
     ASSERT_TRUE(store->state().focusSession.isActive());
     key(Qt::Key_4, Qt::ControlModifier);
@@ -464,7 +450,7 @@ TEST_F(FocusInViewTest, AControlScrolledIntoViewBringsTheLineThatExplainsIt)
     // The last control of 通用 while the strict section is locked.
     QWidget* lockNotice = window->findChild<QWidget*>(QStringLiteral("strictLockNotice"));
     ASSERT_NE(lockNotice, nullptr);
-    ASSERT_TRUE(tabToName(*this, QStringLiteral("亮色")));
+    ASSERT_TRUE(tabTo(QStringLiteral("亮色")));
     EXPECT_TRUE(focusShown());
     EXPECT_TRUE(shownWhole(lockNotice));
     keep(QStringLiteral("locked-strict-900"));
@@ -473,7 +459,7 @@ TEST_F(FocusInViewTest, AControlScrolledIntoViewBringsTheLineThatExplainsIt)
         key(Qt::Key_Tab);
     ASSERT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("通用"));
     key(Qt::Key_Left);
-    ASSERT_TRUE(tabToName(*this, QStringLiteral("导入…")));
+    ASSERT_TRUE(tabTo(QStringLiteral("导入…")));
     QWidget* reason = window->findChild<QWidget*>(QStringLiteral("importNotice"));
     ASSERT_TRUE(reason && reason->isVisible());
     EXPECT_TRUE(focusShown());
@@ -488,11 +474,11 @@ TEST_F(FocusInViewTest, ThePenaltyChipsBringTheirHint)
     ASSERT_NE(box, nullptr);
     QWidget* hint = box->findChild<QWidget*>(QStringLiteral("fieldHint"));
     ASSERT_TRUE(hint && hint->isVisibleTo(window.get()));
-    ASSERT_TRUE(tabToName(*this, QStringLiteral("¥10")));
+    ASSERT_TRUE(tabTo(QStringLiteral("¥10")));
     EXPECT_TRUE(focusShown());
     EXPECT_TRUE(shownWhole(hint));
     // Coming back to the field from out of view, the hint below it comes with it.
-    ASSERT_TRUE(tabToName(*this, QStringLiteral("拦截任务管理器")));
+    ASSERT_TRUE(tabTo(QStringLiteral("拦截任务管理器")));
     pageBar()->setValue(0);
     test::settle(window.get());
     ASSERT_FALSE(shownWhole(hint));

@@ -60,20 +60,6 @@ public:
         return names;
     }
 
-    // Presses Tab until the control named `name` has the focus, then presses `press` on it.
-    bool tabTo(const QString& name, std::optional<Qt::Key> press = std::nullopt)
-    {
-        for (int i = 0; i < 80; ++i) {
-            if (nameOf(QApplication::focusWidget()) == name) {
-                if (press)
-                    key(*press);
-                return true;
-            }
-            key(Qt::Key_Tab);
-        }
-        return false;
-    }
-
     StateStore& theStore() { return *store; }
 
     void lockBlocklist()

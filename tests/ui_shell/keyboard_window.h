@@ -5,6 +5,7 @@
 #include "ui_support/widget_probe.h"
 
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,18 @@ public:
         QWidget* target = QApplication::focusWidget();
         QTest::keyClick(target ? target : window.get(), key, modifiers);
         settle(window.get());
+    }
+
+    // Presses Tab, at most 80 times, until the control named `name` has the focus, then `press` on it.
+    bool tabTo(const QString& name, std::optional<Qt::Key> press = std::nullopt)
+    {
+        for (int i = 0; i < 80 && nameOf(QApplication::focusWidget()) != name; ++i)
+            key(Qt::Key_Tab);
+        if (nameOf(QApplication::focusWidget()) != name)
+            return false;
+        if (press)
+            key(*press);
+        return true;
     }
 
     // What a screen reader names the widget.

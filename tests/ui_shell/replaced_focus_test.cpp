@@ -33,16 +33,6 @@ protected:
     }
 
     // Presses Tab until the control named `name` has the focus.
-    bool tabTo(const QString& name)
-    {
-        for (int i = 0; i < 80; ++i) {
-            if (nameOf(QApplication::focusWidget()) == name)
-                return true;
-            key(Qt::Key_Tab);
-        }
-        return false;
-    }
-
     // Clicks the segment labelled `label` below `within`.
     void clickSegment(QWidget* within, const QString& label)
     {

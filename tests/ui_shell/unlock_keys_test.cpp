@@ -51,19 +51,6 @@ public:
         test::settle(window.get());
     }
 
-    bool tabTo(const QString& name, std::optional<Qt::Key> press = std::nullopt)
-    {
-        for (int i = 0; i < 80; ++i) {
-            if (nameOf(QApplication::focusWidget()) == name) {
-                if (press)
-                    key(*press);
-                return true;
-            }
-            key(Qt::Key_Tab);
-        }
-        return false;
-    }
-
     void startSession()
     {
         ASSERT_TRUE(tabTo(QStringLiteral("开始专注"), Qt::Key_Space));
