@@ -25,6 +25,18 @@ using namespace tolvane;
 
 namespace {
 
+// The next replies the native host writes, or none when it writes nothing within `limitMs` of a wait.
+std::vector<Message> nextReplies(QProcess& host, NativeMessaging::Decoder& decoder, int limitMs)
+{
+    std::vector<Message> replies;
+    while ((replies = decoder.drain()).empty()) {
+        if (!host.waitForReadyRead(limitMs))
+            return {};
+        decoder.append(host.readAllStandardOutput());
+    }
+    return replies;
+}
+
 using Clock = std::chrono::steady_clock;
 
 // A private TMPDIR and the application object the bridge thread's event loop wants.
@@ -295,12 +307,9 @@ void nativeHostFirstReply(benchmark::State& state)
         host.start(QStringLiteral(TOLVANE_NATIVE_HOST), {});
         host.write(hello);
         NativeMessaging::Decoder decoder;
-        while (decoder.drain().empty()) {
-            if (!host.waitForReadyRead(5000)) {
-                state.SkipWithError("no reply from the native host");
-                return;
-            }
-            decoder.append(host.readAllStandardOutput());
+        if (nextReplies(host, decoder, 5000).empty()) {
+            state.SkipWithError("no reply from the native host");
+            return;
         }
         const double elapsed = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
         micros.push_back(elapsed);
@@ -369,13 +378,10 @@ void BM_NativeHostBesideACrowd(benchmark::State& state)
                                       {QStringLiteral("id"), QStringLiteral("n")}});
         const auto start = Clock::now();
         host.write(request);
-        std::vector<Message> replies;
-        while ((replies = decoder.drain()).empty()) {
-            if (!host.waitForReadyRead(10000)) {
-                state.SkipWithError("no reply from the native host");
-                return;
-            }
-            decoder.append(host.readAllStandardOutput());
+        const std::vector<Message> replies = nextReplies(host, decoder, 10000);
+        if (replies.empty()) {
+            state.SkipWithError("no reply from the native host");
+            return;
         }
         const double elapsed = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
         micros.push_back(elapsed);
