@@ -4,7 +4,9 @@
 #include "ui/kit/reading_order.h"
 #include "ui/kit/window_teardown.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QTimer>
 
 namespace tolvane {
 namespace {
@@ -106,6 +108,7 @@ void KeyboardLayer::hold(QWidget* first, const FocusReturn& returnTo)
     QWidget* focused = window()->focusWidget();
     m_returnTo = returnTo ? returnTo : FocusReturn::of(focused && !isAncestorOf(focused) ? focused : nullptr);
     m_guard = connect(qApp, &QApplication::focusChanged, this, &KeyboardLayer::guardFocus);
+    watchViews(true);
     if (!inTeardown(this))
         focusFirst(first);
 }
@@ -116,6 +119,7 @@ void KeyboardLayer::release(bool restoreFocus)
         return;
     m_holding = false;
     disconnect(m_guard);
+    watchViews(false);
     const FocusReturn target = std::exchange(m_returnTo, FocusReturn());
     // The layers inside it go with it (the unlock of a wall that closes): none may pull the focus back in.
     QList<KeyboardLayer*> inner;
@@ -123,6 +127,7 @@ void KeyboardLayer::release(bool restoreFocus)
     for (KeyboardLayer* layer : inner) {
         layer->m_holding = false;
         disconnect(layer->m_guard);
+        layer->watchViews(false);
         layer->m_returnTo = FocusReturn();
     }
     if (inTeardown(this))
@@ -182,6 +187,30 @@ void KeyboardLayer::guardFocus(QWidget* old, QWidget* now)
         old->setFocus(Qt::OtherFocusReason);
     else
         focusFirst(nullptr);
+}
+
+// The views that scroll the layer: a window that grows or shrinks under an open dialog moves it in them.
+void KeyboardLayer::watchViews(bool watch)
+{
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        if (auto* scroll = qobject_cast<QAbstractScrollArea*>(above)) {
+            if (watch)
+                scroll->viewport()->installEventFilter(this);
+            else
+                scroll->viewport()->removeEventFilter(this);
+        }
+    }
+}
+
+bool KeyboardLayer::eventFilter(QObject* watched, QEvent* event)
+{
+    // Revealed once the resize is laid out, after the event: the page's height follows the view's width.
+    if (event->type() == QEvent::Resize && m_holding && isVisible())
+        QTimer::singleShot(0, this, [this] {
+            if (m_holding && isVisible())
+                ReadingOrder::reveal(this);
+        });
+    return QWidget::eventFilter(watched, event);
 }
 
 bool KeyboardLayer::focusNextPrevChild(bool next)

@@ -14,7 +14,9 @@ namespace tolvane {
 // reader's focus request, a control hidden under it) is pulled back, and when it lets go the focus returns
 // to where it was. What lies beneath the top holding layer of a window is covered: the kit's controls there
 // refuse their accessible actions. Accessible as a dialog, named by the window title of its content (its
-// first child widget that has one) and described by that content's accessible description.
+// first child widget that has one) and described by that content's accessible description. A holding layer
+// inside a scroll area (a screen's own dialog) is scrolled back into view, its focus with it, when the view
+// is resized.
 class KeyboardLayer : public QWidget {
     Q_OBJECT
 public:
@@ -45,11 +47,13 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void guardFocus(QWidget* old, QWidget* now);
     void focusFirst(QWidget* preferred);
     QWidget* content() const;
+    void watchViews(bool watch);
 
     bool m_holding = false;
     FocusReturn m_returnTo;

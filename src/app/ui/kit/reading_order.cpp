@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLayout>
+#include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 
 namespace tolvane::ReadingOrder {
@@ -85,6 +87,34 @@ qsizetype positionOf(const QList<Place>& order, const QWidget* current)
     return -1;
 }
 
+void settleLayouts()
+{
+    // A layout that runs may ask for the one around it: a few rounds reach the scroll area's own.
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+// Where the part is taller than the view, the focus inside it or beside it still shows.
+void showWithFocus(QWidget* part)
+{
+    settleLayouts();
+    Reveal::show(part);
+    if (QWidget* focused = QApplication::focusWidget(); focused && focused != part)
+        Reveal::show(focused);
+}
+
+// What is revealed while its screen changes may move once the change is done: a dialog that closes hands the
+// focus on before its panel hides, and a part shown again takes its height only after the events now waiting
+// have run. So it is revealed again then, unless the focus has moved on meanwhile.
+void revealOnceSettled(QWidget* part)
+{
+    const QPointer<QWidget> focused(QApplication::focusWidget());
+    QTimer::singleShot(0, part, [part, focused] {
+        if (part->isVisible() && focused == QApplication::focusWidget())
+            showWithFocus(part);
+    });
+}
+
 } // namespace
 
 QList<QWidget*> tabStops(const QWidget* root)
@@ -138,17 +168,13 @@ void focus(QWidget* widget, Qt::FocusReason reason)
     // it, a layer closing may have added a row.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     Reveal::show(widget);
+    revealOnceSettled(widget);
 }
 
 void reveal(QWidget* part)
 {
-    // A layout that runs may ask for the one around it: a few rounds reach the scroll area's own.
-    for (int round = 0; round < 4; ++round)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    Reveal::show(part);
-    // Where the part is taller than the view, the focus inside it or beside it still shows.
-    if (QWidget* focused = QApplication::focusWidget())
-        Reveal::show(focused);
+    showWithFocus(part);
+    revealOnceSettled(part);
 }
 
 } // namespace tolvane::ReadingOrder

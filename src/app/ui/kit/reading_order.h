@@ -24,11 +24,14 @@ QWidget* next(const QWidget* root, const QWidget* current, bool forward);
 // while it is a stop, else the first stop after it, else the last stop before it, without wrapping; null
 // when `place` is not below `root` or `root` has no stop.
 QWidget* nearest(const QWidget* root, const QWidget* place);
-// Focuses `widget` and scrolls every scroll area around it so that it is in view (see Reveal).
+// Focuses `widget` and scrolls every scroll area around it so that it is in view (see Reveal); again once
+// the events waiting now have run, while the focus is still on it (a panel hidden after the focus was handed
+// on moves what is below it).
 void focus(QWidget* widget, Qt::FocusReason reason);
 // Once the layouts waiting to run have run (a part just shown has its place only then), scrolls every scroll
 // area around `part` so that the part is whole in view, or its top when it is taller than the view, and then
-// the focused control (with its ring) within it.
+// the focused control (with its ring) within it; again once the events waiting now have run, while the
+// focus stays where it was (a page takes its new height only then).
 void reveal(QWidget* part);
 
 } // namespace ReadingOrder
