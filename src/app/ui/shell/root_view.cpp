@@ -145,6 +145,7 @@ RootView::RootView(StateStore& store, Options options, QWidget* parent)
     m_wall->raise();
     m_modal->raise();
     m_toastFade = new LayerFade(m_toast);
+    connect(m_modal, &ModalHost::presentationChanged, this, &RootView::placeToast);
     m_wallFade = new LayerFade(m_wall);
     // A payment confirmed on the wall settles even when the wall has been hidden and deleted meanwhile.
     m_payments = new WallPayments(store, options.timers, std::move(options.draw), this);
@@ -238,14 +239,20 @@ void RootView::refreshToast()
         return;
     }
     m_toast->setMessage(*toast);
-    // Over an open drawer (a refusal of its own), in the part of the window the drawer leaves, not under it.
+    placeToast();
+    m_toastFade->fadeIn();
+    m_toast->announce();
+}
+
+// Over an open drawer (a refusal of its own), in the part of the window the drawer leaves, not under it;
+// centred again once the drawer has gone (a toast raised as it closes).
+void RootView::placeToast()
+{
     if (m_modal->currentStyle() == ModalStyle::Drawer)
         m_toast->raise();
     else
         m_toast->stackUnder(m_wall);
     placeLayers();
-    m_toastFade->fadeIn();
-    m_toast->announce();
 }
 
 void RootView::refreshWall()

@@ -86,6 +86,7 @@ private:
     void revealFocus();
     bool scrollPage(const QKeyEvent* event);
     void refreshToast();
+    void placeToast();
     void refreshWall();
     void placeLayers();
 
