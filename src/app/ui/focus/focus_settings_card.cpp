@@ -81,8 +81,11 @@ FocusSettingsCard::FocusSettingsCard(StateStore& store, QWidget* parent)
     connect(m_addChip, &Chip::clicked, this, [this] {
         m_addingTheme = !m_addingTheme;
         refresh();
-        if (m_addingTheme)
-            m_input->lineEdit()->setFocus(Qt::OtherFocusReason);
+        // The row opens on a line of its own, perhaps below the view: in view whole, its field focused.
+        if (m_addingTheme) {
+            ReadingOrder::focus(m_input->lineEdit(), Qt::OtherFocusReason);
+            ReadingOrder::reveal(m_addRow);
+        }
     });
     connect(m_input->lineEdit(), &QLineEdit::returnPressed, this, &FocusSettingsCard::commitTheme);
     connect(add, &TextButton::clicked, this, &FocusSettingsCard::commitTheme);
