@@ -2,6 +2,9 @@
 // shows whole with its ring, and so does what a screen shows beside it (a reason under a control).
 #include "keyboard_window.h"
 #include "store/state_store.h"
+#include "support/wait.h"
+#include "ui/focus/focus_dialogs.h"
+#include "ui/focus/focus_view.h"
 #include "ui/kit/decorations.h"
 #include "ui/kit/focus_ring.h"
 #include "ui/kit/keyboard_layer.h"
@@ -11,12 +14,14 @@
 #include "ui/shell/sidebar.h"
 #include "ui/shell/status_bar.h"
 #include "ui/stats/stats_view.h"
+#include "ui/unlock/unlock_challenge_fields.h"
 #include "ui_support/widget_probe.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -98,6 +103,18 @@ public:
         return ::testing::AssertionSuccess();
     }
 
+    // Types any text into the focused control, one key event per character, as an input method would.
+    void type(const QString& text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(QApplication::focusWidget(), &release);
+        }
+        test::settle(window.get());
+    }
+
     QScrollBar* pageBar() const { return window->root().scrollArea()->verticalScrollBar(); }
 
     void keep(const QString& name) { test::keepGrab(test::grabSettled(window.get()), name); }
@@ -170,7 +187,23 @@ struct OpenedLayer {
     ViewID view;
     const char* opener;
     std::function<void(AppState&)> prepare = {};
+    // Opened from a running session whose strict protection only the unlock password ("right") ends.
+    bool inStrictSession = false;
 };
+
+// A forced strict session that the password, a copied phrase and a wait end.
+void strictWithUnlock(AppState& state)
+{
+    state.settings.forcedFocus = true;
+    state.focusConfig.protection = ProtectionLevel::Strict;
+    state.settings.unlockPolicy =
+        UnlockPolicy{{UnlockMechanism::Password, UnlockMechanism::Text, UnlockMechanism::Delay}, 12}.normalized();
+}
+
+QSize otherSize(QSize size)
+{
+    return size == QSize(900, 620) ? QSize(1180, 780) : QSize(900, 620);
+}
 
 void PrintTo(const OpenedLayer& layer, std::ostream* out)
 {
@@ -180,8 +213,10 @@ void PrintTo(const OpenedLayer& layer, std::ostream* out)
 class EveryLayerStop : public FocusInViewTest,
                        public ::testing::WithParamInterface<std::tuple<OpenedLayer, QSize, AppTheme>> {};
 
-// Each drawer and dialog, opened by keys: each of its controls shows whole with its ring as Tab and Shift+Tab
-// come to it, and the control that opened it does when it closes.
+// Each drawer and dialog, opened by keys five times, each time after a walk through the one before and an
+// Escape: it shows whole, and each of its controls shows whole with its ring as Tab and Shift+Tab come to it;
+// the window resized to the other size and back under the third keeps it in view; the control that opened it
+// shows when it closes.
 TEST_P(EveryLayerStop, ShowsWholeWithItsRing)
 {
     const auto& [layer, size, theme] = GetParam();
@@ -189,25 +224,48 @@ TEST_P(EveryLayerStop, ShowsWholeWithItsRing)
     if (layer.prepare)
         layer.prepare(state);
     ASSERT_NO_FATAL_FAILURE(open(layer.view, size, theme, std::move(state)));
-    const QString opener = QString::fromUtf8(layer.opener);
-    for (int i = 0; i < 80 && nameOf(QApplication::focusWidget()) != opener; ++i)
-        key(Qt::Key_Tab);
-    ASSERT_EQ(nameOf(QApplication::focusWidget()), opener);
-    key(Qt::Key_Space);
-    ASSERT_NE(KeyboardLayer::topLayer(window.get()), nullptr);
-    for (const bool forward : {true, false}) {
-        QWidget* start = QApplication::focusWidget();
-        for (int i = 0; i < 40; ++i) {
-            key(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
-            EXPECT_TRUE(focusShown()) << (forward ? "Tab " : "Shift+Tab ") << i;
-            if (QApplication::focusWidget() == start)
-                break;
-        }
+    if (layer.inStrictSession) {
+        setPassword(QStringLiteral("right"));
+        ASSERT_TRUE(tabTo(QStringLiteral("开始专注"), Qt::Key_Space));
+        ASSERT_TRUE(store->state().focusSession.isActive());
     }
-    key(Qt::Key_Escape);
-    ASSERT_EQ(KeyboardLayer::topLayer(window.get()), nullptr);
-    EXPECT_EQ(nameOf(QApplication::focusWidget()), opener);
-    EXPECT_TRUE(focusShown());
+    const QString opener = QString::fromUtf8(layer.opener);
+    ASSERT_TRUE(tabTo(opener));
+    for (int opening = 1; opening <= 5; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        ASSERT_EQ(nameOf(QApplication::focusWidget()), opener);
+        key(Qt::Key_Space);
+        KeyboardLayer* shown = KeyboardLayer::topLayer(window.get());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shownWhole(shown)) << "the layer is not whole in view";
+        EXPECT_TRUE(focusShown());
+        for (const bool forward : {true, false}) {
+            QWidget* start = QApplication::focusWidget();
+            for (int i = 0; i < 40; ++i) {
+                key(Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+                EXPECT_TRUE(focusShown()) << (forward ? "Tab " : "Shift+Tab ") << i;
+                if (QApplication::focusWidget() == start)
+                    break;
+            }
+        }
+        if (opening == 3) {
+            for (const QSize to : {otherSize(size), size}) {
+                window->resize(to);
+                test::settle(window.get());
+                EXPECT_TRUE(shownWhole(shown)) << "resized to " << sizeName(to).toStdString();
+                EXPECT_TRUE(focusShown()) << "resized to " << sizeName(to).toStdString();
+            }
+        }
+        if (opening == 1 || opening == 5)
+            keep(QStringLiteral("layer-%1-%2-%3-%4")
+                     .arg(QString::fromUtf8(layer.name), sizeName(size),
+                          theme == AppTheme::Dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                     .arg(opening));
+        key(Qt::Key_Escape);
+        ASSERT_EQ(KeyboardLayer::topLayer(window.get()), nullptr);
+        EXPECT_EQ(nameOf(QApplication::focusWidget()), opener);
+        EXPECT_TRUE(focusShown());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -216,13 +274,132 @@ INSTANTIATE_TEST_SUITE_P(
                                          OpenedLayer{"quick_add", ViewID::Blocklist, "一键添加"},
                                          OpenedLayer{"exceptions", ViewID::Blocklist, "例外 weibo.com"},
                                          OpenedLayer{"schedule", ViewID::Focus, "添加规则",
-                                                     [](AppState& s) { s.focusConfig.mode = FocusMode::Schedule; }}),
+                                                     [](AppState& s) { s.focusConfig.mode = FocusMode::Schedule; }},
+                                         OpenedLayer{"password", ViewID::Focus, "输入密码终止", strictWithUnlock, true},
+                                         OpenedLayer{"penalty", ViewID::Focus, "支付罚金 ¥10", strictWithUnlock, true}),
                        ::testing::Values(QSize(900, 620), QSize(1180, 780)),
                        ::testing::Values(AppTheme::Light, AppTheme::Dark)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + '_' + sizeName(std::get<1>(info.param)).toStdString() +
                (std::get<2>(info.param) == AppTheme::Dark ? "_dark" : "_light");
     });
+
+class AfterAResult : public FocusInViewTest, public ::testing::WithParamInterface<std::tuple<QSize, AppTheme>> {
+public:
+    void open(AppState state)
+    {
+        const auto& [size, theme] = GetParam();
+        FocusInViewTest::open(state.view, size, theme, std::move(state));
+    }
+
+    // The session's end hands the focus to the idle page's first control: in view, wherever the page was.
+    void expectTheIdlePageFocused()
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return !store->state().focusSession.isActive(); }));
+        test::settle(window.get());
+        EXPECT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("番茄"));
+        EXPECT_TRUE(focusShown());
+    }
+
+    QString name(const char* what) const
+    {
+        const auto& [size, theme] = GetParam();
+        return QStringLiteral("%1-%2-%3")
+            .arg(QString::fromUtf8(what), sizeName(size),
+                 theme == AppTheme::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    }
+};
+
+// Four break lengths make the idle page taller than the view at the narrowest window, so that the page,
+// scrolled down to the dialog, has to come back up to the first control.
+AppState withFourBreaks(AppState state)
+{
+    state.focusConfig.pomodoroBreaks = {5, 10, 15, 20};
+    return state;
+}
+
+// The right password, the phrase and the wait end a strict session.
+TEST_P(AfterAResult, TheFocusAfterAStrictEndByPasswordShows)
+{
+    AppState state = withFourBreaks(AppState::seeded());
+    strictWithUnlock(state);
+    ASSERT_NO_FATAL_FAILURE(open(std::move(state)));
+    setPassword(QStringLiteral("right"));
+    ASSERT_TRUE(tabTo(QStringLiteral("开始专注"), Qt::Key_Space));
+    ASSERT_TRUE(tabTo(QStringLiteral("输入密码终止"), Qt::Key_Space));
+    UnlockChallengeFields* fields = window->findChild<FocusView*>()->passwordDialog()->fields();
+    ASSERT_TRUE(fields->passwordInput() && fields->copyInput());
+    ASSERT_EQ(QApplication::focusWidget(), fields->passwordInput());
+    QTest::keyClicks(fields->passwordInput(), QStringLiteral("right"));
+    for (int i = 0; i < 10 && QApplication::focusWidget() != fields->copyInput(); ++i)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), fields->copyInput());
+    type(store->unlock()->challenge.phrase);
+    for (int i = 0; i < 13; ++i)
+        advance(std::chrono::seconds(1));
+    test::settle(window.get());
+    ASSERT_TRUE(tabTo(QStringLiteral("确认终止"), Qt::Key_Space));
+    store->waitForPasswordWork();
+    ASSERT_NO_FATAL_FAILURE(expectTheIdlePageFocused());
+    keep(name("strict-end"));
+}
+
+// 确认终止 of a session that nothing protects.
+TEST_P(AfterAResult, TheFocusAfterAConfirmedStopShows)
+{
+    AppState state = withFourBreaks(AppState::seeded());
+    state.focusConfig.protection = ProtectionLevel::None;
+    ASSERT_NO_FATAL_FAILURE(open(std::move(state)));
+    ASSERT_TRUE(tabTo(QStringLiteral("开始专注"), Qt::Key_Space));
+    ASSERT_TRUE(tabTo(QStringLiteral("终止"), Qt::Key_Space));
+    ASSERT_TRUE(tabTo(QStringLiteral("确认终止"), Qt::Key_Space));
+    ASSERT_NO_FATAL_FAILURE(expectTheIdlePageFocused());
+}
+
+// A toast raised as a drawer closes on what it did is centred in the window once the drawer has gone, not
+// left where it would be beside the drawer.
+TEST_P(AfterAResult, AToastRaisedAsADrawerClosesIsCentred)
+{
+    AppState state = AppState::seeded();
+    state.view = ViewID::Blocklist;
+    ASSERT_NO_FATAL_FAILURE(open(std::move(state)));
+    ASSERT_TRUE(tabTo(QStringLiteral("添加"), Qt::Key_Space));
+    ASSERT_NE(KeyboardLayer::topLayer(window.get()), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("example.org"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(KeyboardLayer::topLayer(window.get()), nullptr) << "the rule was not added";
+    ASSERT_TRUE(store->toast().has_value());
+    auto* toast = window->root().toastView();
+    ASSERT_TRUE(toast->isVisible());
+    const QRect bubble = toast->bubbleRect().translated(toast->mapTo(window.get(), QPoint(0, 0)));
+    EXPECT_LE(std::abs(bubble.center().x() - window->width() / 2), 1)
+        << "the toast is centred at " << bubble.center().x() << " in a window " << window->width() << " wide";
+    keep(name("toast-after-drawer"));
+}
+
+// 添加 among six themes opens the new theme's field on a line of its own, below the view at the narrowest
+// window: it scrolls into view, with the button that adds it.
+TEST_P(AfterAResult, TheNewThemeFieldShows)
+{
+    AppState state = AppState::seeded();
+    state.themes << QStringLiteral("写作") << QStringLiteral("编程");
+    ASSERT_NO_FATAL_FAILURE(open(std::move(state)));
+    ASSERT_TRUE(tabTo(QStringLiteral("添加主题"), Qt::Key_Space));
+    EXPECT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("新主题名称"));
+    EXPECT_TRUE(focusShown());
+    EXPECT_TRUE(shownWhole(window->findChild<QWidget*>(QStringLiteral("themeCommit")), ringMargin));
+    type(QStringLiteral("绘画"));
+    EXPECT_TRUE(focusShown());
+    keep(name("new-theme"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AfterAResult,
+                         ::testing::Combine(::testing::Values(QSize(900, 620), QSize(1180, 780)),
+                                            ::testing::Values(AppTheme::Light, AppTheme::Dark)),
+                         [](const auto& info) {
+                             return sizeName(std::get<0>(info.param)).toStdString() +
+                                    (std::get<1>(info.param) == AppTheme::Dark ? "_dark" : "_light");
+                         });
 
 // 统计 has no control of its own: from its sidebar entry the page keys read it to its end and back.
 TEST_F(FocusInViewTest, ThePageKeysScrollAScreenWithoutControlsToItsEnd)
