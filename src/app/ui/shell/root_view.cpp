@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -371,6 +372,13 @@ void RootView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeLayers();
+    // The page's height follows its width, and the view's height the window's: the focus on the page is
+    // brought back into view once the resize is laid out.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* focused = window()->focusWidget();
+        if (focused && m_scroll->widget()->isAncestorOf(focused))
+            ReadingOrder::reveal(focused);
+    });
 }
 
 void RootView::placeLayers()
