@@ -9,6 +9,7 @@
 #include "ui/kit/focus_ring.h"
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/modal_host.h"
+#include "ui/kit/reading_order.h"
 #include "ui/kit/toast_view.h"
 #include "ui/settings/settings_view.h"
 #include "ui/shell/sidebar.h"
@@ -120,6 +121,16 @@ public:
     void keep(const QString& name) { test::keepGrab(test::grabSettled(window.get()), name); }
 };
 
+QString sizeName(QSize size)
+{
+    return QString::number(size.width()) + u'x' + QString::number(size.height());
+}
+
+QSize otherSize(QSize size)
+{
+    return size == QSize(900, 620) ? QSize(1180, 780) : QSize(900, 620);
+}
+
 struct WalkedScreen {
     const char* name;
     ViewID view;
@@ -136,6 +147,7 @@ class EveryStop : public FocusInViewTest,
                   public ::testing::WithParamInterface<std::tuple<WalkedScreen, QSize, AppTheme>> {};
 
 // Tab and Shift+Tab over every control of a screen: each shows whole with its ring as it takes the focus.
+// The last of them, at the page's end, stays in view as the window is resized to the other size and back.
 TEST_P(EveryStop, ShowsWholeWithItsRing)
 {
     const auto& [screen, size, theme] = GetParam();
@@ -158,11 +170,18 @@ TEST_P(EveryStop, ShowsWholeWithItsRing)
                 break;
         }
     }
-}
-
-QString sizeName(QSize size)
-{
-    return QString::number(size.width()) + u'x' + QString::number(size.height());
+    const QList<QWidget*> onThePage = ReadingOrder::tabStops(window->root().scrollArea()->widget());
+    if (onThePage.isEmpty())
+        return;
+    for (int i = 0; i < 80 && QApplication::focusWidget() != onThePage.last(); ++i)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), onThePage.last());
+    for (const QSize to : {otherSize(size), size}) {
+        window->resize(to);
+        test::settle(window.get());
+        EXPECT_TRUE(focusShown()) << nameOf(onThePage.last()).toStdString() << ", resized to "
+                                  << sizeName(to).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,11 +217,6 @@ void strictWithUnlock(AppState& state)
     state.focusConfig.protection = ProtectionLevel::Strict;
     state.settings.unlockPolicy =
         UnlockPolicy{{UnlockMechanism::Password, UnlockMechanism::Text, UnlockMechanism::Delay}, 12}.normalized();
-}
-
-QSize otherSize(QSize size)
-{
-    return size == QSize(900, 620) ? QSize(1180, 780) : QSize(900, 620);
 }
 
 void PrintTo(const OpenedLayer& layer, std::ostream* out)
