@@ -387,6 +387,7 @@ TEST_F(ExceptionsInViewTest, LongExceptionsWrapAndElideInTheMiddle)
             ASSERT_NE(pattern, nullptr);
             EXPECT_TRUE(pattern->shownText().endsWith(u'…')) << pattern->shownText().toStdString();
             EXPECT_EQ(nameOf(pattern), longPattern);
+            EXPECT_EQ(nameOf(KeyboardLayer::topLayer(window.get())), QStringLiteral("例外管理 · ") + longPattern);
             const auto* chipView = dialog()->findChild<QAbstractScrollArea*>(QStringLiteral("exceptionChipScroll"));
             ASSERT_NE(chipView, nullptr);
             const QStringList exceptions = state.blocklist.websites.front().exceptions;
