@@ -2,6 +2,7 @@
 #include "protection/keychain_credential_store.h"
 #include "ui/blocklist/blacklist_unlock_dialog.h"
 #include "ui/blocklist/blocklist_row.h"
+#include "ui/blocklist/elided_label.h"
 #include "ui/blocklist/exceptions_dialog.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/keyboard_layer.h"
@@ -33,7 +34,7 @@ protected:
         for (QWidget* chip :
              find(QStringLiteral("exceptionChips"))->findChildren<QWidget*>(QStringLiteral("exceptionChip")))
             if (chip->isVisible())
-                placed.push_back({chip->pos(), chip->findChild<TextLabel*>()->text()});
+                placed.push_back({chip->pos(), chip->findChild<ElidedLabel*>()->text()});
         std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
             return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
         });
@@ -56,7 +57,7 @@ TEST_F(ExceptionsDialogTest, AddsAndRemovesAtOnce)
 {
     open(withRules());
     openFor(QStringLiteral("w2"));
-    EXPECT_EQ(find<TextLabel>(QStringLiteral("exceptionsPattern"))->text(), QStringLiteral("*.douyin.com"));
+    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("exceptionsPattern"))->text(), QStringLiteral("*.douyin.com"));
     EXPECT_TRUE(find(QStringLiteral("noExceptions"))->isVisible());
     EXPECT_EQ(find<TextLabel>(QStringLiteral("noExceptions"))->text(), QStringLiteral("暂无例外"));
 
@@ -141,7 +142,7 @@ TEST_F(ExceptionsDialogTest, GoesAwayWithItsRuleAndByTheBackdrop)
     host->dismissCurrent();
     EXPECT_EQ(modal(), nullptr);
     openFor(QStringLiteral("w3")); // opens again for another rule
-    EXPECT_EQ(find<TextLabel>(QStringLiteral("exceptionsPattern"))->text(), QStringLiteral("短视频"));
+    EXPECT_EQ(find<ElidedLabel>(QStringLiteral("exceptionsPattern"))->text(), QStringLiteral("短视频"));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "keyboard_window.h"
 #include "store/state_store.h"
 #include "support/wait.h"
+#include "ui/blocklist/elided_label.h"
 #include "ui/focus/focus_dialogs.h"
 #include "ui/focus/focus_view.h"
 #include "ui/kit/decorations.h"
@@ -460,6 +461,26 @@ AppState oneRuleWith(int exceptions, const QString& stem = QStringLiteral("m"))
     return state;
 }
 
+const QString longPattern =
+    QStringLiteral("an-unusually-long-host-name-that-will-not-fit-on-the-title-line.example.com");
+
+// One rule whose pattern is too long for the exceptions dialog's title line, with two exceptions too long
+// for a row of chips around a short one.
+AppState longExceptions()
+{
+    AppState state;
+    const QString stem =
+        QStringLiteral("a-rather-long-subdomain-name-made-to-test-how-exception-chips-wrap-%1.weibo.com");
+    state.blocklist.websites = {{QStringLiteral("long"),
+                                 longPattern,
+                                 RuleType::Domain,
+                                 {},
+                                 true,
+                                 0,
+                                 {stem.arg(1), QStringLiteral("m.weibo.com"), stem.arg(2)}}};
+    return state;
+}
+
 class ExceptionsInViewTest : public FocusInViewTest {
 public:
     QWidget* dialog() const { return window->findChild<QWidget*>(QStringLiteral("modalDialog")); }
@@ -536,6 +557,63 @@ TEST_F(ExceptionsInViewTest, ScrollsItsChipsToTheFocus)
         EXPECT_TRUE(fits());
         EXPECT_TRUE(focusShown());
         key(Qt::Key_Escape);
+    }
+}
+
+// Exceptions and a pattern wider than the dialog, at both sizes and in both themes: the chips wrap inside
+// their view, a chip too long for a row gives up the middle of its text and keeps its ×, the title ends in an
+// ellipsis; Shift+Tab to each × shows its chip whole without scrolling the chips sideways, and every name
+// still says the whole text.
+TEST_F(ExceptionsInViewTest, LongExceptionsWrapAndElideInTheMiddle)
+{
+    for (const QSize size : {QSize(900, 620), QSize(1180, 780)}) {
+        for (const AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
+            SCOPED_TRACE(sizeName(size).toStdString() + (theme == AppTheme::Dark ? " dark" : " light"));
+            const AppState state = longExceptions();
+            ASSERT_NO_FATAL_FAILURE(open(ViewID::Blocklist, size, theme, state));
+            ASSERT_TRUE(tabTo(QStringLiteral("例外 · 3 ") + longPattern));
+            key(Qt::Key_Space);
+            ASSERT_TRUE(fits());
+            auto* pattern = dialog()->findChild<ElidedLabel*>(QStringLiteral("exceptionsPattern"));
+            ASSERT_NE(pattern, nullptr);
+            EXPECT_TRUE(pattern->shownText().endsWith(u'…')) << pattern->shownText().toStdString();
+            EXPECT_EQ(nameOf(pattern), longPattern);
+            EXPECT_EQ(nameOf(KeyboardLayer::topLayer(window.get())), QStringLiteral("例外管理 · ") + longPattern);
+            const auto* chipView = dialog()->findChild<QAbstractScrollArea*>(QStringLiteral("exceptionChipScroll"));
+            ASSERT_NE(chipView, nullptr);
+            const QStringList exceptions = state.blocklist.websites.front().exceptions;
+            for (const QString& exception : exceptions) {
+                QWidget* chip = nullptr;
+                for (QWidget* each : dialog()->findChildren<QWidget*>(QStringLiteral("exceptionChip")))
+                    chip = each->property("exception").toString() == exception ? each : chip;
+                ASSERT_NE(chip, nullptr) << exception.toStdString();
+                EXPECT_TRUE(shownWhole(chip)) << exception.toStdString();
+                auto* text = chip->findChild<ElidedLabel*>(QStringLiteral("exceptionText"));
+                auto* remove = chip->findChild<QWidget*>(QStringLiteral("removeException"));
+                ASSERT_TRUE(text && remove);
+                EXPECT_TRUE(chip->rect().contains(remove->geometry())) << exception.toStdString();
+                EXPECT_EQ(nameOf(text), exception);
+                const QString shown = text->shownText();
+                if (exception == QStringLiteral("m.weibo.com")) {
+                    EXPECT_EQ(shown, exception);
+                } else {
+                    EXPECT_TRUE(shown.startsWith(QStringLiteral("a-rather-")) && shown.contains(u'…') &&
+                                shown.endsWith(QStringLiteral(".weibo.com")))
+                        << shown.toStdString();
+                }
+            }
+            keep(QStringLiteral("exceptions-long-%1-%2")
+                     .arg(sizeName(size), theme == AppTheme::Dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            ASSERT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("例外"));
+            for (qsizetype i = exceptions.size() - 1; i >= 0; --i) {
+                key(Qt::Key_Tab, Qt::ShiftModifier);
+                ASSERT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("移除 ") + exceptions.at(i));
+                EXPECT_TRUE(focusShown());
+                EXPECT_TRUE(shownWhole(QApplication::focusWidget()->parentWidget())) << "its chip is cut";
+                EXPECT_EQ(chipView->horizontalScrollBar()->value(), 0);
+            }
+            key(Qt::Key_Escape);
+        }
     }
 }
 

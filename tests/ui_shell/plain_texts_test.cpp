@@ -8,6 +8,7 @@
 #include "support/qt_printers.h"
 #include "support/temp_home.h"
 #include "ui/blocklist/blocklist_row.h"
+#include "ui/blocklist/elided_label.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
@@ -123,7 +124,7 @@ TEST_F(PlainTextsTest, NoTooltipOrAccessibleTextShowsUserTextAsMarkup)
     // The chip's remove button names the exception exactly, to the eye and to a screen reader.
     IconButton* remove = nullptr;
     for (QWidget* chip : window->findChildren<QWidget*>(QStringLiteral("exceptionChip"))) {
-        auto* text = chip->findChild<TextLabel*>(QStringLiteral("exceptionText"));
+        auto* text = chip->findChild<ElidedLabel*>(QStringLiteral("exceptionText"));
         if (chip->isVisible() && text && text->text() == plainTextsMarkup)
             remove = chip->findChild<IconButton*>(QStringLiteral("removeException"));
     }

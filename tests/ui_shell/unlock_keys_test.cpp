@@ -4,6 +4,7 @@
 #include "ui/focus/focus_dialogs.h"
 #include "ui/focus/focus_view.h"
 #include "ui/kit/keyboard_layer.h"
+#include "ui/shell/sidebar.h"
 #include "ui/unlock/unlock_challenge_fields.h"
 #include "ui/wall/wall_button.h"
 #include "ui_support/announcements.h"
@@ -165,8 +166,12 @@ TEST_F(UnlockKeysTest, TheFocusScreensUnlockDialogsShowWholeAndHoldTheKeys)
                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ri"));
                 ASSERT_NO_FATAL_FAILURE(expectKeysHeldIn(dialog));
                 key(Qt::Key_2, Qt::ControlModifier);
+                // A click on the sidebar waits as the shortcut does.
+                test::click(window->root().sidebar()->item(ViewID::Blocklist));
+                test::settle(window.get());
                 EXPECT_EQ(store->state().view, ViewID::Focus);
                 EXPECT_TRUE(dialog->isVisible());
+                EXPECT_TRUE(dialog->isHolding());
                 auto* fields = dialog->findChild<UnlockChallengeFields*>();
                 ASSERT_NE(fields, nullptr);
                 EXPECT_EQ(fields->password(), QStringLiteral("ri"));

@@ -10,10 +10,12 @@
 
 namespace tolvane {
 
-ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const PaletteColor& color, QWidget* parent)
+ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const PaletteColor& color, QWidget* parent,
+                         Qt::TextElideMode mode)
     : QWidget(parent)
     , m_text(text)
     , m_color(color)
+    , m_mode(mode)
 {
     setFont(font);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -35,7 +37,7 @@ QString ElidedLabel::shownText() const
     // A line break would start a second line: the row shows one.
     QString line = m_text;
     line.replace(u'\n', u' ');
-    return QFontMetricsF(font()).elidedText(line, Qt::ElideRight, width());
+    return QFontMetricsF(font()).elidedText(line, m_mode, width());
 }
 
 QSize ElidedLabel::sizeHint() const

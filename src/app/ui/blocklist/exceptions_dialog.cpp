@@ -2,10 +2,12 @@
 
 #include "base/text.h"
 #include "store/state_store.h"
+#include "ui/blocklist/elided_label.h"
 #include "ui/kit/decorations.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/input_chrome.h"
+#include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/plain_tool_tip.h"
@@ -29,7 +31,19 @@ namespace {
 
 constexpr int chipHeight = 26;
 
-// One exception: its text and a small remove button, 26 px high on `surfaceWarm` with a 1 px `border`.
+// A plain line of text, told as one by a screen reader, eliding as `mode` says where it does not fit.
+ElidedLabel* textLine(const QString& text, const QFont& font, const PaletteColor& color, Qt::TextElideMode mode,
+                      QWidget* parent = nullptr)
+{
+    // Named after its role is set: the role is fixed once a screen reader first asks for the label.
+    auto* label = new ElidedLabel(QString(), font, color, parent, mode);
+    setAccessibleRole(label, QAccessible::StaticText);
+    label->setText(text);
+    return label;
+}
+
+// One exception: its text and a small remove button, 26 px high on `surfaceWarm` with a 1 px `border`. Never
+// wider than the chips' view beside its scroll bar: a longer text gives up its middle, and the button stays.
 class ExceptionChip : public QWidget {
 public:
     ExceptionChip(const QString& text, QWidget* parent)
@@ -38,8 +52,10 @@ public:
         setObjectName(QStringLiteral("exceptionChip"));
         setProperty("exception", text);
         setFixedHeight(chipHeight);
+        setMaximumWidth(DialogFrame::columnWidth() - ThinScrollBar::extent);
         // The text before its button: a screen reader reads the children in the order they were made.
-        auto* label = new TextLabel(text, Typo::ui(12), PaletteColor(&Palette::fg), this);
+        auto* label = textLine(text, Typo::ui(12), PaletteColor(&Palette::fg), Qt::ElideMiddle, this);
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         remove = new IconButton(IconID::Close, 10, 16, this);
         label->setObjectName(QStringLiteral("exceptionText"));
         remove->setObjectName(QStringLiteral("removeException"));
@@ -76,8 +92,9 @@ public:
         ThinScrollBar::install(this);
         setWidgetResizable(true);
         viewport()->setAutoFillBackground(false);
-        chips->setAutoFillBackground(false);
         setWidget(chips);
+        // After setWidget, which fills the widget with the window colour: the dialog's surface shows through.
+        chips->setAutoFillBackground(false);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
 
@@ -112,10 +129,10 @@ ExceptionsDialog::ExceptionsDialog(StateStore& store, const QString& ruleId, std
     title->setSpacing(0);
     title->setContentsMargins(0, 0, 0, 8);
     title->addWidget(new TextLabel(QStringLiteral("例外管理 · "), Typo::cardTitle(), PaletteColor(&Palette::fg2)));
-    m_pattern = new TextLabel(QString(), Typo::mono(11), PaletteColor(&Palette::fg2));
+    // A long pattern ends in an ellipsis rather than passing the dialog's edge.
+    m_pattern = textLine(QString(), Typo::mono(11), PaletteColor(&Palette::fg2), Qt::ElideRight);
     m_pattern->setObjectName(QStringLiteral("exceptionsPattern"));
-    title->addWidget(m_pattern);
-    title->addStretch(1);
+    title->addWidget(m_pattern, 1);
     column->addLayout(title);
 
     auto* explanation = new TextLabel(QStringLiteral("这些子域名不会被拦截，即使主域名在黑名单中。"), Typo::hint(),
@@ -205,8 +222,8 @@ void ExceptionsDialog::refresh()
     const WebsiteRule* current = rule();
     const QStringList exceptions = current ? current->exceptions : QStringList();
     const bool editable = !m_store.state().focusSession.isActive();
-    m_pattern->setSourceText(current ? current->pattern : QString());
-    setWindowTitle(QStringLiteral("例外管理 · ") + m_pattern->sourceText());
+    m_pattern->setText(current ? current->pattern : QString());
+    setWindowTitle(QStringLiteral("例外管理 · ") + m_pattern->text());
     m_none->setVisible(exceptions.isEmpty());
     m_chipScroll->setVisible(!exceptions.isEmpty());
     m_input->setChromeEnabled(editable);

@@ -10,6 +10,7 @@ class QVBoxLayout;
 
 namespace tolvane {
 
+class ElidedLabel;
 class FlowLayout;
 class InputChrome;
 class StateStore;
@@ -36,7 +37,7 @@ private:
     StateStore& m_store;
     QString m_ruleId;
     std::function<void()> m_onClose;
-    TextLabel* m_pattern;
+    ElidedLabel* m_pattern;
     QWidget* m_chips;
     QWidget* m_chipScroll;
     FlowLayout* m_flow;

@@ -4,6 +4,7 @@
 #include "store/state_store.h"
 #include "ui/kit/color.h"
 #include "ui/kit/icon.h"
+#include "ui/kit/keyboard_layer.h"
 #include "ui/kit/metrics.h"
 #include "ui/kit/motion_value.h"
 #include "ui/kit/palette_context.h"
@@ -121,7 +122,12 @@ Sidebar::Sidebar(StateStore& store, QWidget* parent)
     column->setSpacing(2);
     for (const ViewID view : allCases<ViewID>()) {
         auto* item = new NavItem(view, this);
-        connect(item, &NavItem::clicked, this, [this, view] { m_store.navigate(view); });
+        // A click waits while a layer holds the keyboard (an unlock dialog in the page), as the screens'
+        // shortcuts do: the switch would take the layer and what was typed in it away with its screen.
+        connect(item, &NavItem::clicked, this, [this, view] {
+            if (!KeyboardLayer::topLayer(this))
+                m_store.navigate(view);
+        });
         connect(item, &NavItem::stepRequested, this, [this, item](int step) { stepFrom(item, step); });
         column->addWidget(item);
         m_items[view] = item;

@@ -8,10 +8,13 @@
 #include "ui/kit/typo.h"
 #include "ui/stats/stats_math.h"
 
+#include <cmath>
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace tolvane {
@@ -41,6 +44,26 @@ void fillRounded(QPainter& painter, const QRectF& box, qreal radius, const QColo
     painter.fillPath(shape, color);
 }
 
+// The line `text` takes in one line of `font`, as a label lays it out: its height and where its baseline lies.
+struct LineBox {
+    qreal ascent = 0;
+    qreal height = 0;
+};
+
+LineBox lineBox(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    LineBox box;
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        box = {line.ascent(), line.height()};
+    }
+    layout.endLayout();
+    return box;
+}
+
 } // namespace
 
 QFont dayNameFont()
@@ -56,7 +79,6 @@ StatTile::StatTile(const QString& label, QWidget* parent)
     m_value->setObjectName(QStringLiteral("tileValue"));
     m_label->setObjectName(QStringLiteral("tileLabel"));
     m_value->setLetterSpacing(-0.28);
-    m_value->setWordWrap(true);
     m_label->setLetterSpacing(0.55);
     m_label->setWordWrap(true);
     auto* column = new QVBoxLayout(this);
@@ -73,8 +95,44 @@ StatTile::StatTile(const QString& label, QWidget* parent)
 
 void StatTile::setValue(const QString& value)
 {
-    if (m_value->sourceText() != value)
-        m_value->setSourceText(value);
+    if (m_value->sourceText() == value)
+        return;
+    m_value->setSourceText(value);
+    fitValue();
+}
+
+void StatTile::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitValue();
+}
+
+// The value keeps to one line, in a smaller size where the tile is too narrow for it ("15 小时 15 分" at the
+// narrowest window). Whatever its size and script, it lies in the line box of a full-size line with Chinese
+// in it, on that line's baseline: the labels of the four tiles stay in one line. Only a value that would need
+// less than half the size wraps instead.
+void StatTile::fitValue()
+{
+    QFont full = Typo::statValue();
+    full.setLetterSpacing(QFont::AbsoluteSpacing, -0.28);
+    const QMargins margins = layout()->contentsMargins();
+    const qreal room = width() - margins.left() - margins.right();
+    const QString text = m_value->text();
+    QFont font = full;
+    for (int step = 0; step <= 10; ++step) { // down to half the size, by twentieths
+        font.setPointSizeF(full.pointSizeF() * (1 - step / 20.0));
+        if (QFontMetricsF(font).horizontalAdvance(text) <= room)
+            break;
+    }
+    m_value->setWordWrap(QFontMetricsF(font).horizontalAdvance(text) > room);
+    if (m_value->font() != font)
+        m_value->setFont(font);
+    const LineBox reference = lineBox(QStringLiteral("0 分"), full);
+    const LineBox line = lineBox(text, font);
+    const int top = std::max(0, qRound(reference.ascent - line.ascent));
+    const int bottom = std::max(0, int(std::ceil(reference.height)) - top - int(std::ceil(line.height)));
+    if (m_value->contentsMargins() != QMargins(0, top, 0, bottom))
+        m_value->setContentsMargins(0, top, 0, bottom);
 }
 
 void StatTile::paintEvent(QPaintEvent*)
