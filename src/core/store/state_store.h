@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/clock_sources.h"
 #include "base/timer_source.h"
 #include "model/app_state.h"
 #include "model/state_file.h"
-#include "protection/clock_sources.h"
 #include "protection/time_guard.h"
 #include "schedule/local_calendar.h"
 #include "store/blacklist_unlock_result.h"
