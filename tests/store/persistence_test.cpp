@@ -173,7 +173,8 @@ TEST_F(PersistenceTest, AChangeNotSavedIsSaidToBeUntilItIs)
     EXPECT_EQ(StateFile::decode(test::readBytes(AppPaths::stateFile()))->settings.penalty, state.settings.penalty);
 
     disk->makeRoom();
-    timers.advance(StateStore::saveRetryDelay);
+    // Tried again every second while it fails.
+    timers.advance(std::chrono::seconds(1));
     EXPECT_EQ(store->unsavedNotice(), std::nullopt);
     EXPECT_EQ(said, 2);
     EXPECT_EQ(StateFile::decode(test::readBytes(AppPaths::stateFile()))->settings.penalty, 32);
