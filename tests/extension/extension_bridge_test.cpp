@@ -270,22 +270,28 @@ TEST_F(ExtensionBridgeTest, IdleConnectionsAreClosedSoOthersGetServed)
     EXPECT_EQ(later.readMessage(), msg({{"type", "pong"}}));
 }
 
-// The numbers the documentation gives; the tests here drive each one through its constant.
+// The numbers the documentation gives that no test here drives at its edge yet; the frame limit is the
+// decoder's test.
 TEST(ExtensionBridgeLimits, AreTheDocumentedOnes)
 {
     EXPECT_EQ(ExtensionBridge::maxConnections, 32);
     EXPECT_EQ(ExtensionBridge::giveWayAfterMs, 50);
     EXPECT_EQ(ExtensionBridge::longOpenMs, 1000);
-    EXPECT_EQ(ExtensionBridge::sendLimitMs, 2000);
     EXPECT_EQ(ExtensionBridge::acceptRetryMs, 250);
-    EXPECT_EQ(NativeMessaging::maxMessageBytes, 1024u * 1024u);
 }
 
-// The application builds its bridge with the default limit; the test above shows a limit closing connections.
+// The application builds its bridge with the default limit: a connection that sends nothing is closed, not
+// before 5 s (the bridge cannot close it before it accepted it, after it connected) nor long after.
 TEST_F(ExtensionBridgeTest, IdleConnectionsAreClosedAfterFiveSecondsByDefault)
 {
     ExtensionBridge bridge(m_home.file("tmp/default.sock"), &m_log);
-    EXPECT_EQ(bridge.idleLimit(), 5000);
+    bridge.start();
+    QElapsedTimer since;
+    since.start();
+    TestSocket silent(bridge.socketPath());
+    // Twice the limit: a limit that grew to that is caught, a loaded machine is waited for.
+    EXPECT_TRUE(silent.waitForClose(10000)) << "not closed within 10 s";
+    EXPECT_GE(since.elapsed(), 5000) << "closed before the 5 s were up";
 }
 
 TEST_F(ExtensionBridgeTest, ClosedClientsDisappear)
@@ -598,6 +604,8 @@ TEST_F(ExtensionBridgeTest, AClientThatNeverReadsBlocksNobody)
     QByteArray flood;
     for (int i = 0; i < 400; ++i)
         flood += *NativeMessaging::encode(msg({{"type", "get-state"}}));
+    QElapsedTimer sinceFlood;
+    sinceFlood.start();
     ASSERT_TRUE(stuck.sendRaw(flood));
 
     TestSocket other(m_bridge.socketPath());
@@ -605,8 +613,12 @@ TEST_F(ExtensionBridgeTest, AClientThatNeverReadsBlocksNobody)
         other.send(msg({{"type", "ping"}, {"id", QString::number(i)}}));
         EXPECT_EQ(other.readMessage(), msg({{"type", "pong"}, {"id", QString::number(i)}}));
     }
-    // The reply it does not take costs it the connection once the send limit has passed.
-    EXPECT_TRUE(eventually([&] { return m_bridge.connectionCount() == 1; }));
+    // The reply it does not take costs it the connection once the 2 s send limit has passed: not before (no
+    // reply was left untaken before the flood arrived), nor long after.
+    EXPECT_TRUE(eventually([&] { return m_bridge.connectionCount() == 1; },
+                           int(std::max<qint64>(0, 6000 - sinceFlood.elapsed()))))
+        << "not closed within three times the limit";
+    EXPECT_GE(sinceFlood.elapsed(), 2000) << "closed before the 2 s were up";
     other.send(msg({{"type", "ping"}}));
     EXPECT_TRUE(other.readMessage());
 }
