@@ -274,7 +274,6 @@ TEST_F(ExtensionBridgeTest, IdleConnectionsAreClosedSoOthersGetServed)
 // decoder's test.
 TEST(ExtensionBridgeLimits, AreTheDocumentedOnes)
 {
-    EXPECT_EQ(ExtensionBridge::maxConnections, 32);
     EXPECT_EQ(ExtensionBridge::giveWayAfterMs, 50);
     EXPECT_EQ(ExtensionBridge::longOpenMs, 1000);
     EXPECT_EQ(ExtensionBridge::acceptRetryMs, 250);
@@ -308,9 +307,11 @@ TEST_F(ExtensionBridgeTest, ClosedClientsDisappear)
 // longest, and the others keep theirs.
 TEST_F(ExtensionBridgeTest, AtMost32ConnectionsTheQuietestGivesWay)
 {
+    // The documented figure: 32 places.
+    constexpr int places = 32;
     m_bridge.start();
     std::vector<std::unique_ptr<TestSocket>> clients;
-    for (int i = 0; i < ExtensionBridge::maxConnections; ++i) {
+    for (int i = 0; i < places; ++i) {
         clients.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
         clients.back()->send(msg({{"type", "ping"}}));
         ASSERT_TRUE(clients.back()->readMessage()) << i;
@@ -319,12 +320,12 @@ TEST_F(ExtensionBridgeTest, AtMost32ConnectionsTheQuietestGivesWay)
     extra.send(msg({{"type", "ping"}, {"id", "extra"}}));
     EXPECT_EQ(extra.readMessage(1000), msg({{"type", "pong"}, {"id", "extra"}}));
     EXPECT_TRUE(clients.front()->waitForClose());
-    EXPECT_EQ(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
+    EXPECT_EQ(m_bridge.connectionCount(), places);
     for (std::size_t i = 1; i < clients.size(); ++i) {
         clients[i]->send(msg({{"type", "ping"}}));
         EXPECT_TRUE(clients[i]->readMessage()) << i;
     }
-    EXPECT_EQ(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
+    EXPECT_EQ(m_bridge.connectionCount(), places);
 }
 
 // Whatever quiet clients of the user hold the 32 places, one that speaks is answered within a moment, in
