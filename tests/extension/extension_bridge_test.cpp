@@ -275,7 +275,6 @@ TEST_F(ExtensionBridgeTest, IdleConnectionsAreClosedSoOthersGetServed)
 TEST(ExtensionBridgeLimits, AreTheDocumentedOnes)
 {
     EXPECT_EQ(ExtensionBridge::giveWayAfterMs, 50);
-    EXPECT_EQ(ExtensionBridge::longOpenMs, 1000);
     EXPECT_EQ(ExtensionBridge::acceptRetryMs, 250);
 }
 
@@ -413,7 +412,8 @@ TEST_F(ExtensionBridgeTest, ConnectionsThatKeepBusyGiveWayOnceLongOpen)
     // The checks from here on go on after a failure: the talking thread is joined below.
     for (Case& c : cases)
         EXPECT_TRUE(eventually([&] { return c.bridge.connectionCount() == ExtensionBridge::maxConnections; }));
-    QThread::msleep(std::max<qint64>(0, ExtensionBridge::longOpenMs + 20 - open.elapsed()));
+    // The documented second, and a little more.
+    QThread::msleep(std::max<qint64>(0, 1000 + 20 - open.elapsed()));
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         QElapsedTimer timer;
@@ -431,6 +431,34 @@ TEST_F(ExtensionBridgeTest, ConnectionsThatKeepBusyGiveWayOnceLongOpen)
         EXPECT_TRUE(c.holders.front()->waitForClose(1000));
         EXPECT_LE(c.bridge.connectionCount(), ExtensionBridge::maxConnections);
     }
+}
+
+// The other side of the second: connections that leave their replies untaken hold all 32 places until the
+// oldest of them has been open for a second, so a newcomer that speaks at once is answered no earlier than
+// that (the places were taken after the clock started, so none was older).
+TEST_F(ExtensionBridgeTest, ConnectionsLeavingRepliesUntakenHoldTheirPlacesForASecond)
+{
+    ExtensionState large = sampleState();
+    for (int i = 0; i < 20000; ++i)
+        large.websites.push_back(QStringLiteral("site-%1.example.com").arg(i));
+    setState(large);
+    configure();
+    m_bridge.start();
+    QByteArray untaken;
+    for (int i = 0; i < 50; ++i)
+        untaken += *NativeMessaging::encode(msg({{"type", "get-state"}}));
+    QElapsedTimer open;
+    open.start();
+    std::vector<std::unique_ptr<TestSocket>> holders;
+    for (int i = 0; i < 32; ++i) {
+        holders.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
+        ASSERT_TRUE(holders.back()->sendRaw(untaken));
+    }
+    ASSERT_TRUE(eventually([&] { return m_bridge.connectionCount() == 32; }));
+    TestSocket speaker(m_bridge.socketPath());
+    ASSERT_TRUE(speaker.send(msg({{"type", "ping"}, {"id", "s"}})));
+    EXPECT_EQ(speaker.readMessage(5000), msg({{"type", "pong"}, {"id", "s"}}));
+    EXPECT_GE(open.elapsed(), 1000) << "a place was given up before its holder had been open for a second";
 }
 
 // Beyond the 32 places, 256 connections wait their turn accepted; the next newcomer is closed at once, and
