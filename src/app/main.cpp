@@ -5,8 +5,8 @@
 #include "platform/leftover_files.h"
 #include "platform/termination_signals.h"
 #include "services/app_environment.h"
+#include "services/single_instance.h"
 #include "ui/shell/qt_translations.h"
-#include "ui/shell/single_instance.h"
 #include "ui/shell/tolvane_app.h"
 
 #include <cstdio>

@@ -270,22 +270,26 @@ TEST_F(ExtensionBridgeTest, IdleConnectionsAreClosedSoOthersGetServed)
     EXPECT_EQ(later.readMessage(), msg({{"type", "pong"}}));
 }
 
-// The numbers the documentation gives; the tests here drive each one through its constant.
+// The numbers the documentation gives that no test here drives at its edge yet; the frame limit is the
+// decoder's test.
 TEST(ExtensionBridgeLimits, AreTheDocumentedOnes)
 {
-    EXPECT_EQ(ExtensionBridge::maxConnections, 32);
     EXPECT_EQ(ExtensionBridge::giveWayAfterMs, 50);
-    EXPECT_EQ(ExtensionBridge::longOpenMs, 1000);
-    EXPECT_EQ(ExtensionBridge::sendLimitMs, 2000);
     EXPECT_EQ(ExtensionBridge::acceptRetryMs, 250);
-    EXPECT_EQ(NativeMessaging::maxMessageBytes, 1024u * 1024u);
 }
 
-// The application builds its bridge with the default limit; the test above shows a limit closing connections.
+// The application builds its bridge with the default limit: a connection that sends nothing is closed, not
+// before 5 s (the bridge cannot close it before it accepted it, after it connected) nor long after.
 TEST_F(ExtensionBridgeTest, IdleConnectionsAreClosedAfterFiveSecondsByDefault)
 {
     ExtensionBridge bridge(m_home.file("tmp/default.sock"), &m_log);
-    EXPECT_EQ(bridge.idleLimit(), 5000);
+    bridge.start();
+    QElapsedTimer since;
+    since.start();
+    TestSocket silent(bridge.socketPath());
+    // Twice the limit: a limit that grew to that is caught, a loaded machine is waited for.
+    EXPECT_TRUE(silent.waitForClose(10000)) << "not closed within 10 s";
+    EXPECT_GE(since.elapsed(), 5000) << "closed before the 5 s were up";
 }
 
 TEST_F(ExtensionBridgeTest, ClosedClientsDisappear)
@@ -302,9 +306,11 @@ TEST_F(ExtensionBridgeTest, ClosedClientsDisappear)
 // longest, and the others keep theirs.
 TEST_F(ExtensionBridgeTest, AtMost32ConnectionsTheQuietestGivesWay)
 {
+    // The documented figure: 32 places.
+    constexpr int places = 32;
     m_bridge.start();
     std::vector<std::unique_ptr<TestSocket>> clients;
-    for (int i = 0; i < ExtensionBridge::maxConnections; ++i) {
+    for (int i = 0; i < places; ++i) {
         clients.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
         clients.back()->send(msg({{"type", "ping"}}));
         ASSERT_TRUE(clients.back()->readMessage()) << i;
@@ -313,12 +319,12 @@ TEST_F(ExtensionBridgeTest, AtMost32ConnectionsTheQuietestGivesWay)
     extra.send(msg({{"type", "ping"}, {"id", "extra"}}));
     EXPECT_EQ(extra.readMessage(1000), msg({{"type", "pong"}, {"id", "extra"}}));
     EXPECT_TRUE(clients.front()->waitForClose());
-    EXPECT_EQ(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
+    EXPECT_EQ(m_bridge.connectionCount(), places);
     for (std::size_t i = 1; i < clients.size(); ++i) {
         clients[i]->send(msg({{"type", "ping"}}));
         EXPECT_TRUE(clients[i]->readMessage()) << i;
     }
-    EXPECT_EQ(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
+    EXPECT_EQ(m_bridge.connectionCount(), places);
 }
 
 // Whatever quiet clients of the user hold the 32 places, one that speaks is answered within a moment, in
@@ -406,7 +412,8 @@ TEST_F(ExtensionBridgeTest, ConnectionsThatKeepBusyGiveWayOnceLongOpen)
     // The checks from here on go on after a failure: the talking thread is joined below.
     for (Case& c : cases)
         EXPECT_TRUE(eventually([&] { return c.bridge.connectionCount() == ExtensionBridge::maxConnections; }));
-    QThread::msleep(std::max<qint64>(0, ExtensionBridge::longOpenMs + 20 - open.elapsed()));
+    // The documented second, and a little more.
+    QThread::msleep(std::max<qint64>(0, 1000 + 20 - open.elapsed()));
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         QElapsedTimer timer;
@@ -424,6 +431,34 @@ TEST_F(ExtensionBridgeTest, ConnectionsThatKeepBusyGiveWayOnceLongOpen)
         EXPECT_TRUE(c.holders.front()->waitForClose(1000));
         EXPECT_LE(c.bridge.connectionCount(), ExtensionBridge::maxConnections);
     }
+}
+
+// The other side of the second: connections that leave their replies untaken hold all 32 places until the
+// oldest of them has been open for a second, so a newcomer that speaks at once is answered no earlier than
+// that (the places were taken after the clock started, so none was older).
+TEST_F(ExtensionBridgeTest, ConnectionsLeavingRepliesUntakenHoldTheirPlacesForASecond)
+{
+    ExtensionState large = sampleState();
+    for (int i = 0; i < 20000; ++i)
+        large.websites.push_back(QStringLiteral("site-%1.example.com").arg(i));
+    setState(large);
+    configure();
+    m_bridge.start();
+    QByteArray untaken;
+    for (int i = 0; i < 50; ++i)
+        untaken += *NativeMessaging::encode(msg({{"type", "get-state"}}));
+    QElapsedTimer open;
+    open.start();
+    std::vector<std::unique_ptr<TestSocket>> holders;
+    for (int i = 0; i < 32; ++i) {
+        holders.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
+        ASSERT_TRUE(holders.back()->sendRaw(untaken));
+    }
+    ASSERT_TRUE(eventually([&] { return m_bridge.connectionCount() == 32; }));
+    TestSocket speaker(m_bridge.socketPath());
+    ASSERT_TRUE(speaker.send(msg({{"type", "ping"}, {"id", "s"}})));
+    EXPECT_EQ(speaker.readMessage(5000), msg({{"type", "pong"}, {"id", "s"}}));
+    EXPECT_GE(open.elapsed(), 1000) << "a place was given up before its holder had been open for a second";
 }
 
 // Beyond the 32 places, 256 connections wait their turn accepted; the next newcomer is closed at once, and
@@ -598,6 +633,8 @@ TEST_F(ExtensionBridgeTest, AClientThatNeverReadsBlocksNobody)
     QByteArray flood;
     for (int i = 0; i < 400; ++i)
         flood += *NativeMessaging::encode(msg({{"type", "get-state"}}));
+    QElapsedTimer sinceFlood;
+    sinceFlood.start();
     ASSERT_TRUE(stuck.sendRaw(flood));
 
     TestSocket other(m_bridge.socketPath());
@@ -605,8 +642,12 @@ TEST_F(ExtensionBridgeTest, AClientThatNeverReadsBlocksNobody)
         other.send(msg({{"type", "ping"}, {"id", QString::number(i)}}));
         EXPECT_EQ(other.readMessage(), msg({{"type", "pong"}, {"id", QString::number(i)}}));
     }
-    // The reply it does not take costs it the connection once the send limit has passed.
-    EXPECT_TRUE(eventually([&] { return m_bridge.connectionCount() == 1; }));
+    // The reply it does not take costs it the connection once the 2 s send limit has passed: not before (no
+    // reply was left untaken before the flood arrived), nor long after.
+    EXPECT_TRUE(eventually([&] { return m_bridge.connectionCount() == 1; },
+                           int(std::max<qint64>(0, 6000 - sinceFlood.elapsed()))))
+        << "not closed within three times the limit";
+    EXPECT_GE(sinceFlood.elapsed(), 2000) << "closed before the 2 s were up";
     other.send(msg({{"type", "ping"}}));
     EXPECT_TRUE(other.readMessage());
 }

@@ -96,16 +96,19 @@ TEST(Decoder, FrameInThreeChunks)
     EXPECT_EQ(decoder.pendingBytes(), 0);
 }
 
+// 1 MiB, the most a browser takes, as the documentation says: a frame of that length is waited for, one
+// byte longer is dropped.
 TEST(Decoder, LimitIsOneMebibyte)
 {
+    constexpr quint32 mebibyte = 1024 * 1024;
     NativeMessaging::Decoder atLimit;
-    atLimit.append(headerOnly(NativeMessaging::maxMessageBytes));
+    atLimit.append(headerOnly(mebibyte));
     EXPECT_TRUE(atLimit.drain().empty());
     EXPECT_EQ(atLimit.pendingBytes(), 4);
     EXPECT_FALSE(atLimit.sawOversizedFrame());
 
     NativeMessaging::Decoder over;
-    over.append(headerOnly(NativeMessaging::maxMessageBytes + 1) + QByteArray("{}"));
+    over.append(headerOnly(mebibyte + 1) + QByteArray("{}"));
     EXPECT_TRUE(over.drain().empty());
     EXPECT_EQ(over.pendingBytes(), 0);
     EXPECT_TRUE(over.sawOversizedFrame());

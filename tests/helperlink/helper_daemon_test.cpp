@@ -29,19 +29,38 @@ std::optional<QJsonObject> rawCall(const QString& socket, const QJsonObject& req
     return NativeMessaging::readMessage(*stream);
 }
 
-// The numbers the documentation gives; the tests here drive each one through its constant. The longest
-// list is what the website rules of a full state.json give (16 MiB of patterns, 82 bytes each at least, a
-// name and its www. form), and the request carries 32 MiB of names with their quotes and commas.
+// The numbers the documentation gives that no test here drives at its edge yet. The request carries the
+// 32 MiB of names of the longest list with their quotes and commas.
 TEST(HelperLimits, AreTheDocumentedOnes)
 {
-    EXPECT_EQ(HelperConstants::callTimeout, std::chrono::milliseconds(5000));
-    EXPECT_EQ(HelperConstants::maxHosts, 409200);
-    EXPECT_EQ(HostsFile::maxHostCharacters, 32 * 1024 * 1024);
     EXPECT_EQ(HelperConstants::maxRequestBytes, 32u * 1024 * 1024 + 3 * 409200 + 64);
     EXPECT_EQ(HelperDaemon::acceptsPerTurn, 16);
-    EXPECT_EQ(HelperDaemon::connectionsPerUid, 16);
     EXPECT_EQ(HelperDaemon::reservedDescriptors, 8);
     EXPECT_EQ(HelperDaemon::descriptorRetry, std::chrono::milliseconds(250));
+}
+
+// Each connection is answered or closed within the 5-second call limit, counted from its acceptance however
+// its request is split: one that sends nothing and one that sends half a header are both closed, neither
+// before the 5 s (the daemon cannot close them before it accepted them, after they connected) nor long after.
+TEST_F(DaemonTest, ASilentOrUnfinishedRequestIsClosedAtTheCallLimit)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point since = Clock::now();
+    std::unique_ptr<UnixSocket::Stream> silent = UnixSocket::Stream::connectTo(socketPath());
+    std::unique_ptr<UnixSocket::Stream> unfinished = UnixSocket::Stream::connectTo(socketPath());
+    ASSERT_TRUE(silent && unfinished);
+    const char half[2] = {4, 0};
+    ASSERT_TRUE(unfinished->writeAll(half, 2));
+    for (UnixSocket::Stream* stream : {silent.get(), unfinished.get()}) {
+        // Twice the limit: a limit that grew to that is caught, a loaded machine is waited for.
+        ASSERT_TRUE(stream->setTimeout(10000));
+        char bytes[256];
+        qint64 got = 0;
+        while ((got = stream->read(bytes, sizeof bytes)) > 0) {
+        }
+        EXPECT_EQ(got, 0) << "not closed within 10 s";
+        EXPECT_GE(Clock::now() - since, std::chrono::milliseconds(5000)) << "closed before the 5 s were up";
+    }
 }
 
 TEST_F(DaemonTest, AnswersItsVersion)

@@ -107,18 +107,20 @@ TEST_F(LongHostListTest, EveryListAStateFileCanHoldIsWrittenThroughTheHelperAtOn
     ASSERT_TRUE(stateFileHolds(longestPatternsOfAFullState()));
     ASSERT_FALSE(stateFileHolds(QStringList(longestPatternsOfAFullState()).replaceInStrings(".com", ".coms")));
     const qsizetype longest = DomainName::maxLength;
+    // The documented figures: 409,200 names, 32 MiB of their characters.
+    constexpr qsizetype mostNames = 409200;
+    constexpr qint64 mostCharacters = 32 * 1024 * 1024;
     const std::vector<LongList> rows{
         {"100,000 rules of ordinary names", [] { return BlockedHosts::forPatterns(ordinaryPatterns()); }, true},
         {"100,000 rules of the longest names a state file holds",
          [] { return BlockedHosts::forPatterns(longestPatternsOfAFullState()); }, true},
-        {"the most names", [] { return namesOfLength(HostsFile::maxHosts, 8); }, true},
-        {"the most characters", [=] { return namesOfLength(HostsFile::maxHostCharacters / longest, int(longest)); },
-         true},
-        {"a name more than the most", [] { return namesOfLength(HostsFile::maxHosts + 1, 8); }, false},
+        {"the most names", [] { return namesOfLength(mostNames, 8); }, true},
+        {"the most characters", [=] { return namesOfLength(mostCharacters / longest, int(longest)); }, true},
+        {"a name more than the most", [] { return namesOfLength(mostNames + 1, 8); }, false},
         {"a character more than the most",
          [=] {
-             QStringList names = namesOfLength(HostsFile::maxHostCharacters / longest, int(longest));
-             names.append(namesOfLength(1, int(HostsFile::maxHostCharacters - characters(names) + 1)));
+             QStringList names = namesOfLength(mostCharacters / longest, int(longest));
+             names.append(namesOfLength(1, int(mostCharacters - characters(names) + 1)));
              return names;
          },
          false},

@@ -1,5 +1,3 @@
-#include "model/app_info.h"
-#include "model/constants.h"
 #include "model/quick_groups.h"
 #include "model/rule_detection.h"
 #include "support/qt_printers.h"
@@ -9,23 +7,6 @@
 #include <QSet>
 
 using namespace tolvane;
-
-TEST(Constants, Lists)
-{
-    EXPECT_EQ(Constants::dayNames().at(0), QStringLiteral("日"));
-    EXPECT_EQ(Constants::dayNames().size(), 7);
-    EXPECT_EQ(Constants::weekOrder().first(), QStringLiteral("一"));
-    EXPECT_EQ(Constants::weekOrder().last(), QStringLiteral("日"));
-    ASSERT_EQ(Constants::shortcuts().size(), 5u);
-    EXPECT_EQ(Constants::shortcuts()[0].key, QStringLiteral("Ctrl+,"));
-    EXPECT_EQ(Constants::shortcuts()[4].name, QStringLiteral("切换到设置"));
-    EXPECT_EQ(Constants::suggestedProcesses(),
-              (QStringList{QStringLiteral("wechat"), QStringLiteral("bilibili"), QStringLiteral("dingtalk"),
-                           QStringLiteral("wemeetapp"), QStringLiteral("steam"), QStringLiteral("discord"),
-                           QStringLiteral("qq"), QStringLiteral("netease-cloud-music")}));
-    EXPECT_EQ(AppInfo::name(), QStringLiteral("澄·境"));
-    EXPECT_EQ(AppInfo::version(), QStringLiteral("0.2.0"));
-}
 
 TEST(QuickGroups, SixGroupsOfPlainDistinctDomains)
 {

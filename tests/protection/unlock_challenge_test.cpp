@@ -88,6 +88,20 @@ TEST(UnlockChallenge, PhraseComparisonIgnoresCaseAndWhiteSpaceOnly)
     EXPECT_TRUE(latin.isComplete(start));
 }
 
+// The other parts done, a required phrase not yet copied (or copied wrongly) still holds the unlock back.
+TEST(UnlockChallenge, ARequiredPhraseNotTypedLeavesItIncomplete)
+{
+    UnlockChallenge challenge(policyOf({UnlockMechanism::Password, UnlockMechanism::Text, UnlockMechanism::Delay}, 10),
+                              start, QStringLiteral("安静 专注 清晨"));
+    challenge.markPasswordSatisfied();
+    EXPECT_FALSE(challenge.isComplete(start + 10));
+    EXPECT_FALSE(challenge.submitText(QStringLiteral("安静 专注")));
+    EXPECT_FALSE(challenge.isComplete(start + 4000));
+    EXPECT_EQ(challenge.describe(start + 10), QStringLiteral("还需：抄写解锁短语 · 等待已结束"));
+    EXPECT_TRUE(challenge.submitText(QStringLiteral("安静 专注 清晨")));
+    EXPECT_TRUE(challenge.isComplete(start + 10));
+}
+
 TEST(UnlockChallenge, TextWithoutTheTextMechanismChangesNothing)
 {
     UnlockChallenge challenge(policyOf({UnlockMechanism::Password}), start);

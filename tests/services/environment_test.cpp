@@ -507,7 +507,7 @@ TEST_F(EnvironmentTest, RepeatedTamperingIsCountedEachTimeAndNoticedOncePerInter
     QCoreApplication::processEvents();
     ASSERT_EQ(world.poster->posted.size(), 4u);
     EXPECT_EQ(world.poster->posted.back(),
-              QStringLiteral("Something changed|A system change was detected during this session."));
+              QStringLiteral("Something changed|top 在专注期间被拦截"));
     EXPECT_EQ(environment->stats().counts()[StatEvent::Tamper], 62);
     environment->shutdown();
 }

@@ -633,3 +633,38 @@ TEST_F(SchedulePollTest, AScheduledSessionIsAnnouncedByTheMinutesItCovers)
         TearDown();
     }
 }
+
+// The part after midnight of an overnight window is credited to the day the window began on: Sunday's
+// 22:00–02:00 runs on into Monday morning, not into Tuesday's, and a Monday one starts on Monday evening.
+// 2026-03-08 is a Sunday.
+TEST_F(SchedulePollTest, AnOvernightWindowRunsOnIntoTheNextMorning)
+{
+    struct Case {
+        const char* name;
+        std::vector<qint64> days;
+        QDateTime at;
+        std::optional<QDateTime> end; // none: no session starts
+    };
+    const Case cases[] = {
+        {"Sunday's, on Sunday evening", {0}, local(3, 8, 22, 0), local(3, 9, 2, 0)},
+        {"Sunday's, on Monday morning", {0}, local(3, 9, 0, 30), local(3, 9, 2, 0)},
+        {"Sunday's, at its end on Monday", {0}, local(3, 9, 2, 0), std::nullopt},
+        {"Sunday's, on Monday evening", {0}, local(3, 9, 22, 30), std::nullopt},
+        {"Sunday's, on Tuesday morning", {0}, local(3, 10, 0, 30), std::nullopt},
+        {"Monday's, on Monday evening", {1}, local(3, 9, 23, 0), local(3, 10, 2, 0)},
+        {"Saturday's, on Sunday morning", {6}, local(3, 8, 1, 0), local(3, 8, 2, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(startScheduledAt(c.at, {schedule("night", c.days, 1320, 120)}));
+        if (!c.end) {
+            EXPECT_FALSE(session().isActive());
+        } else {
+            ASSERT_TRUE(session().isActive());
+            EXPECT_EQ(session().source, FocusSource::Schedule);
+            // Started at the first poll, 3 s after the start.
+            EXPECT_EQ(session().totalSec, secondsUntil(*c.end));
+        }
+        TearDown();
+    }
+}

@@ -39,11 +39,12 @@ protected:
     StatsSaver saver{log, path, timers, &messages};
 };
 
+// Within a second of the event, as docs/data-files.md says: not before.
 TEST_F(StatsSaverTest, ARecordedEventReachesTheFileAfterTheDelay)
 {
     log.record(StatEvent::SessionStart, {.name = QStringLiteral("写作")});
     EXPECT_EQ(savedEvents(), -1);
-    timers.advance(StatsSaver::delay - 1ms);
+    timers.advance(999ms);
     EXPECT_EQ(savedEvents(), -1);
     timers.advance(1ms);
     EXPECT_EQ(savedEvents(), 1);

@@ -168,12 +168,15 @@ TEST_F(PersistenceTest, AChangeNotSavedIsSaidToBeUntilItIs)
     timers.advance(std::chrono::milliseconds(400));
     EXPECT_EQ(store->unsavedNotice(), std::optional<QString>(QStringLiteral("未保存：磁盘已满")));
     store->setSettings([](Settings& s) { s.penalty = 32; });
-    timers.advance(std::chrono::seconds(5));
+    timers.advance(std::chrono::milliseconds(4500));
     EXPECT_EQ(said, 1);
     EXPECT_EQ(StateFile::decode(test::readBytes(AppPaths::stateFile()))->settings.penalty, state.settings.penalty);
 
     disk->makeRoom();
-    timers.advance(StateStore::saveRetryDelay);
+    // Tried again every second while it fails: the first write failed 400 ms in, so the next try is at 5.4 s.
+    timers.advance(std::chrono::milliseconds(499));
+    EXPECT_EQ(said, 1);
+    timers.advance(std::chrono::milliseconds(1));
     EXPECT_EQ(store->unsavedNotice(), std::nullopt);
     EXPECT_EQ(said, 2);
     EXPECT_EQ(StateFile::decode(test::readBytes(AppPaths::stateFile()))->settings.penalty, 32);

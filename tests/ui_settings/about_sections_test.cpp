@@ -158,7 +158,8 @@ TEST_F(AboutSectionsTest, RevealTheShippedFolder)
     QWidget* reveal = in(QStringLiteral("extensionSection"), QStringLiteral("revealExtensionFolder"));
     test::click(reveal);
     EXPECT_EQ(store->toast(),
-              std::optional<QString>(QStringLiteral("当前构建未打包浏览器扩展，请先运行 scripts/install。")));
+              std::optional<QString>(QStringLiteral("当前构建未打包浏览器扩展：扩展不随本程序提供，安装后可放入 "
+                                                    "share/tolvane/BrowserExtension 下对应浏览器的文件夹。")));
     QDir().mkpath(home.file("resources/BrowserExtension/firefox"));
     test::click(reveal);
     EXPECT_EQ(fileManager->shown, std::vector<QString>{home.file("resources/BrowserExtension/firefox")});

@@ -112,7 +112,8 @@ TEST_F(ExtensionPanelTest, RevealShowsTheFirstShippedFolder)
     panel.revealFolder();
     EXPECT_TRUE(fileManager->shown.empty());
     EXPECT_EQ(store->toast(),
-              std::optional<QString>(QStringLiteral("当前构建未打包浏览器扩展，请先运行 scripts/install。")));
+              std::optional<QString>(QStringLiteral("当前构建未打包浏览器扩展：扩展不随本程序提供，安装后可放入 "
+                                                    "share/tolvane/BrowserExtension 下对应浏览器的文件夹。")));
 
     QDir().mkpath(resources + QStringLiteral("/BrowserExtension/firefox"));
     panel.revealFolder();

@@ -40,10 +40,13 @@ TEST(StatsMath, FocusBarsGrowFromTheBottomOfTheTrack)
     EXPECT_DOUBLE_EQ(StatsMath::focusBarHeight(0, StatsMath::peakOf({0, 0})), 0.0);
 }
 
+// Rounded as C's "%.1f": a tie goes to the even digit (15, 45, 75 and 105 minutes are exact halves), a
+// value just off a tie to its nearer side (3 and 9 minutes are not exactly 0.05 and 0.15).
 TEST(StatsMath, FocusValueLabels)
 {
-    const std::pair<qint64, const char*> cases[] = {{90, "1.5"},  {25, "0.4"}, {60, "1.0"},
-                                                    {120, "2.0"}, {0, " "},    {-5, " "}};
+    const std::pair<qint64, const char*> cases[] = {
+        {90, "1.5"}, {25, "0.4"},  {60, "1.0"},  {120, "2.0"}, {0, " "},   {-5, " "},   {15, "0.2"}, {45, "0.8"},
+        {75, "1.2"}, {105, "1.8"}, {135, "2.2"}, {3, "0.1"},   {9, "0.1"}, {27, "0.5"}, {1, "0.0"},  {6000, "100.0"}};
     for (const auto& [minutes, label] : cases)
         EXPECT_EQ(StatsMath::focusValueLabel(minutes), QString::fromUtf8(label)) << minutes;
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/clock_sources.h"
 #include "base/timer_source.h"
 #include "enforcement/blocking_engine.h"
 #include "model/focus_schedule.h"
 #include "platform/login_item.h"
 #include "platform/notification_poster.h"
-#include "protection/clock_sources.h"
 #include "protection/session_watch.h"
 #include "services/block_inputs.h"
 #include "services/engine_snapshot.h"

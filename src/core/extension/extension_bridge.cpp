@@ -296,12 +296,15 @@ void ExtensionBridge::Worker::addConnection(int fd, bool nativeHost)
     connection->sendDeadline = std::make_unique<QTimer>();
     connection->sendDeadline->setSingleShot(true);
     connection->sendDeadline->setInterval(sendLimitMs);
+    // A coarse timer may fire a twentieth early: a connection keeps the whole of each limit.
+    connection->sendDeadline->setTimerType(Qt::PreciseTimer);
     QObject::connect(connection->reader.get(), &QSocketNotifier::activated, this, [this, fd] { read(fd); });
     QObject::connect(connection->writer.get(), &QSocketNotifier::activated, this, [this, fd] { writePending(fd); });
     QObject::connect(connection->sendDeadline.get(), &QTimer::timeout, this, [this, fd] { closeConnection(fd); });
     connection->idleDeadline = std::make_unique<QTimer>();
     connection->idleDeadline->setSingleShot(true);
     connection->idleDeadline->setInterval(m_idleLimit);
+    connection->idleDeadline->setTimerType(Qt::PreciseTimer);
     QObject::connect(connection->idleDeadline.get(), &QTimer::timeout, this, [this, fd] { closeIfIdle(fd); });
     connection->idleDeadline->start();
     m_connections.emplace(fd, std::move(connection));

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/clock_sources.h"
 #include "model/notify_policy.h"
 #include "model/translator.h"
 #include "notify/notify_message.h"
-#include "protection/clock_sources.h"
 
 #include <functional>
 #include <map>

@@ -43,12 +43,11 @@ QString number(qint64 value)
     return QString::number(value);
 }
 
-// The reasons handed in are the system's own Chinese texts, and the table holds no other language of them:
-// a notice in another language takes the table's body instead of mixing two languages.
+// A reason is the body as it was handed in, in every language; only a notice without one takes the table's.
 QString bodyOrFallback(const NotifyPayload& payload, const Translator& t, const char* fallbackKey)
 {
     const QString reason = valueOf(payload, "reason").value_or(QString());
-    return reason.isEmpty() || t.locale() != Locale::ZhHans ? t(QString::fromLatin1(fallbackKey)) : reason;
+    return reason.isEmpty() ? t(QString::fromLatin1(fallbackKey)) : reason;
 }
 
 } // namespace

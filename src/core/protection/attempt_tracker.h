@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protection/clock_sources.h"
+#include "base/clock_sources.h"
 #include "protection/unlock_attempt.h"
 
 #include <deque>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protection/clock_sources.h"
+#include "base/clock_sources.h"
 #include "protection/password_constants.h"
 #include "protection/password_error.h"
 #include "protection/unlock_session.h"

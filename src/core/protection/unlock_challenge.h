@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/clock_sources.h"
 #include "model/unlock_policy.h"
-#include "protection/clock_sources.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/clock_sources.h"
 #include "base/timer_source.h"
 #include "model/app_state.h"
 #include "model/state_file.h"
-#include "protection/clock_sources.h"
 #include "protection/time_guard.h"
 #include "schedule/local_calendar.h"
 #include "store/blacklist_unlock_result.h"
@@ -274,6 +274,8 @@ private:
     enum class PasswordMatch { Matches, Wrong, Unavailable };
 
     void mutate(const std::function<void(AppState&)>& change);
+    // Imported strict mode whose unlock asks for a password stays off until one is set; true when it was on.
+    static bool switchOffUnprotectedStrictMode(Settings& settings, bool passwordSet);
     std::optional<TransferError> importRefusal(const AppState& next, std::optional<QByteArray>& bytes);
     std::optional<TransferError> writeImport(const QByteArray& state, const StatsLog* merged);
     void scheduleSave();

@@ -3,7 +3,7 @@
 #include "ui/focus/schedule_draft.h"
 #include "ui/kit/drawer_chrome.h"
 
-#include "protection/clock_sources.h"
+#include "base/clock_sources.h"
 
 namespace tolvane {
 

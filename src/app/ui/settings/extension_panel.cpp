@@ -1,7 +1,6 @@
 #include "ui/settings/extension_panel.h"
 
 #include "extension/extension_installer.h"
-#include "helperlink/helper_install_error.h"
 #include "platform/file_manager.h"
 #include "store/state_store.h"
 
@@ -68,8 +67,10 @@ void ExtensionPanel::revealFolder()
             return;
         }
     }
-    m_store.showToast(QStringLiteral("当前构建未打包浏览器扩展，请先运行 ") + HelperInstallError::buildScript() +
-                      QStringLiteral("。"));
+    // No extension ships with the program (scripts/install makes only the empty folders), so no script would
+    // bring one.
+    m_store.showToast(QStringLiteral("当前构建未打包浏览器扩展：扩展不随本程序提供，安装后可放入 "
+                                     "share/tolvane/BrowserExtension 下对应浏览器的文件夹。"));
 }
 
 } // namespace tolvane

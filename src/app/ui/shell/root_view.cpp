@@ -1,6 +1,5 @@
 #include "ui/shell/root_view.h"
 
-#include "model/constants.h"
 #include "store/state_store.h"
 #include "ui/kit/focus_ring.h"
 #include "ui/kit/fresh_view_state.h"
@@ -19,6 +18,7 @@
 #include "ui/shell/status_bar.h"
 #include "ui/shell/title_bar.h"
 #include "ui/shell/toast_clock.h"
+#include "ui/wall/release_toast.h"
 #include "ui/wall/wall_payments.h"
 
 #include <QCoreApplication>
@@ -294,8 +294,7 @@ void RootView::escape()
 void RootView::temporaryRelease(const QString& label)
 {
     m_store.closeWall();
-    m_store.showToast(QStringLiteral("已临时解除 ") + QString::number(Constants::temporaryUnblockMinutes) +
-                      QStringLiteral(" 分钟：") + label);
+    m_store.showToast(temporaryReleaseToast(label));
 }
 
 bool RootView::focusNextPrevChild(bool next)

@@ -3,7 +3,9 @@
 #include "model/constants.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace tolvane::StatsMath {
 
@@ -38,7 +40,12 @@ QString focusValueLabel(qint64 minutes)
 {
     if (minutes <= 0)
         return QStringLiteral(" ");
-    return QString::asprintf("%.1f", double(minutes) / 60.0);
+    // Rounded as C's "%.1f" rounds: the exact value, a tie to the even digit (75 minutes give 1.2), and
+    // with a full stop whatever the locale. Qt's own formatting rounds ties away from zero.
+    char text[32];
+    const std::to_chars_result end =
+        std::to_chars(std::begin(text), std::end(text), double(minutes) / 60.0, std::chars_format::fixed, 1);
+    return QString::fromLatin1(text, end.ptr - text);
 }
 
 QString focusDescription(qint64 minutes)

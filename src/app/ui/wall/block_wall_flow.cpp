@@ -1,7 +1,7 @@
 #include "ui/wall/block_wall_flow.h"
 
-#include "model/constants.h"
 #include "store/state_store.h"
+#include "ui/wall/release_toast.h"
 #include "ui/wall/wall_payments.h"
 
 #include <QPointer>
@@ -107,8 +107,7 @@ void BlockWallFlow::temporary(const QString& label)
         return;
     }
     m_store.closeWall();
-    m_store.showToast(QStringLiteral("已临时解除 ") + QString::number(Constants::temporaryUnblockMinutes) +
-                      QStringLiteral(" 分钟：") + label);
+    m_store.showToast(temporaryReleaseToast(label));
 }
 
 void BlockWallFlow::back()

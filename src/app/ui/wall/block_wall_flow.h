@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/clock_sources.h"
 #include "base/timer_source.h"
 #include "model/app_state.h"
-#include "protection/clock_sources.h"
 
 #include <functional>
 #include <optional>

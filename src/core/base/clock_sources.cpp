@@ -1,4 +1,4 @@
-#include "protection/clock_sources.h"
+#include "base/clock_sources.h"
 
 #include "platform/monotonic_clock.h"
 

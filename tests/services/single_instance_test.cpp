@@ -1,6 +1,6 @@
 // Which copy goes on, decided in this process without a session bus; copies started together and
 // copies on two buses are the real application's tests.
-#include "ui/shell/single_instance.h"
+#include "services/single_instance.h"
 
 #include "platform/unix_socket.h"
 #include "support/temp_home.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/single_instance.h"
+#include "services/single_instance.h"
 
 #include "platform/private_directory.h"
 #include "platform/unix_socket.h"
