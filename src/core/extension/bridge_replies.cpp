@@ -60,16 +60,28 @@ QByteArray BridgeReplies::withState(const Message& reply, const ExtensionState& 
     }
     if (m_unrenderedBytes > 0)
         return tooLargeReply(reply, QStringLiteral("at least %1 bytes").arg(m_unrenderedBytes));
+    const QByteArray json = withRenderedState(reply);
+    if (json.size() > qsizetype(NativeMessaging::maxMessageBytes)) {
+        // The state would fit without the request's id: the echo is what is too large.
+        Message bare = reply;
+        bare.remove(QStringLiteral("id"));
+        if (bare.size() < reply.size() && withRenderedState(bare).size() <= qsizetype(NativeMessaging::maxMessageBytes))
+            return NativeMessaging::replyFrame(NativeMessaging::replyTooLarge());
+        return tooLargeReply(reply, QStringLiteral("%1 bytes").arg(json.size()));
+    }
+    m_stateTooLarge = false;
+    return NativeMessaging::frame(json);
+}
+
+QByteArray BridgeReplies::withRenderedState(const Message& reply) const
+{
     // The reply always has a "type", so its text ends in "}" after at least one member.
     QByteArray json = QJsonDocument(reply).toJson(QJsonDocument::Compact);
     json.chop(1);
     json += ",\"state\":";
     json += m_renderedJson;
     json += '}';
-    if (json.size() > qsizetype(NativeMessaging::maxMessageBytes))
-        return tooLargeReply(reply, QStringLiteral("%1 bytes").arg(json.size()));
-    m_stateTooLarge = false;
-    return NativeMessaging::frame(json);
+    return json;
 }
 
 QByteArray BridgeReplies::tooLargeReply(const Message& reply, const QString& size)
@@ -83,7 +95,7 @@ QByteArray BridgeReplies::tooLargeReply(const Message& reply, const QString& siz
     Message error = errorReply(QStringLiteral("state too large"));
     if (const auto id = reply.constFind(QStringLiteral("id")); id != reply.constEnd())
         error.insert(QStringLiteral("id"), *id);
-    return *NativeMessaging::encode(error);
+    return NativeMessaging::replyFrame(error);
 }
 
 QByteArray BridgeReplies::replyFrame(const Message& request)
@@ -91,7 +103,7 @@ QByteArray BridgeReplies::replyFrame(const Message& request)
     const QString typeKey = QStringLiteral("type");
     const std::optional<QString> type = NativeMessaging::stringMember(request, typeKey);
     if (!type)
-        return *NativeMessaging::encode(errorReply(QStringLiteral("missing type")));
+        return NativeMessaging::replyFrame(errorReply(QStringLiteral("missing type")));
     const std::optional<QString> id = NativeMessaging::stringMember(request, QStringLiteral("id"));
     const ExtensionState state = currentState();
 
@@ -131,7 +143,7 @@ QByteArray BridgeReplies::replyFrame(const Message& request)
     }
     if (id)
         result.insert(QStringLiteral("id"), *id);
-    return carriesState ? withState(result, state) : *NativeMessaging::encode(result);
+    return carriesState ? withState(result, state) : NativeMessaging::replyFrame(result);
 }
 
 } // namespace tolvane
