@@ -61,14 +61,8 @@ QByteArray BridgeReplies::withState(const Message& reply, const ExtensionState& 
     if (m_unrenderedBytes > 0)
         return tooLargeReply(reply, QStringLiteral("at least %1 bytes").arg(m_unrenderedBytes));
     const QByteArray json = withRenderedState(reply);
-    if (json.size() > qsizetype(NativeMessaging::maxMessageBytes)) {
-        // The state would fit without the request's id: the echo is what is too large.
-        Message bare = reply;
-        bare.remove(QStringLiteral("id"));
-        if (bare.size() < reply.size() && withRenderedState(bare).size() <= qsizetype(NativeMessaging::maxMessageBytes))
-            return NativeMessaging::replyFrame(NativeMessaging::replyTooLarge());
+    if (json.size() > qsizetype(NativeMessaging::maxMessageBytes))
         return tooLargeReply(reply, QStringLiteral("%1 bytes").arg(json.size()));
-    }
     m_stateTooLarge = false;
     return NativeMessaging::frame(json);
 }
@@ -86,16 +80,20 @@ QByteArray BridgeReplies::withRenderedState(const Message& reply) const
 
 QByteArray BridgeReplies::tooLargeReply(const Message& reply, const QString& size)
 {
+    Message error = errorReply(QStringLiteral("state too large"));
+    if (const auto id = reply.constFind(QStringLiteral("id")); id != reply.constEnd())
+        error.insert(QStringLiteral("id"), *id);
+    QByteArray bytes = *NativeMessaging::encode(error);
+    // An id too long to come back even beside the error is what does not fit, not the state.
+    if (bytes.size() - NativeMessaging::headerBytes > qsizetype(NativeMessaging::maxMessageBytes))
+        return NativeMessaging::replyFrame(NativeMessaging::replyTooLarge());
     // No browser takes a larger message, and the native host drops such a frame and then answers as if the
     // application were not running: the extension is told what is wrong instead.
     if (!m_stateTooLarge && m_log)
         m_log->warn(QStringLiteral("the block state is too large for one browser message"),
                     QStringLiteral("%1, at most %2").arg(size).arg(NativeMessaging::maxMessageBytes));
     m_stateTooLarge = true;
-    Message error = errorReply(QStringLiteral("state too large"));
-    if (const auto id = reply.constFind(QStringLiteral("id")); id != reply.constEnd())
-        error.insert(QStringLiteral("id"), *id);
-    return NativeMessaging::replyFrame(error);
+    return bytes;
 }
 
 QByteArray BridgeReplies::replyFrame(const Message& request)
