@@ -153,10 +153,9 @@ QString escapeControlCharacters(const QString& text)
     return result;
 }
 
-QString visibleText(const QString& text)
+QString withoutFormatCharacters(const QString& text)
 {
     auto dropped = [](char32_t c) { return QChar::category(c) == QChar::Other_Format && c != 0x200C && c != 0x200D; };
-    auto escaped = [](char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; };
     // Each code point with the units it takes; a lone surrogate is a code point of its own.
     auto forEach = [&text](auto visit) {
         for (qsizetype i = 0; i < text.size();) {
@@ -169,22 +168,12 @@ QString visibleText(const QString& text)
         return true;
     };
     // Host names and most texts hold none of them: one pass, nothing copied.
-    if (forEach([&](char32_t c, QStringView) { return !dropped(c) && !escaped(c); }))
+    if (forEach([&](char32_t c, QStringView) { return !dropped(c); }))
         return text;
     QString result;
-    result.reserve(text.size() + 8);
+    result.reserve(text.size());
     forEach([&](char32_t c, QStringView units) {
-        if (dropped(c))
-            return true;
-        if (c == u'\n')
-            result += QStringLiteral("\\n");
-        else if (c == u'\r')
-            result += QStringLiteral("\\r");
-        else if (c == u'\t')
-            result += QStringLiteral("\\t");
-        else if (escaped(c))
-            result += QStringLiteral("\\u") + QStringLiteral("%1").arg(uint(c), 4, 16, QChar(u'0')).toUpper();
-        else
+        if (!dropped(c))
             result += units;
         return true;
     });

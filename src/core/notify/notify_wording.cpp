@@ -16,9 +16,9 @@ std::optional<QString> valueOf(const NotifyPayload& payload, const char* key)
     return it->second;
 }
 
-std::optional<QString> visibleOf(const std::optional<QString>& text)
+std::optional<QString> withoutFormatCharactersOf(const std::optional<QString>& text)
 {
-    return text ? std::optional<QString>(visibleText(*text)) : std::nullopt;
+    return text ? std::optional<QString>(withoutFormatCharacters(*text)) : std::nullopt;
 }
 
 // A whole decimal number: an optional sign and digits, nothing else.
@@ -113,7 +113,7 @@ std::optional<NotifyMessage> describe(NotifyEvent event, const NotifyPayload& pa
     case NotifyEvent::Blocked: {
         // A host given, even empty, wins over the name.
         const std::optional<QString> host = valueOf(payload, "host");
-        const std::optional<QString> what = visibleOf(host ? host : valueOf(payload, "name"));
+        const std::optional<QString> what = withoutFormatCharactersOf(host ? host : valueOf(payload, "name"));
         if (!what || what->isEmpty())
             return std::nullopt;
         const std::optional<QString> suppressedText = valueOf(payload, "suppressed");

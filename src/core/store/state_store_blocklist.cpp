@@ -200,7 +200,7 @@ void StateStore::recordBlock(const QString& label, BlockKind kind)
             if (it != s.blocklist.apps.end())
                 ++it->hits;
         }
-        s.recentBlocks.insert(s.recentBlocks.begin(), RecentBlock::create(visibleText(label), kind, time));
+        s.recentBlocks.insert(s.recentBlocks.begin(), RecentBlock::create(withoutFormatCharacters(label), kind, time));
         if (s.recentBlocks.size() > maxRecentBlocks)
             s.recentBlocks.resize(maxRecentBlocks);
     });
@@ -208,7 +208,7 @@ void StateStore::recordBlock(const QString& label, BlockKind kind)
 
 void StateStore::openWall(const QString& label, BlockKind kind)
 {
-    m_wall = WallPayload{visibleText(label), kind};
+    m_wall = WallPayload{withoutFormatCharacters(label), kind};
     Q_EMIT wallChanged();
 }
 
