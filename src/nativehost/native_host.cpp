@@ -43,7 +43,7 @@ std::optional<Message> readReply(UnixSocket::Stream& stream, Clock::time_point d
 void run(ByteChannel& input, ByteChannel& output)
 {
     while (const std::optional<Message> request = NativeMessaging::readMessage(input))
-        NativeMessaging::write(respond(*request), output);
+        NativeMessaging::writeReply(respond(*request), output);
 }
 
 Message respond(const Message& request)
@@ -58,6 +58,15 @@ std::optional<Message> relay(const Message& request)
     const std::optional<QByteArray> bytes = NativeMessaging::encode(request);
     if (!bytes)
         return std::nullopt;
+    // Encoded again, a request the browser sent within its limit can grow past it (a control character takes
+    // six bytes), and the application would drop it unanswered: it is answered here, at once.
+    if (bytes->size() - NativeMessaging::headerBytes > qsizetype(NativeMessaging::maxMessageBytes)) {
+        Message refusal{{QStringLiteral("type"), storedValue(OutboundMessage::Error)},
+                        {QStringLiteral("error"), QStringLiteral("request too large")}};
+        if (const std::optional<QString> id = NativeMessaging::stringMember(request, QStringLiteral("id")))
+            refusal.insert(QStringLiteral("id"), *id);
+        return refusal;
+    }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(replyLimitMs);
     const std::unique_ptr<UnixSocket::Stream> stream =
         UnixSocket::Stream::connectTo(NativeMessaging::socketPath(), std::chrono::milliseconds(replyLimitMs));

@@ -19,6 +19,8 @@ constexpr int replyLimitMs = 2000;
 // Reads messages until the browser's input ends or brings an unreadable frame; writes one reply each.
 void run(ByteChannel& input, ByteChannel& output);
 Message respond(const Message& request);
+// The application's reply; the error "request too large" for a request that, encoded again, would be larger
+// than a message; none when the application cannot be reached.
 std::optional<Message> relay(const Message& request);
 Message offlineReply(const Message& request);
 

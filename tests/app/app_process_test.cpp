@@ -836,3 +836,34 @@ TEST(AppProcess, ReportsLongInBytesLeaveTheFilesSmall)
     EXPECT_LT(QFileInfo(app.statsFile()).size(), 64 * 1024);
     EXPECT_EQ(app.terminate(), 0);
 }
+
+// A reported host or address that holds format controls (here one that would draw "zz" after the name turned
+// around) is kept without them in the recent blocks and the statistics file.
+TEST(AppProcess, ReportedTextsAreKeptWithoutTheirFormatControls)
+{
+    AppRun app(runningSession({site("video.example")}));
+    ASSERT_NO_FATAL_FAILURE(app.start());
+    test::TestSocket socket(app.socketPath());
+    ASSERT_TRUE(socket.connected());
+    ASSERT_TRUE(socket.send(QJsonObject{{"type", "blocked"},
+                                        {"host", QStringLiteral("zz\u202emoc.elgoog\u2069.video.example")},
+                                        {"url", QStringLiteral("https://video.example/\u2066a\nb")}}));
+    const std::optional<QJsonObject> reply = socket.readMessage();
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->value("blocked").toBool());
+    const auto savedLabels = [&] {
+        QStringList labels;
+        for (const RecentBlock& block : StateFile::decode(readBytes(app.stateFile())).value_or(AppState()).recentBlocks)
+            labels.append(block.label);
+        return labels;
+    };
+    ASSERT_TRUE(waitForProcess([&] { return !savedLabels().isEmpty(); }));
+    EXPECT_EQ(savedLabels(), QStringList{QStringLiteral("zzmoc.elgoog.video.example")});
+    const auto events = [&] {
+        return StatsLog::fromJson(readBytes(app.statsFile())).recent(StatEvent::SiteBlocked, 10);
+    };
+    ASSERT_TRUE(waitForProcess([&] { return events().size() == 1; }));
+    EXPECT_EQ(events()[0].host, QStringLiteral("zzmoc.elgoog.video.example"));
+    EXPECT_EQ(events()[0].reason, QStringLiteral("https://video.example/a\nb"));
+    EXPECT_EQ(app.terminate(), 0);
+}

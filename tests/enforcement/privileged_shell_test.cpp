@@ -59,6 +59,7 @@ public:
     std::optional<QString> failure;
 
     bool isReachable() override { return reachable; }
+    bool isInstalled() override { return reachable; }
     std::optional<QString> applyHosts(const QStringList& hosts) override
     {
         std::lock_guard guard(m_lock);

@@ -581,6 +581,42 @@ TEST_F(ExtensionBridgeTest, OneMebibyteRequestIsAnswered)
     EXPECT_EQ(client.readMessage(), msg({{"type", "pong"}, {"id", "big"}}));
 }
 
+// A control character of a request takes six bytes in the reply's JSON: whatever a request of at most 1 MiB
+// echoes (its id, its type), the reply fits in a message, or is the error "reply too large" without the echo.
+TEST_F(ExtensionBridgeTest, NoReplyIsLargerThanOneMessageWhateverTheRequestEchoes)
+{
+    setState(sampleState());
+    configure();
+    m_bridge.start();
+    const QByteArray controls(1000000, '\x01');
+    const auto raw = [](const QByteArray& type, const QByteArray& id) {
+        return JsonFrames::frame("{\"type\":\"" + type + "\",\"id\":\"" + id + "\"}");
+    };
+    ASSERT_EQ(raw("ping", controls).size(), 4 + 1000023);
+    const Message tooLarge = msg({{"type", "error"}, {"error", "reply too large"}});
+    struct Case {
+        QByteArray request;
+        Message reply;
+    };
+    const Case cases[] = {
+        {raw("ping", controls), tooLarge},
+        {raw("hello", controls), tooLarge},
+        {raw("get-state", controls), tooLarge},
+        {raw(controls, "u"), tooLarge},
+        {JsonFrames::frame("{\"type\":\"blocked\",\"host\":\"www.alpha.beta\",\"id\":\"" + controls + "\"}"), tooLarge},
+        // {"id":"…","type":"pong"}: 24 bytes and six for each control character; 1,048,572 fit, 1,048,578 do not.
+        {raw("ping", QByteArray(174758, '\x01')), msg({{"type", "pong"}, {"id", QString(174758, QChar(1))}})},
+        {raw("ping", QByteArray(174759, '\x01')), tooLarge},
+        {raw("ping", "after"), msg({{"type", "pong"}, {"id", "after"}})},
+    };
+    TestSocket client(m_bridge.socketPath());
+    for (const Case& c : cases) {
+        ASSERT_TRUE(client.sendRaw(c.request));
+        EXPECT_EQ(client.readMessage(), c.reply) << c.request.left(40).toStdString();
+    }
+    EXPECT_EQ(client.pendingBytes(), 0);
+}
+
 // A browser takes no message over 1 MiB: a state that would make a larger reply is answered by an error,
 // once at every request and logged once; the rules still decide reported blocks.
 TEST_F(ExtensionBridgeTest, AStateTooLargeForOneMessageIsAnsweredByAnError)

@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QThread>
+#include <QtEndian>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -557,6 +558,59 @@ TEST_F(NativeHostTest, OneMebibyteMessageThroughThePipe)
     host.write(framed(big));
     EXPECT_EQ(host.readReply(), msg({{"type", "pong"}, {"appRunning", false}, {"id", "big"}}));
     EXPECT_EQ(host.finish().exitCode, 0);
+}
+
+// A request of raw bytes, as a broken or hostile program of the user writes it: `{"type":"<type>","id":"<id>"}`.
+QByteArray rawRequest(const QByteArray& type, const QByteArray& id)
+{
+    return JsonFrames::frame("{\"type\":\"" + type + "\",\"id\":\"" + id + "\"}");
+}
+
+// Every frame of a byte stream with its announced length, whatever that is.
+std::vector<std::pair<quint32, std::optional<Message>>> everyFrame(const QByteArray& bytes)
+{
+    std::vector<std::pair<quint32, std::optional<Message>>> frames;
+    qsizetype at = 0;
+    while (bytes.size() - at >= 4) {
+        const quint32 length = qFromLittleEndian<quint32>(bytes.constData() + at);
+        frames.emplace_back(length, JsonFrames::parse(bytes.mid(at + 4, length)));
+        at += 4 + qsizetype(length);
+    }
+    return frames;
+}
+
+// A control character of a request's text takes six bytes in JSON: a request that holds a million of them
+// would be relayed to the application, which drops it, and answered with six times the browser's limit. The
+// host refuses it at once, with the application running or not, and no reply is larger than a message.
+TEST_F(NativeHostTest, NoReplyIsLargerThanTheBrowsersLimitWhateverARequestEchoes)
+{
+    const QByteArray controls(1000000, '\x01');
+    const QByteArray input = rawRequest("ping", controls) + rawRequest("hello", controls) + rawRequest(controls, "u") +
+                             rawRequest("get-state", controls) + rawRequest("ping", "after");
+    ASSERT_EQ(rawRequest("ping", controls).size(), 4 + 1000023);
+    const Message tooLarge = msg({{"type", "error"}, {"error", "reply too large"}});
+    setState(sampleState());
+    configure();
+    for (const bool running : {true, false}) {
+        if (running)
+            m_bridge.start();
+        else
+            m_bridge.stop();
+        QProcess host;
+        host.start(QStringLiteral(TOLVANE_NATIVE_HOST), QStringList());
+        ASSERT_TRUE(host.waitForStarted());
+        host.write(input);
+        host.closeWriteChannel();
+        ASSERT_TRUE(host.waitForFinished(60000));
+        const auto frames = everyFrame(host.readAllStandardOutput());
+        ASSERT_EQ(frames.size(), 5u) << running;
+        for (const auto& [length, message] : frames)
+            EXPECT_LE(length, NativeMessaging::maxMessageBytes) << running;
+        for (const size_t i : {0, 1, 3})
+            EXPECT_EQ(frames[i].second, tooLarge) << running << i;
+        EXPECT_EQ(frames[2].second, msg({{"type", "error"}, {"error", "request too large"}, {"id", "u"}})) << running;
+        EXPECT_EQ(frames[4].second->value("id").toString(), "after") << running;
+    }
 }
 
 TEST_F(NativeHostTest, ChineseStateTextsKeepTheirByteCount)

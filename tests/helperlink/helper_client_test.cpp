@@ -51,12 +51,15 @@ protected:
     std::chrono::steady_clock::time_point m_now{};
 };
 
+// Version calls back off; a hosts write, whose alternative is a password prompt, asks the daemon again.
 TEST_F(SilentDaemonTest, TimesOutAndBacksOffForThirtySeconds)
 {
     HelperClient client(options());
     EXPECT_EQ(client.sendHosts({QStringLiteral("a.com")}), HelperError::timedOut());
     EXPECT_FALSE(client.isReachable());
-    EXPECT_EQ(client.sendHosts({QStringLiteral("a.com")}), HelperError::notInstalled());
+    EXPECT_TRUE(client.isInstalled());
+    EXPECT_EQ(client.askVersion(), (std::variant<QString, HelperError>(HelperError::notInstalled())));
+    EXPECT_EQ(client.sendHosts({QStringLiteral("a.com")}), HelperError::timedOut());
     m_now += std::chrono::seconds(29);
     EXPECT_EQ(client.reportedVersion(), std::nullopt);
     EXPECT_FALSE(client.isReachable());

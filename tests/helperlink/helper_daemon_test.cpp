@@ -12,6 +12,8 @@
 #include "support/other_user.h"
 #include "support/wait.h"
 
+#include <csignal>
+
 #include <QJsonArray>
 #include <QProcess>
 
@@ -88,6 +90,37 @@ TEST_F(DaemonTest, ThePrivilegedShellWritesThroughTheDaemon)
     EXPECT_EQ(hostsBytes(), originalHosts + test::blockLines("b.org"));
     EXPECT_TRUE(daemonLog().contains(QStringLiteral("wrote 1 hosts entries")));
     EXPECT_EQ(prompt->promptCount(), 0);
+}
+
+// One time-out of the daemon (stopped, then going on) does not send the next writes around it (to the
+// password prompt; here, the file being the test's own, straight to the file): each write asks the daemon
+// first, and goes around it only when it does not answer then.
+TEST_F(DaemonTest, AfterATimeOutTheNextWriteAsksTheDaemonAgain)
+{
+    auto prompt = std::make_shared<FakeAdminPrompt>();
+    // The whole call limit: a daemon that goes on must answer within it on a loaded machine too.
+    auto client = std::make_shared<HelperClient>(clientOptions());
+    PrivilegedShell shell(nullptr, hostsPath(), prompt, client);
+    shell.setDnsFlushCommand(std::nullopt);
+    ASSERT_EQ(client->reportedVersion(), QStringLiteral("1")); // listening
+    const auto written = [this] { return daemonLog().count(QStringLiteral("hosts entries")); };
+
+    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGSTOP), 0);
+    EXPECT_EQ(shell.applyHosts({QStringLiteral("b.org")}), std::nullopt);
+    EXPECT_EQ(hostsBytes(), originalHosts + test::blockLines("b.org"));
+    EXPECT_FALSE(client->isReachable());
+
+    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGCONT), 0);
+    EXPECT_EQ(shell.applyHosts({QStringLiteral("c.org")}), std::nullopt);
+    EXPECT_EQ(hostsBytes(), originalHosts + test::blockLines("c.org"));
+    EXPECT_EQ(written(), 1) << daemonLog().toStdString();
+    EXPECT_TRUE(client->isReachable()); // its answer ended the back-off
+
+    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGSTOP), 0);
+    EXPECT_EQ(shell.applyHosts({}), std::nullopt);
+    EXPECT_EQ(hostsBytes(), originalHosts);
+    ASSERT_EQ(::kill(pid_t(daemonPid()), SIGCONT), 0);
+    EXPECT_EQ(written(), 1) << daemonLog().toStdString();
 }
 
 struct Refusal {

@@ -68,3 +68,24 @@ TEST(Text, ControlCharactersAreEscaped)
               QStringLiteral("a\\nb\\r\\tc\\u001B\\u2028"));
     EXPECT_EQ(escapeControlCharacters(QStringLiteral("普通 text")), QStringLiteral("普通 text"));
 }
+
+// What a reported text may hold that would move or hide what is drawn around it.
+TEST(Text, ReportedTextsKeepNoFormatControls)
+{
+    const auto check = [](const QString& in, const QString& expected) {
+        EXPECT_EQ(withoutFormatCharacters(in), expected) << in.toStdString();
+        EXPECT_EQ(withoutFormatCharacters(expected), expected) << in.toStdString();
+    };
+    check(QStringLiteral("zz\u202emoc.elgoog"), QStringLiteral("zzmoc.elgoog"));
+    check(QStringLiteral("\u2066a\u2067b\u2068c\u2069\u202a\u202b\u202c\u202d.com"), QStringLiteral("abc.com"));
+    check(QStringLiteral("\u200ex\u200f\u061c\u200b\u2060\ufeff\u00ad.com"), QStringLiteral("x.com"));
+    check(QString::fromUcs4(U"tag\U000E0041\U000E007F.com"), QStringLiteral("tag.com"));
+    // Joiners, combining marks, other scripts and pictographs are text; control characters are left to what
+    // keeps or shows the text (the statistics file escapes them, the log shows them escaped).
+    check(QStringLiteral("a\nb\x1b\u2028.com"), QStringLiteral("a\nb\x1b\u2028.com"));
+    check(QString::fromUcs4(U"\U0001F469\u200D\U0001F4BB \u0915\u094D\u200C \u4E2D\u6587 e\u0301"),
+          QString::fromUcs4(U"\U0001F469\u200D\U0001F4BB \u0915\u094D\u200C \u4E2D\u6587 e\u0301"));
+    check(QStringLiteral("www.example.com"), QStringLiteral("www.example.com"));
+    // A lone surrogate is kept as it came.
+    check(QString(QChar(0xD800)) + QStringLiteral("a"), QString(QChar(0xD800)) + QStringLiteral("a"));
+}

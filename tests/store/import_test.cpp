@@ -377,3 +377,38 @@ TEST_F(ImportTest, AnImportOnAFullDiskChangesNeitherFileNorTheRunningState)
         QFile::remove(AppPaths::statsFile());
     }
 }
+
+// An import both files hold, on a disk left without room after it: the saves the store makes after it write
+// what the file already holds, so nothing is said to be unsaved until a change the file does not hold.
+TEST_F(ImportTest, AnImportBothFilesHoldIsNotSaidToBeUnsavedOnAFullDisk)
+{
+    const QString folder = QFileInfo(AppPaths::stateFile()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString why;
+    const std::unique_ptr<test::SmallFileSystem> disk = test::SmallFileSystem::mountOver(folder, 1024 * 1024, &why);
+    if (!disk)
+        GTEST_SKIP() << "a disk to fill needs a mount of its own (root): " << why.toStdString();
+    auto store = makeStore(AppState::seeded());
+    StatsLog local(2000, QTimeZone("Europe/Berlin"));
+    local.record(StatEvent::SiteBlocked, {.host = QStringLiteral("a.com"), .at = timers.now()});
+    store->setStatsLog(&local);
+    ASSERT_EQ(store->save(), std::nullopt);
+    ASSERT_EQ(local.save(), std::nullopt);
+    AppState imported = AppState::seeded();
+    imported.settings.penalty = 78;
+    StatsLog events;
+    events.record(StatEvent::SiteBlocked, {.host = QStringLiteral("b.com"), .at = timers.now()});
+
+    const auto done = store->importBundle(bundleOf(imported, &events));
+    ASSERT_TRUE(std::holds_alternative<std::vector<TransferSection>>(done));
+    ASSERT_TRUE(disk->fillBut(0));
+    timers.advance(std::chrono::seconds(2));
+    EXPECT_EQ(StateFile::decode(test::readBytes(AppPaths::stateFile()))->settings.penalty, 78);
+    EXPECT_EQ(store->unsavedNotice(), std::nullopt);
+    EXPECT_EQ(store->save(), std::nullopt);
+
+    store->setSettings([](Settings& s) { s.penalty = 79; });
+    timers.advance(std::chrono::seconds(2));
+    EXPECT_EQ(store->unsavedNotice(), std::optional<QString>(QStringLiteral("未保存：磁盘已满")));
+    EXPECT_EQ(StateFile::decode(test::readBytes(AppPaths::stateFile()))->settings.penalty, 78);
+}

@@ -1,5 +1,6 @@
 #include "focus_view_fixture.h"
 
+#include "transfer/transfer.h"
 #include "ui/focus/idle_panel.h"
 #include "ui/focus/schedule_card.h"
 #include "ui/focus/schedule_drawer.h"
@@ -130,6 +131,34 @@ TEST_F(FocusScheduleTest, NewDrawerDefaultsAndSaving)
     EXPECT_FALSE(saved.user.has_value());
     EXPECT_EQ(store->toast(), std::optional<QString>(QStringLiteral("已添加定时专注规则")));
     EXPECT_EQ(card()->rows().size(), 1);
+}
+
+// The title takes the 24 characters an import keeps, and says so at the 25th: what the drawer saves comes
+// back whole from its own export.
+TEST_F(FocusScheduleTest, TheTitleTakesWhatTheImportKeeps)
+{
+    scheduleView({});
+    ScheduleDrawer* d = openNew();
+    test::Announcements announcements;
+    const QString title = QStringLiteral("上午深度工作加上午后复盘与晚间阅读再加一点");
+    ASSERT_EQ(title.size(), 21);
+    retype(d->labelInput()->lineEdit(), title + QStringLiteral("写作时间"));
+    EXPECT_EQ(d->labelInput()->text(), title + QStringLiteral("写作时"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announcements.heard().contains(QStringLiteral("标题最多 24 个字符")); }));
+    click(d->saveButton());
+    ASSERT_EQ(store->state().focusSchedules.size(), 1u);
+    EXPECT_EQ(store->state().focusSchedules[0].label, title + QStringLiteral("写作时"));
+
+    const std::optional<QByteArray> file =
+        Transfer::encode(Transfer::make(store->state(), nullptr, {TransferSection::Schedules}));
+    ASSERT_TRUE(file);
+    const Transfer::DecodeResult decoded = Transfer::decode(*file);
+    const ExportBundle* bundle = std::get_if<ExportBundle>(&decoded);
+    ASSERT_NE(bundle, nullptr);
+    AppState back;
+    Transfer::apply(*bundle, back);
+    ASSERT_EQ(back.focusSchedules.size(), 1u);
+    EXPECT_EQ(back.focusSchedules[0].label, store->state().focusSchedules[0].label);
 }
 
 // Heard by its title and its own subtitle: what explains a control inside is told with that control.

@@ -3,6 +3,7 @@
 #include "ui/kit/number_field.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/time_field.h"
+#include "ui_support/announcements.h"
 #include "ui_support/stage.h"
 #include "ui_support/widget_probe.h"
 
@@ -10,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 namespace tolvane {
 namespace {
@@ -260,6 +264,76 @@ TEST(InputChrome, TheTypedTextFollowsAThemeChange)
     EXPECT_EQ(input->lineEdit()->palette().color(QPalette::Text).name(), QStringLiteral("#f9fafb"));
     input->setFocused(false);
     EXPECT_EQ(test::hexName(stage.colorAt(input, {100, 17})), QStringLiteral("#111827"));
+}
+
+} // namespace
+} // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+void paste(QLineEdit* edit, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+}
+
+// A paste past what a field takes is refused whole, never cut where the limit falls (a name cut in the middle,
+// a password hashed from its first part), and the reason is shown and said; up to the limit it is taken.
+TEST(InputChrome, AnEditPastTheLimitIsRefusedWholeAndSaysWhy)
+{
+    test::Stage stage;
+    auto* input = stage.put(new InputChrome(), QPoint(20, 20), QSize(200, 34));
+    stage.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&stage));
+    QLineEdit* edit = input->lineEdit();
+    edit->setFocus();
+    test::Announcements announcements;
+    QSignalSpy refused(input, &InputChrome::lengthRefused);
+    QSignalSpy edited(edit, &QLineEdit::textEdited);
+
+    paste(edit, QString(1200000, u'x'));
+    EXPECT_EQ(edit->text(), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.size() == 1; }));
+    EXPECT_EQ(edited.size(), 0);
+    const QString reason = QStringLiteral("内容过长：这里最多 32767 个字符，未输入");
+    EXPECT_EQ(QToolTip::text(), reason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return announcements.heard().contains(reason); }));
+
+    paste(edit, QString(32767, u'y'));
+    EXPECT_EQ(edit->text().size(), 32767);
+    QTest::keyClick(edit, Qt::Key_Z);
+    EXPECT_EQ(edit->text(), QString(32767, u'y'));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.size() == 2; }));
+}
+
+// Counted in user-perceived characters; a longer text the program set may be shortened, not lengthened.
+TEST(InputChrome, ALimitOfCharactersCountsWhatTheUserSees)
+{
+    test::Stage stage;
+    auto* input = stage.put(new InputChrome(), QPoint(20, 20), QSize(200, 34));
+    stage.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&stage));
+    input->setLengthLimit(3, std::nullopt, QStringLiteral("最多 3 个字符"));
+    QLineEdit* edit = input->lineEdit();
+    edit->setFocus();
+    QSignalSpy refused(input, &InputChrome::lengthRefused);
+    const QString accented = QStringLiteral("e\u0301");
+    paste(edit, accented + accented);
+    paste(edit, QStringLiteral("ab"));
+    EXPECT_EQ(edit->text(), accented + accented);
+    paste(edit, accented);
+    EXPECT_EQ(edit->text(), accented.repeated(3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.size() == 1; }));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("最多 3 个字符"));
+
+    input->setText(QStringLiteral("abcdef"));
+    EXPECT_EQ(edit->text(), QStringLiteral("abcdef"));
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("abcde"));
+    QTest::keyClick(edit, Qt::Key_X);
+    EXPECT_EQ(edit->text(), QStringLiteral("abcde"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ui/settings/privacy_dialog.h"
 #include "ui/settings/rule_item.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -48,8 +49,11 @@ TEST_F(InfoTabsTest, WallTextsKeepTheirLimits)
     screen.setTab(SettingsTab::Rules);
     QLineEdit* title = find<InputChrome>(QStringLiteral("wallMessageField"))->lineEdit();
     title->setFocus();
-    title->setText(QString(200, u'拦'));
+    title->setText(QString(199, u'拦'));
     QTest::keyClick(title, Qt::Key_End);
+    // The 200th character is taken, the 201st refused.
+    QKeyEvent last(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("拦"));
+    QCoreApplication::sendEvent(title, &last);
     QTest::keyClicks(title, QStringLiteral("x"));
     EXPECT_EQ(store->state().settings.wallMessage, QString(200, u'拦'));
     EXPECT_EQ(title->text(), QString(200, u'拦'));

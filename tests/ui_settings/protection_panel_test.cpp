@@ -15,7 +15,9 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -121,6 +123,24 @@ TEST_F(ProtectionPanelTest, StrictModeNeedsAPassword)
     // Off needs no password and is never refused outside a forced session.
     press(QStringLiteral("strictSwitch"));
     EXPECT_FALSE(store->state().settings.forcedFocus);
+}
+
+// A pasted password longer than the field takes is refused whole, with the reason heard, never kept as the hash
+// of its first part.
+TEST_F(ProtectionPanelTest, APasswordLongerThanTheFieldTakesIsRefusedNotCut)
+{
+    auto store = makeStore();
+    open(*store);
+    test::Announcements announcements;
+    QLineEdit* edit = field(QStringLiteral("passwordField"));
+    edit->setFocus();
+    QGuiApplication::clipboard()->setText(QString(100002, u'p'));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QString());
+    finishPasswordWork(*store);
+    EXPECT_FALSE(store->hasPassword());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return announcements.heard().contains(QStringLiteral("内容过长：这里最多 32767 个字符，未输入")); }));
 }
 
 // While the keyring asks whether to keep the key, the password typed is not saved yet: strict mode waits for

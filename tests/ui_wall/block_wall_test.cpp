@@ -121,6 +121,14 @@ TEST_F(BlockWallTest, ShowsThePayloadAndTheSession)
         ADD_FAILURE() << test::describe(item).toStdString();
 }
 
+// A reported host that turns the rest of the line around is drawn as the characters it holds.
+TEST_F(BlockWallTest, AHostWithBidirectionalControlsCannotTurnTheSentenceAround)
+{
+    show(forced(), {QStringLiteral("zz\u202emoc.elgoog\u2066"), BlockKind::Website});
+    EXPECT_EQ(text("wallTarget"), QStringLiteral("「zzmoc.elgoog」 在专注期间不可访问"));
+    EXPECT_EQ(text("telemetryTarget"), QStringLiteral("zzmoc.elgoog"));
+}
+
 TEST_F(BlockWallTest, ActionRowsForEachSession)
 {
     struct Case {

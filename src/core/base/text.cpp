@@ -153,4 +153,31 @@ QString escapeControlCharacters(const QString& text)
     return result;
 }
 
+QString withoutFormatCharacters(const QString& text)
+{
+    auto dropped = [](char32_t c) { return QChar::category(c) == QChar::Other_Format && c != 0x200C && c != 0x200D; };
+    // Each code point with the units it takes; a lone surrogate is a code point of its own.
+    auto forEach = [&text](auto visit) {
+        for (qsizetype i = 0; i < text.size();) {
+            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+            const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i].unicode());
+            if (!visit(c, QStringView(text).mid(i, pair ? 2 : 1)))
+                return false;
+            i += pair ? 2 : 1;
+        }
+        return true;
+    };
+    // Host names and most texts hold none of them: one pass, nothing copied.
+    if (forEach([&](char32_t c, QStringView) { return !dropped(c); }))
+        return text;
+    QString result;
+    result.reserve(text.size());
+    forEach([&](char32_t c, QStringView units) {
+        if (!dropped(c))
+            result += units;
+        return true;
+    });
+    return result;
+}
+
 } // namespace tolvane

@@ -33,4 +33,10 @@ QString leftGraphemesWithin(const QString& text, qsizetype limit, qsizetype unit
 // came from outside stays on one line of a log.
 QString escapeControlCharacters(const QString& text);
 
+// A text reported from outside (a page's host or address, a program's name) as it is kept and shown: without
+// the format characters that would reorder or hide what stands around it (bidirectional embeddings,
+// overrides, isolates and marks, invisible operators, tags). The two joiners stay: emoji sequences and
+// several scripts need them, and they move nothing. Idempotent.
+QString withoutFormatCharacters(const QString& text);
+
 } // namespace tolvane

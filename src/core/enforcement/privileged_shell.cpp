@@ -126,7 +126,7 @@ std::optional<HostsFileError> PrivilegedShell::writeFile(const QString& path, co
 
 std::optional<HostsFileError> PrivilegedShell::applyHosts(const QStringList& hosts)
 {
-    if (const std::shared_ptr<PrivilegedHelper> daemon = helper(); daemon && daemon->isReachable()) {
+    if (const std::shared_ptr<PrivilegedHelper> daemon = helper(); daemon && daemon->isInstalled()) {
         const std::optional<QString> failure = daemon->applyHosts(hosts);
         if (!failure) {
             setLastError(std::nullopt);

@@ -60,30 +60,40 @@ QByteArray BridgeReplies::withState(const Message& reply, const ExtensionState& 
     }
     if (m_unrenderedBytes > 0)
         return tooLargeReply(reply, QStringLiteral("at least %1 bytes").arg(m_unrenderedBytes));
-    // The reply always has a "type", so its text ends in "}" after at least one member.
-    QByteArray json = QJsonDocument(reply).toJson(QJsonDocument::Compact);
-    json.chop(1);
-    json += ",\"state\":";
-    json += m_renderedJson;
-    json += '}';
+    const QByteArray json = withRenderedState(reply);
     if (json.size() > qsizetype(NativeMessaging::maxMessageBytes))
         return tooLargeReply(reply, QStringLiteral("%1 bytes").arg(json.size()));
     m_stateTooLarge = false;
     return NativeMessaging::frame(json);
 }
 
+QByteArray BridgeReplies::withRenderedState(const Message& reply) const
+{
+    // The reply always has a "type", so its text ends in "}" after at least one member.
+    QByteArray json = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+    json.chop(1);
+    json += ",\"state\":";
+    json += m_renderedJson;
+    json += '}';
+    return json;
+}
+
 QByteArray BridgeReplies::tooLargeReply(const Message& reply, const QString& size)
 {
+    Message error = errorReply(QStringLiteral("state too large"));
+    if (const auto id = reply.constFind(QStringLiteral("id")); id != reply.constEnd())
+        error.insert(QStringLiteral("id"), *id);
+    QByteArray bytes = *NativeMessaging::encode(error);
+    // An id too long to come back even beside the error is what does not fit, not the state.
+    if (bytes.size() - NativeMessaging::headerBytes > qsizetype(NativeMessaging::maxMessageBytes))
+        return NativeMessaging::replyFrame(NativeMessaging::replyTooLarge());
     // No browser takes a larger message, and the native host drops such a frame and then answers as if the
     // application were not running: the extension is told what is wrong instead.
     if (!m_stateTooLarge && m_log)
         m_log->warn(QStringLiteral("the block state is too large for one browser message"),
                     QStringLiteral("%1, at most %2").arg(size).arg(NativeMessaging::maxMessageBytes));
     m_stateTooLarge = true;
-    Message error = errorReply(QStringLiteral("state too large"));
-    if (const auto id = reply.constFind(QStringLiteral("id")); id != reply.constEnd())
-        error.insert(QStringLiteral("id"), *id);
-    return *NativeMessaging::encode(error);
+    return bytes;
 }
 
 QByteArray BridgeReplies::replyFrame(const Message& request)
@@ -91,7 +101,7 @@ QByteArray BridgeReplies::replyFrame(const Message& request)
     const QString typeKey = QStringLiteral("type");
     const std::optional<QString> type = NativeMessaging::stringMember(request, typeKey);
     if (!type)
-        return *NativeMessaging::encode(errorReply(QStringLiteral("missing type")));
+        return NativeMessaging::replyFrame(errorReply(QStringLiteral("missing type")));
     const std::optional<QString> id = NativeMessaging::stringMember(request, QStringLiteral("id"));
     const ExtensionState state = currentState();
 
@@ -131,7 +141,7 @@ QByteArray BridgeReplies::replyFrame(const Message& request)
     }
     if (id)
         result.insert(QStringLiteral("id"), *id);
-    return carriesState ? withState(result, state) : *NativeMessaging::encode(result);
+    return carriesState ? withState(result, state) : NativeMessaging::replyFrame(result);
 }
 
 } // namespace tolvane

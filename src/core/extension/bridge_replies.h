@@ -42,6 +42,8 @@ public:
 
 private:
     QByteArray withState(const Message& reply, const ExtensionState& state);
+    // The reply's JSON text with the rendered state as its "state".
+    QByteArray withRenderedState(const Message& reply) const;
     // "state too large", with the request's id; logged once until a state fits again.
     QByteArray tooLargeReply(const Message& reply, const QString& size);
     bool blockedHostMatches(const ExtensionState& state, const QString& host);

@@ -64,6 +64,14 @@ public:
     }
 };
 
+// The frame of a reply, never larger than maxMessageBytes: a reply that would be larger (a request's id or
+// type is echoed, and a control character in it takes six bytes) becomes the error "reply too large",
+// without the echo, which no browser could take back.
+QByteArray replyFrame(const Message& reply);
+Message replyTooLarge();
+// Writes replyFrame(reply); a failed write is ignored.
+void writeReply(const Message& reply, ByteChannel& channel);
+
 // One whole frame of at most maxMessageBytes (JsonFrames::readMessage).
 std::optional<Message> readMessage(ByteChannel& channel);
 

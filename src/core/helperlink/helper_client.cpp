@@ -61,9 +61,14 @@ std::shared_ptr<HelperClient> HelperClient::installed()
                                                   .clock = {}});
 }
 
+bool HelperClient::isInstalled()
+{
+    return QFileInfo::exists(m_options.binaryPath) && QFileInfo::exists(m_options.unitPath);
+}
+
 bool HelperClient::isReachable()
 {
-    if (!QFileInfo::exists(m_options.binaryPath) || !QFileInfo::exists(m_options.unitPath))
+    if (!isInstalled())
         return false;
     const auto now = m_options.clock ? m_options.clock() : std::chrono::steady_clock::now();
     std::lock_guard guard(m_lock);
@@ -93,7 +98,7 @@ void HelperClient::reset()
 
 std::optional<HelperError> HelperClient::sendHosts(const QStringList& hosts)
 {
-    std::variant<QJsonObject, HelperError> reply = call(HelperProtocol::applyHostsRequest(hosts));
+    std::variant<QJsonObject, HelperError> reply = call(HelperProtocol::applyHostsRequest(hosts), BackOff::AsksAgain);
     if (HelperError* error = std::get_if<HelperError>(&reply))
         return *error;
     if (std::optional<QString> refusal = HelperProtocol::errorOf(std::get<QJsonObject>(reply)))
@@ -103,7 +108,7 @@ std::optional<HelperError> HelperClient::sendHosts(const QStringList& hosts)
 
 std::variant<QString, HelperError> HelperClient::askVersion()
 {
-    std::variant<QJsonObject, HelperError> reply = call(HelperProtocol::versionRequest());
+    std::variant<QJsonObject, HelperError> reply = call(HelperProtocol::versionRequest(), BackOff::Refuses);
     if (HelperError* error = std::get_if<HelperError>(&reply))
         return *error;
     const QJsonObject& object = std::get<QJsonObject>(reply);
@@ -115,9 +120,9 @@ std::variant<QString, HelperError> HelperClient::askVersion()
     return version.toString();
 }
 
-std::variant<QJsonObject, HelperError> HelperClient::call(const QJsonObject& request)
+std::variant<QJsonObject, HelperError> HelperClient::call(const QJsonObject& request, BackOff backOff)
 {
-    if (!isReachable())
+    if (!(backOff == BackOff::AsksAgain ? isInstalled() : isReachable()))
         return HelperError::notInstalled();
     // Encoded before connecting: a long list takes a while, and the daemon's time for the request runs from
     // the connection on.
@@ -155,8 +160,11 @@ std::variant<QJsonObject, HelperError> HelperClient::call(const QJsonObject& req
     std::optional<QJsonObject> reply;
     if (sent)
         reply = JsonFrames::readMessage(channel, HelperConstants::maxReplyBytes);
-    if (reply)
+    if (reply) {
+        // It answers again.
+        reset();
         return *reply;
+    }
     if (channel.expired())
         return timedOut();
     return unreachable(QStringLiteral("the helper closed the connection without an answer"));

@@ -17,7 +17,9 @@ class Log;
 
 // The application's side of the helper link. One call is one connection: connect, check that the daemon
 // is root, send one request, read one reply, all within the call limit. After a daemon that stopped
-// answering, calls are refused at once for 30 seconds. Safe from any thread; calls are not serialised.
+// answering, version calls are refused at once for 30 seconds; a hosts write asks it again all the same
+// (the alternative is a password prompt), and its answer ends the back-off. Safe from any thread; calls
+// are not serialised.
 class HelperClient final : public PrivilegedHelper {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -41,6 +43,8 @@ public:
 
     // Both installed files exist and no back-off is running.
     bool isReachable() override;
+    // Both installed files exist.
+    bool isInstalled() override;
     std::optional<QString> applyHosts(const QStringList& hosts) override;
     std::optional<QString> reportedVersion() override;
     // Ends a back-off at once.
@@ -51,7 +55,8 @@ public:
     std::variant<QString, HelperError> askVersion();
 
 private:
-    std::variant<QJsonObject, HelperError> call(const QJsonObject& request);
+    enum class BackOff { Refuses, AsksAgain };
+    std::variant<QJsonObject, HelperError> call(const QJsonObject& request, BackOff backOff);
     void drop(const QString& reason, bool cooldown);
 
     const Options m_options;

@@ -8,6 +8,8 @@
 namespace tolvane::Constants {
 
 inline constexpr qint64 maxThemes = 20;
+// User-perceived characters of a theme, a group or a schedule title: what an import keeps.
+inline constexpr qint64 maxLabelLength = 24;
 inline constexpr qint64 maxDurationOptions = 5;
 inline constexpr qint64 minDurationOption = 1;
 inline constexpr qint64 maxDurationOption = 120;

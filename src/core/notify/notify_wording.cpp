@@ -1,5 +1,7 @@
 #include "notify/notify_wording.h"
 
+#include "base/text.h"
+
 #include <cmath>
 #include <limits>
 
@@ -12,6 +14,11 @@ std::optional<QString> valueOf(const NotifyPayload& payload, const char* key)
     if (it == payload.end())
         return std::nullopt;
     return it->second;
+}
+
+std::optional<QString> withoutFormatCharactersOf(const std::optional<QString>& text)
+{
+    return text ? std::optional<QString>(withoutFormatCharacters(*text)) : std::nullopt;
 }
 
 // A whole decimal number: an optional sign and digits, nothing else.
@@ -105,7 +112,7 @@ std::optional<NotifyMessage> describe(NotifyEvent event, const NotifyPayload& pa
     case NotifyEvent::Blocked: {
         // A host given, even empty, wins over the name.
         const std::optional<QString> host = valueOf(payload, "host");
-        const std::optional<QString> what = host ? host : valueOf(payload, "name");
+        const std::optional<QString> what = withoutFormatCharactersOf(host ? host : valueOf(payload, "name"));
         if (!what || what->isEmpty())
             return std::nullopt;
         const std::optional<QString> suppressedText = valueOf(payload, "suppressed");

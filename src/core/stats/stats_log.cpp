@@ -30,7 +30,7 @@ std::optional<QString> limitedText(const std::optional<QString>& text)
 {
     if (!text)
         return std::nullopt;
-    const QString trimmed = trimWhitespace(*text);
+    const QString trimmed = trimWhitespace(withoutFormatCharacters(*text));
     if (trimmed.isEmpty())
         return std::nullopt;
     return leftGraphemesWithin(trimmed, StatsConstants::maxDetailLength, StatsConstants::maxDetailUnits);

@@ -57,6 +57,13 @@ std::optional<QString> StateStore::save()
     const std::optional<QByteArray> bytes = m_encoder.fileBytes(m_state);
     // The atomic write creates the file's folder when it is missing.
     std::optional<QString> error = bytes ? StateFile::writeBytes(m_fileUrl, *bytes) : StateFile::tooLargeText();
+    // A write that failed left the file as it was: when that already holds what runs (a save again of what
+    // an import wrote, on a disk with no room for a copy beside it), nothing is unsaved.
+    if (error && bytes) {
+        const DataFile::Contents held = StateFile::readBytes(m_fileUrl);
+        if (!held.error && held.bytes == *bytes)
+            error.reset();
+    }
     noteSave(error, bytes.has_value());
     return error;
 }

@@ -164,7 +164,7 @@ void StateStore::recordBlock(const QString& label, BlockKind kind)
             if (it != s.blocklist.apps.end())
                 ++it->hits;
         }
-        s.recentBlocks.insert(s.recentBlocks.begin(), RecentBlock::create(label, kind, time));
+        s.recentBlocks.insert(s.recentBlocks.begin(), RecentBlock::create(withoutFormatCharacters(label), kind, time));
         if (s.recentBlocks.size() > maxRecentBlocks)
             s.recentBlocks.resize(maxRecentBlocks);
     });
@@ -172,7 +172,7 @@ void StateStore::recordBlock(const QString& label, BlockKind kind)
 
 void StateStore::openWall(const QString& label, BlockKind kind)
 {
-    m_wall = WallPayload{label, kind};
+    m_wall = WallPayload{withoutFormatCharacters(label), kind};
     Q_EMIT wallChanged();
 }
 

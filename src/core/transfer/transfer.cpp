@@ -25,7 +25,6 @@ namespace {
 
 constexpr qint64 minPenalty = 1;
 constexpr qint64 maxPenalty = 999999;
-constexpr qint64 maxLabelLength = 24;
 
 qint64 bounded(qint64 value, qint64 low, qint64 high)
 {
@@ -35,7 +34,7 @@ qint64 bounded(qint64 value, qint64 low, qint64 high)
 // Trimmed of white space (not line breaks), then cut to its first characters.
 QString cleanLabel(const QString& text)
 {
-    return leftGraphemes(trimWhitespace(text), maxLabelLength);
+    return leftGraphemes(trimWhitespace(text), Constants::maxLabelLength);
 }
 
 template <class T>

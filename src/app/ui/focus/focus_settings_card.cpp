@@ -58,6 +58,7 @@ FocusSettingsCard::FocusSettingsCard(StateStore& store, QWidget* parent)
     m_input->setFocused(false);
     m_input->lineEdit()->setPlaceholderText(QStringLiteral("新主题名称"));
     m_input->lineEdit()->setAccessibleName(QStringLiteral("新主题名称"));
+    m_input->setLengthLimit(Constants::maxLabelLength, std::nullopt, QStringLiteral("主题名称最多 24 个字符"));
     auto* add = new TextButton(QStringLiteral("添加"), ButtonTone::Secondary, true);
     add->setObjectName(QStringLiteral("themeCommit"));
     add->setAccessibleName(QStringLiteral("确认添加主题"));

@@ -102,6 +102,7 @@ ScheduleDrawer::ScheduleDrawer(StateStore& store, const std::optional<FocusSched
     m_label->setObjectName(QStringLiteral("scheduleTitle"));
     m_label->setPlaceholder(QStringLiteral("例如 下午深度工作"));
     m_label->lineEdit()->setAccessibleName(QStringLiteral("标题"));
+    m_label->setLengthLimit(Constants::maxLabelLength, std::nullopt, QStringLiteral("标题最多 24 个字符"));
     m_label->setText(m_draft.label);
     title->contentLayout()->addWidget(m_label);
     content->addWidget(padded(title, QMargins(0, 0, 0, 12)));

@@ -1,8 +1,10 @@
 #include "ui/kit/input_chrome.h"
 
+#include "ui/kit/announcement.h"
 #include "ui/kit/color.h"
 #include "ui/kit/decorations.h"
 #include "ui/kit/kit_accessibility.h"
+#include "ui/kit/length_limit.h"
 #include "ui/kit/palette_context.h"
 #include "ui/kit/typo.h"
 
@@ -11,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QToolTip>
 
 namespace tolvane {
 namespace {
@@ -24,6 +27,8 @@ constexpr int lineEditMargin = 2;
 InputChrome::InputChrome(bool monospaced, int height, QWidget* parent)
     : QWidget(parent)
     , m_edit(new QLineEdit(this))
+    , m_limit(new LengthLimit(m_edit, std::nullopt, LengthLimit::defaultUnits))
+    , m_lengthReason(QStringLiteral("内容过长：这里最多 32767 个字符，未输入"))
     , m_monospaced(monospaced)
     , m_height(height)
     , m_focus(new MotionValue(this, 0))
@@ -45,7 +50,24 @@ InputChrome::InputChrome(bool monospaced, int height, QWidget* parent)
         if (!m_ownerDecidesPlaceholder)
             update();
     });
+    connect(m_limit, &LengthLimit::refused, this, &InputChrome::sayLengthRefused);
     applyLook();
+}
+
+void InputChrome::setLengthLimit(std::optional<qsizetype> characters, std::optional<qsizetype> units,
+                                 const QString& reason)
+{
+    m_limit->setLimits(characters, units);
+    m_lengthReason = reason;
+}
+
+void InputChrome::sayLengthRefused()
+{
+    if (!m_edit->isVisible())
+        return;
+    QToolTip::showText(m_edit->mapToGlobal(QPoint(0, m_edit->height())), m_lengthReason, m_edit);
+    Announcement::say(m_edit, m_lengthReason);
+    Q_EMIT lengthRefused();
 }
 
 InputChrome* InputChrome::wallInput(QWidget* parent)
@@ -77,7 +99,7 @@ QString InputChrome::text() const
 void InputChrome::setText(const QString& text)
 {
     if (text != m_edit->text())
-        m_edit->setText(text);
+        m_limit->setTextUnchecked(text);
 }
 
 void InputChrome::setMonospaced(bool monospaced)

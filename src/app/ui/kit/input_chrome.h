@@ -11,6 +11,8 @@ class QLineEdit;
 
 namespace tolvane {
 
+class LengthLimit;
+
 // The frame of every single-line text input: a borderless QLineEdit inside a fixed-height box with 10 px of
 // side padding, a `bg` fill and a 1 px border that fades to `accent` while the input looks focused, an optional
 // one-line placeholder drawn under the (transparent) input, and 55 % opacity when the chrome is disabled.
@@ -30,6 +32,12 @@ public:
     QString text() const;
     // Replaces the text without counting as an edit.
     void setText(const QString& text);
+
+    // What the input takes at most (user-perceived characters, UTF-16 units; by default 32,767 units, the
+    // most a line edit ever took): an edit past it, a paste included, is refused whole, the text staying as it
+    // was, and `reason` is shown beside the input and said to screen readers.
+    void setLengthLimit(std::optional<qsizetype> characters, std::optional<qsizetype> units, const QString& reason);
+    const QString& lengthReason() const { return m_lengthReason; }
 
     bool isMonospaced() const { return m_monospaced; }
     void setMonospaced(bool monospaced);
@@ -54,6 +62,8 @@ public:
 Q_SIGNALS:
     // The line edit gained or lost keyboard focus.
     void focusChanged(bool hasFocus);
+    // An edit was refused for its length; the reason is shown and said.
+    void lengthRefused();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,8 +77,11 @@ private:
     void applyLook();
     void showFocused(bool focused);
     void applyDescription();
+    void sayLengthRefused();
 
     QLineEdit* m_edit;
+    LengthLimit* m_limit;
+    QString m_lengthReason;
     bool m_monospaced;
     bool m_wall = false;
     int m_height;

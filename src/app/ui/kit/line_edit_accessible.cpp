@@ -226,8 +226,15 @@ void LineEditAccessible::replaceText(int startOffset, int endOffset, const QStri
 
 void LineEditAccessible::edit(const QString& text)
 {
-    if (!lineEdit()->isReadOnly())
-        lineEdit()->setText(text);
+    if (lineEdit()->isReadOnly())
+        return;
+    // setText skips the line edit's own check: an edit the keyboard could not make is not made here either.
+    QString checked = text;
+    int position = int(checked.size());
+    if (const QValidator* validator = lineEdit()->validator();
+        validator && validator->validate(checked, position) == QValidator::Invalid)
+        return;
+    lineEdit()->setText(text);
 }
 
 } // namespace tolvane

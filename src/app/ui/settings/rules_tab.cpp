@@ -119,6 +119,7 @@ RulesTab::RulesTab(StateStore& store, QWidget* parent)
     m_title = new InputChrome(false, Metrics::controlHeight, titleBox);
     m_title->setObjectName(QStringLiteral("wallMessageField"));
     m_title->lineEdit()->setAccessibleName(QStringLiteral("拦截页主标题"));
+    m_title->setLengthLimit(Constants::maxWallMessageLength, std::nullopt, QStringLiteral("主标题最多 200 个字符"));
     titleBox->contentLayout()->addWidget(m_title);
     column->addWidget(titleBox);
     connect(m_title->lineEdit(), &QLineEdit::textEdited, this, &RulesTab::titleEdited);
