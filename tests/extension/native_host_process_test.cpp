@@ -403,6 +403,8 @@ public:
 
     bool listening() const { return m_listening; }
     bool signal(int number) { return signalChild(m_process, number); }
+    // Returns once every thread of it has stopped, its bridge's with it.
+    bool stop() { return stopChild(m_process); }
 
 private:
     QProcess m_process;
@@ -420,7 +422,7 @@ TEST_F(NativeHostTest, AStoppedApplicationIsAnsweredForAfterTwoSeconds)
     NativeHostProcess host;
     host.write(framed(msg({{"type", "ping"}, {"id", "running"}})));
     ASSERT_EQ(host.readReply(), msg({{"type", "pong"}, {"id", "running"}}));
-    ASSERT_TRUE(app.signal(SIGSTOP));
+    ASSERT_TRUE(app.stop());
 
     std::vector<std::unique_ptr<UnixSocket::Stream>> queued;
     for (const bool fullQueue : {false, true}) {
