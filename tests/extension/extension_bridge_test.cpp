@@ -657,7 +657,7 @@ TEST_F(ExtensionBridgeTest, PeersOfAnotherUserAreClosedAtOnce)
     };
     EXPECT_EQ(runClient(asUser() << copy), ClientClosedWithoutReply);
     EXPECT_EQ(runClient({QCoreApplication::applicationFilePath()}), ClientGotReply);
-    EXPECT_EQ(callers.changed(), QStringList());
+    EXPECT_TRUE(callers.changed().isEmpty()) << callers.changed().join(u'\n').toStdString();
 }
 
 namespace {

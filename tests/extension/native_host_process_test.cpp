@@ -648,5 +648,5 @@ TEST_F(NativeHostTest, ASocketOfAnotherUserIsNotTheApplication)
     EXPECT_EQ(replies[0], msg({{"type", "error"}, {"error", "app-not-running"}}));
     EXPECT_EQ(host.exitCode(), 0);
     EXPECT_TRUE(waitForProcess([&] { return impostor.connections() > 0; })) << "the host never reached the socket";
-    EXPECT_EQ(callers.changed(), QStringList());
+    EXPECT_TRUE(callers.changed().isEmpty()) << callers.changed().join(u'\n').toStdString();
 }
