@@ -1182,14 +1182,14 @@ struct Listening {
 void startListening(Listening& l, const UserFolders& user, const QProcessEnvironment& environment,
                     const QString& display)
 {
+    if (const std::optional<qint64> other = otherOrca())
+        FAIL() << "another Orca of this user runs (pid " << *other
+               << "), which this walk leaves alone: stop it, or run the walk as another user";
     const std::string silenced = silenceSpeech(user);
     ASSERT_TRUE(silenced.empty()) << silenced;
     ASSERT_TRUE(l.atspi.connected()) << l.atspi.error().toStdString();
     l.logs.setAutoRemove(false);
     std::cout << "Orca's log: " << l.logs.filePath(QStringLiteral("orca-speech.out")).toStdString() << std::endl;
-    if (const std::optional<qint64> other = otherOrca())
-        FAIL() << "another Orca of this user runs (pid " << *other
-               << "), which this walk leaves alone: stop it, or run the walk as another user";
     ASSERT_TRUE(QDir().mkpath(l.logs.filePath(QStringLiteral("orca-settings"))));
     l.orca.emplace(environment, l.logs.path());
     ASSERT_TRUE(l.orca->started());
