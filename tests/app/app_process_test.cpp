@@ -44,7 +44,14 @@ using test::waitForProcess;
 // One run of the real application in a folder of its own: home, XDG folders, TMPDIR and hosts file.
 class AppRun {
 public:
-    explicit AppRun(const std::optional<AppState>& state)
+    // Who the application runs as. The folder of a run as nobody lies below /tmp, which every user may
+    // enter, not below the caller's TMPDIR, which may be closed to others.
+    enum class User { Caller, Nobody };
+
+    explicit AppRun(const std::optional<AppState>& state, User user = User::Caller)
+        : m_dir(user == User::Nobody ? QStringLiteral("/tmp/tolvane-app-XXXXXX")
+                                     : QDir::tempPath() + QStringLiteral("/tolvane-app-XXXXXX"))
+        , m_user(user)
     {
         test::makeAppFolders(m_dir.path(), "127.0.0.1 localhost\n127.0.0.1 stale.example # Radeved Udi\n");
         if (state)
@@ -75,10 +82,11 @@ public:
         ASSERT_TRUE(m_process.waitForStarted());
     }
 
-    // The application runs as the user nobody, which owns its folder from now on (only for root). What
-    // runs is a copy where nobody may reach it, with the programs it looks for beside itself.
+    // The application of a run made for nobody runs as that user, which owns its folder from now on (only
+    // for root). What runs is a copy where nobody may reach it, with the programs it looks for beside itself.
     void runAsNobody()
     {
+        ASSERT_EQ(m_user, User::Nobody) << "the run's folder was not made where nobody may reach it";
         m_asNobody = true;
         m_copies.emplace();
         const QDir build = QFileInfo(QStringLiteral(TOLVANE_APP)).dir();
@@ -137,6 +145,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    User m_user;
     std::optional<test::ReachableCopies> m_copies;
     QString m_program = QStringLiteral(TOLVANE_APP);
     QProcess m_process;
@@ -436,7 +445,7 @@ TEST(AppProcess, ALockOnItsLogHoldsNothingUp)
     ASSERT_FALSE(tool.isEmpty() || blocked.isEmpty());
     AppState state = runningSession({site("a.example")}, {AppRule::create(name, name)});
     state.settings.tamperPolicy.blockTaskManager = true;
-    AppRun app(state);
+    AppRun app(state, AppRun::User::Nobody);
     ASSERT_NO_FATAL_FAILURE(test::writeBytes(app.logFile(), {}));
     ASSERT_NO_FATAL_FAILURE(app.runAsNobody());
     test::FileLockHolder holder(app.logFile());

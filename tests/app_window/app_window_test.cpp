@@ -20,6 +20,8 @@
 #include <iostream>
 #include <thread>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -1009,8 +1011,23 @@ TEST_F(AppWindowTest, ScreensAndDrawersShownForTheFirstTimeDoNotFloodAScreenRead
     EXPECT_EQ(window.app().terminate(), 0);
 }
 
+// The first process named orca of this user, on the whole machine: Orca will not start beside one, and its
+// --replace kills every one of them, the user's own screen reader with it.
+std::optional<qint64> otherOrca()
+{
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number && QFileInfo(proc.filePath(entry)).ownerId() == ::geteuid() &&
+            readBytes(proc.filePath(entry + QStringLiteral("/comm"))) == "orca\n")
+            return pid;
+    }
+    return std::nullopt;
+}
+
 // What a blind user hears: Orca (Debian's screen reader) on the test's private buses, over the real window
-// driven by keys.
+// driven by keys. It replaces no other Orca and keeps its settings in the test's folder.
 class Orca {
 public:
     explicit Orca(const QProcessEnvironment& environment, const QString& folder)
@@ -1018,7 +1035,9 @@ public:
     {
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral("orca"), {QStringLiteral("--replace"), QStringLiteral("--debug-file"), m_log});
+        m_process.start(QStringLiteral("orca"),
+                        {QStringLiteral("--user-prefs"), folder + QStringLiteral("/orca-settings"),
+                         QStringLiteral("--debug-file"), m_log});
     }
 
     ~Orca()
@@ -1030,6 +1049,9 @@ public:
     }
 
     bool started() { return m_process.waitForStarted(); }
+    // Orca ends at once when another of the same user runs; what it printed says why.
+    bool ended() const { return m_process.state() == QProcess::NotRunning; }
+    QString printed() { return QString::fromLocal8Bit(m_process.readAll()); }
     QString logFile() const { return m_log; }
 
     struct Line {
@@ -1160,14 +1182,20 @@ struct Listening {
 void startListening(Listening& l, const UserFolders& user, const QProcessEnvironment& environment,
                     const QString& display)
 {
+    if (const std::optional<qint64> other = otherOrca())
+        FAIL() << "another Orca of this user runs (pid " << *other
+               << "), which this walk leaves alone: stop it, or run the walk as another user";
     const std::string silenced = silenceSpeech(user);
     ASSERT_TRUE(silenced.empty()) << silenced;
     ASSERT_TRUE(l.atspi.connected()) << l.atspi.error().toStdString();
     l.logs.setAutoRemove(false);
     std::cout << "Orca's log: " << l.logs.filePath(QStringLiteral("orca-speech.out")).toStdString() << std::endl;
+    ASSERT_TRUE(QDir().mkpath(l.logs.filePath(QStringLiteral("orca-settings"))));
     l.orca.emplace(environment, l.logs.path());
     ASSERT_TRUE(l.orca->started());
-    ASSERT_TRUE(eventually([&] { return l.atspi.registeredEvents() > 0; }, 60000)) << "Orca never listened";
+    ASSERT_TRUE(eventually([&] { return l.atspi.registeredEvents() > 0 || l.orca->ended(); }, 60000))
+        << "Orca never listened";
+    ASSERT_FALSE(l.orca->ended()) << "Orca ended before it listened: " << l.orca->printed().toStdString();
     ASSERT_TRUE(l.atspi.watchEvents());
 
     l.app.emplace(environment);

@@ -3,6 +3,7 @@
 #include "test_socket.h"
 
 #include "platform/unix_socket.h"
+#include "support/folder_modes.h"
 #include "support/other_user.h"
 #include "support/sanitized_build.h"
 
@@ -712,16 +713,20 @@ TEST_F(ExtensionBridgeTest, PeersOfAnotherUserAreClosedAtOnce)
 {
     if (const std::optional<QString> reason = whyNoOtherUser())
         GTEST_SKIP() << "starts a client under another user id; " << reason->toStdString();
+    const FolderModes callers(QFileInfo(m_home.path()).absolutePath());
     ReachableCopies copies;
     const QString copy = copies.add(QCoreApplication::applicationFilePath());
     ASSERT_FALSE(copy.isEmpty()) << "the test program could not be copied where another user may run it";
-    m_bridge.start();
-    letOtherUsersReach(m_bridge.socketPath());
+    // On a socket beside the copy: the other user cannot enter the test's temporary home.
+    ExtensionBridge bridge(copies.place(QStringLiteral("bridge.sock")), &m_log);
+    bridge.start();
+    ASSERT_TRUE(bridge.isRunning());
+    ASSERT_TRUE(letOtherUsersConnect(bridge.socketPath()));
 
     auto runClient = [&](QStringList arguments) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TOLVANE_TEST_CLIENT_SOCKET", m_bridge.socketPath());
+        environment.insert("TOLVANE_TEST_CLIENT_SOCKET", bridge.socketPath());
         process.setProcessEnvironment(environment);
         process.start(arguments.takeFirst(), arguments);
         process.waitForFinished(10000);
@@ -729,6 +734,7 @@ TEST_F(ExtensionBridgeTest, PeersOfAnotherUserAreClosedAtOnce)
     };
     EXPECT_EQ(runClient(asUser() << copy), ClientClosedWithoutReply);
     EXPECT_EQ(runClient({QCoreApplication::applicationFilePath()}), ClientGotReply);
+    EXPECT_TRUE(callers.changed().isEmpty()) << callers.changed().join(u'\n').toStdString();
 }
 
 namespace {

@@ -7,7 +7,9 @@
 #include "extension/native_messaging.h"
 #include "platform/unix_socket.h"
 #include "support/child_signal.h"
+#include "support/folder_modes.h"
 #include "support/other_user.h"
+#include "support/process_wait.h"
 
 #include <csignal>
 
@@ -404,6 +406,8 @@ public:
 
     bool listening() const { return m_listening; }
     bool signal(int number) { return signalChild(m_process, number); }
+    // Returns once every thread of it has stopped, its bridge's with it.
+    bool stop() { return stopChild(m_process); }
 
 private:
     QProcess m_process;
@@ -421,7 +425,7 @@ TEST_F(NativeHostTest, AStoppedApplicationIsAnsweredForAfterTwoSeconds)
     NativeHostProcess host;
     host.write(framed(msg({{"type", "ping"}, {"id", "running"}})));
     ASSERT_EQ(host.readReply(), msg({{"type", "pong"}, {"id", "running"}}));
-    ASSERT_TRUE(app.signal(SIGSTOP));
+    ASSERT_TRUE(app.stop());
 
     std::vector<std::unique_ptr<UnixSocket::Stream>> queued;
     for (const bool fullQueue : {false, true}) {
@@ -669,16 +673,22 @@ TEST_F(NativeHostTest, ASocketOfAnotherUserIsNotTheApplication)
 {
     if (const std::optional<QString> reason = whyNoOtherUser())
         GTEST_SKIP() << "starts the host under another user id; " << reason->toStdString();
+    const FolderModes callers(QFileInfo(m_home.path()).absolutePath());
     ReachableCopies copies;
     const QString nativeHost = copies.add(QStringLiteral(TOLVANE_NATIVE_HOST));
     ASSERT_FALSE(nativeHost.isEmpty()) << "the host could not be copied where another user may run it";
-    ScriptedApp impostor(NativeMessaging::socketPath(), [](const QByteArray&) {
+    // The host's temporary folder is the copies' own, which that user may enter, unlike the test's home.
+    const QString socket = copies.place(QFileInfo(NativeMessaging::socketPath()).fileName());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), QFileInfo(socket).path());
+    ScriptedApp impostor(socket, [](const QByteArray&) {
         return framed(msg({{"type", "state"}, {"state", QJsonObject{{"blocking", false}}}}));
     });
     ASSERT_TRUE(impostor.listening());
-    letOtherUsersReach(NativeMessaging::socketPath());
+    ASSERT_TRUE(letOtherUsersConnect(socket));
 
     QProcess host;
+    host.setProcessEnvironment(environment);
     QStringList arguments = asUser() << nativeHost;
     host.start(arguments.takeFirst(), arguments);
     ASSERT_TRUE(host.waitForStarted());
@@ -691,4 +701,6 @@ TEST_F(NativeHostTest, ASocketOfAnotherUserIsNotTheApplication)
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0], msg({{"type", "error"}, {"error", "app-not-running"}}));
     EXPECT_EQ(host.exitCode(), 0);
+    EXPECT_TRUE(waitForProcess([&] { return impostor.connections() > 0; })) << "the host never reached the socket";
+    EXPECT_TRUE(callers.changed().isEmpty()) << callers.changed().join(u'\n').toStdString();
 }

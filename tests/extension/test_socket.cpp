@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 
 namespace tolvane::test {
@@ -53,18 +52,9 @@ bool sendAll(int fd, const QByteArray& bytes)
 
 } // namespace
 
-void letOtherUsersReach(const QString& socketPath)
+bool letOtherUsersConnect(const QString& socketPath)
 {
-    // Only the two bits are added: setting the whole mode through Qt would clear the sticky bit of a
-    // shared folder such as /tmp on the way up.
-    for (QString folder = QFileInfo(socketPath).absolutePath(); folder != "/";
-         folder = QFileInfo(folder).absolutePath()) {
-        const QByteArray path = QFile::encodeName(folder);
-        struct stat info {};
-        if (::stat(path.constData(), &info) == 0 && (info.st_mode & (S_IROTH | S_IXOTH)) != (S_IROTH | S_IXOTH))
-            ::chmod(path.constData(), (info.st_mode & 07777) | S_IROTH | S_IXOTH);
-    }
-    QFile::setPermissions(socketPath, QFileDevice::Permissions(0x6666));
+    return ::chmod(QFile::encodeName(socketPath).constData(), 0666) == 0;
 }
 
 QByteArray frameOf(const QByteArray& payload)

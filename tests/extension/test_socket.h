@@ -74,8 +74,9 @@ private:
     std::thread m_thread;
 };
 
-// Opens the socket and the folders above it to every user, so that only a peer check can refuse one.
-void letOtherUsersReach(const QString& socketPath);
+// Lets every user connect to the socket, so that only a peer check can refuse one. Its folder must be one
+// made for the test where others may enter (ReachableCopies::place): the caller's folders stay closed.
+bool letOtherUsersConnect(const QString& socketPath);
 
 // A message from its members, in the order given.
 inline Message msg(std::initializer_list<std::pair<QString, QJsonValue>> members)

@@ -132,7 +132,7 @@ TEST_F(DaemonLoadTest, AnAdministratorIsAnsweredWithinTheLimitBesideARefusedUser
 
 TEST_F(DaemonLoadTest, ARequestWhoseClientHasGoneIsNotCarriedOut)
 {
-    ASSERT_TRUE(signalChild(daemonPid(), SIGSTOP));
+    ASSERT_TRUE(stopChild(daemonPid()));
     {
         // Sent while the daemon could not run, then given up.
         std::unique_ptr<UnixSocket::Stream> gone = UnixSocket::Stream::connectTo(socketPath());
@@ -153,7 +153,7 @@ TEST_F(DaemonLoadTest, ARequestThatWaitedPastItsLimitIsNotCarriedOut)
     ASSERT_TRUE(late);
     EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
     // The daemon has taken the connection; it cannot run again until the connection's time is over.
-    ASSERT_TRUE(signalChild(daemonPid(), SIGSTOP));
+    ASSERT_TRUE(stopChild(daemonPid()));
     NativeMessaging::write(HelperProtocol::applyHostsRequest({QStringLiteral("late.example.com")}), *late);
     QThread::msleep(HelperConstants::callTimeout.count() + 500);
     ASSERT_TRUE(signalChild(daemonPid(), SIGCONT));

@@ -1,11 +1,14 @@
 #include "support/child_signal.h"
 
+#include <csignal>
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QProcess>
 
 #include "support/proc_stat.h"
+#include "support/process_wait.h"
 
 namespace tolvane::test {
 
@@ -26,6 +29,16 @@ bool signalChild(qint64 pid, int signal, qint64 parent)
 bool signalChild(const QProcess& process, int signal)
 {
     return process.state() != QProcess::NotRunning && signalChild(process.processId(), signal);
+}
+
+bool stopChild(qint64 pid, int limitMs)
+{
+    return signalChild(pid, SIGSTOP) && waitForProcess([&] { return allThreadsStopped(pid); }, limitMs);
+}
+
+bool stopChild(const QProcess& process, int limitMs)
+{
+    return process.state() != QProcess::NotRunning && stopChild(process.processId(), limitMs);
 }
 
 } // namespace tolvane::test

@@ -13,4 +13,9 @@ bool signalChild(qint64 pid, int signal, qint64 parent = 0);
 // The same for the process `process` started, while it runs.
 bool signalChild(const QProcess& process, int signal);
 
+// Stops the child `pid` with SIGSTOP and says whether every thread of it stopped within the limit; only
+// then does it take no connection and read nothing.
+bool stopChild(qint64 pid, int limitMs = 10000);
+bool stopChild(const QProcess& process, int limitMs = 10000);
+
 } // namespace tolvane::test

@@ -54,4 +54,9 @@ QString ReachableCopies::add(const QString& file, const QString& name)
     return copy;
 }
 
+QString ReachableCopies::place(const QString& name) const
+{
+    return m_dir.isValid() ? m_dir.filePath(name) : QString();
+}
+
 } // namespace tolvane::test

@@ -30,6 +30,9 @@ public:
     // the copy's path; empty when it could not be copied. Executables added together lie side by side,
     // where each finds the others as it would beside itself in the build.
     QString add(const QString& file, const QString& name = {});
+    // The path of `name` in the folder, for what the test makes there itself (a socket another user
+    // connects to).
+    QString place(const QString& name) const;
 
 private:
     QTemporaryDir m_dir{QStringLiteral("/tmp/tolvane-copies-XXXXXX")};
