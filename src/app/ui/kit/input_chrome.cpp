@@ -27,13 +27,15 @@ constexpr int lineEditMargin = 2;
 InputChrome::InputChrome(bool monospaced, int height, QWidget* parent)
     : QWidget(parent)
     , m_edit(new QLineEdit(this))
-    , m_limit(new LengthLimit(m_edit, std::nullopt, LengthLimit::defaultUnits))
     , m_lengthReason(QStringLiteral("内容过长：这里最多 32767 个字符，未输入"))
     , m_monospaced(monospaced)
     , m_height(height)
     , m_focus(new MotionValue(this, 0))
 {
+    // Before the limit: setting the edit's maximum makes Qt build its own interface for the edit, which
+    // would then stay cached in place of the kit's.
     installKitAccessibility();
+    m_limit = new LengthLimit(m_edit, std::nullopt, LengthLimit::defaultUnits);
     m_edit->setObjectName(QStringLiteral("input"));
     m_edit->setFrame(false);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);

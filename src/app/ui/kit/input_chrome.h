@@ -80,7 +80,7 @@ private:
     void sayLengthRefused();
 
     QLineEdit* m_edit;
-    LengthLimit* m_limit;
+    LengthLimit* m_limit = nullptr;
     QString m_lengthReason;
     bool m_monospaced;
     bool m_wall = false;
