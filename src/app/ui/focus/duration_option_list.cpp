@@ -201,9 +201,7 @@ void DurationOptionList::display(const std::vector<qint64>& values, qint64 selec
     if (m_options.size() > count) {
         const QList<QWidget*> before(m_options.begin(), m_options.end());
         if (removed && count == m_options.size() - 1 && *removed >= 0 && *removed < m_options.size()) {
-            DurationOption* gone = m_options.takeAt(*removed);
-            m_flow->removeWidget(gone);
-            m_options.append(gone); // taken out last, below
+            m_options.append(m_options.takeAt(*removed)); // taken out last, below
         }
         RowFocus::handOver(before, QList<QWidget*>(m_options.begin(), m_options.begin() + count), m_add);
     }
