@@ -1716,6 +1716,184 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrcaInALongList)
     expectSpoken(orca, expected);
 }
 
+// Walked by scripts/listen-with-orca, at a window size: what is heard beside the unlocks. A deleted length's
+// successor; a schedule row's range, protection and days, with its controls; strict mode's new state, and the
+// note where its password is kept; the blocklist's unlock, its refusal told without the window and the dialog
+// again and the focus it leaves on 网页; the add drawer's field hint as the drawer opens.
+namespace {
+
+void listenBesideTheUnlocks(const UserFolders& user, const QString& busAddress, const QProcessEnvironment& environment,
+                            const QString& xDisplay, QSize size)
+{
+    AppState start;
+    start.settings.lockBlacklist = true;
+    start.blocklist.websites = {siteRule("w", "weibo.com")};
+    // On a weekend day other than today: it starts no session.
+    const int weekend = todayIndex() == 6 ? 0 : 6;
+    start.focusSchedules.push_back({QStringLiteral("s1"),
+                                    {weekend},
+                                    900,
+                                    1020,
+                                    QStringLiteral("下午深度工作"),
+                                    ProtectionLevel::Regret,
+                                    true,
+                                    std::nullopt});
+    ASSERT_NO_FATAL_FAILURE(writeBytes(user.stateFile(), StateFile::encode(start)));
+    Listening listening(busAddress);
+    ASSERT_NO_FATAL_FAILURE(startListening(listening, user, environment, xDisplay));
+    XDisplay& display = *listening.display;
+    KeyboardSession& keys = *listening.keys;
+    Orca& orca = *listening.orca;
+    const auto pause = [](int ms) { eventually([] { return false; }, ms); };
+    const auto now = [] { return QTime::currentTime(); };
+    std::vector<Expected> expected;
+    QTime from;
+    const auto expectHeard = [&](const QStringList& texts) {
+        for (const QString& text : texts)
+            expected.push_back({from, now(), text, true});
+    };
+    const std::optional<unsigned> window = display.window(listening.app->pid(), QStringLiteral("澄·境"));
+    ASSERT_TRUE(window);
+    display.resize(*window, size);
+    ASSERT_TRUE(eventually([&] { return display.size(*window) == size; }));
+    pause(2000);
+
+    // Return on a length's 删除: the focus lands on the next length's 删除, heard, so a second Return never
+    // deletes unheard.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("删除 5 分钟")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("删除 10 分钟")));
+    pause(3000);
+    expectHeard({QStringLiteral("删除 10 分钟"), QStringLiteral("已删除 5 分钟")});
+
+    // A schedule row's edit button and switch are told with what the row shows beside its name.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("番茄")));
+    ASSERT_TRUE(keys.press(XDisplay::keyLeft)); // wraps to 定时
+    pause(3000);
+    const QString row = QStringLiteral("15:00 – 17:00 · 2.0 小时 · 反悔 · ") +
+                        (weekend == 6 ? QStringLiteral("周六") : QStringLiteral("周日"));
+    from = now();
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("编辑 下午深度工作")));
+    pause(2500);
+    expectHeard({row});
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyTab));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("下午深度工作")));
+    pause(2500);
+    expectHeard({row});
+
+    // A password typed (the blocklist's lock takes hold with it), which the keyring of the test's buses does
+    // not seal: the prompt it opens to make a keyring, which takes the keyboard, is cancelled as a user would.
+    // Strict mode turned on then: its new state is heard, then where the password is kept.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keyUp)); // wraps to 设置
+    pause(6000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("解锁密码")));
+    pause(1500);
+    ASSERT_TRUE(display.type(QStringLiteral("right1234")));
+    const QString credentials = QFileInfo(user.stateFile()).dir().filePath(QStringLiteral("credentials.json"));
+    const auto kept = [&] {
+        return QJsonDocument::fromJson(readBytes(credentials)).object().value(QStringLiteral("encrypted")) ==
+               QJsonValue(false);
+    };
+    ASSERT_TRUE(eventually([&] { return kept() || keys.focusedName() != QStringLiteral("解锁密码"); }, 30000));
+    if (!kept()) {
+        pause(2000);
+        ASSERT_TRUE(display.key(XDisplay::keyEscape)); // to the prompt
+        ASSERT_TRUE(eventually(kept, 30000)) << "the password was not kept unsealed";
+    }
+    // Once the prompt has gone, the window gets the keyboard back, as a window manager gives it back.
+    ASSERT_TRUE(eventually(
+        [&] {
+            display.focus(*window);
+            return eventually([&] { return keys.focusedName() == QStringLiteral("解锁密码"); }, 1000);
+        },
+        30000))
+        << "the window never got the keyboard back";
+    pause(2000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开启严格模式")));
+    pause(2500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace, false, false));
+    pause(4000);
+    expectHeard({QStringLiteral("系统钥匙环未能加密解锁密码")});
+    const QTime strictFrom = from;
+    const QTime strictUntil = now();
+
+    // The blocklist's unlock: a wrong password told as it is, the right one heard by where the focus lands.
+    ASSERT_TRUE(display.controlKey('2'));
+    pause(5000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("解锁编辑")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("解锁密码")));
+    pause(3000);
+    expectHeard({QStringLiteral("解锁黑名单"),
+                 QStringLiteral("黑名单已锁定。输入解锁密码后才能增删或关闭规则，本次运行期间有效。")});
+    ASSERT_TRUE(display.type(QStringLiteral("wrong")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn, false, false));
+    pause(3000);
+    expectHeard({QStringLiteral("解锁密码错误")});
+    const QTime refusedFrom = from;
+    const QTime refusedUntil = now();
+    ASSERT_TRUE(display.type(QStringLiteral("right1234")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("网页")));
+    pause(3000);
+    expectHeard({QStringLiteral("网页")});
+
+    // The add drawer, opened with the focus in its pattern field: the field's hint is heard with it.
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("添加")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("网址 / 域名 / 关键字")));
+    pause(3000);
+    expectHeard({QStringLiteral("添加黑名单规则"),
+                 QStringLiteral("自动识别：含 * 按通配、含域名结构按域名、其余按关键字匹配。")});
+    // Orca writes its log as it exits, without what it was still saying: it is given the time to finish.
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("添加")));
+    pause(4000);
+
+    EXPECT_EQ(listening.app->terminate(), 0);
+    orca.stop();
+    expectSpoken(orca, expected);
+    static const QRegularExpression chosenState(QStringLiteral("(?<!not )\\b(checked|pressed)\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QStringList strict = orca.spokenBetween(strictFrom, strictUntil);
+    EXPECT_TRUE(std::any_of(strict.begin(), strict.end(),
+                            [](const QString& line) { return chosenState.match(line).hasMatch(); }))
+        << "strict mode was not heard turned on: " << strict.join(QStringLiteral(" | ")).toStdString();
+    for (const QString& line : orca.spokenBetween(refusedFrom, refusedUntil)) {
+        EXPECT_FALSE(line.contains(QStringLiteral("澄·境")) || line.contains(QStringLiteral("解锁黑名单")))
+            << "the refusal brought the window or the dialog again: " << line.toStdString();
+    }
+}
+
+} // namespace
+
+TEST_F(AppWindowTest, DISABLED_ListenedToWithOrcaBesideTheUnlocksAt900x620)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
+        GTEST_SKIP() << "Orca is not installed (apt-get install orca)";
+    listenBesideTheUnlocks(user, bus.address(), appEnvironment(), x.display(), QSize(900, 620));
+}
+
+TEST_F(AppWindowTest, DISABLED_ListenedToWithOrcaBesideTheUnlocksAt1180x780)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
+        GTEST_SKIP() << "Orca is not installed (apt-get install orca)";
+    listenBesideTheUnlocks(user, bus.address(), appEnvironment(), x.display(), QSize(1180, 780));
+}
+
 TEST_F(AppWindowTest, LosingTheDisplayStillWritesTheFiles)
 {
     App app(appEnvironment());

@@ -103,6 +103,24 @@ void XDisplay::focus(unsigned window) const
     xcb_flush(m_connection);
 }
 
+void XDisplay::resize(unsigned window, QSize size) const
+{
+    const uint32_t values[] = {uint32_t(size.width()), uint32_t(size.height())};
+    xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(m_connection);
+}
+
+std::optional<QSize> XDisplay::size(unsigned window) const
+{
+    xcb_get_geometry_reply_t* reply =
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const QSize size(reply->width, reply->height);
+    std::free(reply);
+    return size;
+}
+
 unsigned XDisplay::keycode(unsigned keysym) const
 {
     const xcb_setup_t* setup = xcb_get_setup(m_connection);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QSize>
 #include <QString>
 
 struct xcb_connection_t;
@@ -25,6 +26,9 @@ public:
     void requestClose(unsigned window) const;
     // Gives the window the keyboard, as a window manager does when it is clicked.
     void focus(unsigned window) const;
+    // Gives the window a new size, as a window manager does when its frame is dragged; and its size now.
+    void resize(unsigned window, QSize size) const;
+    std::optional<QSize> size(unsigned window) const;
     // Presses and releases the key of `keysym` (with Shift held when asked) through the XTEST extension,
     // as a real keyboard does; false when the keyboard map has no such key.
     bool key(unsigned keysym, bool shift = false) const;

@@ -285,12 +285,19 @@ TEST_F(AddDrawerTest, TheExceptionsTypedBeforeASessionThatEndedFirstAreAdded)
     EXPECT_EQ(store->state().blocklist.websites[0].exceptions, QStringList{QStringLiteral("docs.a.example")});
 }
 
-// Heard by its title and subtitle; the pattern's hint is told with the pattern field.
+// Heard by its title and subtitle; the pattern's hint is told with the pattern field, and said once as the
+// drawer opens with the focus in that field (a screen reader telling the drawer's subtitle passes over it).
 TEST_F(AddDrawerTest, TheDrawerIsHeardByItsOwnSubtitleAndTheHintWithItsField)
 {
     open();
+    test::Announcements announcements;
     AddDrawer* drawer = openDrawer();
     ASSERT_NE(drawer, nullptr);
+    test::settle(root.get());
+    EXPECT_EQ(QApplication::focusWidget(), edit("patternField"));
+    EXPECT_EQ(announcements.heard(),
+              QStringList{QStringLiteral("例如 weibo.com、*.douyin.com 或 短视频 · "
+                                         "自动识别：含 * 按通配、含域名结构按域名、其余按关键字匹配。")});
     auto* layer = qobject_cast<KeyboardLayer*>(drawer->parentWidget());
     ASSERT_TRUE(layer);
     QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(layer);

@@ -210,7 +210,8 @@ TEST_F(UnlockDialogTest, RightWrongAndThrottledPasswords)
     EXPECT_TRUE(find<BlocklistRow>(QStringLiteral("rule-w1"))->deleteButton()->isEnabled());
 }
 
-// From the keyboard: each refusal is announced once, and the right password leaves the focus on the screen
+// From the keyboard: each refusal is announced once, by the window (a notice inside the dialog would bring the
+// window and the dialog again before it), and the right password leaves the focus on the screen
 // although the 解锁编辑 that opened the dialog has gone with the lock.
 TEST_F(UnlockDialogTest, RefusalsAreAnnouncedAndTheRightPasswordLeavesTheFocusOnTheScreen)
 {
@@ -232,6 +233,7 @@ TEST_F(UnlockDialogTest, RefusalsAreAnnouncedAndTheRightPasswordLeavesTheFocusOn
     EXPECT_EQ(announcements.heard(), QStringList{QStringLiteral("解锁密码错误")});
     ASSERT_NO_FATAL_FAILURE(submit(dialog, QStringLiteral("wrong")));
     EXPECT_EQ(announcements.heard(), (QStringList{QStringLiteral("解锁密码错误"), QStringLiteral("解锁密码错误")}));
+    EXPECT_EQ(announcements.heardInsideADialog(), QStringList());
 
     ASSERT_NO_FATAL_FAILURE(submit(dialog, QStringLiteral("right")));
     ASSERT_FALSE(store->blacklistLocked());

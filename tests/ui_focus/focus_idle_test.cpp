@@ -87,7 +87,17 @@ TEST_F(FocusIdleTest, TheOptionsTellTheirChangesAndKeepTheFocus)
         test::settle(root.get());
     };
     test::Announcements announcements;
+    // The chip removed goes itself: the focus lands on the next chip's remove button, another control that
+    // a screen reader tells, not the pressed one renamed after the next length.
+    IconButton* next = breaks()->options()[1]->removeButton();
+    const QPoint first = breaks()->options()[0]->pos();
     press(breaks()->options()[0]->removeButton());
+    EXPECT_EQ(QApplication::focusWidget(), next);
+    EXPECT_EQ(breaks()->options()[0]->pos(), first); // the chips after it move up, leaving no gap
+    EXPECT_EQ(breaks()->options()[0]->removeButton(), next);
+    EXPECT_EQ(next->accessibleName(), QStringLiteral("删除 10 分钟"));
+    click(breaks()->options()[1]); // the chips that moved ask by where they stand now
+    EXPECT_EQ(cfg().pomodoroBreakMinutes, 15);
     press(breaks()->options()[1]->removeButton()); // the last chip: the one before it keeps the focus
     EXPECT_EQ(cfg().pomodoroBreaks, (std::vector<qint64>{10}));
     EXPECT_EQ(QApplication::focusWidget(), breaks()->options()[0]->removeButton());

@@ -93,6 +93,30 @@ TEST_F(FocusScheduleTest, RowsShowRangeLengthProtectionDaysAndWhatIsInEffect)
     EXPECT_FALSE(toggle->isOn());
 }
 
+// A row's edit button and switch are described by what the row shows beside its name, so a screen reader
+// tells it with them and not as a loose text of the card; it follows the stored schedule.
+TEST_F(FocusScheduleTest, ARowsControlsAreDescribedByItsRangeLengthProtectionAndDays)
+{
+    FocusSchedule afternoon = schedule(QStringLiteral("下午深度工作"), {1, 2, 3, 4, 5}, 900, 1020);
+    afternoon.protection = ProtectionLevel::Regret;
+    scheduleView({afternoon});
+    ScheduleRowView* row = card()->rows().at(0);
+    const auto description = [](QWidget* control) {
+        return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description);
+    };
+    const QString told = QStringLiteral("15:00 – 17:00 · 2.0 小时 · 反悔 · 周一 周二 周三 周四 周五");
+    EXPECT_EQ(description(row->editButton()), told);
+    EXPECT_EQ(description(row->toggle()), told);
+    EXPECT_EQ(test::looseLabels(row), QStringList());
+    EXPECT_TRUE(shown(row->subtitleLabel()));
+
+    afternoon.days = {0, 6};
+    afternoon.protection = ProtectionLevel::None;
+    store->updateSchedule(afternoon);
+    EXPECT_EQ(card()->rows().at(0), row);
+    EXPECT_EQ(description(row->toggle()), QStringLiteral("15:00 – 17:00 · 2.0 小时 · 周日 周六"));
+}
+
 TEST_F(FocusScheduleTest, NoSchedulesLeaveOnlyTheAddButton)
 {
     scheduleView({});

@@ -145,7 +145,7 @@ TEST_F(ProtectionPanelTest, APasswordLongerThanTheFieldTakesIsRefusedNotCut)
 
 // While the keyring asks whether to keep the key, the password typed is not saved yet: strict mode waits for
 // it instead of claiming the field empty. Cancelled, the password goes into the private file unsealed, which
-// is said, and heard, before strict mode turns on.
+// is said, and heard, once strict mode has turned on: a screen reader tells the switch's new state, then the line.
 TEST_F(ProtectionPanelTest, StrictModeWaitsForAPasswordTheKeyringIsAskedAboutAndSaysWhereItIsKept)
 {
     const QString file = home.file("home/.local/share/Tolvane/credentials.json");
@@ -171,6 +171,11 @@ TEST_F(ProtectionPanelTest, StrictModeWaitsForAPasswordTheKeyringIsAskedAboutAnd
     EXPECT_EQ(find<TextLabel>(QStringLiteral("passError"))->sourceText(),
               QStringLiteral("正在保存解锁密码，保存后即开启严格模式。"));
 
+    std::optional<QString> lineAsItTurnedOn;
+    QObject::connect(store.get(), &StateStore::stateChanged, window.get(), [&](const AppState& state) {
+        if (state.settings.forcedFocus && !lineAsItTurnedOn)
+            lineAsItTurnedOn = find<TextLabel>(QStringLiteral("passError"))->sourceText();
+    });
     {
         const std::lock_guard guard(prompt->lock);
         prompt->answered = true;
@@ -178,6 +183,7 @@ TEST_F(ProtectionPanelTest, StrictModeWaitsForAPasswordTheKeyringIsAskedAboutAnd
     prompt->changed.notify_all();
     store->waitForPasswordWork();
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->state().settings.forcedFocus; }));
+    EXPECT_EQ(lineAsItTurnedOn, std::optional<QString>(QStringLiteral("正在保存解锁密码，保存后即开启严格模式。")));
     EXPECT_TRUE(store->hasPassword());
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

@@ -191,6 +191,9 @@ TEST_F(StatsViewTest, RankingsScaleByTheTopCountAndShowNamesAsPlainText)
     EXPECT_DOUBLE_EQ(sites[1]->barRect().width(), sites[1]->trackRect().width() / 4);
     EXPECT_TRUE(sites[0]->shownName().endsWith(QStringLiteral("…")));
     EXPECT_EQ(sites[1]->shownName(), QStringLiteral("b.com"));
+    // Told as the heat cells are: what the number counts, not the bare number.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(sites[1])->text(QAccessible::Description),
+              QStringLiteral("本周 拦截 2 次"));
     EXPECT_EQ(view->siteRanking()->titleLabel()->sourceText(), QStringLiteral("Top 拦截网站"));
     EXPECT_EQ(view->siteRanking()->hintLabel()->sourceText(), QStringLiteral("本周"));
 

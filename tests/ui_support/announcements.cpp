@@ -21,8 +21,15 @@ bool Announcements::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(watched);
-        if (iface && iface->role() == QAccessible::Notification)
+        if (iface && iface->role() == QAccessible::Notification) {
             m_heard << iface->text(QAccessible::Name);
+            for (QAccessibleInterface* up = iface->parent(); up; up = up->parent()) {
+                if (up->role() == QAccessible::Dialog) {
+                    m_insideADialog << iface->text(QAccessible::Name);
+                    break;
+                }
+            }
+        }
     }
     return false;
 }

@@ -14,12 +14,16 @@ public:
     ~Announcements() override;
 
     QStringList heard() const { return m_heard; }
+    // Those of them told from inside a dialog (a drawer, a dialog, the wall's unlock): a screen reader
+    // presents the window and the dialog again before such a notice.
+    QStringList heardInsideADialog() const { return m_insideADialog; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QStringList m_heard;
+    QStringList m_insideADialog;
 };
 
 } // namespace tolvane::test

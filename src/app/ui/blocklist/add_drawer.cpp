@@ -220,7 +220,11 @@ void AddDrawer::focusFirstField()
     if (m_focused)
         return;
     m_focused = true;
-    (m_form.tab == BlocklistTab::Apps ? m_appName : m_pattern)->lineEdit()->setFocus(Qt::OtherFocusReason);
+    QLineEdit* first = (m_form.tab == BlocklistTab::Apps ? m_appName : m_pattern)->lineEdit();
+    first->setFocus(Qt::OtherFocusReason);
+    // A screen reader tells the drawer's subtitle as the focus comes in and then passes over the description
+    // of the field that took it (Orca says one description there): the field's hint is said after them.
+    Announcement::say(first, first->accessibleDescription());
 }
 
 void AddDrawer::refresh()

@@ -50,7 +50,6 @@ BlacklistUnlockDialog::BlacklistUnlockDialog(StateStore& store, std::function<vo
     m_error->setLetterSpacing(0.42);
     m_error->setWordWrap(true);
     m_error->setContentsMargins(0, 8, 0, 0);
-    Announcement::mark(m_error);
     m_error->hide();
     column->addWidget(m_error);
 
@@ -109,10 +108,10 @@ void BlacklistUnlockDialog::showRefusal(BlacklistUnlockResult result, const std:
     else if (result == BlacklistUnlockResult::CoolingDown)
         text = cooling ? *cooling : m_store.unlockCooldownText().value_or(text);
     m_error->setSourceText(text);
-    if (m_error->isVisible())
-        Announcement::repeat(m_error); // a refusal again, told again
-    else
-        m_error->show();
+    m_error->show();
+    // Told by the window, each refusal: a notice inside the dialog would have a screen reader present the
+    // window and the dialog again before it.
+    Announcement::say(this, text);
     // Only a password that was judged wrong is cleared; one that could not be checked stays for the next try.
     if (result == BlacklistUnlockResult::WrongPassword)
         m_password->setText(QString());

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <utility>
 
 namespace tolvane {
 
@@ -169,14 +170,20 @@ DurationOptionList::DurationOptionList(bool stretchesAddButton, QWidget* parent)
     connect(m_add, &TextButton::clicked, this, &DurationOptionList::addRequested);
 }
 
-DurationOption* DurationOptionList::makeOption(qsizetype index)
+DurationOption* DurationOptionList::makeOption()
 {
     auto* option = new DurationOption(m_chips);
-    connect(option, &DurationOption::clicked, this, [this, index] { Q_EMIT selectRequested(index); });
-    connect(option, &KitButton::stepRequested, this, [this, index](int by) { step(index, by); });
-    connect(option, &DurationOption::toggleEditRequested, this, [this, index] { Q_EMIT toggleEditRequested(index); });
-    connect(option, &DurationOption::edited, this, [this, index](qint64 minutes) { Q_EMIT edited(index, minutes); });
-    connect(option, &DurationOption::removeRequested, this, [this, index] { Q_EMIT removeRequested(index); });
+    // By where the chip stands when it asks: a removal takes a chip out of the middle.
+    const auto index = [this, option] { return m_options.indexOf(option); };
+    connect(option, &DurationOption::clicked, this, [this, index] { Q_EMIT selectRequested(index()); });
+    connect(option, &KitButton::stepRequested, this, [this, index](int by) { step(index(), by); });
+    connect(option, &DurationOption::toggleEditRequested, this, [this, index] { Q_EMIT toggleEditRequested(index()); });
+    connect(option, &DurationOption::edited, this, [this, index](qint64 minutes) { Q_EMIT edited(index(), minutes); });
+    connect(option, &DurationOption::removeRequested, this, [this, index] {
+        m_removing = index();
+        Q_EMIT removeRequested(*m_removing);
+        m_removing.reset(); // refused: the chips stay
+    });
     m_flow->addWidget(option);
     option->show(); // at once, not after the layout's queued show: it may take the focus now
     return option;
@@ -186,11 +193,17 @@ void DurationOptionList::display(const std::vector<qint64>& values, qint64 selec
                                  std::optional<qsizetype> editingIndex)
 {
     const auto count = qsizetype(values.size());
-    // A focused control of a chip that goes moves to the same control of the chip before it; the add button,
-    // hidden once the list is full, hands its focus to the option just added.
+    const std::optional<qsizetype> removed = std::exchange(m_removing, std::nullopt);
+    // The chip a removal asked for goes itself, so a focused control of it moves to the same control of the
+    // chip after it (else before it): another control, which a screen reader tells, not the same one renamed.
+    // Other chips go from the end. The add button, hidden once the list is full, hands its focus to the option
+    // just added.
     if (m_options.size() > count) {
         const QList<QWidget*> before(m_options.begin(), m_options.end());
-        RowFocus::handOver(before, before.first(count), m_add);
+        if (removed && count == m_options.size() - 1 && *removed >= 0 && *removed < m_options.size()) {
+            m_options.append(m_options.takeAt(*removed)); // taken out last, below
+        }
+        RowFocus::handOver(before, QList<QWidget*>(m_options.begin(), m_options.begin() + count), m_add);
     }
     while (m_options.size() > count) {
         DurationOption* last = m_options.takeLast();
@@ -198,7 +211,7 @@ void DurationOptionList::display(const std::vector<qint64>& values, qint64 selec
         last->deleteLater();
     }
     while (m_options.size() < count)
-        m_options.append(makeOption(m_options.size()));
+        m_options.append(makeOption());
     for (qsizetype i = 0; i < count; ++i)
         m_options[i]->display(values[size_t(i)], values[size_t(i)] == selected, editingIndex == i);
     placeTabStop();

@@ -76,7 +76,7 @@ Q_SIGNALS:
     void addRequested();
 
 private:
-    DurationOption* makeOption(qsizetype index);
+    DurationOption* makeOption();
     void placeTabStop();
     void step(qsizetype from, int by);
 
@@ -85,6 +85,8 @@ private:
     QList<DurationOption*> m_options;
     QWidget* m_addRow;
     TextButton* m_add;
+    // The chip whose remove button is being pressed, for the display its removal brings.
+    std::optional<qsizetype> m_removing;
 };
 
 } // namespace tolvane

@@ -64,6 +64,20 @@ bool listsDay(const FocusSchedule& schedule, qint64 day)
     return std::find(schedule.days.begin(), schedule.days.end(), day) != schedule.days.end();
 }
 
+// What the row shows beside its name, in words: the range, length and protection, then the days marked.
+QString rowDescription(const FocusSchedule& schedule)
+{
+    QStringList days;
+    for (qsizetype d = 0; d < Constants::dayNames().size(); ++d) {
+        if (listsDay(schedule, d))
+            days << QStringLiteral("周") + Constants::dayNames().at(d);
+    }
+    QString text = FocusTexts::scheduleSubtitle(schedule);
+    if (!days.isEmpty())
+        text += QStringLiteral(" · ") + days.join(u' ');
+    return text;
+}
+
 } // namespace
 
 ScheduleRowView::ScheduleRowView(QWidget* parent)
@@ -79,6 +93,8 @@ ScheduleRowView::ScheduleRowView(QWidget* parent)
     setObjectName(QStringLiteral("scheduleRow"));
     m_label->setObjectName(QStringLiteral("scheduleLabel"));
     m_subtitle->setObjectName(QStringLiteral("scheduleSubtitle"));
+    // Told with the row's controls, as their description.
+    m_subtitle->setToldWithControl(true);
     m_badge->setObjectName(QStringLiteral("scheduleActive"));
     m_edit->setObjectName(QStringLiteral("scheduleEdit"));
     m_edit->setToolTip(QStringLiteral("编辑"));
@@ -130,6 +146,9 @@ void ScheduleRowView::display(const FocusSchedule& schedule, bool isActive)
     m_toggle->setOn(schedule.enabled);
     updateAccessibleName(m_toggle, schedule.label);
     updateAccessibleName(m_edit, QStringLiteral("编辑 ") + schedule.label);
+    const QString description = rowDescription(schedule);
+    updateAccessibleDescription(m_toggle, description);
+    updateAccessibleDescription(m_edit, description);
     m_box->setFill(isActive ? PaletteColor([](const Palette& p) { return p.washOverBackground(p.warn); })
                             : PaletteColor(&Palette::bg));
     m_box->setStroke(isActive ? PaletteColor(&Palette::warn) : PaletteColor(&Palette::border));

@@ -312,7 +312,9 @@ void ProtectionPanel::toggleForced(bool on)
         }
         return;
     }
-    // Turned on over a password the secret store would not seal, strict mode first says where it is kept.
+    // The switch turns first, so a screen reader tells its new state before the line below it.
+    m_store.setSettings([on](Settings& s) { s.forcedFocus = on; });
+    // Turned on over a password the secret store would not seal, strict mode says where it is kept.
     const std::optional<QString> plainFile = on ? m_store.plainPasswordFile() : std::nullopt;
     if (plainFile)
         setPassError(QStringLiteral("系统钥匙环未能加密解锁密码：它的校验值未加密，保存在只有你能读取的文件 %1 中。")
@@ -320,7 +322,6 @@ void ProtectionPanel::toggleForced(bool on)
                      true);
     else
         setPassError(QString());
-    m_store.setSettings([on](Settings& s) { s.forcedFocus = on; });
 }
 
 void ProtectionPanel::passwordSaved()

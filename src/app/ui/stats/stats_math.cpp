@@ -74,6 +74,11 @@ QString heatTooltip(const QString& dayLabel, qint64 count)
     return QStringLiteral("周") + dayLabel + QStringLiteral(" 拦截 ") + QString::number(count) + QStringLiteral(" 次");
 }
 
+QString rankDescription(qint64 count)
+{
+    return QStringLiteral("本周 拦截 ") + QString::number(count) + QStringLiteral(" 次");
+}
+
 QString rateText(qint64 percent)
 {
     return QString::number(percent) + u'%';

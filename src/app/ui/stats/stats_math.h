@@ -32,6 +32,8 @@ double rankBarWidth(double available, qint64 count, qint64 peak);
 QStringList dayLabels(qsizetype count, const QDate& today);
 // "周三 拦截 6 次".
 QString heatTooltip(const QString& dayLabel, qint64 count);
+// What a ranking row's number means, as its description: the blocks of the week the card covers.
+QString rankDescription(qint64 count);
 // "12%".
 QString rateText(qint64 percent);
 

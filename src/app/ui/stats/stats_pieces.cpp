@@ -330,7 +330,7 @@ void RankRow::setEntry(const QString& name, qint64 count, qint64 peak, bool mono
     m_peak = peak;
     m_monospaced = monospaced;
     updateAccessibleName(this, name);
-    updateAccessibleDescription(this, QString::number(count));
+    updateAccessibleDescription(this, StatsMath::rankDescription(count));
     updateGeometry();
     update();
 }
