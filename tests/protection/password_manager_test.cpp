@@ -91,6 +91,15 @@ TEST_F(PasswordManagerTest, ReadsAKnownPlainEnvelope)
     EXPECT_EQ(manager->verify(QStringLiteral("correct  horse")), PasswordError::PasswordIncorrect);
 }
 
+// Where the password lies is told after a restart too, not only by the save that put it there.
+TEST_F(PasswordManagerTest, APasswordReadFromThePlainFormIsKnownToBeKeptPlain)
+{
+    ASSERT_NO_FATAL_FAILURE(writePlainEnvelope());
+    EXPECT_TRUE(makeManager()->isKeptPlain());
+    ASSERT_TRUE(makeManager()->adopt(knownSalt, knownHash));
+    EXPECT_FALSE(makeManager()->isKeptPlain());
+}
+
 TEST_F(PasswordManagerTest, AdoptedPairIsSealedAndReadAgainAtTheNextStart)
 {
     ASSERT_TRUE(makeManager()->adopt(knownSalt, knownHash));

@@ -172,7 +172,7 @@ CredentialStore::LoadResult CredentialStore::load() const
     if (!credentials)
         return {std::nullopt, failure(CredentialStoreError::DecodingFailed,
                                       QStringLiteral("the opened payload is no credentials record"))};
-    return {std::move(credentials), std::nullopt};
+    return {std::move(credentials), std::nullopt, true};
 }
 
 std::optional<CredentialStoreFailure> CredentialStore::save(const Credentials& credentials, bool* sealed) const

@@ -49,6 +49,8 @@ public:
         // No value and no failure: no file, so no password is set.
         std::optional<Credentials> credentials;
         std::optional<CredentialStoreFailure> failure;
+        // The credentials were read from the sealed form; otherwise they lie in the file as they are.
+        bool sealed = false;
     };
 
     // On the default file with a keychain item of the bundle identifier + ".credentials" and the login name.

@@ -24,6 +24,7 @@ PasswordManager::PasswordManager(double ttl, std::unique_ptr<CredentialStore> st
     } else if (loaded.credentials) {
         m_salt = loaded.credentials->salt;
         m_hash = loaded.credentials->hash;
+        m_keptPlain = !loaded.sealed;
     }
 }
 
@@ -70,6 +71,7 @@ bool PasswordManager::retryLoad()
     if (loaded.credentials) {
         m_salt = loaded.credentials->salt;
         m_hash = loaded.credentials->hash;
+        m_keptPlain = !loaded.sealed;
     }
     return true;
 }
