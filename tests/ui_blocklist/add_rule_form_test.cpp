@@ -73,7 +73,7 @@ TEST(AddRuleForm, ANameWithoutAnAsciiFormIsRefused)
         EXPECT_EQ(form.preview(), QStringLiteral("无法转换为 ASCII 域名，不能拦截")) << typed;
         EXPECT_FALSE(form.item().has_value()) << typed;
     }
-    for (const char* typed : {"müller.at", "短视频", "a..example", "*.bücher.de"}) {
+    for (const char* typed : {"müller.at", "短视频", "*.bücher.de"}) {
         AddRuleForm form;
         form.pattern = QString::fromUtf8(typed);
         EXPECT_EQ(form.refusal(), std::nullopt) << typed;

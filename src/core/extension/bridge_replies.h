@@ -44,7 +44,7 @@ private:
     QByteArray withState(const Message& reply, const ExtensionState& state);
     // "state too large", with the request's id; logged once until a state fits again.
     QByteArray tooLargeReply(const Message& reply, const QString& size);
-    bool blockedHostMatches(const ExtensionState& state, const QString& host);
+    bool blockedHostMatches(const ExtensionState& state, const QString& host, const QString& url);
     ExtensionState currentState() const;
 
     Log* const m_log;

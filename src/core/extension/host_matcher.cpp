@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <optional>
 
+#include <QUrl>
+
 namespace tolvane {
 namespace {
 
@@ -36,6 +38,21 @@ qsizetype schemeEnd(const QString& text)
             return at + schemeSeparator.size();
     }
     return -1;
+}
+
+// Where the text after a scheme begins ("https://"), or 0; a "://" after the first "/" is in the path.
+qsizetype afterScheme(const QString& text)
+{
+    const qsizetype at = schemeEnd(text);
+    return at >= 0 && text.indexOf(u'/') == at - 2 ? at : 0;
+}
+
+// Where the host part of an address without its scheme ends: at its path, query or fragment.
+qsizetype authorityEnd(QStringView address)
+{
+    const auto end =
+        std::find_if(address.begin(), address.end(), [](QChar c) { return c == u'/' || c == u'?' || c == u'#'; });
+    return end - address.begin();
 }
 
 // One final dot names the same host as a resolver reads it; an empty label anywhere else makes no host.
@@ -130,6 +147,12 @@ bool hits(const HostMatcher::Pattern& pattern, const HostForms& host)
     return false;
 }
 
+bool pathHits(const HostMatcher::Pattern& pattern, const HostMatcher::Address& address)
+{
+    return globMatch(address.path, pattern.pathPieces) ||
+           (address.decodedPath && globMatch(GraphemeText(*address.decodedPath), pattern.pathPieces));
+}
+
 QStringList normalisedExceptions(const QStringList& exceptions)
 {
     QStringList result;
@@ -159,6 +182,11 @@ QString HostMatcher::hostname(const QString& raw)
         text = text.mid(at);
     if (const qsizetype at = text.indexOf(u'/'); at >= 0)
         text.truncate(at);
+    // An IPv6 address is a host of its own colons; cheap first: it holds two at least.
+    if (text.count(u':') >= 2) {
+        if (std::optional<QString> address = DomainName::ipv6Literal(text))
+            return *address;
+    }
     if (const qsizetype at = text.indexOf(u':'); at >= 0)
         text.truncate(at);
     text = inAsciiForm(text);
@@ -169,8 +197,30 @@ QString HostMatcher::hostname(const QString& raw)
 
 HostMatcher::Pattern HostMatcher::Pattern::from(const QString& typed)
 {
+    const QString lowered = trimWhitespace(typed.toLower());
+    const QStringView address = QStringView(lowered).sliced(afterScheme(lowered));
+    const qsizetype hostEnd = authorityEnd(address);
+    // A glob over addresses ("*/watch?v=*", "*.video.com/shorts/*") is matched on the host as its host part
+    // is, and then on the address's path and query.
+    if (hostEnd < address.size() && address.sliced(hostEnd).contains(u'*')) {
+        Pattern pattern = hostEnd == 0 ? Pattern() : from(address.first(hostEnd).toString());
+        QString path = address.sliced(hostEnd).toString();
+        if (!path.startsWith(u'/'))
+            path.prepend(u'/');
+        pattern.pathPieces = globPieces(path);
+        return pattern;
+    }
     Pattern pattern;
-    QString p = trimWhitespace(typed.toLower());
+    // A final dot is taken off a name, never off a glob it would widen: "*." would become "*", every host.
+    if (address.first(hostEnd).endsWith(u"*."))
+        return pattern;
+    const QStringView host = address.first(hostEnd);
+    if (std::optional<QString> ipv6 = host.count(u':') >= 2 ? DomainName::ipv6Literal(host) : std::nullopt) {
+        pattern.kind = Kind::Suffix;
+        pattern.text = *ipv6;
+        return pattern;
+    }
+    QString p = lowered;
     if (hasDot(p))
         p = hostname(p);
     else if (!DomainName::isAscii(p) && p.size() <= DomainName::maxConvertedLength)
@@ -194,7 +244,27 @@ HostMatcher::Pattern HostMatcher::Pattern::from(const QString& typed)
     return pattern;
 }
 
-bool HostMatcher::matches(const QString& host, const QString& pattern, const QStringList& exceptions)
+HostMatcher::Address HostMatcher::Address::from(const QString& url)
+{
+    Address result;
+    QString text = url.toLower();
+    text.remove(0, afterScheme(text));
+    text.remove(0, authorityEnd(text));
+    if (const qsizetype at = text.indexOf(u'#'); at >= 0)
+        text.truncate(at);
+    if (!text.startsWith(u'/'))
+        text.prepend(u'/');
+    result.path = GraphemeText(text);
+    // Browsers report a path in another script with "%" escapes; a rule may name it in either form.
+    if (text.contains(u'%')) {
+        if (QString decoded = QUrl::fromPercentEncoding(text.toUtf8()).toLower(); decoded != text)
+            result.decodedPath.emplace(std::move(decoded));
+    }
+    return result;
+}
+
+bool HostMatcher::matches(const QString& host, const QString& pattern, const QStringList& exceptions,
+                          const QString& url)
 {
     const QString h = hostname(host);
     const Pattern p = Pattern::from(pattern);
@@ -203,7 +273,7 @@ bool HostMatcher::matches(const QString& host, const QString& pattern, const QSt
     const HostForms forms(h);
     if (excepted(normalisedExceptions(exceptions), forms.ascii))
         return false;
-    return hits(p, forms);
+    return hits(p, forms) && (p.pathPieces.isEmpty() || pathHits(p, Address::from(url)));
 }
 
 bool HostMatcher::wildcardMatch(const QString& host, const QString& pattern)
@@ -220,7 +290,7 @@ HostPatternSet::HostPatternSet(const QStringList& patterns, const QMap<QString, 
         if (entry.pattern.text.isEmpty())
             continue;
         const int index = int(m_entries.size());
-        if (entry.pattern.kind == Kind::Suffix) {
+        if (entry.pattern.kind == Kind::Suffix && entry.pattern.pathPieces.isEmpty()) {
             m_bySuffix[entry.pattern.text].push_back(index);
             m_longestSuffix = std::max(m_longestSuffix, entry.pattern.text.size());
         } else
@@ -229,7 +299,7 @@ HostPatternSet::HostPatternSet(const QStringList& patterns, const QMap<QString, 
     }
 }
 
-bool HostPatternSet::matchesAny(const QString& host) const
+bool HostPatternSet::matchesAny(const QString& host, const QString& url) const
 {
     const QString h = HostMatcher::hostname(host);
     if (h.isEmpty() || m_entries.empty())
@@ -253,9 +323,16 @@ bool HostPatternSet::matchesAny(const QString& host) const
         const qsizetype dot = h.indexOf(u'.', start);
         start = dot < 0 ? -1 : dot + 1;
     }
+    std::optional<HostMatcher::Address> address;
     for (int index : m_scanned) {
         const Entry& entry = m_entries[index];
-        if (hits(entry.pattern, forms) && !excepted(entry.exceptions, forms.ascii))
+        if (!hits(entry.pattern, forms) || excepted(entry.exceptions, forms.ascii))
+            continue;
+        if (entry.pattern.pathPieces.isEmpty())
+            return true;
+        if (!address)
+            address.emplace(HostMatcher::Address::from(url));
+        if (pathHits(entry.pattern, *address))
             return true;
     }
     return false;
