@@ -1,4 +1,5 @@
 #include "blocklist_window.h"
+#include "transfer/transfer.h"
 #include "ui/blocklist/add_drawer.h"
 #include "ui/blocklist/blocklist_row.h"
 #include "ui/kit/field_box.h"
@@ -414,4 +415,34 @@ TEST_F(AddDrawerTest, ALineBreakInTheExceptionsSeparatesThem)
     ASSERT_EQ(store->state().blocklist.websites.size(), 1u);
     EXPECT_EQ(store->state().blocklist.websites[0].exceptions,
               (QStringList{"docs.a.example", "mail.a.example", "news.a.example"}));
+}
+
+// Every rule the drawer adds comes back whole from the application's own export, in an idle application.
+TEST_F(AddDrawerTest, WhatTheDrawerAddsComesBackWholeFromItsExport)
+{
+    open();
+    const QString typed[] = {"weibo.com",   "https://user:pw@at2.com/inbox",
+                             "*/watch?v=*", "*.video.com/shorts/*",
+                             "10.0.0.1",    "[2001:db8::1]",
+                             "*.com",       "a_b.under.com",
+                             "短视频",      "müller.at"};
+    for (const QString& text : typed) {
+        ASSERT_NE(openDrawer(), nullptr);
+        type(edit("patternField"), text);
+        type(edit("exceptionsField"), QStringLiteral("x.example y.example"));
+        test::click(submitButton());
+        test::settle(root.get());
+        ASSERT_EQ(modal(), nullptr) << text.toStdString();
+    }
+    const std::vector<WebsiteRule> added = store->state().blocklist.websites;
+    ASSERT_EQ(added.size(), std::size(typed));
+    const std::optional<QByteArray> bytes =
+        Transfer::encode(Transfer::make(store->state(), nullptr, TransferSections::all()));
+    ASSERT_TRUE(bytes.has_value());
+    const Transfer::DecodeResult decoded = Transfer::decode(*bytes);
+    ASSERT_TRUE(std::holds_alternative<ExportBundle>(decoded));
+    EXPECT_EQ(Transfer::unusableRules(std::get<ExportBundle>(decoded)), 0);
+    AppState idle;
+    Transfer::apply(std::get<ExportBundle>(decoded), idle);
+    EXPECT_EQ(idle.blocklist.websites, added);
 }
