@@ -20,7 +20,9 @@ namespace HostMatcher {
 
 // The bare lower-case host name of a typed address, host or pattern (scheme, path, port, one leading
 // "www." and one final dot removed), in its ASCII form where it has one; empty for no host at all, and for
-// a name with an empty label (two final dots, two dots in a row, a leading dot).
+// a name with an empty label (two final dots, two dots in a row, a leading dot). An IPv6 address, bare or in
+// brackets and with a port, is the host of its own colons, in the bracketed form browsers report
+// ("[2001:db8::1]").
 QString hostname(const QString& raw);
 // Whether the host falls under the pattern and under none of the exceptions; for a glob over addresses,
 // also whether the address's path and query do (see Pattern).
