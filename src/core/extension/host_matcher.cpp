@@ -211,10 +211,10 @@ HostMatcher::Pattern HostMatcher::Pattern::from(const QString& typed)
         return pattern;
     }
     Pattern pattern;
-    // A final dot is taken off a name, never off a glob it would widen: "*." would become "*", every host.
-    if (address.first(hostEnd).endsWith(u"*."))
-        return pattern;
     const QStringView host = address.first(hostEnd);
+    // A final dot is taken off a name, never off a glob it would widen: "*." would become "*", every host.
+    if (host.endsWith(u"*."))
+        return pattern;
     if (std::optional<QString> ipv6 = host.count(u':') >= 2 ? DomainName::ipv6Literal(host) : std::nullopt) {
         pattern.kind = Kind::Suffix;
         pattern.text = *ipv6;
