@@ -203,6 +203,14 @@ TEST(RuleDetection, ATextThatMatchesNothingHasAFault)
         {"x*.", PatternFault::MatchesNothing, "x*.", RuleType::Wildcard},
         {"https://*./x*", PatternFault::MatchesNothing, "https://*./x*", RuleType::Wildcard},
         {"/shorts/*", PatternFault::MatchesNothing, "/shorts/*", RuleType::Wildcard},
+        // "www." and stars: a host loses its "www." as the bridge compares it, leaving "*", every host.
+        {"www.*", PatternFault::MatchesNothing, "www.*", RuleType::Wildcard},
+        {"WWW.**", PatternFault::MatchesNothing, "WWW.**", RuleType::Wildcard},
+        {"https://www.*:8080/", PatternFault::MatchesNothing, "www.*", RuleType::Wildcard},
+        {"ｗｗｗ.*", PatternFault::MatchesNothing, "ｗｗｗ.*", RuleType::Wildcard},
+        {"www.*/watch?v=*", PatternFault::MatchesNothing, "www.*/watch?v=*", RuleType::Wildcard},
+        {"www.www.*", PatternFault::None, "www.www.*", RuleType::Wildcard},
+        {"www.*.com", PatternFault::None, "www.*.com", RuleType::Wildcard},
         {"*..com", PatternFault::EmptyLabel, "*..com", RuleType::Wildcard},
         {"*.ex%61mple.com", PatternFault::Escape, "*.ex%61mple.com", RuleType::Wildcard},
         // Usable: a path may hold escapes and dots of its own, a final dot after a name is that name.

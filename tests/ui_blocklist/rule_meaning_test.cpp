@@ -87,9 +87,19 @@ TEST(RuleMeaning, TheDrawerTheImportTheHostsFileAndTheBridgeAgree)
         {"2001:db8::1", true, "[2001:db8::1]", "http://[2001:db8::1]/", true},
         {"[2001:db8::1]", true, "[2001:db8::2]", "http://[2001:db8::2]/", false},
         {"*.com", true, "shop.com", "https://shop.com/", true},
+        // Repeated or inner "*.": the bridge matches what the hosts file blocks without them.
+        {"*.*.a.io", true, "a.io", "https://a.io/", true},
+        {"*.*.a.io", true, "x.y.a.io", "https://x.y.a.io/", true},
+        {"*.*.a.io", true, "xa.io", "https://xa.io/", false},
+        {"a.*.mid.com", true, "a.mid.com", "https://a.mid.com/", true},
+        {"a.*.mid.com", true, "a.x.mid.com", "https://a.x.mid.com/", true},
         // Texts that would match nothing are no rule anywhere, and the bridge matches nothing for them either.
         {"*.", false, "unrelated.net", "https://unrelated.net/", false},
         {"x*.", false, "xanadu.net", "https://xanadu.net/", false},
+        {"www.*", false, "unrelated.net", "https://unrelated.net/", false},
+        {"www.*", false, "www.unrelated.net", "https://www.unrelated.net/", false},
+        {"https://www.*/", false, "unrelated.net", "https://unrelated.net/", false},
+        {"www.*/watch?v=*", false, "www.youtube.com", "https://www.youtube.com/watch?v=abc", false},
         {"a..b.com", false, "a.b.com", "https://a.b.com/", false},
         {"trail2.example.org..", false, "trail2.example.org", "https://trail2.example.org/", false},
         {"exa mple.com", false, "mple.com", "https://mple.com/", false},
@@ -134,8 +144,12 @@ TEST(RuleMeaning, TheDrawerTheImportTheHostsFileAndTheBridgeAgree)
         const ClassifiedPattern classified = RuleDetection::classify(c.typed);
         EXPECT_EQ(BlockedHosts::forPatterns({rule.pattern}).isEmpty(),
                   RuleDetection::hostsLines(classified) != HostsLines::Written);
-        for (const QString& name : BlockedHosts::forPatterns({rule.pattern}))
+        for (const QString& name : BlockedHosts::forPatterns({rule.pattern})) {
             EXPECT_FALSE(name.startsWith(QStringLiteral("www.")) && !name.mid(4).contains(u'.')) << name.toStdString();
+            // A name the hosts file blocks for the rule is one the bridge matches and counts.
+            EXPECT_TRUE(bridgeBlocks(drawerState, name, QStringLiteral("https://") + name + QStringLiteral("/")))
+                << name.toStdString();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "base/grapheme_text.h"
 #include "base/text.h"
 #include "model/domain_name.h"
+#include "model/hosts_names.h"
 
 #include <algorithm>
 #include <optional>
@@ -130,8 +131,23 @@ bool hasDot(const QString& pattern)
     return ascii && ascii->contains(u'.');
 }
 
+bool isStars(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'*'; });
+}
+
+// The name the hosts file blocks for a pattern with a "*" ("a.*.b.com" blocks "a.b.com"), as a reported host
+// is compared (without its "www."); empty when it blocks none.
+QString hostsFileName(const QString& host)
+{
+    const QStringList names = HostsNames::forPattern(host);
+    return names.isEmpty() ? QString() : HostMatcher::hostname(names.first());
+}
+
 bool hits(const HostMatcher::Pattern& pattern, const HostForms& host)
 {
+    if (!pattern.hostsName.isEmpty() && host.ascii.text() == pattern.hostsName)
+        return true;
     switch (pattern.kind) {
     case Kind::Suffix:
         return coveredBy(host.ascii, pattern.text);
@@ -225,9 +241,21 @@ HostMatcher::Pattern HostMatcher::Pattern::from(const QString& typed)
         p = hostname(p);
     else if (!DomainName::isAscii(p) && p.size() <= DomainName::maxConvertedLength)
         p = p.normalized(QString::NormalizationForm_C);
+    // "www." is taken off a name, never off a host of stars it would leave as "*", every host ("www.*").
+    if (isStars(p) && !isStars(host))
+        return pattern;
+    if (p.contains(u'*'))
+        pattern.hostsName = hostsFileName(host.toString());
     if (p.startsWith(u"*.")) {
+        // Repeated leading "*." read as one, as the hosts file reads them: "*.*.a.io" is a.io and its
+        // subdomains. A base that still holds a "*" is read as typed.
+        QStringView base(p);
+        while (base.startsWith(u"*."))
+            base = base.sliced(2);
         pattern.kind = Kind::Suffix;
-        pattern.text = p.mid(2);
+        pattern.text = base.contains(u'*') ? p.mid(2) : base.toString();
+        if (coveredBy(GraphemeText(pattern.hostsName), pattern.text))
+            pattern.hostsName.clear();
     } else if (p.contains(u'*')) {
         pattern.kind = Kind::Glob;
         pattern.text = p;
@@ -290,7 +318,8 @@ HostPatternSet::HostPatternSet(const QStringList& patterns, const QMap<QString, 
         if (entry.pattern.text.isEmpty())
             continue;
         const int index = int(m_entries.size());
-        if (entry.pattern.kind == Kind::Suffix && entry.pattern.pathPieces.isEmpty()) {
+        if (entry.pattern.kind == Kind::Suffix && entry.pattern.pathPieces.isEmpty() &&
+            entry.pattern.hostsName.isEmpty()) {
             m_bySuffix[entry.pattern.text].push_back(index);
             m_longestSuffix = std::max(m_longestSuffix, entry.pattern.text.size());
         } else

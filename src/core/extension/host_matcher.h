@@ -35,8 +35,9 @@ bool wildcardMatch(const QString& host, const QString& pattern);
 // "*.video.com/shorts/*") is a glob over addresses: its host part ("*", "*.video.com") is read as a pattern
 // of its own, and what follows it as a "*" glob over the reported address's path and query, from the "/"
 // after its host to its fragment, compared whole and without regard to case. A host that ends in "*."
-// keeps its final dot (it would otherwise be a wider glob, "*." every host) and matches none; an IPv6
-// address is one host.
+// keeps its final dot (it would otherwise be a wider glob, "*." every host) and matches none, as does one of
+// stars after "www." ("www.*"); repeated leading "*." are one ("*.*.a.io" is "*.a.io"); an IPv6 address is
+// one host.
 struct Pattern {
     enum class Kind { Suffix, Glob, Word };
     static Pattern from(const QString& typed);
@@ -44,6 +45,9 @@ struct Pattern {
     Kind kind = Kind::Word;
     // Empty for a pattern that matches nothing; for a suffix, the name it covers with its subdomains.
     QString text;
+    // For a pattern with a "*", the name the hosts file blocks for it, which it matches too ("a.*.b.com"
+    // blocks and matches "a.b.com"); empty when the hosts file blocks none.
+    QString hostsName;
     // A glob with its "xn--" labels decoded, tried on the host's Unicode form.
     QString unicodeText;
     // A glob's text and its Unicode form split at each "*"; the latter empty when the two are one text.

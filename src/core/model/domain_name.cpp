@@ -109,6 +109,12 @@ bool isPlainHostName(QStringView name)
     return true;
 }
 
+bool isStarsAfterWww(QStringView text)
+{
+    const QStringView rest = text.startsWith(u"www.") ? text.sliced(4) : QStringView();
+    return !rest.isEmpty() && std::all_of(rest.begin(), rest.end(), [](QChar c) { return c == u'*'; });
+}
+
 bool isIpv4Address(QStringView name)
 {
     const auto parts = name.split(u'.');

@@ -33,6 +33,9 @@ QString unicode(const QString& name);
 // maxLength characters, at least two dot-separated labels of 1 to maxLabelLength characters, no label
 // beginning or ending with "-", and not digits and dots only (an address, which no resolver looks up).
 bool isPlainHostName(QStringView name);
+// Whether the text is "www." followed by stars alone ("www.*"): with its "www." taken off, as a host name
+// loses it, such a host pattern would be every host.
+bool isStarsAfterWww(QStringView text);
 // Whether the name is an IPv4 address in dotted form (four numbers of at most 255).
 bool isIpv4Address(QStringView name);
 // An IPv6 address, bare ("2001:db8::1") or in brackets as an address writes it ("[2001:DB8::1]", also with

@@ -159,11 +159,14 @@ PatternFault hostFault(const QString& host)
 
 // A wildcard's host is what precedes its path: "*" alone is every host, but one that ends in "*." keeps its
 // final dot (taking it off would leave "*", or a glob wider than typed) and so matches no host, which has
-// none; nor does an empty one.
+// none; nor does an empty one, nor one of stars after "www." ("www.*"), which a host loses as the bridge
+// compares it and which would leave "*".
 PatternFault wildcardFault(const QString& stored)
 {
     const QString host = authorityOf(withoutScheme(stored)).toLower();
     if (host.isEmpty() || host.endsWith(QStringLiteral("*.")))
+        return PatternFault::MatchesNothing;
+    if (DomainName::isStarsAfterWww(DomainName::isAscii(host) ? host : DomainName::ascii(host).value_or(host)))
         return PatternFault::MatchesNothing;
     if (hasWhitespace(host))
         return PatternFault::Whitespace;
