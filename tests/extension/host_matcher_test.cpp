@@ -89,6 +89,17 @@ const std::vector<MatchCase>& matchCases()
         {"abx.com", "ab*.x.com/p/*", {}, false, "https://abx.com/q"},
         {"abx.com", "ab*.x.com/p/*", {}, true, "https://abx.com/p/1"},
         {"a.com", "*.*", {}, false},
+        // A base that still holds a "*" names no host, and no hosts line either.
+        {"a.b.com", "*.*", {}, false},
+        {"ab.io", "*.a*.io", {}, false},
+        {"x.ab.io", "*.a*.io", {}, false},
+        {"a.com", "www.*.*", {}, false},
+        {"www.youtube.com", "*.*/watch?v=*", {}, false, "https://www.youtube.com/watch?v=abc"},
+        // A word with a dot is a host: "www." is none once its "www." is taken off.
+        {"www.a.com", "www.", {}, false},
+        {"www.com", "www.", {}, false},
+        {"www.a.com", "https://www./", {}, false},
+        {"www.a.com", "ｗｗｗ。", {}, false},
         // A glob over addresses: its host part as a rule of that host, then the path and query, whole.
         {"www.youtube.com", "*/watch?v=*", {}, true, "https://www.youtube.com/watch?v=abc"},
         {"www.youtube.com", "*/watch?v=*", {}, false, "https://www.youtube.com/"},

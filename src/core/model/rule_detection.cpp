@@ -157,10 +157,33 @@ PatternFault hostFault(const QString& host)
     return PatternFault::None;
 }
 
+// The host as the bridge compares a pattern's: before its port, in its ASCII form where it has one, without
+// one leading "www.".
+QString comparedHost(const QString& host)
+{
+    QString name = host.left(host.indexOf(u':'));
+    if (!DomainName::isAscii(name))
+        name = DomainName::ascii(name).value_or(name);
+    return name.startsWith(QStringLiteral("www.")) ? name.mid(4) : name;
+}
+
+// A host after leading "*." whose base still holds a "*" ("*.*", "*.a*.io") is a base no host has, and the
+// hosts file blocks no name for it either.
+bool hasStarredBase(const QString& host)
+{
+    const QString compared = comparedHost(host);
+    QStringView base(compared);
+    if (!base.startsWith(u"*."))
+        return false;
+    while (base.startsWith(u"*."))
+        base = base.sliced(2);
+    return base.contains(u'*') && HostsNames::forPattern(host).isEmpty();
+}
+
 // A wildcard's host is what precedes its path: "*" alone is every host, but one that ends in "*." keeps its
 // final dot (taking it off would leave "*", or a glob wider than typed) and so matches no host, which has
 // none; nor does an empty one, nor one of stars after "www." ("www.*"), which a host loses as the bridge
-// compares it and which would leave "*".
+// compares it and which would leave "*", nor a starred base.
 PatternFault wildcardFault(const QString& stored)
 {
     const QString host = authorityOf(withoutScheme(stored)).toLower();
@@ -168,9 +191,25 @@ PatternFault wildcardFault(const QString& stored)
         return PatternFault::MatchesNothing;
     if (DomainName::isStarsAfterWww(DomainName::isAscii(host) ? host : DomainName::ascii(host).value_or(host)))
         return PatternFault::MatchesNothing;
+    if (hasStarredBase(host))
+        return PatternFault::MatchesNothing;
     if (hasWhitespace(host))
         return PatternFault::Whitespace;
     return hostFault(host);
+}
+
+// A word with a dot is compared as a host, so one that is "www." and dots, or dots alone ("www.", "."),
+// names no host: its "www." is taken off as a host's is, and a host of dots is none.
+PatternFault keywordFault(const QString& stored)
+{
+    QString host = trimWhitespace(stored.toLower());
+    if (const qsizetype at = host.indexOf(QStringLiteral("://")); at >= 0)
+        host = host.mid(at + 3);
+    host = comparedHost(host.left(host.indexOf(u'/')));
+    const bool dotted = DomainName::hasDot(stored);
+    return dotted && std::all_of(host.begin(), host.end(), [](QChar c) { return c == u'.'; })
+               ? PatternFault::MatchesNothing
+               : PatternFault::None;
 }
 
 // The checks of isUsablePattern on a pattern whose type and ASCII form are known.
@@ -184,7 +223,7 @@ PatternFault faultOf(const QString& stored, RuleType type, bool hasAscii)
         return PatternFault::NoAsciiForm;
     switch (type) {
     case RuleType::Keyword:
-        return PatternFault::None;
+        return keywordFault(stored);
     case RuleType::Wildcard:
         return wildcardFault(stored);
     case RuleType::Domain:
