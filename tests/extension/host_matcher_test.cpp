@@ -100,6 +100,20 @@ const std::vector<MatchCase>& matchCases()
         {"www.com", "www.", {}, false},
         {"www.a.com", "https://www./", {}, false},
         {"www.a.com", "ｗｗｗ。", {}, false},
+        {"xn--fiq228c5hs.com", "中文网..com", {}, false},
+        // One that begins with a dot is a word all the same, its final dot taken off as a name's.
+        {"example.cn", ".cn", {}, true},
+        {"www.a.cn.example", ".CN", {}, true},
+        {"cn.example", ".cn", {}, false},
+        {"example.cn", ".cn.", {}, true},
+        {"example.cn", "https://.cn/", {}, true},
+        {"example.cn", "..cn", {}, false},
+        {"example.cn.", ".cn..", {}, false},
+        {"example.xn--fiqs8s", ".中国", {}, true},
+        // A domain is no word: one that begins with a dot, or has nothing before its "/" or ":", names no host.
+        {"x.a.b.com", ".a.b.com", {}, false},
+        {"a.b.com", "/a.b.com", {}, false},
+        {"a.b.com", ":a.b.com", {}, false},
         // A glob over addresses: its host part as a rule of that host, then the path and query, whole.
         {"www.youtube.com", "*/watch?v=*", {}, true, "https://www.youtube.com/watch?v=abc"},
         {"www.youtube.com", "*/watch?v=*", {}, false, "https://www.youtube.com/"},

@@ -227,8 +227,18 @@ TEST(RuleDetection, ATextThatMatchesNothingHasAFault)
         {"www.:80", PatternFault::MatchesNothing, "www.:80", RuleType::Keyword},
         {"ｗｗｗ。", PatternFault::MatchesNothing, "ｗｗｗ。", RuleType::Keyword},
         {"...", PatternFault::MatchesNothing, "...", RuleType::Keyword},
+        {"中文网..com", PatternFault::MatchesNothing, "中文网..com", RuleType::Keyword},
+        {"..cn", PatternFault::MatchesNothing, "..cn", RuleType::Keyword},
+        // One that begins with a dot is found inside hosts.
+        {".cn", PatternFault::None, ".cn", RuleType::Keyword},
+        {".cn.", PatternFault::None, ".cn.", RuleType::Keyword},
         {"www", PatternFault::None, "www", RuleType::Keyword},
         {"a.", PatternFault::None, "a.", RuleType::Keyword},
+        // Nothing before the "/" or ":" where the bridge ends a host.
+        {"/a.b.com", PatternFault::MatchesNothing, "/a.b.com", RuleType::Domain},
+        {":a.b.com", PatternFault::MatchesNothing, ":a.b.com", RuleType::Domain},
+        {"www./a.b.com", PatternFault::MatchesNothing, "www./a.b.com", RuleType::Domain},
+        {":a*.com", PatternFault::MatchesNothing, ":a*.com", RuleType::Wildcard},
         {"*..com", PatternFault::EmptyLabel, "*..com", RuleType::Wildcard},
         {"*.ex%61mple.com", PatternFault::Escape, "*.ex%61mple.com", RuleType::Wildcard},
         // Usable: a path may hold escapes and dots of its own, a final dot after a name is that name.
@@ -237,7 +247,6 @@ TEST(RuleDetection, ATextThatMatchesNothingHasAFault)
         {"*.a.io.", PatternFault::None, "*.a.io.", RuleType::Wildcard},
         {"weibo.com.", PatternFault::None, "weibo.com.", RuleType::Domain},
         {"*", PatternFault::None, "*", RuleType::Wildcard},
-        {"中文网..com", PatternFault::None, "中文网..com", RuleType::Keyword},
         {"100%", PatternFault::None, "100%", RuleType::Keyword},
         {"https:// a.com/x", PatternFault::None, "a.com", RuleType::Domain},
         // An address is the host it names; an IPv6 one in the form browsers report it.

@@ -80,8 +80,8 @@ TEST(AddRuleForm, ANameWithoutAnAsciiFormIsRefused)
         EXPECT_TRUE(form.item().has_value()) << typed;
     }
     // Texts with no domain shape in either form are keywords, which need no ASCII form.
-    for (const QString& typed : {QStringLiteral("中文 网.com"), QStringLiteral("müller .at"),
-                                 QString(60, u'ü') + QStringLiteral(".com"), QStringLiteral("中文网..com")}) {
+    for (const QString& typed :
+         {QStringLiteral("中文 网.com"), QStringLiteral("müller .at"), QString(60, u'ü') + QStringLiteral(".com")}) {
         AddRuleForm form;
         form.pattern = typed;
         EXPECT_EQ(form.refusal(), std::nullopt) << typed.toStdString();

@@ -73,6 +73,8 @@ TEST(RuleMeaning, TheDrawerTheImportTheHostsFileAndTheBridgeAgree)
         {"*.douyin.com", true, "v.douyin.com", "https://v.douyin.com/", true},
         {"短视频", true, "a.短视频.cn", "https://a.短视频.cn/", true},
         {"müller.at", true, "xn--mller-kva.at", "https://xn--mller-kva.at/", true},
+        {".cn", true, "www.example.cn", "https://www.example.cn/", true},
+        {".cn", true, "cn.example", "https://cn.example/", false},
         {"a_b.under.com", true, "a_b.under.com", "https://a_b.under.com/", true},
         // Globs over addresses are matched on their path.
         {"*/watch?v=*", true, "www.youtube.com", "https://www.youtube.com/watch?v=abc", true},
@@ -113,6 +115,9 @@ TEST(RuleMeaning, TheDrawerTheImportTheHostsFileAndTheBridgeAgree)
         {"site%2Eone.com", false, "site.one.com", "https://site.one.com/", false},
         {"foo-one.com\r\nfoo-two.com", false, "foo-one.com", "https://foo-one.com/", false},
         {"müller..at", false, "müller.at", "https://müller.at/", false},
+        {"中文网..com", false, "xn--fiq228c5hs.com", "https://xn--fiq228c5hs.com/", false},
+        {"/a.b.com", false, "a.b.com", "https://a.b.com/", false},
+        {":a.b.com", false, "a.b.com", "https://a.b.com/", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "model/domain_name.h"
 #include "model/hosts_names.h"
+#include "model/rule_detection.h"
 
 #include <algorithm>
 #include <optional>
@@ -56,6 +57,28 @@ qsizetype authorityEnd(QStringView address)
     return end - address.begin();
 }
 
+// The host of a typed text before its final dot is looked at: before its path and port, in its ASCII form,
+// without one leading "www."; an IPv6 address in the form browsers report it.
+QString hostText(const QString& raw)
+{
+    QString text = trimWhitespace(raw.toLower());
+    if (const qsizetype at = schemeEnd(text); at >= 0)
+        text = text.mid(at);
+    if (const qsizetype at = text.indexOf(u'/'); at >= 0)
+        text.truncate(at);
+    // An IPv6 address is a host of its own colons; cheap first: it holds two at least.
+    if (text.count(u':') >= 2) {
+        if (std::optional<QString> address = DomainName::ipv6Literal(text))
+            return *address;
+    }
+    if (const qsizetype at = text.indexOf(u':'); at >= 0)
+        text.truncate(at);
+    text = inAsciiForm(text);
+    if (text.startsWith(wwwPrefix))
+        text.remove(0, wwwPrefix.size());
+    return text;
+}
+
 // One final dot names the same host as a resolver reads it; an empty label anywhere else makes no host.
 QString withoutFinalDot(QString name)
 {
@@ -64,6 +87,18 @@ QString withoutFinalDot(QString name)
     if (name.startsWith(u'.') || name.endsWith(u'.') || holdsTwiceInARow(name, u'.'))
         return {};
     return name;
+}
+
+// A keyword that begins with a dot (".cn") is found inside a host as it is typed: it names no host of its own,
+// and a final dot is taken off it as off a name, never leaving the keyword empty or a lone dot. One with an
+// empty label inside ("..cn") is in no host.
+QString dottedWord(QString name)
+{
+    if (holdsTwiceInARow(name, u'.'))
+        return {};
+    if (name.endsWith(u'.'))
+        name.chop(1);
+    return name.startsWith(u'.') && name.size() > 1 ? name : QString();
 }
 
 // The two forms a host is compared in: the ASCII form resolvers and browsers use, and the Unicode form, in
@@ -193,22 +228,7 @@ bool excepted(const QStringList& normalised, const GraphemeText& host)
 
 QString HostMatcher::hostname(const QString& raw)
 {
-    QString text = trimWhitespace(raw.toLower());
-    if (const qsizetype at = schemeEnd(text); at >= 0)
-        text = text.mid(at);
-    if (const qsizetype at = text.indexOf(u'/'); at >= 0)
-        text.truncate(at);
-    // An IPv6 address is a host of its own colons; cheap first: it holds two at least.
-    if (text.count(u':') >= 2) {
-        if (std::optional<QString> address = DomainName::ipv6Literal(text))
-            return *address;
-    }
-    if (const qsizetype at = text.indexOf(u':'); at >= 0)
-        text.truncate(at);
-    text = inAsciiForm(text);
-    if (text.startsWith(wwwPrefix))
-        text.remove(0, wwwPrefix.size());
-    return withoutFinalDot(std::move(text));
+    return withoutFinalDot(hostText(raw));
 }
 
 HostMatcher::Pattern HostMatcher::Pattern::from(const QString& typed)
@@ -237,9 +257,14 @@ HostMatcher::Pattern HostMatcher::Pattern::from(const QString& typed)
         return pattern;
     }
     QString p = lowered;
-    if (hasDot(p))
-        p = hostname(p);
-    else if (!DomainName::isAscii(p) && p.size() <= DomainName::maxConvertedLength)
+    if (hasDot(p)) {
+        const QString name = hostText(p);
+        p = withoutFinalDot(name);
+        if (p.isEmpty() && RuleDetection::detect(lowered) == RuleType::Keyword) {
+            pattern.text = dottedWord(name);
+            return pattern;
+        }
+    } else if (!DomainName::isAscii(p) && p.size() <= DomainName::maxConvertedLength)
         p = p.normalized(QString::NormalizationForm_C);
     // "www." is taken off a name, never off a host of stars it would leave as "*", every host ("www.*").
     if (isStars(p) && !isStars(host))

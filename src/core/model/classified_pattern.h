@@ -22,7 +22,8 @@ enum class PatternFault {
     EmptyLabel,
     // A "%" escape in a host, which browsers decode before they report it.
     Escape,
-    // A wildcard whose host has no base: "*.", "x*.", or no host at all before its path.
+    // A wildcard whose host has no base: "*.", "x*.", or no host at all before its path; a domain with
+    // nothing before its "/" or ":"; a keyword read as a host no host is ("www.", "中文网..com").
     MatchesNothing,
 };
 

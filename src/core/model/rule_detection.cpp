@@ -157,11 +157,19 @@ PatternFault hostFault(const QString& host)
     return PatternFault::None;
 }
 
-// The host as the bridge compares a pattern's: before its port, in its ASCII form where it has one, without
-// one leading "www.".
-QString comparedHost(const QString& host)
+// The host as the bridge compares a pattern's, before its final dot is looked at: after a scheme, before its
+// path and port, in its ASCII form where it has one, without one leading "www."; an IPv6 address as one.
+QString comparedHost(const QString& text)
 {
-    QString name = host.left(host.indexOf(u':'));
+    QString name = trimWhitespace(text.toLower());
+    if (const qsizetype at = name.indexOf(QStringLiteral("://")); at >= 0)
+        name = name.mid(at + 3);
+    if (const qsizetype at = name.indexOf(u'/'); at >= 0)
+        name.truncate(at);
+    if (const std::optional<QString> address = isIpv6Literal(name) ? DomainName::ipv6Literal(name) : std::nullopt)
+        return *address;
+    if (const qsizetype at = name.indexOf(u':'); at >= 0)
+        name.truncate(at);
     if (!DomainName::isAscii(name))
         name = DomainName::ascii(name).value_or(name);
     return name.startsWith(QStringLiteral("www.")) ? name.mid(4) : name;
@@ -187,7 +195,7 @@ bool hasStarredBase(const QString& host)
 PatternFault wildcardFault(const QString& stored)
 {
     const QString host = authorityOf(withoutScheme(stored)).toLower();
-    if (host.isEmpty() || host.endsWith(QStringLiteral("*.")))
+    if (comparedHost(host).isEmpty() || host.endsWith(QStringLiteral("*.")))
         return PatternFault::MatchesNothing;
     if (DomainName::isStarsAfterWww(DomainName::isAscii(host) ? host : DomainName::ascii(host).value_or(host)))
         return PatternFault::MatchesNothing;
@@ -199,17 +207,15 @@ PatternFault wildcardFault(const QString& stored)
 }
 
 // A word with a dot is compared as a host, so one that is "www." and dots, or dots alone ("www.", "."),
-// names no host: its "www." is taken off as a host's is, and a host of dots is none.
+// names no host: its "www." is taken off as a host's is, and a host of dots is none; nor does one with an
+// empty label inside ("中文网..com"), which no host has. One that begins with a dot (".cn") is found inside
+// hosts.
 PatternFault keywordFault(const QString& stored)
 {
-    QString host = trimWhitespace(stored.toLower());
-    if (const qsizetype at = host.indexOf(QStringLiteral("://")); at >= 0)
-        host = host.mid(at + 3);
-    host = comparedHost(host.left(host.indexOf(u'/')));
+    const QString host = comparedHost(stored);
     const bool dotted = DomainName::hasDot(stored);
-    return dotted && std::all_of(host.begin(), host.end(), [](QChar c) { return c == u'.'; })
-               ? PatternFault::MatchesNothing
-               : PatternFault::None;
+    const bool dots = std::all_of(host.begin(), host.end(), [](QChar c) { return c == u'.'; });
+    return dotted && (dots || host.contains(QStringLiteral(".."))) ? PatternFault::MatchesNothing : PatternFault::None;
 }
 
 // The checks of isUsablePattern on a pattern whose type and ASCII form are known.
@@ -233,6 +239,9 @@ PatternFault faultOf(const QString& stored, RuleType type, bool hasAscii)
         return PatternFault::Whitespace;
     if (isIpv6Literal(stored))
         return PatternFault::None;
+    // "/a.b.com", ":a.b.com": the host ends where it begins.
+    if (comparedHost(stored).isEmpty())
+        return PatternFault::MatchesNothing;
     return hostFault(authorityOf(stored));
 }
 

@@ -26,9 +26,11 @@ std::optional<QString> refusalOf(const ClassifiedPattern& pattern)
     case PatternFault::Escape:
         return QStringLiteral("无法添加：域名中不能含有 % 转义，浏览器报告的是转义前的字符，请直接输入域名。");
     case PatternFault::MatchesNothing:
-        // A keyword with a dot is read as a host ("www." is none), a wildcard by its host.
+        // A keyword with a dot is read as a host ("www." is none), a wildcard and a domain by its host.
         if (pattern.type == RuleType::Keyword)
             return QStringLiteral("无法添加：该关键字没有可匹配的域名，不会拦截任何网页。");
+        if (pattern.type == RuleType::Domain)
+            return QStringLiteral("无法添加：「/」或「:」之前没有域名，不会拦截任何网页，请检查拼写。");
         return QStringLiteral("无法添加：该通配符没有可匹配的域名，不会拦截任何网页。");
     }
     return std::nullopt;
