@@ -197,6 +197,19 @@ TEST_F(BlockingEngineTest, WritesOnlyWhenTheHostsChangeOrWhenForced)
     EXPECT_TRUE(m_hostsErrors.empty());
 }
 
+// An address, an IPv6 one and a whole top-level domain write no line: a "www." form of them would block
+// another name, never the address; a name beside them is written as ever.
+TEST_F(BlockingEngineTest, AnAddressOrATopLevelDomainWritesNoLine)
+{
+    ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n"));
+    makeEngine(byHand);
+    setInputs(true, {QStringLiteral("10.0.0.1"), QStringLiteral("192.168.1.20"), QStringLiteral("*.com"),
+                     QStringLiteral("[2001:db8::1]"), QStringLiteral("a.com")});
+    m_engine->sync();
+    ASSERT_TRUE(waitUntil([&] { return m_engine->currentHosts().size() == 2; }));
+    EXPECT_EQ(fileBytes(hostsPath()), "127.0.0.1 localhost\n" + line("a.com") + line("www.a.com"));
+}
+
 TEST_F(BlockingEngineTest, InactiveSessionRemovesEveryLineAndStopsTheMonitor)
 {
     ASSERT_NO_FATAL_FAILURE(saveLikeAnEditor(hostsPath(), "127.0.0.1 localhost\n"));

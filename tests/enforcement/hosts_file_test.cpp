@@ -218,6 +218,8 @@ TEST(HostsFile, HostsForDomain)
     EXPECT_EQ(HostsFile::hostsForDomain(QStringLiteral("WWW.example.com")),
               QStringList{QStringLiteral("www.example.com")});
     EXPECT_EQ(HostsFile::hostsForDomain(QStringLiteral(" \t ")), QStringList());
+    EXPECT_EQ(HostsFile::hostsForDomain(QStringLiteral("10.0.0.1")), QStringList{QStringLiteral("10.0.0.1")});
+    EXPECT_EQ(HostsFile::hostsForDomain(QStringLiteral("COM")), QStringList{QStringLiteral("com")});
 }
 
 TEST(HostsFile, ConfiguredPathFollowsTheEnvironment)

@@ -18,6 +18,8 @@ struct MatchCase {
     QString pattern;
     QStringList exceptions;
     bool expected;
+    // The reported page's address, which only a glob over addresses reads.
+    QString url = QString();
 };
 
 const std::vector<MatchCase>& matchCases()
@@ -51,7 +53,97 @@ const std::vector<MatchCase>& matchCases()
         {"alpha.beta", "   ", {}, false},
         {"   ", "*", {"alpha.beta"}, false},
         {"HTTPS://WWW.Alpha.Beta:8443/x", "alpha.beta", {}, true},
-        {"alpha.beta.", "*.", {}, true},
+        // A final dot is never taken off a glob it would widen: "*." is not "*", nor "x*." "x*".
+        {"alpha.beta.", "*.", {}, false},
+        {"unrelated.net", "*.", {}, false},
+        {"xanadu.net", "x*.", {}, false},
+        {"xanadu.net.", "x*.", {}, false},
+        {"xanadu.net", "https://x*./", {}, false},
+        // Nor "www." off a host of stars, which would leave "*".
+        {"unrelated.net", "www.*", {}, false},
+        {"www.unrelated.net", "WWW.**", {}, false},
+        {"unrelated.net", "https://www.*:8080/", {}, false},
+        {"unrelated.net", "ｗｗｗ.*", {}, false},
+        {"www.youtube.com", "www.*/watch?v=*", {}, false, "https://www.youtube.com/watch?v=abc"},
+        {"www.x.com", "www.www.*", {}, false},
+        {"www.www.x.com", "www.www.*", {}, true},
+        // Repeated leading "*." are one; a "*." inside also matches the name the hosts file blocks without it.
+        {"a.io", "*.*.a.io", {}, true},
+        {"www.a.io", "*.*.a.io", {}, true},
+        {"x.y.a.io", "*.*.a.io", {}, true},
+        {"xa.io", "*.*.a.io", {}, false},
+        {"m.a.io", "*.*.a.io", {"m.a.io"}, false},
+        {"xn--bcher-kva.de", "*.*.bücher.de", {}, true},
+        {"a.mid.com", "a.*.mid.com", {}, true},
+        {"www.a.mid.com", "a.*.mid.com", {}, true},
+        {"a.x.mid.com", "a.*.mid.com", {}, true},
+        {"b.a.mid.com", "a.*.mid.com", {}, false},
+        {"HTTPS://WWW.A.MID.COM.:443/x", "a.*.mid.com", {}, true},
+        {"a.bücher.de", "a.*.bücher.de", {}, true},
+        {"A.IO.", "*.*.a.io", {}, true},
+        {"a.mid.com", "a.*.mid.com", {"a.mid.com"}, false},
+        {"a.b.io", "*.a.*.b.io", {}, true},
+        {"x.a.b.io", "*.a.*.b.io", {}, false},
+        {"abx.com", "ab*.x.com", {}, true},
+        {"aby.x.com", "ab*.x.com", {}, true},
+        {"abx.com", "ab*.x.com/p/*", {}, false, "https://abx.com/q"},
+        {"abx.com", "ab*.x.com/p/*", {}, true, "https://abx.com/p/1"},
+        {"a.com", "*.*", {}, false},
+        // A base that still holds a "*" names no host, and no hosts line either.
+        {"a.b.com", "*.*", {}, false},
+        {"ab.io", "*.a*.io", {}, false},
+        {"x.ab.io", "*.a*.io", {}, false},
+        {"a.com", "www.*.*", {}, false},
+        {"www.youtube.com", "*.*/watch?v=*", {}, false, "https://www.youtube.com/watch?v=abc"},
+        // A word with a dot is a host: "www." is none once its "www." is taken off.
+        {"www.a.com", "www.", {}, false},
+        {"www.com", "www.", {}, false},
+        {"www.a.com", "https://www./", {}, false},
+        {"www.a.com", "ｗｗｗ。", {}, false},
+        {"xn--fiq228c5hs.com", "中文网..com", {}, false},
+        // One that begins with a dot is a word all the same, its final dot taken off as a name's.
+        {"example.cn", ".cn", {}, true},
+        {"www.a.cn.example", ".CN", {}, true},
+        {"cn.example", ".cn", {}, false},
+        {"example.cn", ".cn.", {}, true},
+        {"example.cn", "https://.cn/", {}, true},
+        {"example.cn", "..cn", {}, false},
+        {"example.cn.", ".cn..", {}, false},
+        {"example.xn--fiqs8s", ".中国", {}, true},
+        // A domain is no word: one that begins with a dot, or has nothing before its "/" or ":", names no host.
+        {"x.a.b.com", ".a.b.com", {}, false},
+        {"a.b.com", "/a.b.com", {}, false},
+        {"a.b.com", ":a.b.com", {}, false},
+        // A glob over addresses: its host part as a rule of that host, then the path and query, whole.
+        {"www.youtube.com", "*/watch?v=*", {}, true, "https://www.youtube.com/watch?v=abc"},
+        {"www.youtube.com", "*/watch?v=*", {}, false, "https://www.youtube.com/"},
+        {"www.youtube.com", "*/watch?v=*", {}, false, "https://www.youtube.com/feed?x=/watch?v=1"},
+        {"www.youtube.com", "*/watch?v=*", {}, true, "HTTPS://WWW.YOUTUBE.COM/WATCH?V=ABC#t=1"},
+        {"www.youtube.com", "*/watch?v=*", {}, false, ""},
+        {"www.youtube.com", "*/watch?v=*", {"youtube.com"}, false, "https://www.youtube.com/watch?v=abc"},
+        {"www.video.com", "*.video.com/shorts/*", {}, false, "https://www.video.com/home"},
+        {"m.video.com", "*.video.com/shorts/*", {}, true, "https://m.video.com/shorts/xyz"},
+        {"video.com", "*.video.com/shorts/*", {}, true, "https://video.com/shorts/"},
+        {"notvideo.com", "*.video.com/shorts/*", {}, false, "https://notvideo.com/shorts/xyz"},
+        {"video.com", "video.com/watch?v=*", {}, false, "https://video.com/home"},
+        {"www.video.com", "video.com/watch?v=*", {}, true, "https://www.video.com/watch?v=9"},
+        {"example.com", "example.com/*", {}, true, "https://example.com"},
+        {"example.com", "example.com/*", {}, true, "https://example.com/any/thing"},
+        {"example.org", "example.com/*", {}, false, "https://example.org/any/thing"},
+        {"example.com", "https://example.com/a/*", {}, true, "http://example.com/a/b"},
+        {"example.com", "example.com?q=*", {}, true, "https://example.com/?q=1"},
+        {"example.com", "example.com/*/x", {}, true, "https://example.com/redirect?to=https://a.b/x"},
+        {"example.com", "example.com/中文*", {}, true, "https://example.com/%E4%B8%AD%E6%96%87/p"},
+        {"example.com", "/shorts/*", {}, false, "https://example.com/shorts/1"},
+        {"example.com", "*./shorts/*", {}, false, "https://example.com/shorts/1"},
+        {"a.com", "*", {}, true, "https://a.com/x"},
+        // An IPv6 address is one host, however it is written.
+        {"[2001:db8::1]", "[2001:db8::1]", {}, true},
+        {"2001:DB8:0::1", "2001:db8::1", {}, true},
+        {"https://[2001:db8::1]:8443/x", "[2001:db8::1]", {}, true},
+        {"[2001:db8::2]", "[2001:db8::1]", {}, false},
+        {"2001.example", "2001:db8::1", {}, false},
+        {"[2001:db8::1]", "[2001:db8::1]/*", {}, true, "http://[2001:db8::1]/x"},
         {"video.alpha.beta", "vid*o", {}, false},
         {"video", "vid*o", {}, true},
         {"shop.alpha.beta", "*shop", {}, false},
@@ -131,6 +223,9 @@ TEST(HostMatcher, Hostname)
         {" \t ", ""},
         {"www.", ""},
         {"ftp://a://b/c", "a"},
+        {"[2001:DB8::1]:443", "[2001:db8::1]"},
+        {"https://[::1]/x", "[::1]"},
+        {"2001:db8::1", "[2001:db8::1]"},
         {"Alpha.BETA", "alpha.beta"},
         {"\nalpha.beta", "\nalpha.beta"},
         {"weibo.com.", "weibo.com"},
@@ -157,7 +252,7 @@ TEST(HostMatcher, Hostname)
 TEST(HostMatcher, Matches)
 {
     for (const MatchCase& item : matchCases()) {
-        EXPECT_EQ(HostMatcher::matches(item.host, item.pattern, item.exceptions), item.expected)
+        EXPECT_EQ(HostMatcher::matches(item.host, item.pattern, item.exceptions, item.url), item.expected)
             << item.host.toStdString() << " / " << item.pattern.toStdString();
     }
 }
@@ -182,7 +277,7 @@ TEST(HostPatternSet, AgreesWithMatchesCaseByCase)
         if (!item.exceptions.isEmpty())
             exceptions.insert(item.pattern, item.exceptions);
         const HostPatternSet set({item.pattern}, exceptions);
-        EXPECT_EQ(set.matchesAny(item.host), item.expected)
+        EXPECT_EQ(set.matchesAny(item.host, item.url), item.expected)
             << item.host.toStdString() << " / " << item.pattern.toStdString();
     }
 }
@@ -286,7 +381,7 @@ TEST(HostPatternSet, AnswersOnTheLongestHosts)
             exceptions.insert(item.pattern, item.exceptions);
         const HostPatternSet set({item.pattern, "other.example", "*.more.example"}, exceptions);
         EXPECT_EQ(set.matchesAny(item.host), item.expected) << item.pattern.toStdString();
-        EXPECT_EQ(HostMatcher::matches(item.host, item.pattern, item.exceptions), item.expected)
+        EXPECT_EQ(HostMatcher::matches(item.host, item.pattern, item.exceptions, item.url), item.expected)
             << item.pattern.toStdString();
     }
 }

@@ -238,6 +238,51 @@ TEST_F(NativeHostTest, RelaysEveryRequestToTheRunningApplication)
     EXPECT_EQ(reports()[0].host, "www.alpha.beta");
 }
 
+// A reported page is matched as its rule reads: "*." is no rule of every site, and a glob over addresses is
+// matched on the page's path, through the real native host and the bridge's socket.
+TEST_F(NativeHostTest, ARuleIsMatchedAsItReads)
+{
+    ExtensionState state = sampleState();
+    state.websites = {"*.", "x*.", "*/watch?v=*", "*.video.com/shorts/*", "[2001:db8::1]"};
+    state.exceptions.clear();
+    setState(state);
+    configure();
+    m_bridge.start();
+    struct Case {
+        QString host;
+        QString url;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"unrelated.net", "https://unrelated.net/", false},
+        {"xanadu.net", "https://xanadu.net/", false},
+        {"www.youtube.com", "https://www.youtube.com/watch?v=abc", true},
+        {"www.youtube.com", "https://www.youtube.com/", false},
+        {"www.video.com", "https://www.video.com/home", false},
+        {"www.video.com", "https://www.video.com/shorts/1", true},
+        {"[2001:db8::1]", "http://[2001:db8::1]/", true},
+        {"[2001:db8::2]", "http://[2001:db8::2]/", false},
+    };
+    QByteArray input;
+    for (const Case& c : cases)
+        input += framed(msg({{"type", "blocked"}, {"host", c.host}, {"url", c.url}}));
+    const HostRun run = runHost(input);
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.replies.size(), std::size(cases));
+    std::vector<QString> blockedUrls;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(run.replies[i], msg({{"type", "blocked-ack"}, {"blocked", cases[i].blocked}}))
+            << cases[i].url.toStdString();
+        if (cases[i].blocked)
+            blockedUrls.push_back(cases[i].url);
+    }
+    // Only what matched is recorded (and so counted).
+    const std::vector<Report> recorded = reports();
+    ASSERT_EQ(recorded.size(), blockedUrls.size());
+    for (size_t i = 0; i < recorded.size(); ++i)
+        EXPECT_EQ(recorded[i].url, blockedUrls[i]);
+}
+
 TEST_F(NativeHostTest, EachMessageUsesAConnectionOfItsOwn)
 {
     int connections = 0;

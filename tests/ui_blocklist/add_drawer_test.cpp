@@ -1,4 +1,5 @@
 #include "blocklist_window.h"
+#include "transfer/transfer.h"
 #include "ui/blocklist/add_drawer.h"
 #include "ui/blocklist/blocklist_row.h"
 #include "ui/kit/field_box.h"
@@ -14,6 +15,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 
 using namespace tolvane;
@@ -327,4 +329,136 @@ TEST_F(AddDrawerTest, CancelCloseAndEscapeAddNothing)
     // Each opening starts afresh.
     openDrawer();
     EXPECT_TRUE(edit("patternField")->text().isEmpty());
+}
+
+// What the import would not take is refused at the add with its reason, a pasted two-line text too (Ctrl+V, as
+// a user pastes it): nothing is added, the drawer stays open with the text.
+TEST_F(AddDrawerTest, ATextTheImportWouldRefuseIsRefusedWithItsReason)
+{
+    struct Case {
+        QString typed;
+        QString preview;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a..b.com", "匹配预览：不会匹配任何网页，不能添加",
+         "无法添加：域名中有连续的点或以点开头，它不会匹配任何网页，请检查拼写。"},
+        {"trail2.example.org..", "匹配预览：不会匹配任何网页，不能添加",
+         "无法添加：域名中有连续的点或以点开头，它不会匹配任何网页，请检查拼写。"},
+        {"exa mple.com", "匹配预览：不会匹配任何网页，不能添加",
+         "无法添加：域名中不能含有空格，它不会匹配任何网页，请检查拼写。"},
+        {"ex%61mple.com", "匹配预览：不会匹配任何网页，不能添加",
+         "无法添加：域名中不能含有 % 转义，浏览器报告的是转义前的字符，请直接输入域名。"},
+        {"*.", "匹配预览：不会匹配任何网页，不能添加", "无法添加：该通配符没有可匹配的域名，不会拦截任何网页。"},
+        {"x*.", "匹配预览：不会匹配任何网页，不能添加", "无法添加：该通配符没有可匹配的域名，不会拦截任何网页。"},
+        {"*.*", "匹配预览：不会匹配任何网页，不能添加", "无法添加：该通配符没有可匹配的域名，不会拦截任何网页。"},
+        {"*.a*.io", "匹配预览：不会匹配任何网页，不能添加", "无法添加：该通配符没有可匹配的域名，不会拦截任何网页。"},
+        {"www.", "匹配预览：不会匹配任何网页，不能添加", "无法添加：该关键字没有可匹配的域名，不会拦截任何网页。"},
+        {"中文网..com", "匹配预览：不会匹配任何网页，不能添加",
+         "无法添加：该关键字没有可匹配的域名，不会拦截任何网页。"},
+        {"/a.b.com", "匹配预览：不会匹配任何网页，不能添加",
+         "无法添加：「/」或「:」之前没有域名，不会拦截任何网页，请检查拼写。"},
+        {":a.b.com", "匹配预览：不会匹配任何网页，不能添加",
+         "无法添加：「/」或「:」之前没有域名，不会拦截任何网页，请检查拼写。"},
+        {"foo-one.com\r\nfoo-two.com", "匹配预览：含有换行或控制字符，不能添加",
+         "无法添加：规则中含有换行或控制字符。一次添加一条规则，每条规则请分别添加。"},
+    };
+    const auto hint = [&] { return find<FieldBox>(QStringLiteral("patternBox"))->hintLabel()->text(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        open();
+        ASSERT_NE(openDrawer(), nullptr);
+        QApplication::clipboard()->setText(c.typed);
+        QTest::keyClick(edit("patternField"), Qt::Key_V, Qt::ControlModifier);
+        test::settle(root.get());
+        ASSERT_EQ(edit("patternField")->text(), c.typed);
+        EXPECT_EQ(preview(), c.preview);
+        ASSERT_TRUE(submitButton()->isEnabled());
+        test::Announcements announcements;
+        test::click(submitButton());
+        test::settle(root.get());
+        EXPECT_TRUE(store->state().blocklist.websites.empty());
+        EXPECT_NE(modal(), nullptr);
+        EXPECT_EQ(hint(), c.reason);
+        EXPECT_EQ(announcements.heard(), QStringList{c.reason});
+    }
+}
+
+// The hosts file cannot block an address or a whole top-level domain: the preview says so, and the rule is
+// added as typed.
+TEST_F(AddDrawerTest, ThePreviewSaysWhatTheHostsFileCannotBlock)
+{
+    struct Case {
+        QString typed;
+        QString preview;
+        QString stored;
+        RuleType type;
+    };
+    const Case cases[] = {
+        {"10.0.0.1", "匹配预览：匹配地址 10.0.0.1 的所有页面（hosts 文件无法拦截 IP 地址，仅由浏览器扩展拦截）",
+         "10.0.0.1", RuleType::Domain},
+        {"http://[2001:DB8::1]:8080/x",
+         "匹配预览：匹配地址 [2001:db8::1] 的所有页面（hosts 文件无法拦截 IP 地址，仅由浏览器扩展拦截）",
+         "[2001:db8::1]", RuleType::Domain},
+        {"*.com", "匹配预览：匹配 *.com 对应的所有域名（hosts 文件无法拦截整个顶级域名，仅由浏览器扩展拦截）", "*.com",
+         RuleType::Wildcard},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        open();
+        ASSERT_NE(openDrawer(), nullptr);
+        type(edit("patternField"), c.typed);
+        EXPECT_EQ(preview(), c.preview);
+        QTest::keyClick(edit("patternField"), Qt::Key_Return);
+        test::settle(root.get());
+        ASSERT_EQ(store->state().blocklist.websites.size(), 1u);
+        EXPECT_EQ(store->state().blocklist.websites[0].pattern, c.stored);
+        EXPECT_EQ(store->state().blocklist.websites[0].type, c.type);
+    }
+}
+
+// Two lines pasted into the 例外 field are two exceptions, as a comma or a space separates them.
+TEST_F(AddDrawerTest, ALineBreakInTheExceptionsSeparatesThem)
+{
+    open();
+    ASSERT_NE(openDrawer(), nullptr);
+    type(edit("patternField"), QStringLiteral("a.example"));
+    QApplication::clipboard()->setText(QStringLiteral("docs.a.example\r\nmail.a.example\nnews.a.example"));
+    edit("exceptionsField")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit("exceptionsField"), Qt::Key_V, Qt::ControlModifier);
+    test::click(submitButton());
+    test::settle(root.get());
+    ASSERT_EQ(store->state().blocklist.websites.size(), 1u);
+    EXPECT_EQ(store->state().blocklist.websites[0].exceptions,
+              (QStringList{"docs.a.example", "mail.a.example", "news.a.example"}));
+}
+
+// Every rule the drawer adds comes back whole from the application's own export, in an idle application.
+TEST_F(AddDrawerTest, WhatTheDrawerAddsComesBackWholeFromItsExport)
+{
+    open();
+    const QString typed[] = {"weibo.com",   "https://user:pw@at2.com/inbox",
+                             "*/watch?v=*", "*.video.com/shorts/*",
+                             "10.0.0.1",    "[2001:db8::1]",
+                             "*.com",       "a_b.under.com",
+                             "短视频",      "müller.at"};
+    for (const QString& text : typed) {
+        ASSERT_NE(openDrawer(), nullptr);
+        type(edit("patternField"), text);
+        type(edit("exceptionsField"), QStringLiteral("x.example y.example"));
+        test::click(submitButton());
+        test::settle(root.get());
+        ASSERT_EQ(modal(), nullptr) << text.toStdString();
+    }
+    const std::vector<WebsiteRule> added = store->state().blocklist.websites;
+    ASSERT_EQ(added.size(), std::size(typed));
+    const std::optional<QByteArray> bytes =
+        Transfer::encode(Transfer::make(store->state(), nullptr, TransferSections::all()));
+    ASSERT_TRUE(bytes.has_value());
+    const Transfer::DecodeResult decoded = Transfer::decode(*bytes);
+    ASSERT_TRUE(std::holds_alternative<ExportBundle>(decoded));
+    EXPECT_EQ(Transfer::unusableRules(std::get<ExportBundle>(decoded)), 0);
+    AppState idle;
+    Transfer::apply(std::get<ExportBundle>(decoded), idle);
+    EXPECT_EQ(idle.blocklist.websites, added);
 }

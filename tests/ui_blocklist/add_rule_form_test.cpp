@@ -73,15 +73,15 @@ TEST(AddRuleForm, ANameWithoutAnAsciiFormIsRefused)
         EXPECT_EQ(form.preview(), QStringLiteral("无法转换为 ASCII 域名，不能拦截")) << typed;
         EXPECT_FALSE(form.item().has_value()) << typed;
     }
-    for (const char* typed : {"müller.at", "短视频", "a..example", "*.bücher.de"}) {
+    for (const char* typed : {"müller.at", "短视频", "*.bücher.de"}) {
         AddRuleForm form;
         form.pattern = QString::fromUtf8(typed);
         EXPECT_EQ(form.refusal(), std::nullopt) << typed;
         EXPECT_TRUE(form.item().has_value()) << typed;
     }
     // Texts with no domain shape in either form are keywords, which need no ASCII form.
-    for (const QString& typed : {QStringLiteral("中文 网.com"), QStringLiteral("müller .at"),
-                                 QString(60, u'ü') + QStringLiteral(".com"), QStringLiteral("中文网..com")}) {
+    for (const QString& typed :
+         {QStringLiteral("中文 网.com"), QStringLiteral("müller .at"), QString(60, u'ü') + QStringLiteral(".com")}) {
         AddRuleForm form;
         form.pattern = typed;
         EXPECT_EQ(form.refusal(), std::nullopt) << typed.toStdString();

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "enforcement/privileged_executing.h"
 #include "model/domain_name.h"
+#include "model/hosts_names.h"
 #include "platform/file_status.h"
 
 #include <algorithm>
@@ -258,12 +259,7 @@ bool HostsFile::entriesIntact(const QStringList& names, const QByteArray& text)
 
 QStringList HostsFile::hostsForDomain(const QString& domain)
 {
-    const QString name = trimSpacesAndTabs(domain).toLower();
-    if (name.isEmpty())
-        return {};
-    if (name.startsWith(QStringLiteral("www.")))
-        return {name};
-    return {name, QStringLiteral("www.") + name};
+    return HostsNames::forDomain(domain);
 }
 
 QByteArray HostsFile::render(QByteArray existing, const QStringList& hosts)

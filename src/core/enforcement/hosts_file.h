@@ -57,7 +57,8 @@ public:
     static QStringList blockedHosts(const QByteArray& text);
     // Whether every name is listed by blockedHosts (exact comparison).
     static bool entriesIntact(const QStringList& names, const QByteArray& text);
-    // The names to block for one domain: the name and, unless it begins with "www.", its "www." form.
+    // The names to block for one domain (HostsNames::forDomain): the name and, unless it begins with "www.",
+    // is a top-level label or an address, its "www." form.
     static QStringList hostsForDomain(const QString& domain);
     // The new file text: the unmarked lines of `existing`, then each host's two marked lines, in order.
     static QByteArray render(QByteArray existing, const QStringList& hosts);

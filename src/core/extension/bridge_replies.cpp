@@ -34,7 +34,7 @@ ExtensionState BridgeReplies::currentState() const
     return m_stateProvider ? m_stateProvider() : ExtensionState::idle();
 }
 
-bool BridgeReplies::blockedHostMatches(const ExtensionState& state, const QString& host)
+bool BridgeReplies::blockedHostMatches(const ExtensionState& state, const QString& host, const QString& url)
 {
     // Equal lists that share their data compare in constant time, so an unchanged state costs nothing.
     if (state.websites != m_matchedWebsites || state.exceptions != m_matchedExceptions) {
@@ -42,7 +42,7 @@ bool BridgeReplies::blockedHostMatches(const ExtensionState& state, const QStrin
         m_matchedWebsites = state.websites;
         m_matchedExceptions = state.exceptions;
     }
-    return m_patterns.matchesAny(host);
+    return m_patterns.matchesAny(host, url);
 }
 
 QByteArray BridgeReplies::withState(const Message& reply, const ExtensionState& state)
@@ -128,7 +128,7 @@ QByteArray BridgeReplies::replyFrame(const Message& request)
             result = errorReply(QStringLiteral("missing host"));
             break;
         }
-        const bool matched = blockedHostMatches(state, host);
+        const bool matched = blockedHostMatches(state, host, url);
         // Between sessions too: the extension did block the page, with the state of the session just ended.
         if (matched && m_onBlocked)
             m_onBlocked(cutToCharacters(host, maxReportedHostLength), cutToCharacters(url, maxReportedUrlLength));

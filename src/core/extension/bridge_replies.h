@@ -46,7 +46,7 @@ private:
     QByteArray withRenderedState(const Message& reply) const;
     // "state too large", with the request's id; logged once until a state fits again.
     QByteArray tooLargeReply(const Message& reply, const QString& size);
-    bool blockedHostMatches(const ExtensionState& state, const QString& host);
+    bool blockedHostMatches(const ExtensionState& state, const QString& host, const QString& url);
     ExtensionState currentState() const;
 
     Log* const m_log;

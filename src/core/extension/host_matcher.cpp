@@ -3,9 +3,13 @@
 #include "base/grapheme_text.h"
 #include "base/text.h"
 #include "model/domain_name.h"
+#include "model/hosts_names.h"
+#include "model/rule_detection.h"
 
 #include <algorithm>
 #include <optional>
+
+#include <QUrl>
 
 namespace tolvane {
 namespace {
@@ -38,6 +42,43 @@ qsizetype schemeEnd(const QString& text)
     return -1;
 }
 
+// Where the text after a scheme begins ("https://"), or 0; a "://" after the first "/" is in the path.
+qsizetype afterScheme(const QString& text)
+{
+    const qsizetype at = schemeEnd(text);
+    return at >= 0 && text.indexOf(u'/') == at - 2 ? at : 0;
+}
+
+// Where the host part of an address without its scheme ends: at its path, query or fragment.
+qsizetype authorityEnd(QStringView address)
+{
+    const auto end =
+        std::find_if(address.begin(), address.end(), [](QChar c) { return c == u'/' || c == u'?' || c == u'#'; });
+    return end - address.begin();
+}
+
+// The host of a typed text before its final dot is looked at: before its path and port, in its ASCII form,
+// without one leading "www."; an IPv6 address in the form browsers report it.
+QString hostText(const QString& raw)
+{
+    QString text = trimWhitespace(raw.toLower());
+    if (const qsizetype at = schemeEnd(text); at >= 0)
+        text = text.mid(at);
+    if (const qsizetype at = text.indexOf(u'/'); at >= 0)
+        text.truncate(at);
+    // An IPv6 address is a host of its own colons; cheap first: it holds two at least.
+    if (text.count(u':') >= 2) {
+        if (std::optional<QString> address = DomainName::ipv6Literal(text))
+            return *address;
+    }
+    if (const qsizetype at = text.indexOf(u':'); at >= 0)
+        text.truncate(at);
+    text = inAsciiForm(text);
+    if (text.startsWith(wwwPrefix))
+        text.remove(0, wwwPrefix.size());
+    return text;
+}
+
 // One final dot names the same host as a resolver reads it; an empty label anywhere else makes no host.
 QString withoutFinalDot(QString name)
 {
@@ -46,6 +87,18 @@ QString withoutFinalDot(QString name)
     if (name.startsWith(u'.') || name.endsWith(u'.') || holdsTwiceInARow(name, u'.'))
         return {};
     return name;
+}
+
+// A keyword that begins with a dot (".cn") is found inside a host as it is typed: it names no host of its own,
+// and a final dot is taken off it as off a name, never leaving the keyword empty or a lone dot. One with an
+// empty label inside ("..cn") is in no host.
+QString dottedWord(QString name)
+{
+    if (holdsTwiceInARow(name, u'.'))
+        return {};
+    if (name.endsWith(u'.'))
+        name.chop(1);
+    return name.startsWith(u'.') && name.size() > 1 ? name : QString();
 }
 
 // The two forms a host is compared in: the ASCII form resolvers and browsers use, and the Unicode form, in
@@ -113,8 +166,23 @@ bool hasDot(const QString& pattern)
     return ascii && ascii->contains(u'.');
 }
 
+bool isStars(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'*'; });
+}
+
+// The name the hosts file blocks for a pattern with a "*" ("a.*.b.com" blocks "a.b.com"), as a reported host
+// is compared (without its "www."); empty when it blocks none.
+QString hostsFileName(const QString& host)
+{
+    const QStringList names = HostsNames::forPattern(host);
+    return names.isEmpty() ? QString() : HostMatcher::hostname(names.first());
+}
+
 bool hits(const HostMatcher::Pattern& pattern, const HostForms& host)
 {
+    if (!pattern.hostsName.isEmpty() && host.ascii.text() == pattern.hostsName)
+        return true;
     switch (pattern.kind) {
     case Kind::Suffix:
         return coveredBy(host.ascii, pattern.text);
@@ -128,6 +196,12 @@ bool hits(const HostMatcher::Pattern& pattern, const HostForms& host)
         return host.ascii.contains(pattern.text) || (host.unicode && host.unicode->contains(pattern.text));
     }
     return false;
+}
+
+bool pathHits(const HostMatcher::Pattern& pattern, const HostMatcher::Address& address)
+{
+    return globMatch(address.path, pattern.pathPieces) ||
+           (address.decodedPath && globMatch(GraphemeText(*address.decodedPath), pattern.pathPieces));
 }
 
 QStringList normalisedExceptions(const QStringList& exceptions)
@@ -154,30 +228,59 @@ bool excepted(const QStringList& normalised, const GraphemeText& host)
 
 QString HostMatcher::hostname(const QString& raw)
 {
-    QString text = trimWhitespace(raw.toLower());
-    if (const qsizetype at = schemeEnd(text); at >= 0)
-        text = text.mid(at);
-    if (const qsizetype at = text.indexOf(u'/'); at >= 0)
-        text.truncate(at);
-    if (const qsizetype at = text.indexOf(u':'); at >= 0)
-        text.truncate(at);
-    text = inAsciiForm(text);
-    if (text.startsWith(wwwPrefix))
-        text.remove(0, wwwPrefix.size());
-    return withoutFinalDot(std::move(text));
+    return withoutFinalDot(hostText(raw));
 }
 
 HostMatcher::Pattern HostMatcher::Pattern::from(const QString& typed)
 {
+    const QString lowered = trimWhitespace(typed.toLower());
+    const QStringView address = QStringView(lowered).sliced(afterScheme(lowered));
+    const qsizetype hostEnd = authorityEnd(address);
+    // A glob over addresses ("*/watch?v=*", "*.video.com/shorts/*") is matched on the host as its host part
+    // is, and then on the address's path and query.
+    if (hostEnd < address.size() && address.sliced(hostEnd).contains(u'*')) {
+        Pattern pattern = hostEnd == 0 ? Pattern() : from(address.first(hostEnd).toString());
+        QString path = address.sliced(hostEnd).toString();
+        if (!path.startsWith(u'/'))
+            path.prepend(u'/');
+        pattern.pathPieces = globPieces(path);
+        return pattern;
+    }
     Pattern pattern;
-    QString p = trimWhitespace(typed.toLower());
-    if (hasDot(p))
-        p = hostname(p);
-    else if (!DomainName::isAscii(p) && p.size() <= DomainName::maxConvertedLength)
-        p = p.normalized(QString::NormalizationForm_C);
-    if (p.startsWith(u"*.")) {
+    const QStringView host = address.first(hostEnd);
+    // A final dot is taken off a name, never off a glob it would widen: "*." would become "*", every host.
+    if (host.endsWith(u"*."))
+        return pattern;
+    if (std::optional<QString> ipv6 = host.count(u':') >= 2 ? DomainName::ipv6Literal(host) : std::nullopt) {
         pattern.kind = Kind::Suffix;
-        pattern.text = p.mid(2);
+        pattern.text = *ipv6;
+        return pattern;
+    }
+    QString p = lowered;
+    if (hasDot(p)) {
+        const QString name = hostText(p);
+        p = withoutFinalDot(name);
+        if (p.isEmpty() && RuleDetection::detect(lowered) == RuleType::Keyword) {
+            pattern.text = dottedWord(name);
+            return pattern;
+        }
+    } else if (!DomainName::isAscii(p) && p.size() <= DomainName::maxConvertedLength)
+        p = p.normalized(QString::NormalizationForm_C);
+    // "www." is taken off a name, never off a host of stars it would leave as "*", every host ("www.*").
+    if (isStars(p) && !isStars(host))
+        return pattern;
+    if (p.contains(u'*'))
+        pattern.hostsName = hostsFileName(host.toString());
+    if (p.startsWith(u"*.")) {
+        // Repeated leading "*." read as one, as the hosts file reads them: "*.*.a.io" is a.io and its
+        // subdomains. A base that still holds a "*" is read as typed.
+        QStringView base(p);
+        while (base.startsWith(u"*."))
+            base = base.sliced(2);
+        pattern.kind = Kind::Suffix;
+        pattern.text = base.contains(u'*') ? p.mid(2) : base.toString();
+        if (coveredBy(GraphemeText(pattern.hostsName), pattern.text))
+            pattern.hostsName.clear();
     } else if (p.contains(u'*')) {
         pattern.kind = Kind::Glob;
         pattern.text = p;
@@ -194,7 +297,27 @@ HostMatcher::Pattern HostMatcher::Pattern::from(const QString& typed)
     return pattern;
 }
 
-bool HostMatcher::matches(const QString& host, const QString& pattern, const QStringList& exceptions)
+HostMatcher::Address HostMatcher::Address::from(const QString& url)
+{
+    Address result;
+    QString text = url.toLower();
+    text.remove(0, afterScheme(text));
+    text.remove(0, authorityEnd(text));
+    if (const qsizetype at = text.indexOf(u'#'); at >= 0)
+        text.truncate(at);
+    if (!text.startsWith(u'/'))
+        text.prepend(u'/');
+    result.path = GraphemeText(text);
+    // Browsers report a path in another script with "%" escapes; a rule may name it in either form.
+    if (text.contains(u'%')) {
+        if (QString decoded = QUrl::fromPercentEncoding(text.toUtf8()).toLower(); decoded != text)
+            result.decodedPath.emplace(std::move(decoded));
+    }
+    return result;
+}
+
+bool HostMatcher::matches(const QString& host, const QString& pattern, const QStringList& exceptions,
+                          const QString& url)
 {
     const QString h = hostname(host);
     const Pattern p = Pattern::from(pattern);
@@ -203,7 +326,7 @@ bool HostMatcher::matches(const QString& host, const QString& pattern, const QSt
     const HostForms forms(h);
     if (excepted(normalisedExceptions(exceptions), forms.ascii))
         return false;
-    return hits(p, forms);
+    return hits(p, forms) && (p.pathPieces.isEmpty() || pathHits(p, Address::from(url)));
 }
 
 bool HostMatcher::wildcardMatch(const QString& host, const QString& pattern)
@@ -220,7 +343,8 @@ HostPatternSet::HostPatternSet(const QStringList& patterns, const QMap<QString, 
         if (entry.pattern.text.isEmpty())
             continue;
         const int index = int(m_entries.size());
-        if (entry.pattern.kind == Kind::Suffix) {
+        if (entry.pattern.kind == Kind::Suffix && entry.pattern.pathPieces.isEmpty() &&
+            entry.pattern.hostsName.isEmpty()) {
             m_bySuffix[entry.pattern.text].push_back(index);
             m_longestSuffix = std::max(m_longestSuffix, entry.pattern.text.size());
         } else
@@ -229,7 +353,7 @@ HostPatternSet::HostPatternSet(const QStringList& patterns, const QMap<QString, 
     }
 }
 
-bool HostPatternSet::matchesAny(const QString& host) const
+bool HostPatternSet::matchesAny(const QString& host, const QString& url) const
 {
     const QString h = HostMatcher::hostname(host);
     if (h.isEmpty() || m_entries.empty())
@@ -253,9 +377,16 @@ bool HostPatternSet::matchesAny(const QString& host) const
         const qsizetype dot = h.indexOf(u'.', start);
         start = dot < 0 ? -1 : dot + 1;
     }
+    std::optional<HostMatcher::Address> address;
     for (int index : m_scanned) {
         const Entry& entry = m_entries[index];
-        if (hits(entry.pattern, forms) && !excepted(entry.exceptions, forms.ascii))
+        if (!hits(entry.pattern, forms) || excepted(entry.exceptions, forms.ascii))
+            continue;
+        if (entry.pattern.pathPieces.isEmpty())
+            return true;
+        if (!address)
+            address.emplace(HostMatcher::Address::from(url));
+        if (pathHits(entry.pattern, *address))
             return true;
     }
     return false;

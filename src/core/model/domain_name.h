@@ -29,5 +29,18 @@ bool hasDot(QStringView text);
 std::optional<QString> ascii(const QString& name);
 // The Unicode form of a name: each ASCII "xn--" label decoded; one that does not decode stays as it is.
 QString unicode(const QString& name);
+// A plain lower-case host name as the hosts file holds one: "a" to "z", digits, "." and "-" only, at most
+// maxLength characters, at least two dot-separated labels of 1 to maxLabelLength characters, no label
+// beginning or ending with "-", and not digits and dots only (an address, which no resolver looks up).
+bool isPlainHostName(QStringView name);
+// Whether the text is "www." followed by stars alone ("www.*"): with its "www." taken off, as a host name
+// loses it, such a host pattern would be every host.
+bool isStarsAfterWww(QStringView text);
+// Whether the name is an IPv4 address in dotted form (four numbers of at most 255).
+bool isIpv4Address(QStringView name);
+// An IPv6 address, bare ("2001:db8::1") or in brackets as an address writes it ("[2001:DB8::1]", also with
+// a port after them), in the bracketed, lower-case, shortest form browsers report it ("[2001:db8::1]"); none
+// for any other text.
+std::optional<QString> ipv6Literal(QStringView text);
 
 } // namespace tolvane::DomainName

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "model/domain_name.h"
+#include "model/hosts_names.h"
 
 #include <algorithm>
 #include <optional>
@@ -19,9 +20,18 @@ const QRegularExpression& domainRegex()
     return regex;
 }
 
+// Any line break or other control character separates too, so that no exception holds one ("\r\n" is one
+// grapheme).
 bool isSeparator(QStringView grapheme)
 {
-    return grapheme == u"," || grapheme == u"，" || grapheme == u" " || grapheme == u"\t" || grapheme == u"\n";
+    if (grapheme == u"," || grapheme == u"，" || grapheme == u" ")
+        return true;
+    for (const QChar c : grapheme) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x20 || (unit >= 0x7f && unit <= 0x9f) || unit == 0x2028 || unit == 0x2029)
+            return true;
+    }
+    return false;
 }
 
 const QRegularExpression& schemeRegex()
@@ -97,13 +107,19 @@ bool hasControlCharacter(const QString& text)
     return false;
 }
 
+// Cheap first: an IPv6 address holds two colons at least.
+bool isIpv6Literal(const QString& text)
+{
+    return text.count(u':') >= 2 && DomainName::ipv6Literal(text).has_value();
+}
+
 RuleType detectTrimmed(const QString& trimmed)
 {
     if (trimmed.isEmpty())
         return RuleType::Domain;
     if (trimmed.contains(u'*'))
         return RuleType::Wildcard;
-    return looksLikeDomain(trimmed) ? RuleType::Domain : RuleType::Keyword;
+    return looksLikeDomain(trimmed) || isIpv6Literal(trimmed) ? RuleType::Domain : RuleType::Keyword;
 }
 
 std::optional<QString> asciiFormOf(const QString& trimmed, RuleType type)
@@ -113,14 +129,120 @@ std::optional<QString> asciiFormOf(const QString& trimmed, RuleType type)
     return DomainName::ascii(trimmed.toLower());
 }
 
-// The checks of isUsablePattern on a pattern whose type and ASCII form are known.
-bool usableAs(const QString& stored, RuleType type, bool hasAscii)
+QString withoutScheme(const QString& text)
 {
-    if (stored.isEmpty() || hasControlCharacter(stored) || !hasAscii)
+    const QRegularExpressionMatch scheme = schemeRegex().match(text);
+    return scheme.hasMatch() ? text.mid(scheme.capturedLength()) : text;
+}
+
+// The host of an address that is an IPv6 literal, bare or in brackets, in the form browsers report it; none
+// for a glob over such addresses, kept as typed.
+std::optional<QString> ipv6HostOf(const QString& text)
+{
+    if (text.count(u':') < 2 || hasWhitespace(text))
+        return std::nullopt;
+    const QString address = withoutScheme(text);
+    const QString authority = authorityOf(address);
+    if (QStringView(address).mid(authority.size()).contains(u'*'))
+        return std::nullopt;
+    return DomainName::ipv6Literal(withoutUserInformation(authority));
+}
+
+PatternFault hostFault(const QString& host)
+{
+    if (host.contains(u'%'))
+        return PatternFault::Escape;
+    if (host.startsWith(u'.') || host.contains(QStringLiteral("..")))
+        return PatternFault::EmptyLabel;
+    return PatternFault::None;
+}
+
+// The host as the bridge compares a pattern's, before its final dot is looked at: after a scheme, before its
+// path and port, in its ASCII form where it has one, without one leading "www."; an IPv6 address as one.
+QString comparedHost(const QString& text)
+{
+    QString name = trimWhitespace(text.toLower());
+    if (const qsizetype at = name.indexOf(QStringLiteral("://")); at >= 0)
+        name = name.mid(at + 3);
+    if (const qsizetype at = name.indexOf(u'/'); at >= 0)
+        name.truncate(at);
+    if (const std::optional<QString> address = isIpv6Literal(name) ? DomainName::ipv6Literal(name) : std::nullopt)
+        return *address;
+    if (const qsizetype at = name.indexOf(u':'); at >= 0)
+        name.truncate(at);
+    if (!DomainName::isAscii(name))
+        name = DomainName::ascii(name).value_or(name);
+    return name.startsWith(QStringLiteral("www.")) ? name.mid(4) : name;
+}
+
+// A host after leading "*." whose base still holds a "*" ("*.*", "*.a*.io") is a base no host has, and the
+// hosts file blocks no name for it either.
+bool hasStarredBase(const QString& host)
+{
+    const QString compared = comparedHost(host);
+    QStringView base(compared);
+    if (!base.startsWith(u"*."))
         return false;
-    if (type != RuleType::Domain)
-        return true;
-    return !hasWhitespace(stored) && !stored.contains(QStringLiteral(".."));
+    while (base.startsWith(u"*."))
+        base = base.sliced(2);
+    return base.contains(u'*') && HostsNames::forPattern(host).isEmpty();
+}
+
+// A wildcard's host is what precedes its path: "*" alone is every host, but one that ends in "*." keeps its
+// final dot (taking it off would leave "*", or a glob wider than typed) and so matches no host, which has
+// none; nor does an empty one, nor one of stars after "www." ("www.*"), which a host loses as the bridge
+// compares it and which would leave "*", nor a starred base.
+PatternFault wildcardFault(const QString& stored)
+{
+    const QString host = authorityOf(withoutScheme(stored)).toLower();
+    if (comparedHost(host).isEmpty() || host.endsWith(QStringLiteral("*.")))
+        return PatternFault::MatchesNothing;
+    if (DomainName::isStarsAfterWww(DomainName::isAscii(host) ? host : DomainName::ascii(host).value_or(host)))
+        return PatternFault::MatchesNothing;
+    if (hasStarredBase(host))
+        return PatternFault::MatchesNothing;
+    if (hasWhitespace(host))
+        return PatternFault::Whitespace;
+    return hostFault(host);
+}
+
+// A word with a dot is compared as a host, so one that is "www." and dots, or dots alone ("www.", "."),
+// names no host: its "www." is taken off as a host's is, and a host of dots is none; nor does one with an
+// empty label inside ("中文网..com"), which no host has. One that begins with a dot (".cn") is found inside
+// hosts.
+PatternFault keywordFault(const QString& stored)
+{
+    const QString host = comparedHost(stored);
+    const bool dotted = DomainName::hasDot(stored);
+    const bool dots = std::all_of(host.begin(), host.end(), [](QChar c) { return c == u'.'; });
+    return dotted && (dots || host.contains(QStringLiteral(".."))) ? PatternFault::MatchesNothing : PatternFault::None;
+}
+
+// The checks of isUsablePattern on a pattern whose type and ASCII form are known.
+PatternFault faultOf(const QString& stored, RuleType type, bool hasAscii)
+{
+    if (stored.isEmpty())
+        return PatternFault::Empty;
+    if (hasControlCharacter(stored))
+        return PatternFault::ControlCharacter;
+    if (!hasAscii)
+        return PatternFault::NoAsciiForm;
+    switch (type) {
+    case RuleType::Keyword:
+        return keywordFault(stored);
+    case RuleType::Wildcard:
+        return wildcardFault(stored);
+    case RuleType::Domain:
+        break;
+    }
+    if (hasWhitespace(stored))
+        return PatternFault::Whitespace;
+    if (isIpv6Literal(stored))
+        return PatternFault::None;
+    // "/a.b.com", ":a.b.com": the host ends where it begins.
+    if (comparedHost(stored).isEmpty())
+        return PatternFault::MatchesNothing;
+    return hostFault(authorityOf(stored));
 }
 
 QString reduceTrimmed(const QString& text)
@@ -157,20 +279,41 @@ ClassifiedPattern classify(const QString& typed)
 {
     ClassifiedPattern pattern;
     pattern.trimmed = trimWhitespaceAndNewlines(typed);
-    pattern.stored = reduceTrimmed(pattern.trimmed);
     // A host cut out of an address is trimmed already, but for a space right after the scheme.
-    const QString stored = trimWhitespaceAndNewlines(pattern.stored);
-    pattern.type = detectTrimmed(stored);
-    pattern.ascii = asciiFormOf(stored, pattern.type);
-    pattern.usable = usableAs(pattern.stored, pattern.type, pattern.ascii.has_value());
+    pattern.stored = ipv6HostOf(pattern.trimmed).value_or(trimWhitespaceAndNewlines(reduceTrimmed(pattern.trimmed)));
+    pattern.type = detectTrimmed(pattern.stored);
+    pattern.ascii = asciiFormOf(pattern.stored, pattern.type);
+    pattern.fault = faultOf(pattern.stored, pattern.type, pattern.ascii.has_value());
+    pattern.usable = pattern.fault == PatternFault::None;
     return pattern;
+}
+
+HostsLines hostsLines(const ClassifiedPattern& pattern)
+{
+    if (!pattern.usable || pattern.type == RuleType::Keyword)
+        return HostsLines::None;
+    if (!HostsNames::forPattern(pattern.stored).isEmpty())
+        return HostsLines::Written;
+    if (DomainName::isIpv4Address(pattern.stored) || isIpv6Literal(pattern.stored))
+        return HostsLines::Address;
+    if (pattern.type == RuleType::Domain)
+        return HostsLines::NotAName;
+    // "*.com", "*.*.org": what the leading wildcards cover is one label.
+    QStringView base(pattern.stored);
+    while (base.startsWith(u"*."))
+        base = base.sliced(2);
+    const bool topLevel =
+        base.size() < pattern.stored.size() && !base.isEmpty() && std::none_of(base.begin(), base.end(), [](QChar c) {
+            return c == u'*' || c == u'.' || c == u'/' || c == u'?' || c == u'#';
+        });
+    return topLevel ? HostsLines::TopLevel : HostsLines::None;
 }
 
 bool isUsablePattern(const QString& stored)
 {
     const QString text = trimWhitespaceAndNewlines(stored);
     const RuleType type = detectTrimmed(text);
-    return usableAs(stored, type, asciiFormOf(text, type).has_value());
+    return faultOf(stored, type, asciiFormOf(text, type).has_value()) == PatternFault::None;
 }
 
 bool hasAsciiForm(const QString& stored)

@@ -8,10 +8,14 @@
 
 namespace tolvane::RuleDetection {
 
-// The typed pattern trimmed, reduced to what a rule stores (reduceToHost), its type (detect), its ASCII
-// form (hasAsciiForm) and whether a rule can hold it (isUsablePattern), each found once.
+// The typed pattern trimmed, reduced to what a rule stores (reduceToHost; an IPv6 address to its bracketed
+// form, "[2001:db8::1]"), its type (detect), its ASCII form (hasAsciiForm) and whether a rule can hold it
+// (isUsablePattern, and if not, why), each found once. The add drawer and the import both read it.
 ClassifiedPattern classify(const QString& typed);
-// Domain, wildcard (any "*") or keyword, after trimming white space and line breaks.
+// What the hosts file does for the classified pattern (HostsNames::forPattern, and why it writes nothing).
+HostsLines hostsLines(const ClassifiedPattern& pattern);
+// Domain, wildcard (any "*") or keyword, after trimming white space and line breaks; an IPv6 address is a
+// domain.
 RuleType detect(const QString& pattern);
 // Whether a run of letters, digits or hyphens, a dot and a run of letters, digits, dots or hyphens
 // occurs anywhere in the text or in its ASCII (IDNA) form, letters matched without regard to case.
@@ -24,7 +28,9 @@ bool looksLikeDomain(const QString& text);
 QString reduceToHost(const QString& pattern);
 // Whether a website rule can hold the pattern as reduceToHost() stored it: not empty, no control
 // character (a NUL, a line break inside), an ASCII form (hasAsciiForm), and, when it is detected as a
-// domain, no white space and no empty label between two dots, which no host name has.
+// domain, no white space, no empty label (two dots in a row, a leading dot) and no "%" escape in its host,
+// which no host name has as browsers report it. A wildcard's host (what precedes its path) has none of
+// those either, is not empty and does not end in "*.": it would match no host.
 bool isUsablePattern(const QString& stored);
 // Whether a domain or wildcard pattern can be written as resolvers and browsers write names: ASCII, or
 // labels in another script that have an IDNA form. A pattern without one would block nothing. Keywords
@@ -36,8 +42,8 @@ bool isUsableName(const QString& text);
 QString preview(const QString& pattern);
 // The same for what a classified pattern stores.
 QString preview(const ClassifiedPattern& pattern);
-// Splits a typed exception list at ",", "，", space, tab and line feed; pieces are trimmed, not
-// lower-cased or de-duplicated.
+// Splits a typed exception list at ",", "，", space, tab, any line break and any other control character,
+// so that no piece holds one; pieces are trimmed, not lower-cased or de-duplicated.
 QStringList parseExceptions(const QString& text);
 
 } // namespace tolvane::RuleDetection

@@ -154,8 +154,11 @@ Blocklist sanitizeBlocklist(const Blocklist& imported)
         cleaned.type = pattern->type;
         cleaned.hits = std::max<qint64>(rule.hits, 0);
         QStringList exceptions;
-        for (const QString& exception : rule.exceptions)
-            exceptions.append(trimWhitespace(exception).toLower());
+        // Read as the add drawer's field reads them: a line break or a space in one separates two.
+        for (const QString& exception : rule.exceptions) {
+            for (const QString& piece : RuleDetection::parseExceptions(exception))
+                exceptions.append(piece.toLower());
+        }
         cleaned.exceptions = distinctNonEmpty(exceptions);
         cleaned.id = uniqueId(rule.id, websiteIds);
         result.websites.push_back(std::move(cleaned));

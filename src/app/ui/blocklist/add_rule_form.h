@@ -25,8 +25,8 @@ struct AddRuleForm {
     // address.
     QString storedPattern() const;
     bool valid() const;
-    // Why the typed website pattern cannot be a rule although it is not empty: a name in another script
-    // without an ASCII form, which would block nothing. None otherwise.
+    // Why the typed website pattern cannot be a rule although it is not empty (RuleDetection::classify
+    // finds a fault: the import would not take it either). None otherwise.
     std::optional<QString> refusal() const;
     // The text after "匹配预览：".
     QString preview() const;
