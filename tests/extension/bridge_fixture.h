@@ -1,12 +1,16 @@
 #pragma once
 
 #include "extension/extension_bridge.h"
+#include "extension/native_messaging.h"
 #include "log/log.h"
 #include "support/temp_home.h"
+#include "test_socket.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -81,6 +85,30 @@ protected:
         state.wallMessage = QStringLiteral("访问已被拦截");
         state.wallSubtitle = QStringLiteral("专注中");
         return state;
+    }
+
+    // A state whose reply is far larger than a socket's buffers: a connection that leaves such replies
+    // untaken keeps its place busy.
+    static ExtensionState largeState()
+    {
+        ExtensionState large = sampleState();
+        for (int i = 0; i < 20000; ++i)
+            large.websites.push_back(QStringLiteral("site-%1.example.com").arg(i));
+        return large;
+    }
+
+    // Takes `count` places of `bridge` with connections that ask for the state fifty times and never read.
+    static std::vector<std::unique_ptr<TestSocket>> holdPlaces(const ExtensionBridge& bridge, int count)
+    {
+        QByteArray untaken;
+        for (int i = 0; i < 50; ++i)
+            untaken += *NativeMessaging::encode(QJsonObject{{"type", "get-state"}});
+        std::vector<std::unique_ptr<TestSocket>> holders;
+        for (int i = 0; i < count; ++i) {
+            holders.push_back(std::make_unique<TestSocket>(bridge.socketPath()));
+            EXPECT_TRUE(holders.back()->sendRaw(untaken));
+        }
+        return holders;
     }
 
     TempHome m_home;

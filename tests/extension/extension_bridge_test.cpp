@@ -374,9 +374,7 @@ TEST_F(ExtensionBridgeTest, ClientsThatSayNothingGiveWayToOneThatSpeaks)
 // connection after its reply).
 TEST_F(ExtensionBridgeTest, ConnectionsThatKeepBusyGiveWayOnceLongOpen)
 {
-    ExtensionState large = sampleState();
-    for (int i = 0; i < 20000; ++i)
-        large.websites.push_back(QStringLiteral("site-%1.example.com").arg(i));
+    const ExtensionState large = largeState();
     setState(large);
     configure();
     // Both kinds side by side, each on a bridge of its own, so that they wait out the second together.
@@ -439,22 +437,12 @@ TEST_F(ExtensionBridgeTest, ConnectionsThatKeepBusyGiveWayOnceLongOpen)
 // that (the places were taken after the clock started, so none was older).
 TEST_F(ExtensionBridgeTest, ConnectionsLeavingRepliesUntakenHoldTheirPlacesForASecond)
 {
-    ExtensionState large = sampleState();
-    for (int i = 0; i < 20000; ++i)
-        large.websites.push_back(QStringLiteral("site-%1.example.com").arg(i));
-    setState(large);
+    setState(largeState());
     configure();
     m_bridge.start();
-    QByteArray untaken;
-    for (int i = 0; i < 50; ++i)
-        untaken += *NativeMessaging::encode(msg({{"type", "get-state"}}));
     QElapsedTimer open;
     open.start();
-    std::vector<std::unique_ptr<TestSocket>> holders;
-    for (int i = 0; i < 32; ++i) {
-        holders.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
-        ASSERT_TRUE(holders.back()->sendRaw(untaken));
-    }
+    const auto holders = holdPlaces(m_bridge, 32);
     ASSERT_TRUE(eventually([&] { return m_bridge.connectionCount() == 32; }));
     TestSocket speaker(m_bridge.socketPath());
     ASSERT_TRUE(speaker.send(msg({{"type", "ping"}, {"id", "s"}})));
@@ -467,20 +455,10 @@ TEST_F(ExtensionBridgeTest, ConnectionsLeavingRepliesUntakenHoldTheirPlacesForAS
 // give way only once open for a second.
 TEST_F(ExtensionBridgeTest, At256WaitingTheNextNewcomerIsClosed)
 {
-    ExtensionState large = sampleState();
-    for (int i = 0; i < 20000; ++i)
-        large.websites.push_back(QStringLiteral("site-%1.example.com").arg(i));
-    setState(large);
+    setState(largeState());
     configure();
     m_bridge.start();
-    QByteArray untaken;
-    for (int i = 0; i < 50; ++i)
-        untaken += *NativeMessaging::encode(msg({{"type", "get-state"}}));
-    std::vector<std::unique_ptr<TestSocket>> holders;
-    for (int i = 0; i < ExtensionBridge::maxConnections; ++i) {
-        holders.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
-        ASSERT_TRUE(holders.back()->sendRaw(untaken));
-    }
+    const auto holders = holdPlaces(m_bridge, ExtensionBridge::maxConnections);
     ASSERT_TRUE(eventually([&] { return m_bridge.connectionCount() == ExtensionBridge::maxConnections; }));
     std::vector<std::unique_ptr<TestSocket>> waiting;
     for (int i = 0; i < 256; ++i) {

@@ -525,22 +525,12 @@ TEST_F(NativeHostTest, AnsweredBesideTheUsersOwnTalkingSilentAndPipeliningConnec
 // for a second.
 TEST_F(NativeHostTest, AProgramOnlyNamedLikeTheNativeHostWaitsItsTurn)
 {
-    ExtensionState large = sampleState();
-    for (int i = 0; i < 20000; ++i)
-        large.websites.push_back(QStringLiteral("site-%1.example.com").arg(i));
-    setState(large);
+    setState(largeState());
     configure();
     m_bridge.start();
-    QByteArray untaken;
-    for (int i = 0; i < 50; ++i)
-        untaken += framed(msg({{"type", "get-state"}}));
     QElapsedTimer sinceHolders;
     sinceHolders.start();
-    std::vector<std::unique_ptr<TestSocket>> holders;
-    for (int i = 0; i < ExtensionBridge::maxConnections; ++i) {
-        holders.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
-        ASSERT_TRUE(holders.back()->sendRaw(untaken));
-    }
+    const auto holders = holdPlaces(m_bridge, ExtensionBridge::maxConnections);
     ASSERT_TRUE(eventually([&] { return m_bridge.connectionCount() == ExtensionBridge::maxConnections; }));
 
     const QString impostor = m_home.file("elsewhere/tolvane-native-host");
