@@ -1727,9 +1727,9 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrcaThroughAWaitAlone)
     const auto onTheWaitLine = [&] {
         return eventually([&] { return keys.focusedName().startsWith(QStringLiteral("还需等待")); }, 5000);
     };
-    TestSocket socket(user.socketPath());
-    ASSERT_TRUE(socket.connected());
     const auto openTheWallsUnlock = [&] {
+        TestSocket socket(user.socketPath());
+        ASSERT_TRUE(socket.connected());
         ASSERT_TRUE(
             socket.send(QJsonObject{{"type", "blocked"}, {"host", "weibo.com"}, {"url", "https://weibo.com/"}}));
         ASSERT_TRUE(keys.focusBecomes(QStringLiteral("返回上一页")));
@@ -1779,6 +1779,7 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrcaThroughAWaitAlone)
 
     // Payments until one fails (three in ten do); each success ends with a new session and its wall.
     bool failed = false;
+    std::vector<Expected> onRetry;
     for (int attempt = 0; attempt < 12 && !failed; ++attempt) {
         ASSERT_TRUE(keys.tabTo(QStringLiteral("确认支付 ¥10")));
         pause(1500);
@@ -1793,8 +1794,8 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrcaThroughAWaitAlone)
         pause(3000);
         failed = keys.focusedName() == QStringLiteral("重试");
         if (failed) {
-            heard({QStringLiteral("支付失败"), QStringLiteral("支付未完成，请重试或更换支付方式。"),
-                   QStringLiteral("重试")});
+            heard({QStringLiteral("支付失败"), QStringLiteral("支付未完成，请重试或更换支付方式。")});
+            onRetry.push_back({from, now(), QStringLiteral("重试 push button"), true});
             break;
         }
         ASSERT_TRUE(keys.tabTo(QStringLiteral("终止"))); // released: the stop question
@@ -1813,7 +1814,7 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrcaThroughAWaitAlone)
 
     EXPECT_EQ(listening.app->terminate(), 0);
     orca.stop();
-    expectSpoken(orca, {});
+    expectSpoken(orca, onRetry);
     expectHeardTimes(orca, expected);
 }
 

@@ -351,6 +351,7 @@ TEST_F(UnlockKeysTest, AWaitAloneIsToldOnceOnOpeningOnReturnAndAtItsEnd)
         ASSERT_NE(status, nullptr);
         EXPECT_TRUE(status->isVisible());
         EXPECT_TRUE(QAccessible::queryAccessibleInterface(status)->state().invisible) << "the wait is told twice";
+        grab(QStringLiteral("wait-alone-%1").arg(QString::fromLatin1(c.layer)));
 
         test::Announcements announcements;
         advance(10s);
@@ -385,6 +386,7 @@ TEST_F(UnlockKeysTest, AFailedPaymentOnTheWallIsToldOnceWithTheFocusOnRetry)
     test::settle(window.get());
     EXPECT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("重试"));
     EXPECT_TRUE(inView(QApplication::focusWidget()));
+    grab(QStringLiteral("wall-payment-failed"));
     for (int i = 0; i < 3; ++i)
         advance(1s);
     test::settle(window.get());
