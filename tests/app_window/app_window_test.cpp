@@ -790,6 +790,9 @@ TEST_F(AppWindowTest, AStrictSessionEndsByThePasswordAndIsReleasedByThePaymentFr
     EXPECT_TRUE(eventually([&] { return window.noticeShown(QStringLiteral("解锁密码错误"), shownBefore); }))
         << "the refusal was not announced";
     EXPECT_EQ(keys.focusedName(), QStringLiteral("解锁密码"));
+    const std::optional<Accessible> refused = window.atspi().focused();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(window.atspi().selection(*refused), std::optional(std::pair(0, 5))) << "the wrong one is not selected";
     ASSERT_TRUE(display.type(QStringLiteral("right1234"))); // over the selected wrong one
     ASSERT_TRUE(keys.press(XDisplay::keyReturn));
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("番茄")));
@@ -801,8 +804,9 @@ TEST_F(AppWindowTest, AStrictSessionEndsByThePasswordAndIsReleasedByThePaymentFr
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("解锁密码")));
     EXPECT_TRUE(window.focusPath().contains(QStringLiteral("支付罚金 · 解除严格模式")));
     ASSERT_TRUE(display.type(QStringLiteral("right1234")));
+    shownBefore = window.atspi().shown().size();
     ASSERT_TRUE(keys.press(XDisplay::keyReturn));
-    // The simulated payment fails now and then: 重试 then pays again.
+    // The simulated payment fails now and then, which is told: 重试 then pays again.
     for (int attempt = 0; attempt < 10; ++attempt) {
         ASSERT_TRUE(eventually([&] {
             const QString name = keys.focusedName();
@@ -810,6 +814,10 @@ TEST_F(AppWindowTest, AStrictSessionEndsByThePasswordAndIsReleasedByThePaymentFr
         })) << keys.focusedName().toStdString();
         if (keys.focusedName() == QStringLiteral("完成"))
             break;
+        EXPECT_TRUE(eventually([&] {
+            return window.noticeShown(QStringLiteral("支付失败。支付未完成，请重试或更换支付方式。"), shownBefore);
+        })) << "the failure was not announced";
+        shownBefore = window.atspi().shown().size();
         ASSERT_TRUE(keys.press(XDisplay::keySpace));
         ASSERT_TRUE(keys.tabTo(QStringLiteral("确认支付 ¥10")));
         ASSERT_TRUE(keys.press(XDisplay::keySpace));
@@ -1701,7 +1709,8 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrcaThroughAPhraseAndAWait)
 // Disabled in the suite: scripts/listen-with-orca runs it. A wait alone, on the focus screen and on the wall: on
 // opening the title, what the unlock explains (the amount on the wall) and the wait are heard, each once;
 // Return on the wait line tells the wait and its end is heard once, the focus still on the line. Then payments
-// on the wall until one fails: the failure and what to do are heard once, the focus on 重试.
+// on the wall until one fails: the failure and what to do are heard once, the focus on 重试. At the window's
+// smallest size (the first walk has the usual one).
 TEST_F(AppWindowTest, DISABLED_ListenedToWithOrcaThroughAWaitAlone)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
@@ -1718,6 +1727,10 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrcaThroughAWaitAlone)
     Orca& orca = *listening.orca;
     const auto pause = [](int ms) { eventually([] { return false; }, ms); };
     const auto now = [] { return QTime::currentTime(); };
+    const std::optional<unsigned> window = listening.display->window(listening.app->pid(), QStringLiteral("澄·境"));
+    ASSERT_TRUE(window.has_value());
+    listening.display->resize(*window, 900, 620);
+    pause(3000);
     std::vector<HeardTimes> expected;
     QTime from;
     const auto heard = [&](const QStringList& texts, int times = 1) {

@@ -103,6 +103,13 @@ void XDisplay::focus(unsigned window) const
     xcb_flush(m_connection);
 }
 
+void XDisplay::resize(unsigned window, unsigned width, unsigned height) const
+{
+    const uint32_t size[] = {width, height};
+    xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(m_connection);
+}
+
 unsigned XDisplay::keycode(unsigned keysym) const
 {
     const xcb_setup_t* setup = xcb_get_setup(m_connection);

@@ -25,6 +25,8 @@ public:
     void requestClose(unsigned window) const;
     // Gives the window the keyboard, as a window manager does when it is clicked.
     void focus(unsigned window) const;
+    // Resizes the window, as a window manager does when its frame is dragged (there is none under Xvfb).
+    void resize(unsigned window, unsigned width, unsigned height) const;
     // Presses and releases the key of `keysym` (with Shift held when asked) through the XTEST extension,
     // as a real keyboard does; false when the keyboard map has no such key.
     bool key(unsigned keysym, bool shift = false) const;
