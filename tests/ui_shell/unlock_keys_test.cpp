@@ -128,11 +128,14 @@ TEST_F(UnlockKeysTest, TheFocusScreensUnlockDialogsShowWholeAndHoldTheKeys)
         const char* opener;
         const char* name;
         const char* title;
-        const char* intro; // what the first field is described by
+        const char* explained; // told first, before the phrase and the status line
+        const char* intro;     // what the first field is described by
     };
     const Case cases[] = {
-        {"输入密码终止", "passwordDialog", "输入密码终止", "完成解锁要求后，立即终止本次严格模式会话。"},
+        {"输入密码终止", "passwordDialog", "输入密码终止", "完成解锁要求后，立即终止本次严格模式会话。",
+         "完成解锁要求后，立即终止本次严格模式会话。"},
         {"支付罚金 ¥10", "unlockDialog", "支付罚金 · 解除严格模式",
+         "完成解锁要求并支付成功后，解除严格模式锁定。罚金 ¥10。",
          "完成解锁要求并支付成功后，解除严格模式锁定。罚金 ¥10"},
     };
     for (const QSize size : {smallest, usual}) {
@@ -155,9 +158,8 @@ TEST_F(UnlockKeysTest, TheFocusScreensUnlockDialogsShowWholeAndHoldTheKeys)
                 QAccessibleInterface* told = QAccessible::queryAccessibleInterface(dialog);
                 EXPECT_EQ(told->role(), QAccessible::Dialog);
                 EXPECT_EQ(told->text(QAccessible::Name), QString::fromUtf8(c.title));
-                // What the focused field tells is not told again.
                 EXPECT_EQ(told->text(QAccessible::Description),
-                          store->unlock()->challenge.phrase +
+                          QString::fromUtf8(c.explained) + store->unlock()->challenge.phrase +
                               QStringLiteral("。还需：输入解锁密码 · 抄写解锁短语 · 等待 30 秒"));
                 grab(QStringLiteral("unlock-%1-%2-%3")
                          .arg(QString::fromLatin1(c.name), sizeName(size),
@@ -230,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(FocusScreenAndWall, UnlockRefusalTest, ::testing::Bool(
 
 // The wall's unlock at the smallest and the usual size, in both themes: whole in view as it opens, its
 // password focused, the phrase a Tab stop, the keys held inside it; a screen reader hears it as a dialog
-// named by its title and told the phrase and the wait, its password field what it explains and the amount.
+// named by its title and told what it explains, the amount, the phrase and the wait.
 TEST_F(UnlockKeysTest, TheWallsUnlockShowsWholeAndHoldsTheKeys)
 {
     for (const QSize size : {smallest, usual}) {
@@ -257,7 +259,8 @@ TEST_F(UnlockKeysTest, TheWallsUnlockShowsWholeAndHoldsTheKeys)
             EXPECT_EQ(told->text(QAccessible::Name), QStringLiteral("支付罚金 · 解除严格模式"));
             const QString phrase = store->unlock()->challenge.phrase;
             EXPECT_EQ(told->text(QAccessible::Description),
-                      phrase + QStringLiteral("。还需：输入解锁密码 · 抄写解锁短语 · 等待 30 秒"));
+                      QStringLiteral("输入解锁密码并选择支付方式，支付成功后解除严格模式锁定。罚金 ¥10。") + phrase +
+                          QStringLiteral("。还需：输入解锁密码 · 抄写解锁短语 · 等待 30 秒"));
 
             key(Qt::Key_Tab);
             EXPECT_EQ(nameOf(QApplication::focusWidget()), phrase) << "the phrase is no Tab stop";

@@ -72,7 +72,8 @@ TextLabel* told(TextLabel* label)
 
 // An unlock dialog is a dialog named by its title: a screen reader says it as the focus comes in, and then
 // its lines (Orca reads a dialog's wordy loose lines in their order: the phrase, the status with the wait);
-// its description says what the first focus does not, as it stands when asked, for one that reads that.
+// its description says what it explains, the amount and those lines, as it stands when asked, for one that
+// reads that.
 void nameByTitle(KeyboardLayer* dialog, const QString& title, std::function<QString()> lines)
 {
     dialog->setAccessibleName(title);

@@ -258,7 +258,7 @@ bool UnlockChallengeFields::waitTellsStatus() const
 QString UnlockChallengeFields::dialogDescription() const
 {
     QStringList parts;
-    if (!firstFocus())
+    if (firstFocus() != m_delay)
         parts << m_introduction;
     if (m_layout.phrase)
         parts << m_phrase->text();

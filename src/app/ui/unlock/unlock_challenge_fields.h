@@ -56,9 +56,10 @@ public:
     // in (an input by its description, the wait line by its label), so a screen reader that reads a dialog's
     // wordy lines only (Orca leaves out lines of one or two words) hears it.
     void setIntroduction(const QString& introduction);
-    // What the owner's dialog is described by, each part once with what its first focus tells: the
-    // introduction when nothing takes the focus, the phrase to copy, the status line (which holds the wait)
-    // unless the wait line says it.
+    // What the owner's dialog is described by: the introduction, the phrase to copy and the status line
+    // (which holds the wait). A screen reader that reads it leaves out the focused input's description
+    // (Orca does so when the dialog has no wordy loose lines); the wait line alone, which tells the
+    // introduction by its label and the wait by its name, leaves out both.
     QString dialogDescription() const;
     // Sentences told one after the other: the empty ones left out, each ended by "。" unless it ends so.
     static QString told(const QStringList& sentences);

@@ -289,8 +289,7 @@ QWidget* BlockWall::buildUnlock()
 {
     m_unlock = new KeyboardLayer;
     m_unlock->setObjectName(QStringLiteral("wallUnlock"));
-    // Heard as a dialog as the focus comes in: its title, then what it asks, as it stands then (its first focus
-    // tells what it explains).
+    // Heard as a dialog as the focus comes in: its title, then what it explains and asks, as it stands then.
     m_unlock->setAccessibleName(QStringLiteral("支付罚金 · 解除严格模式"));
     m_unlock->setDescriber([this] {
         if (!m_unlockIdle->isVisible())
