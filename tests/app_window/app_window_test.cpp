@@ -15,6 +15,7 @@
 #include "support/wait.h"
 #include "x_display.h"
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <iostream>
@@ -791,6 +792,9 @@ TEST_F(AppWindowTest, AStrictSessionEndsByThePasswordAndIsReleasedByThePaymentFr
     EXPECT_TRUE(eventually([&] { return window.noticeShown(QStringLiteral("解锁密码错误"), shownBefore); }))
         << "the refusal was not announced";
     EXPECT_EQ(keys.focusedName(), QStringLiteral("解锁密码"));
+    const std::optional<Accessible> refused = window.atspi().focused();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(window.atspi().selection(*refused), std::optional(std::pair(0, 5))) << "the wrong one is not selected";
     ASSERT_TRUE(display.type(QStringLiteral("right1234"))); // over the selected wrong one
     ASSERT_TRUE(keys.press(XDisplay::keyReturn));
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("番茄")));
@@ -802,8 +806,9 @@ TEST_F(AppWindowTest, AStrictSessionEndsByThePasswordAndIsReleasedByThePaymentFr
     ASSERT_TRUE(keys.focusBecomes(QStringLiteral("解锁密码")));
     EXPECT_TRUE(window.focusPath().contains(QStringLiteral("支付罚金 · 解除严格模式")));
     ASSERT_TRUE(display.type(QStringLiteral("right1234")));
+    shownBefore = window.atspi().shown().size();
     ASSERT_TRUE(keys.press(XDisplay::keyReturn));
-    // The simulated payment fails now and then: 重试 then pays again.
+    // The simulated payment fails now and then, which is told: 重试 then pays again.
     for (int attempt = 0; attempt < 10; ++attempt) {
         ASSERT_TRUE(eventually([&] {
             const QString name = keys.focusedName();
@@ -811,6 +816,10 @@ TEST_F(AppWindowTest, AStrictSessionEndsByThePasswordAndIsReleasedByThePaymentFr
         })) << keys.focusedName().toStdString();
         if (keys.focusedName() == QStringLiteral("完成"))
             break;
+        EXPECT_TRUE(eventually([&] {
+            return window.noticeShown(QStringLiteral("支付失败。支付未完成，请重试或更换支付方式。"), shownBefore);
+        })) << "the failure was not announced";
+        shownBefore = window.atspi().shown().size();
         ASSERT_TRUE(keys.press(XDisplay::keySpace));
         ASSERT_TRUE(keys.tabTo(QStringLiteral("确认支付 ¥10")));
         ASSERT_TRUE(keys.press(XDisplay::keySpace));
@@ -1213,6 +1222,77 @@ void startListening(Listening& l, const UserFolders& user, const QProcessEnviron
     }
 }
 
+// Counts, once Orca has written its log, the lines between two moments that hold a text: a thing shown once is
+// heard once.
+struct HeardTimes {
+    QTime from;
+    QTime until;
+    QString text;
+    int times;
+};
+
+void expectHeardTimes(const Orca& orca, const std::vector<HeardTimes>& expected)
+{
+    for (const HeardTimes& e : expected) {
+        const QStringList lines = orca.spokenBetween(e.from, e.until);
+        const auto times =
+            std::count_if(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(e.text); });
+        EXPECT_EQ(times, e.times) << "heard so often between "
+                                  << e.from.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << " and "
+                                  << e.until.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString() << ": "
+                                  << e.text.toStdString();
+    }
+}
+
+// A step of the first walk, from the focus screen with the session released by a payment: a new forced session
+// and the wall a block brings, whose unlock refuses a wrong password as the focus screen does: told, the typed
+// text selected (typing replaces it), and the cooldown told after the third.
+void listenToTheWallsRefusals(Listening& listening, const UserFolders& user, std::vector<Expected>& expected)
+{
+    KeyboardSession& keys = *listening.keys;
+    XDisplay& display = *listening.display;
+    const auto pause = [](int ms) { eventually([] { return false; }, ms); };
+    const auto now = [] { return QTime::currentTime(); };
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("终止")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("确认终止")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(3000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(4000);
+    TestSocket socket(user.socketPath());
+    ASSERT_TRUE(socket.connected());
+    ASSERT_TRUE(socket.send(QJsonObject{{"type", "blocked"}, {"host", "weibo.com"}, {"url", "https://weibo.com/"}}));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("返回上一页")));
+    pause(4000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("支付罚金解除")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("解锁密码")));
+    pause(4000);
+    ASSERT_TRUE(display.type(QStringLiteral("wrong")));
+    pause(1500);
+    QTime from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn, false, false));
+    pause(3000);
+    expected.push_back({from, now(), QStringLiteral("解锁密码错误"), true});
+    // The refused text is selected, and typed over: two characters, not seven.
+    const std::optional<Accessible> field = listening.atspi.focused();
+    ASSERT_TRUE(field.has_value());
+    EXPECT_EQ(listening.atspi.selection(*field), std::optional(std::pair(0, 5)));
+    ASSERT_TRUE(display.type(QStringLiteral("xy")));
+    pause(1500);
+    EXPECT_EQ(listening.atspi.characterCount(*field), 2);
+    for (int i = 0; i < 2; ++i) {
+        from = now();
+        ASSERT_TRUE(keys.press(XDisplay::keyReturn, false, false));
+        pause(3000);
+        ASSERT_TRUE(display.type(QStringLiteral("xy")));
+        pause(1500);
+    }
+    expected.push_back({from, now(), QStringLiteral("尝试过于频繁 · 请"), true});
+}
+
 TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
@@ -1539,7 +1619,8 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
             expectHeard({QStringLiteral("完成"), QStringLiteral("支付成功 · 严格模式已解除")});
             break;
         }
-        expectHeard({QStringLiteral("重试")});
+        expectHeard(
+            {QStringLiteral("重试"), QStringLiteral("支付失败"), QStringLiteral("支付未完成，请重试或更换支付方式。")});
         ASSERT_TRUE(keys.press(XDisplay::keySpace));
         ASSERT_TRUE(keys.tabTo(QStringLiteral("确认支付 ¥10")));
         ASSERT_TRUE(keys.press(XDisplay::keySpace));
@@ -1548,6 +1629,8 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrca)
     ASSERT_TRUE(keys.press(XDisplay::keySpace));
     pause(3000);
     expectHeard({QStringLiteral("终止")});
+
+    ASSERT_NO_FATAL_FAILURE(listenToTheWallsRefusals(listening, user, expected));
 
     EXPECT_EQ(app.terminate(), 0);
     orca.stop();
@@ -1649,6 +1732,131 @@ TEST_F(AppWindowTest, DISABLED_ListenedToWithOrcaThroughAPhraseAndAWait)
     EXPECT_EQ(listening.app->terminate(), 0);
     orca.stop();
     expectSpoken(orca, expected);
+}
+
+// Disabled in the suite: scripts/listen-with-orca runs it. A wait alone, on the focus screen and on the wall: on
+// opening the title, what the unlock explains (the amount on the wall) and the wait are heard, each once;
+// Return on the wait line tells the wait and its end is heard once, the focus still on the line. Then payments
+// on the wall until one fails: the failure and what to do are heard once, the focus on 重试. At the window's
+// smallest size (the first walk has the usual one).
+TEST_F(AppWindowTest, DISABLED_ListenedToWithOrcaThroughAWaitAlone)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("orca")).isEmpty())
+        GTEST_SKIP() << "Orca is not installed (apt-get install orca)";
+    AppState start;
+    start.focusConfig.protection = ProtectionLevel::Strict;
+    start.settings.forcedFocus = true;
+    start.settings.unlockPolicy = UnlockPolicy{{UnlockMechanism::Delay}, 10, 3}.normalized();
+    start.blocklist.websites = {siteRule("w", "weibo.com")};
+    ASSERT_NO_FATAL_FAILURE(writeBytes(user.stateFile(), StateFile::encode(start)));
+    Listening listening(bus.address());
+    ASSERT_NO_FATAL_FAILURE(startListening(listening, user, appEnvironment(), x.display()));
+    KeyboardSession& keys = *listening.keys;
+    Orca& orca = *listening.orca;
+    const auto pause = [](int ms) { eventually([] { return false; }, ms); };
+    const auto now = [] { return QTime::currentTime(); };
+    const std::optional<unsigned> window = listening.display->window(listening.app->pid(), QStringLiteral("澄·境"));
+    ASSERT_TRUE(window.has_value());
+    listening.display->resize(*window, QSize(900, 620));
+    pause(3000);
+    std::vector<HeardTimes> expected;
+    QTime from;
+    const auto heard = [&](const QStringList& texts, int times = 1) {
+        for (const QString& text : texts)
+            expected.push_back({from, now(), text, times});
+    };
+    const auto onTheWaitLine = [&] {
+        return eventually([&] { return keys.focusedName().startsWith(QStringLiteral("还需等待")); }, 5000);
+    };
+    const auto openTheWallsUnlock = [&] {
+        TestSocket socket(user.socketPath());
+        ASSERT_TRUE(socket.connected());
+        ASSERT_TRUE(
+            socket.send(QJsonObject{{"type", "blocked"}, {"host", "weibo.com"}, {"url", "https://weibo.com/"}}));
+        ASSERT_TRUE(keys.focusBecomes(QStringLiteral("返回上一页")));
+        pause(3000);
+        ASSERT_TRUE(keys.tabTo(QStringLiteral("支付罚金解除")));
+        pause(1500);
+        from = now();
+        ASSERT_TRUE(keys.press(XDisplay::keySpace));
+        ASSERT_TRUE(onTheWaitLine()) << keys.focusedName().toStdString();
+    };
+
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    pause(4000);
+    ASSERT_TRUE(keys.tabTo(QStringLiteral("输入密码终止")));
+    pause(1500);
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keySpace));
+    ASSERT_TRUE(onTheWaitLine()) << keys.focusedName().toStdString();
+    pause(3000);
+    heard({QStringLiteral("输入密码终止"), QStringLiteral("完成解锁要求后，立即终止本次严格模式会话。"),
+           QStringLiteral("还需等待")});
+    heard({QStringLiteral("还需：")}, 0); // the status line says the wait again
+    from = now();
+    ASSERT_TRUE(keys.press(XDisplay::keyReturn, false, false));
+    pause(2500);
+    heard({QStringLiteral("还需等待")});
+    from = now();
+    pause(6000);
+    heard({QStringLiteral("等待已结束")});
+    EXPECT_TRUE(keys.focusedName().startsWith(QStringLiteral("等待已结束")) ||
+                keys.focusedName().startsWith(QStringLiteral("还需等待")))
+        << "the focus left the wait line: " << keys.focusedName().toStdString();
+    ASSERT_TRUE(keys.press(XDisplay::keyEscape));
+    ASSERT_TRUE(keys.focusBecomes(QStringLiteral("输入密码终止")));
+    pause(2000);
+
+    ASSERT_NO_FATAL_FAILURE(openTheWallsUnlock());
+    pause(3500);
+    heard({QStringLiteral("支付罚金 · 解除严格模式"),
+           QStringLiteral("输入解锁密码并选择支付方式，支付成功后解除严格模式锁定。"), QStringLiteral("罚金 ¥10"),
+           QStringLiteral("还需等待")});
+    heard({QStringLiteral("还需：")}, 0);
+    from = now();
+    pause(8000);
+    heard({QStringLiteral("等待已结束")});
+
+    // Payments until one fails (three in ten do); each success ends with a new session and its wall.
+    bool failed = false;
+    std::vector<Expected> onRetry;
+    for (int attempt = 0; attempt < 12 && !failed; ++attempt) {
+        ASSERT_TRUE(keys.tabTo(QStringLiteral("确认支付 ¥10")));
+        pause(1500);
+        from = now();
+        ASSERT_TRUE(keys.press(XDisplay::keySpace));
+        // The outcome: 重试, or the screen again once the wall closed after a success.
+        ASSERT_TRUE(eventually([&] {
+            const QString name = keys.focusedName();
+            return !name.isEmpty() && name != QStringLiteral("确认支付 ¥10") && name != QStringLiteral("支付处理中…") &&
+                   name != QStringLiteral("支付成功");
+        })) << keys.focusedName().toStdString();
+        pause(3000);
+        failed = keys.focusedName() == QStringLiteral("重试");
+        if (failed) {
+            heard({QStringLiteral("支付失败"), QStringLiteral("支付未完成，请重试或更换支付方式。")});
+            onRetry.push_back({from, now(), QStringLiteral("重试 push button"), true});
+            break;
+        }
+        ASSERT_TRUE(keys.tabTo(QStringLiteral("终止"))); // released: the stop question
+        ASSERT_TRUE(keys.press(XDisplay::keySpace));
+        ASSERT_TRUE(keys.tabTo(QStringLiteral("确认终止")));
+        ASSERT_TRUE(keys.press(XDisplay::keySpace));
+        pause(3000);
+        ASSERT_TRUE(keys.tabTo(QStringLiteral("开始专注")));
+        ASSERT_TRUE(keys.press(XDisplay::keySpace));
+        pause(4000);
+        ASSERT_NO_FATAL_FAILURE(openTheWallsUnlock());
+        pause(11000);
+    }
+    if (!failed)
+        std::cout << "No payment of twelve failed: the failure was not listened to." << std::endl;
+
+    EXPECT_EQ(listening.app->terminate(), 0);
+    orca.stop();
+    expectSpoken(orca, onRetry);
+    expectHeardTimes(orca, expected);
 }
 
 // Disabled in the suite: scripts/listen-with-orca runs it. A list of 100,000 rules walked as a blind user walks

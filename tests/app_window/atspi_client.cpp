@@ -307,6 +307,32 @@ QString AtspiClient::text(const Accessible& node, int start, int end) const
     return reply.arguments().isEmpty() ? QString() : reply.arguments().constFirst().toString();
 }
 
+std::optional<std::pair<int, int>> AtspiClient::selection(const Accessible& node) const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path, QStringLiteral("org.a11y.atspi.Text"),
+                                                       QStringLiteral("GetSelection"));
+    call << 0;
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
+        return std::nullopt;
+    const int start = reply.arguments().at(0).toInt();
+    const int end = reply.arguments().at(1).toInt();
+    if (start == end)
+        return std::nullopt;
+    return std::pair(start, end);
+}
+
+int AtspiClient::characterCount(const Accessible& node) const
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        node.service, node.path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << QStringLiteral("org.a11y.atspi.Text") << QStringLiteral("CharacterCount");
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return -1;
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toInt();
+}
+
 int AtspiClient::registeredEvents() const
 {
     QDBusMessage call = QDBusMessage::createMethodCall(registry, QStringLiteral("/org/a11y/atspi/registry"), registry,

@@ -69,6 +69,9 @@ public:
     // speaks by; and the text from `start` to `end` (-1: to the end).
     std::optional<std::pair<int, int>> attributeRun(const Accessible& node, int offset) const;
     QString text(const Accessible& node, int start = 0, int end = -1) const;
+    // The first selected run of a text (start, end), none without one; and how many characters it holds.
+    std::optional<std::pair<int, int>> selection(const Accessible& node) const;
+    int characterCount(const Accessible& node) const;
     // How many event listeners (screen readers, this client) the registry knows.
     int registeredEvents() const;
     // The object the last focus event named, and how many focus events came so far.

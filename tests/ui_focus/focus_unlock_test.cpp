@@ -132,8 +132,14 @@ TEST_F(FocusUnlockTest, TheKeyboardPaysAndTheFocusFollowsTheOutcome)
     EXPECT_EQ(QApplication::focusWidget(), find(QStringLiteral("payProcessing")));
 
     draw = 0.1;
+    test::Announcements announcements;
     runLater(1100);
     EXPECT_EQ(QApplication::focusWidget(), find(QStringLiteral("payRetry")));
+    // The failure and what to do are told once: 重试 says only its name.
+    for (int i = 0; i < 3; ++i)
+        view->refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announcements.heard(), QStringList{QStringLiteral("支付失败。支付未完成，请重试或更换支付方式。")});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_TRUE(penalty()->isAncestorOf(QApplication::focusWidget())); // back in the input stage
     draw = 0.9;

@@ -10,6 +10,8 @@
 #include "ui_support/announcements.h"
 #include "ui_support/widget_probe.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -29,8 +31,9 @@ const QSize usual(1180, 780);
 // A forced strict session with an unlock password ("right") in the real window, driven by key presses.
 class UnlockKeysTest : public test::KeyboardWindowTest {
 public:
-    void open(std::vector<UnlockMechanism> mechanisms, QSize size = smallest, AppTheme theme = AppTheme::Light,
-              bool forced = true)
+    void open(
+        std::vector<UnlockMechanism> mechanisms, QSize size = smallest, AppTheme theme = AppTheme::Light,
+        bool forced = true, std::function<double()> draw = [] { return 0.9; }) // every payment succeeds
     {
         AppState state;
         state.view = ViewID::Focus;
@@ -42,7 +45,7 @@ public:
         makeStore(std::move(state));
         RootView::Options options;
         options.timers = &timers;
-        options.draw = [] { return 0.9; }; // every payment succeeds
+        options.draw = std::move(draw);
         window = std::make_unique<MainWindow>(*store, options);
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -180,25 +183,57 @@ TEST_F(UnlockKeysTest, TheFocusScreensUnlockDialogsShowWholeAndHoldTheKeys)
     }
 }
 
-// Four refusals later the refusal under the field is in view with it, at the smallest size.
-TEST_F(UnlockKeysTest, ARefusalShowsInViewBesideItsField)
+// A refused unlock is told alike on the focus screen and on the wall, at the smallest size: each refusal once,
+// the focus back in the field with the typed text selected, so typing replaces it; four refusals later the
+// cooldown is told, and shows in view beside the field. Each screen in a home of its own, as the failed
+// attempts are kept.
+class UnlockRefusalTest : public UnlockKeysTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnlockRefusalTest, IsToldAndSelectsTheTextInViewBesideItsField)
 {
+    const bool onWall = GetParam();
     ASSERT_NO_FATAL_FAILURE(open({UnlockMechanism::Password}));
     ASSERT_NO_FATAL_FAILURE(startSession());
-    ASSERT_TRUE(tabTo(QStringLiteral("输入密码终止"), Qt::Key_Space));
-    PasswordDialog* dialog = focusView()->passwordDialog();
-    for (int i = 0; i < 4; ++i) {
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("wrong"));
+    if (onWall) {
+        ASSERT_NO_FATAL_FAILURE(openWall());
+    }
+    ASSERT_TRUE(tabTo(QString::fromUtf8(onWall ? "支付罚金解除" : "输入密码终止"), Qt::Key_Space));
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(nameOf(field), QStringLiteral("解锁密码"));
+    test::Announcements announcements;
+    const auto refused = [&](const QString& typed) {
+        QTest::keyClicks(QApplication::focusWidget(), typed);
         key(Qt::Key_Return);
         store->waitForPasswordWork();
-        ASSERT_TRUE(test::waitUntil([&] { return store->unlock() && store->unlock()->error.has_value(); }));
-        test::settle(window.get());
-    }
+        return test::waitUntil([&] {
+            test::settle(window.get());
+            return store->unlock() && store->unlock()->error.has_value() && QApplication::focusWidget() == field &&
+                   field->hasSelectedText();
+        });
+    };
+    ASSERT_TRUE(refused(QStringLiteral("wrong")));
+    EXPECT_EQ(announcements.heard(), QStringList{QStringLiteral("解锁密码错误")});
+    EXPECT_EQ(field->selectedText(), QStringLiteral("wrong"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(refused(QStringLiteral("xy")));
+    EXPECT_EQ(field->text(), QStringLiteral("xy")) << "the typing went beside the refused text";
     EXPECT_EQ(store->unlock()->error, std::optional<QString>(QStringLiteral("尝试过于频繁 · 请 30 秒后再试")));
-    EXPECT_EQ(QApplication::focusWidget(), dialog->fields()->passwordInput());
-    EXPECT_TRUE(inView(dialog->fields()->findChild<QWidget*>(QStringLiteral("unlockStatus"))));
-    EXPECT_TRUE(inView(QApplication::focusWidget()));
+    const QStringList heard = announcements.heard();
+    ASSERT_EQ(heard.size(), 4) << heard.join(u',').toStdString();
+    EXPECT_EQ(heard.last(), QStringLiteral("尝试过于频繁 · 请 30 秒后再试"));
+    UnlockChallengeFields* fields = nullptr;
+    for (QWidget* w = field; w && !fields; w = w->parentWidget())
+        fields = qobject_cast<UnlockChallengeFields*>(w);
+    ASSERT_NE(fields, nullptr);
+    EXPECT_TRUE(inView(fields->findChild<QWidget*>(QStringLiteral("unlockStatus"))));
+    EXPECT_TRUE(inView(field));
 }
+
+INSTANTIATE_TEST_SUITE_P(FocusScreenAndWall, UnlockRefusalTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OnTheWall" : "OnTheFocusScreen";
+                         });
 
 // The wall's unlock at the smallest and the usual size, in both themes: whole in view as it opens, its
 // password focused, the phrase a Tab stop, the keys held inside it; a screen reader hears it as a dialog
@@ -240,8 +275,8 @@ TEST_F(UnlockKeysTest, TheWallsUnlockShowsWholeAndHoldsTheKeys)
 }
 
 // A wait alone has nothing to type: the wall's unlock gives the focus to the wait line, which Return tells again
-// and whose end is told once, by its new name. The payment then keeps the focus on its line while it is
-// settled and on its success until the wall closes, and the focus lands back on the screen.
+// and whose end is told once. The payment then keeps the focus on its line while it is settled and on its
+// success until the wall closes, and the focus lands back on the screen.
 TEST_F(UnlockKeysTest, OnTheWallTheFocusIsNeverOnNothing)
 {
     ASSERT_NO_FATAL_FAILURE(open({UnlockMechanism::Delay}));
@@ -266,7 +301,8 @@ TEST_F(UnlockKeysTest, OnTheWallTheFocusIsNeverOnNothing)
     test::settle(window.get());
     EXPECT_EQ(QApplication::focusWidget(), waitLine);
     EXPECT_EQ(nameOf(waitLine), QStringLiteral("等待已结束"));
-    EXPECT_TRUE(announcements.heard().isEmpty()) << announcements.heard().join(u',').toStdString();
+    // A screen reader ignores a line's new name: both are announced.
+    EXPECT_EQ(announcements.heard(), (QStringList{QStringLiteral("还需等待 20 秒"), QStringLiteral("等待已结束")}));
 
     ASSERT_TRUE(tabTo(QStringLiteral("确认支付 ¥10"), Qt::Key_Space));
     ASSERT_TRUE(test::waitUntil([&] { return onWall("payProcessing") && onWall("payProcessing")->isVisible(); }));
@@ -281,6 +317,89 @@ TEST_F(UnlockKeysTest, OnTheWallTheFocusIsNeverOnNothing)
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr) << "the focus went to nothing";
     EXPECT_TRUE(focusView()->isAncestorOf(focused)) << nameOf(focused).toStdString();
+}
+
+// A wait alone, in each unlock: the focus on the wait line, which is labelled by what the unlock explains and
+// the amount it asks, so that a screen reader says them before the wait (it reads no description of a line of
+// text); the status line, which says the wait again, is left out for a screen reader, and the dialog is
+// described by nothing its wait line tells. Return tells the wait as it stands, and its end is told once.
+TEST_F(UnlockKeysTest, AWaitAloneIsToldOnceOnOpeningOnReturnAndAtItsEnd)
+{
+    struct Case {
+        const char* opener;
+        const char* layer;
+        bool onWall;
+        const char* intro;
+    };
+    const Case cases[] = {
+        {"输入密码终止", "passwordDialog", false, "完成解锁要求后，立即终止本次严格模式会话。"},
+        {"支付罚金 ¥10", "unlockDialog", false, "完成解锁要求并支付成功后，解除严格模式锁定。罚金 ¥10"},
+        {"支付罚金解除", "wallUnlock", true, "输入解锁密码并选择支付方式，支付成功后解除严格模式锁定。罚金 ¥10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        ASSERT_NO_FATAL_FAILURE(open({UnlockMechanism::Delay}));
+        ASSERT_NO_FATAL_FAILURE(startSession());
+        if (c.onWall) {
+            ASSERT_NO_FATAL_FAILURE(openWall());
+        }
+        ASSERT_TRUE(tabTo(QString::fromUtf8(c.opener), Qt::Key_Space));
+        auto* layer = window->findChild<KeyboardLayer*>(QString::fromLatin1(c.layer));
+        ASSERT_NE(layer, nullptr);
+        QWidget* waitLine = QApplication::focusWidget();
+        ASSERT_NE(waitLine, nullptr);
+        EXPECT_EQ(waitLine->objectName(), QStringLiteral("unlockDelay"));
+        QAccessibleInterface* line = QAccessible::queryAccessibleInterface(waitLine);
+        EXPECT_EQ(line->text(QAccessible::Name), QStringLiteral("还需等待 30 秒"));
+        const auto labels = line->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels.first().first->text(QAccessible::Name), QString::fromUtf8(c.intro));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(layer)->text(QAccessible::Description), QString());
+        auto* status = layer->findChild<QWidget*>(QStringLiteral("unlockStatus"));
+        ASSERT_NE(status, nullptr);
+        EXPECT_TRUE(status->isVisible());
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(status)->state().invisible) << "the wait is told twice";
+        grab(QStringLiteral("wait-alone-%1").arg(QString::fromLatin1(c.layer)));
+
+        test::Announcements announcements;
+        advance(10s);
+        test::settle(window.get());
+        key(Qt::Key_Return);
+        EXPECT_EQ(announcements.heard(), QStringList{QStringLiteral("还需等待 20 秒")});
+        for (int i = 0; i < 25; ++i)
+            advance(1s);
+        test::settle(window.get());
+        EXPECT_EQ(QApplication::focusWidget(), waitLine);
+        EXPECT_EQ(announcements.heard(), (QStringList{QStringLiteral("还需等待 20 秒"), QStringLiteral("等待已结束")}));
+    }
+}
+
+// A payment on the wall that fails (the focus screen's: FocusUnlockTest): the focus goes to 重试, and what
+// failed and what to do are told once, not again as the wall follows the store.
+TEST_F(UnlockKeysTest, AFailedPaymentOnTheWallIsToldOnceWithTheFocusOnRetry)
+{
+    ASSERT_NO_FATAL_FAILURE(open({UnlockMechanism::Password}, smallest, AppTheme::Light, true, [] { return 0.1; }));
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    ASSERT_NO_FATAL_FAILURE(openWall());
+    ASSERT_TRUE(tabTo(QStringLiteral("支付罚金解除"), Qt::Key_Space));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("right"));
+    test::Announcements announcements;
+    key(Qt::Key_Return);
+    store->waitForPasswordWork();
+    ASSERT_TRUE(test::waitUntil([&] {
+        test::settle(window.get());
+        return nameOf(QApplication::focusWidget()) == QStringLiteral("支付处理中…");
+    }));
+    advance(1100ms);
+    test::settle(window.get());
+    EXPECT_EQ(nameOf(QApplication::focusWidget()), QStringLiteral("重试"));
+    EXPECT_TRUE(inView(QApplication::focusWidget()));
+    grab(QStringLiteral("wall-payment-failed"));
+    for (int i = 0; i < 3; ++i)
+        advance(1s);
+    test::settle(window.get());
+    EXPECT_EQ(announcements.heard().count(QStringLiteral("支付失败。支付未完成，请重试或更换支付方式。")), 1)
+        << announcements.heard().join(u',').toStdString();
 }
 
 // Return in the wall's password field confirms as on the focus screen, but not while time is left: then it

@@ -10,6 +10,7 @@
 #include "ui/kit/text_button.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
+#include "ui/unlock/payment_failure.h"
 #include "ui/unlock/unlock_challenge_fields.h"
 
 #include <QHBoxLayout>
@@ -70,8 +71,9 @@ TextLabel* told(TextLabel* label)
 }
 
 // An unlock dialog is a dialog named by its title: a screen reader says it as the focus comes in, and then
-// its lines (Orca reads a dialog's loose lines in their order, what it explains, the amount, the phrase, the
-// status with the wait); its description says the same, as it stands when asked, for one that reads that.
+// its lines (Orca reads a dialog's wordy loose lines in their order: the phrase, the status with the wait);
+// its description says what it explains, the amount and those lines, as it stands when asked, for one that
+// reads that.
 void nameByTitle(KeyboardLayer* dialog, const QString& title, std::function<QString()> lines)
 {
     dialog->setAccessibleName(title);
@@ -126,8 +128,7 @@ PenaltyDialog::PenaltyDialog(StateStore& store, MonotonicSource monotonic, QWidg
     nameByTitle(this, QStringLiteral("支付罚金 · 解除严格模式"), [this] {
         if (!m_input->isVisible())
             return QString();
-        return UnlockChallengeFields::told(
-            {m_explanation->sourceText(), m_penaltyLine->sourceText(), m_fields->account()});
+        return m_fields->dialogDescription();
     });
     QBoxLayout* column = dialogFrame(this, 14);
 
@@ -184,8 +185,8 @@ PenaltyDialog::PenaltyDialog(StateStore& store, MonotonicSource monotonic, QWidg
     m_fail = page(this);
     m_fail->setObjectName(QStringLiteral("payFail"));
     m_fail->layout()->addWidget(
-        padded(heading(QStringLiteral("支付失败"), PaletteColor(&Palette::danger)), QMargins(0, 0, 0, 6)));
-    m_fail->layout()->addWidget(explanation(QStringLiteral("支付未完成，请重试或更换支付方式。")));
+        padded(heading(PaymentFailure::headline(), PaletteColor(&Palette::danger)), QMargins(0, 0, 0, 6)));
+    m_fail->layout()->addWidget(explanation(PaymentFailure::advice()));
     auto* retry = smallButton(QStringLiteral("payRetry"), QStringLiteral("重试"), ButtonTone::Danger, this);
     auto* failCancel = smallButton(QStringLiteral("payFailCancel"), QStringLiteral("取消"), ButtonTone::Ghost, this);
     m_fail->layout()->addWidget(buttonRow({retry, failCancel}, 8));
@@ -224,12 +225,15 @@ void PenaltyDialog::display(PayState state, PayMethod method, qint64 penalty, bo
     QWidget* const current = pages[int(state)];
     // The page shown next comes first and takes the focus from the one that goes, so the focus never
     // passes through a control outside the dialog.
+    const bool arriving = current->isHidden();
     current->setVisible(true);
     const QWidget* focused = window()->focusWidget();
     if (focused && isAncestorOf(focused) && !current->isAncestorOf(focused)) {
         QWidget* first = ReadingOrder::next(current, nullptr, true);
         ReadingOrder::focus(first ? first : m_processingText, Qt::OtherFocusReason);
     }
+    if (arriving && current == m_fail)
+        PaymentFailure::tell(this);
     for (QWidget* page : pages) {
         if (page != current)
             page->setVisible(false);
@@ -247,9 +251,7 @@ PasswordDialog::PasswordDialog(StateStore& store, MonotonicSource monotonic, QWi
 {
     setObjectName(QStringLiteral("passwordDialog"));
     const QString explained = QStringLiteral("完成解锁要求后，立即终止本次严格模式会话。");
-    nameByTitle(this, QStringLiteral("输入密码终止"), [this, explained] {
-        return UnlockChallengeFields::told({explained, m_fields->account()});
-    });
+    nameByTitle(this, QStringLiteral("输入密码终止"), [this] { return m_fields->dialogDescription(); });
     QBoxLayout* column = dialogFrame(this, 14);
     column->addWidget(
         padded(told(heading(QStringLiteral("输入密码终止"), PaletteColor(&Palette::fg))), QMargins(0, 0, 0, 6)));

@@ -81,7 +81,6 @@ private:
     void followSession(const FocusDerived& d);
     void handFocusOnward(std::span<const Part> parts);
     void holdDialog(KeyboardLayer* dialog, QWidget* first, QWidget* opener);
-    void showRefusal(UnlockChallengeFields* fields);
     void ensureUnlockFlow(const FocusDerived& d);
 
     void startSession();

@@ -4,13 +4,11 @@
 #include "store/state_store.h"
 #include "ui/focus/focus_dialogs.h"
 #include "ui/focus/session_panel.h"
-#include "ui/kit/announcement.h"
 #include "ui/kit/keyboard_layer.h"
 #include "ui/kit/reading_order.h"
 #include "ui/unlock/challenge_layout.h"
 #include "ui/unlock/unlock_challenge_fields.h"
 
-#include <QLineEdit>
 #include <QPointer>
 
 namespace tolvane {
@@ -40,27 +38,6 @@ void FocusView::holdDialog(KeyboardLayer* dialog, QWidget* first, QWidget* opene
     if (!dialog->isHolding())
         dialog->hold(first, FocusReturn::of(opener));
     ReadingOrder::reveal(dialog);
-}
-
-// A refused submission is told, and the focus goes back to the input to correct with its text selected, so
-// that typing replaces it and Return submits again.
-void FocusView::showRefusal(UnlockChallengeFields* fields)
-{
-    const std::optional<UnlockFlow>& flow = m_store.unlock();
-    if (!flow || !flow->error || !fields->isVisible())
-        return;
-    if (QLineEdit* input = fields->firstInput()) {
-        ReadingOrder::focus(input, Qt::OtherFocusReason);
-        input->selectAll();
-    }
-    // The refusal shows under the fields: in view with them.
-    for (QWidget* w = fields->parentWidget(); w; w = w->parentWidget()) {
-        if (qobject_cast<KeyboardLayer*>(w)) {
-            ReadingOrder::reveal(w);
-            break;
-        }
-    }
-    Announcement::say(this, *flow->error);
 }
 
 void FocusView::setUnlockPass(const QString& text)
@@ -149,7 +126,7 @@ void FocusView::paySubmitted(bool accepted, Ticket at)
     if (!accepted || !payment || at.session != m_sessionGeneration || !m_showUnlock) {
         refresh();
         if (!accepted && at.session == m_sessionGeneration && m_showUnlock)
-            showRefusal(m_penalty->fields());
+            m_penalty->fields()->showRefusal();
         return;
     }
     m_payState = PayState::Processing;
@@ -205,7 +182,7 @@ void FocusView::passwordSubmitted(bool accepted, Ticket at)
     if (!accepted || at.session != m_sessionGeneration || !m_pwOpen) {
         refresh();
         if (!accepted && at.session == m_sessionGeneration && m_pwOpen)
-            showRefusal(m_password->fields());
+            m_password->fields()->showRefusal();
         return;
     }
     m_store.unlockSession();

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSet>
 
 namespace tolvane {
@@ -95,11 +96,24 @@ QList<QWidget*> accessibleChildren(const QWidget* parent)
 // Qt reports a widget focused while its focus proxy has the focus: a field's frame would say "focused" with
 // the field, and a tool taking the first focused object would land on the unnamed frame. Only the widget
 // that holds the focus itself says so.
+constexpr const char* labelProperty = "tolvaneAccessibleLabel";
+
 class KitWidgetAccessible : public QAccessibleWidget {
 public:
     explicit KitWidgetAccessible(QWidget* widget, QAccessible::Role role = QAccessible::Client)
         : QAccessibleWidget(widget, role)
     {
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        QList<QPair<QAccessibleInterface*, QAccessible::Relation>> related = QAccessibleWidget::relations(match);
+        const auto label = widget()->property(labelProperty).value<QPointer<QWidget>>();
+        if ((match & QAccessible::Label) && label) {
+            if (QAccessibleInterface* told = QAccessible::queryAccessibleInterface(label))
+                related.append({told, QAccessible::Label});
+        }
+        return related;
     }
 
     QAccessible::State state() const override
@@ -381,6 +395,11 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role)
 {
     installKitAccessibility();
     widget->setProperty(roleProperty, int(role));
+}
+
+void setAccessibleLabelledBy(QWidget* widget, QWidget* label)
+{
+    widget->setProperty(labelProperty, QVariant::fromValue(QPointer<QWidget>(label)));
 }
 
 void updateAccessibleName(QWidget* widget, const QString& name)

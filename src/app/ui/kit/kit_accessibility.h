@@ -22,6 +22,10 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role);
 // state would be read out before the button's). Both must be kit controls, inside a kit control or a plain
 // widget.
 void setAccessibleBesideParent(QWidget* child);
+// Tells screen readers that `widget` (given a role by setAccessibleRole) is labelled by `label`: a screen
+// reader says the label's name before the widget's own, also where it says no description (Orca, for a
+// focused line of text). `label` may be a widget that is never shown.
+void setAccessibleLabelledBy(QWidget* widget, QWidget* label);
 // Set the accessible name or description only when it differs: Qt tells a screen reader of every call.
 void updateAccessibleName(QWidget* widget, const QString& name);
 void updateAccessibleDescription(QWidget* widget, const QString& description);

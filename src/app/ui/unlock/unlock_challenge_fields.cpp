@@ -5,8 +5,10 @@
 #include "ui/kit/focus_ring.h"
 #include "ui/kit/framed_box.h"
 #include "ui/kit/input_chrome.h"
+#include "ui/kit/keyboard_layer.h"
 #include "ui/kit/kit_accessibility.h"
 #include "ui/kit/metrics.h"
+#include "ui/kit/reading_order.h"
 #include "ui/kit/text_label.h"
 #include "ui/kit/typo.h"
 
@@ -42,8 +44,9 @@ public:
 };
 
 // The wait line. While nothing is left to type it holds the focus (given by the program, never by Tab), so
-// the keys stay in the dialog and a screen reader hears what is waited for; Return tells it again. Its name is
-// the wait as it stands when it is asked for, not renamed every second, which a screen reader would read out.
+// the keys stay in the dialog and a screen reader hears what is waited for. Its name is the wait as it stands
+// when the focus comes in, not renamed every second, which a screen reader would read out; a screen reader
+// ignores a line's new name, so what it says later (Return, the wait's end) is announced.
 class WaitLine : public QWidget {
 public:
     WaitLine(std::function<QString()> text, std::function<void()> onReturn)
@@ -55,12 +58,12 @@ public:
         FocusRing::follow(this, Metrics::radiusSm);
     }
 
-    void tell() { updateAccessibleName(this, m_text()); }
+    void rename() { updateAccessibleName(this, m_text()); }
 
 protected:
     void focusInEvent(QFocusEvent* event) override
     {
-        tell();
+        rename();
         QWidget::focusInEvent(event);
     }
     void keyPressEvent(QKeyEvent* event) override
@@ -155,6 +158,12 @@ QWidget* UnlockChallengeFields::makeWaitLine()
     delayLine->addStretch(1);
     delayLine->addWidget(m_delaySeconds);
     m_delay = delay;
+    // Never shown: what the wait line is labelled by while it is the first focus.
+    m_waitIntro = new QWidget(this);
+    m_waitIntro->setObjectName(QStringLiteral("unlockWaitIntro"));
+    setAccessibleRole(m_waitIntro, QAccessible::StaticText);
+    m_waitIntro->hide();
+    setAccessibleLabelledBy(delay, m_waitIntro);
     return delay;
 }
 
@@ -171,23 +180,43 @@ void UnlockChallengeFields::returnPressed()
         Q_EMIT submitRequested();
         return;
     }
-    // Nothing can be confirmed yet: say what the block waits for, from the line itself when it has the focus.
-    if (m_delay->hasFocus())
-        static_cast<WaitLine*>(m_delay)->tell();
-    else
-        Announcement::say(this, waitText());
+    // Nothing can be confirmed yet: say what the block waits for.
+    tellWait();
 }
 
-// The end of the wait is told once, as it comes: by the wait line's new name when that has the focus (a screen
-// reader reads the focused object's new name), else by an announcement.
+// The end of the wait is told once, as it comes, wherever the focus is; by the block in view only (the wall
+// may cover the focus screen's).
 void UnlockChallengeFields::followWait(const ChallengeLayout& was)
 {
-    if (!was.waiting || m_layout.waiting || !m_layout.delay || !isVisible())
+    if (was.waiting && !m_layout.waiting && m_layout.delay && isVisible() && !KeyboardLayer::isCovered(this))
+        tellWait();
+}
+
+void UnlockChallengeFields::tellWait()
+{
+    static_cast<WaitLine*>(m_delay)->rename();
+    Announcement::say(this, waitText());
+}
+
+// A refused submission is told, and the focus goes back to the input to correct with its text selected, so
+// that typing replaces it and Return submits again; the refusal shows under the fields, in view with them.
+void UnlockChallengeFields::showRefusal()
+{
+    refresh();
+    const std::optional<UnlockFlow>& flow = m_store.unlock();
+    if (!flow || !flow->error || !isVisible())
         return;
-    if (m_delay->hasFocus())
-        static_cast<WaitLine*>(m_delay)->tell();
-    else
-        Announcement::say(this, waitText());
+    if (QLineEdit* input = firstInput()) {
+        ReadingOrder::focus(input, Qt::OtherFocusReason);
+        input->selectAll();
+    }
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (qobject_cast<KeyboardLayer*>(w)) {
+            ReadingOrder::reveal(w);
+            break;
+        }
+    }
+    Announcement::say(this, *flow->error);
 }
 
 QString UnlockChallengeFields::password() const
@@ -219,12 +248,21 @@ QWidget* UnlockChallengeFields::phraseText() const
     return m_phrase;
 }
 
-QString UnlockChallengeFields::account() const
+// The wait line alone says what the status line says of a wait alone ("还需：等待 13 秒"), so only one of them is
+// heard; a refusal is the status line's own.
+bool UnlockChallengeFields::waitTellsStatus() const
+{
+    return firstFocus() == m_delay && !m_layout.statusIsError;
+}
+
+QString UnlockChallengeFields::dialogDescription() const
 {
     QStringList parts;
+    if (firstFocus() != m_delay)
+        parts << m_introduction;
     if (m_layout.phrase)
         parts << m_phrase->text();
-    if (m_layout.visible)
+    if (m_layout.visible && !waitTellsStatus())
         parts << m_layout.status;
     return told(parts);
 }
@@ -282,14 +320,17 @@ void UnlockChallengeFields::setIntroduction(const QString& introduction)
     describeFirstFocus();
 }
 
-// The first focus is described by the introduction; the copy field by the phrase to type into it as well.
+// The first focus tells the introduction: an input as its description, the wait line as its label, which a
+// screen reader says before the wait (it says no description of a line of text). The copy field is described
+// by the phrase to type into it as well.
 void UnlockChallengeFields::describeFirstFocus()
 {
     const QWidget* first = firstFocus();
     const QString intro = m_introduction;
     updateAccessibleDescription(m_passwordEdit, first == m_passwordEdit ? intro : QString());
     updateAccessibleDescription(m_copyEdit, told({first == m_copyEdit ? intro : QString(), m_phrase->text()}));
-    updateAccessibleDescription(m_delay, first == m_delay ? intro : QString());
+    updateAccessibleName(m_waitIntro, first == m_delay ? intro : QString());
+    m_status->setToldWithControl(waitTellsStatus());
 }
 
 } // namespace tolvane

@@ -18,8 +18,10 @@ class TextLabel;
 // by itself; it never calls a store operation: the owner keeps the typed texts (setPassword / setText, the
 // edits arrive through passwordEdited / textEdited) and submits them, also when Return is pressed in an input
 // (submitRequested); Return while time is left says what is waited for instead. The phrase is a Tab stop, so
-// it can be reached and heard, and the end of the wait is announced once. `wall` selects the block wall's look
-// of the two inputs. `monotonic` is the clock the store measures waiting times on (empty: the boot clock).
+// it can be reached and heard, and the end of the wait is announced once. A refusal of the owner's submission
+// is told here too (showRefusal), so that every screen showing the challenge says it alike. `wall` selects the
+// block wall's look of the two inputs. `monotonic` is the clock the store measures waiting times on (empty:
+// the boot clock).
 class UnlockChallengeFields : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +37,9 @@ public:
 
     // Reads the store's flow and the clock again (the block also does so on every change of the store).
     void refresh();
+    // After the store refused the owner's submission: the refusal is announced and the focus goes back to the
+    // first input with its text selected. Nothing without a refusal on screen.
+    void showRefusal();
     const ChallengeLayout& currentLayout() const { return m_layout; }
 
     QLineEdit* passwordInput() const { return m_passwordEdit; }
@@ -47,12 +52,15 @@ public:
     QWidget* firstFocus() const;
     QWidget* waitLine() const { return m_delay; }
     QWidget* phraseText() const;
-    // What the block shows, told in words: the phrase to copy and the status line (which holds the wait).
-    QString account() const;
-    // What the owner's dialog explains (and the amount it asks): the first focus is described by it, so a
-    // screen reader that reads a dialog's wordy lines only (Orca leaves out lines of one or two words) hears
-    // it as the focus comes in.
+    // What the owner's dialog explains (and the amount it asks): the first focus tells it as the focus comes
+    // in (an input by its description, the wait line by its label), so a screen reader that reads a dialog's
+    // wordy lines only (Orca leaves out lines of one or two words) hears it.
     void setIntroduction(const QString& introduction);
+    // What the owner's dialog is described by: the introduction, the phrase to copy and the status line
+    // (which holds the wait). A screen reader that reads it leaves out the focused input's description
+    // (Orca does so when the dialog has no wordy loose lines); the wait line alone, which tells the
+    // introduction by its label and the wait by its name, leaves out both.
+    QString dialogDescription() const;
     // Sentences told one after the other: the empty ones left out, each ended by "。" unless it ends so.
     static QString told(const QStringList& sentences);
 
@@ -66,8 +74,10 @@ private:
     QWidget* makeWaitLine();
     void returnPressed();
     void followWait(const ChallengeLayout& was);
+    void tellWait();
     QString waitText() const;
     void describeFirstFocus();
+    bool waitTellsStatus() const;
 
     StateStore& m_store;
     const bool m_wall;
@@ -84,6 +94,7 @@ private:
     QWidget* m_delay;
     TextLabel* m_delayText;
     TextLabel* m_delaySeconds;
+    QWidget* m_waitIntro;
     QWidget* m_statusRow;
     TextLabel* m_status;
 };

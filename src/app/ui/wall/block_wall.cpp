@@ -12,6 +12,7 @@
 #include "ui/kit/reading_order.h"
 #include "ui/kit/thin_scroll_bar.h"
 #include "ui/kit/typo.h"
+#include "ui/unlock/payment_failure.h"
 #include "ui/unlock/unlock_challenge_fields.h"
 #include "ui/wall/wall_button.h"
 #include "ui/wall/wall_pieces.h"
@@ -293,7 +294,7 @@ QWidget* BlockWall::buildUnlock()
     m_unlock->setDescriber([this] {
         if (!m_unlockIdle->isVisible())
             return QString();
-        return UnlockChallengeFields::told({m_explanation->text(), m_amount->text(), m_fields->account()});
+        return m_fields->dialogDescription();
     });
     m_unlock->setFixedWidth(unlockWidth);
     QVBoxLayout* layout = column(m_unlock, 20);
@@ -361,8 +362,7 @@ QWidget* BlockWall::buildUnlock()
     m_unlockSuccess->setObjectName(QStringLiteral("paySuccess"));
     layout->addWidget(m_unlockSuccess);
 
-    m_unlockFail = outcome(QStringLiteral("支付失败"), &Palette::danger,
-                           QStringLiteral("支付未完成，请重试或更换支付方式。"), m_unlock);
+    m_unlockFail = outcome(PaymentFailure::headline(), &Palette::danger, PaymentFailure::advice(), m_unlock);
     m_unlockFail->setObjectName(QStringLiteral("payFail"));
     auto* fail = static_cast<QVBoxLayout*>(m_unlockFail->layout());
     auto* failButtons = buttonRow(10, 12);
@@ -381,6 +381,8 @@ QWidget* BlockWall::buildUnlock()
         if (m_confirm->isVisible() && m_confirm->isEnabled())
             m_confirm->click();
     });
+    // A refusal is told as on the focus screen, the typed text selected for typing over.
+    connect(m_flow, &BlockWallFlow::refused, m_fields, &UnlockChallengeFields::showRefusal);
     connect(m_fields, &UnlockChallengeFields::passwordEdited, m_flow, &BlockWallFlow::setUnlockPass);
     connect(m_fields, &UnlockChallengeFields::textEdited, m_flow, &BlockWallFlow::setUnlockText);
     connect(m_wechat, &QAbstractButton::clicked, m_flow,
@@ -448,6 +450,7 @@ void BlockWall::refreshUnlock()
 {
     QWidget* const pages[] = {m_unlockIdle, m_unlockProcessing, m_unlockSuccess, m_unlockFail};
     QWidget* const current = pages[int(m_flow->payState())];
+    const bool arriving = current->isHidden();
     current->setVisible(true);
     // The page that goes hands its focus to the one shown next: its first control, else its line (the payment
     // being settled, its success), the wait line when only the wait is left.
@@ -465,6 +468,8 @@ void BlockWall::refreshUnlock()
         if (page != current)
             page->setVisible(false);
     }
+    if (arriving && current == m_unlockFail)
+        PaymentFailure::tell(m_unlock);
     const QString amount = QString::number(m_display.penalty);
     m_amount->setText(QStringLiteral("罚金 ¥") + amount);
     m_confirm->setTitle(QStringLiteral("确认支付 ¥") + amount);

@@ -164,6 +164,8 @@ void BlockWallFlow::confirmUnlock()
                 self->m_payments->settle(*self);
         }
         Q_EMIT self->changed();
+        if (self && !accepted)
+            Q_EMIT self->refused();
     });
 }
 

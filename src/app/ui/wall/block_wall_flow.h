@@ -72,6 +72,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The store refused a confirmation (a wrong password or phrase, a cooldown); its refusal is the store's.
+    void refused();
 
 private:
     friend class WallPayments;
