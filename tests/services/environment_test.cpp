@@ -506,8 +506,7 @@ TEST_F(EnvironmentTest, RepeatedTamperingIsCountedEachTimeAndNoticedOncePerInter
     reports.onTamper(TamperType::TamperToolBlocked, QStringLiteral("top 在专注期间被拦截"));
     QCoreApplication::processEvents();
     ASSERT_EQ(world.poster->posted.size(), 4u);
-    EXPECT_EQ(world.poster->posted.back(),
-              QStringLiteral("Something changed|top 在专注期间被拦截"));
+    EXPECT_EQ(world.poster->posted.back(), QStringLiteral("Something changed|top 在专注期间被拦截"));
     EXPECT_EQ(environment->stats().counts()[StatEvent::Tamper], 62);
     environment->shutdown();
 }
