@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QThread>
 
@@ -162,6 +163,27 @@ TEST_F(DaemonLoadTest, ARequestThatWaitedPastItsLimitIsNotCarriedOut)
     EXPECT_EQ(late->read(&byte, 1), 0) << "the late request was answered";
     EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
     EXPECT_EQ(hostsBytes(), originalHosts);
+}
+
+// A request of exactly the limit is read whole and carried out: the limit is what it takes, not one byte less.
+TEST_F(DaemonLoadTest, AFrameOfTheLimitIsReadWholeAndCarriedOut)
+{
+    std::unique_ptr<UnixSocket::Stream> stream = UnixSocket::Stream::connectTo(socketPath());
+    ASSERT_TRUE(stream);
+    QByteArray payload =
+        QJsonDocument(HelperProtocol::applyHostsRequest({QStringLiteral("a.com")})).toJson(QJsonDocument::Compact);
+    // JSON allows white space after the value: the request fills the frame to its last byte.
+    payload += QByteArray(qsizetype(HelperConstants::maxRequestBytes) - payload.size(), ' ');
+    QByteArray frame(4, '\0');
+    const quint32 declared = quint32(payload.size());
+    ASSERT_EQ(declared, HelperConstants::maxRequestBytes);
+    std::memcpy(frame.data(), &declared, 4);
+    ASSERT_TRUE(stream->writeAll(frame.constData(), frame.size()));
+    ASSERT_TRUE(stream->writeAll(payload.constData(), payload.size()));
+    const std::optional<QJsonObject> reply = NativeMessaging::readMessage(*stream);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(HelperProtocol::errorOf(*reply), std::nullopt);
+    EXPECT_EQ(hostsBytes(), originalHosts + test::blockLines("a.com"));
 }
 
 TEST_F(DaemonLoadTest, AFrameOverTheLimitIsAnsweredTooManyHosts)
