@@ -278,6 +278,26 @@ int settledDescriptors(qint64 pid, int limit)
     return last;
 }
 
+// Out of descriptors, the daemon gives up the 8 it keeps in reserve, for the requests in hand to log and
+// write with, and takes no connection into them: while its callers hold their connections open, it holds
+// all but 8 of what its limit allows.
+TEST_F(CrowdedDaemonTest, OutOfDescriptorsItLeavesItsReserveOf8Free)
+{
+    constexpr int limit = 24;
+    std::vector<int> held;
+    for (int i = 0; i < 60; ++i) {
+        if (const int fd = connectWithoutWaiting(socketPath()); fd >= 0)
+            held.push_back(fd);
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonLog().contains(QStringLiteral("the helper cannot take connections for now")); }, 5000))
+        << "the daemon's descriptors were not used up by " << held.size() << " connections";
+    EXPECT_EQ(settledDescriptors(daemonPid(), limit), limit - 8);
+    for (int fd : held)
+        ::close(fd);
+    EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
+}
+
 class ShortOfDescriptorsTest : public DaemonFixture {
 protected:
     static constexpr int limit = 24;

@@ -36,8 +36,6 @@ TEST(HelperLimits, AreTheDocumentedOnes)
 {
     // Shows only in the order of the daemon's own loop, which no peer can see without a hook in it.
     EXPECT_EQ(HelperDaemon::acceptsPerTurn, 16);
-    // What it holds back is seen only beside the descriptors the daemon's own libraries open.
-    EXPECT_EQ(HelperDaemon::reservedDescriptors, 8);
     // With no connection closing, its delay cannot be told from a slow turn without a clock injected.
     EXPECT_EQ(HelperDaemon::descriptorRetry, std::chrono::milliseconds(250));
 }
