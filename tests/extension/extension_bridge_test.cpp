@@ -384,9 +384,10 @@ TEST_F(ExtensionBridgeTest, AQuietConnectionGivesWayNoEarlierThan50MsAfterItWasH
     TestSocket speaker(m_bridge.socketPath());
     ASSERT_TRUE(speaker.send(msg({{"type", "ping"}, {"id", "s"}})));
     EXPECT_EQ(speaker.readMessage(5000), msg({{"type", "pong"}, {"id", "s"}}));
-    const qint64 took = heard.elapsed();
-    EXPECT_GE(took, 50) << "a quiet holder gave way before 50 ms";
-    EXPECT_LT(took, 1000);
+    const qint64 tookUs = heard.nsecsElapsed() / 1000;
+    // The bridge counts whole milliseconds on a clock of its own: 50 of them are more than 49 of this one.
+    EXPECT_GT(tookUs, 49000) << "a quiet holder gave way before 50 ms";
+    EXPECT_LT(tookUs, 1000000);
 }
 
 // Connections that keep talking, or leave their replies untaken, cannot hold every place either: once the
