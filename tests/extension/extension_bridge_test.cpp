@@ -271,11 +271,11 @@ TEST_F(ExtensionBridgeTest, IdleConnectionsAreClosedSoOthersGetServed)
     EXPECT_EQ(later.readMessage(), msg({{"type", "pong"}}));
 }
 
-// The numbers the documentation gives that no test here drives at its edge yet; the frame limit is the
-// decoder's test.
+// The numbers the documentation gives that no test drives at an edge; the frame limit is the decoder's
+// test. The retry shows only in the same process out of descriptors with none closing, where its delay
+// cannot be told from a slow turn without a clock injected into the bridge.
 TEST(ExtensionBridgeLimits, AreTheDocumentedOnes)
 {
-    EXPECT_EQ(ExtensionBridge::giveWayAfterMs, 50);
     EXPECT_EQ(ExtensionBridge::acceptRetryMs, 250);
 }
 
@@ -367,6 +367,27 @@ TEST_F(ExtensionBridgeTest, ClientsThatSayNothingGiveWayToOneThatSpeaks)
         EXPECT_EQ(m_bridge.connectionCount(), ExtensionBridge::maxConnections);
         m_bridge.stop();
     }
+}
+
+// A quiet connection keeps its place for 50 ms after it was accepted: a newcomer that speaks at once, while
+// silent ones hold all 32 places, is answered no earlier than that (the places were taken after the clock
+// started, so none was heard from before), and well before the second after which any holder gives way.
+TEST_F(ExtensionBridgeTest, AQuietConnectionGivesWayNoEarlierThan50MsAfterItWasHeard)
+{
+    m_bridge.start();
+    QElapsedTimer heard;
+    heard.start();
+    std::vector<std::unique_ptr<TestSocket>> holders;
+    for (int i = 0; i < ExtensionBridge::maxConnections; ++i)
+        holders.push_back(std::make_unique<TestSocket>(m_bridge.socketPath()));
+    ASSERT_TRUE(eventually([&] { return m_bridge.connectionCount() == ExtensionBridge::maxConnections; }));
+    TestSocket speaker(m_bridge.socketPath());
+    ASSERT_TRUE(speaker.send(msg({{"type", "ping"}, {"id", "s"}})));
+    EXPECT_EQ(speaker.readMessage(5000), msg({{"type", "pong"}, {"id", "s"}}));
+    const qint64 tookUs = heard.nsecsElapsed() / 1000;
+    // The bridge counts whole milliseconds on a clock of its own: 50 of them are more than 49 of this one.
+    EXPECT_GT(tookUs, 49000) << "a quiet holder gave way before 50 ms";
+    EXPECT_LT(tookUs, 1000000);
 }
 
 // Connections that keep talking, or leave their replies untaken, cannot hold every place either: once the

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QThread>
 
@@ -164,6 +165,27 @@ TEST_F(DaemonLoadTest, ARequestThatWaitedPastItsLimitIsNotCarriedOut)
     EXPECT_EQ(hostsBytes(), originalHosts);
 }
 
+// A request of exactly the limit is read whole and carried out: the limit is what it takes, not one byte less.
+TEST_F(DaemonLoadTest, AFrameOfTheLimitIsReadWholeAndCarriedOut)
+{
+    std::unique_ptr<UnixSocket::Stream> stream = UnixSocket::Stream::connectTo(socketPath());
+    ASSERT_TRUE(stream);
+    QByteArray payload =
+        QJsonDocument(HelperProtocol::applyHostsRequest({QStringLiteral("a.com")})).toJson(QJsonDocument::Compact);
+    // JSON allows white space after the value: the request fills the frame to its last byte.
+    payload += QByteArray(qsizetype(HelperConstants::maxRequestBytes) - payload.size(), ' ');
+    QByteArray frame(4, '\0');
+    const quint32 declared = quint32(payload.size());
+    ASSERT_EQ(declared, HelperConstants::maxRequestBytes);
+    std::memcpy(frame.data(), &declared, 4);
+    ASSERT_TRUE(stream->writeAll(frame.constData(), frame.size()));
+    ASSERT_TRUE(stream->writeAll(payload.constData(), payload.size()));
+    const std::optional<QJsonObject> reply = NativeMessaging::readMessage(*stream);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(HelperProtocol::errorOf(*reply), std::nullopt);
+    EXPECT_EQ(hostsBytes(), originalHosts + test::blockLines("a.com"));
+}
+
 TEST_F(DaemonLoadTest, AFrameOverTheLimitIsAnsweredTooManyHosts)
 {
     std::unique_ptr<UnixSocket::Stream> stream = UnixSocket::Stream::connectTo(socketPath());
@@ -254,6 +276,26 @@ int settledDescriptors(qint64 pid, int limit)
         QThread::msleep(20);
     }
     return last;
+}
+
+// Out of descriptors, the daemon gives up the 8 it keeps in reserve, for the requests in hand to log and
+// write with, and takes no connection into them: while its callers hold their connections open, it holds
+// all but 8 of what its limit allows.
+TEST_F(CrowdedDaemonTest, OutOfDescriptorsItLeavesItsReserveOf8Free)
+{
+    constexpr int limit = 24;
+    std::vector<int> held;
+    for (int i = 0; i < 60; ++i) {
+        if (const int fd = connectWithoutWaiting(socketPath()); fd >= 0)
+            held.push_back(fd);
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] { return daemonLog().contains(QStringLiteral("the helper cannot take connections for now")); }, 5000))
+        << "the daemon's descriptors were not used up by " << held.size() << " connections";
+    EXPECT_EQ(settledDescriptors(daemonPid(), limit), limit - 8);
+    for (int fd : held)
+        ::close(fd);
+    EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
 }
 
 class ShortOfDescriptorsTest : public DaemonFixture {

@@ -31,13 +31,12 @@ std::optional<QJsonObject> rawCall(const QString& socket, const QJsonObject& req
     return NativeMessaging::readMessage(*stream);
 }
 
-// The numbers the documentation gives that no test here drives at its edge yet. The request carries the
-// 32 MiB of names of the longest list with their quotes and commas.
+// The numbers the documentation gives that no test drives at an edge.
 TEST(HelperLimits, AreTheDocumentedOnes)
 {
-    EXPECT_EQ(HelperConstants::maxRequestBytes, 32u * 1024 * 1024 + 3 * 409200 + 64);
+    // Shows only in the order of the daemon's own loop, which no peer can see without a hook in it.
     EXPECT_EQ(HelperDaemon::acceptsPerTurn, 16);
-    EXPECT_EQ(HelperDaemon::reservedDescriptors, 8);
+    // With no connection closing, its delay cannot be told from a slow turn without a clock injected.
     EXPECT_EQ(HelperDaemon::descriptorRetry, std::chrono::milliseconds(250));
 }
 

@@ -116,6 +116,14 @@ TEST_F(LongHostListTest, EveryListAStateFileCanHoldIsWrittenThroughTheHelperAtOn
          [] { return BlockedHosts::forPatterns(longestPatternsOfAFullState()); }, true},
         {"the most names", [] { return namesOfLength(mostNames, 8); }, true},
         {"the most characters", [=] { return namesOfLength(mostCharacters / longest, int(longest)); }, true},
+        // The largest request: each name quoted and followed by a comma.
+        {"the most names of the most characters together",
+         [=] {
+             QStringList names = namesOfLength(mostNames, int(mostCharacters / mostNames));
+             names.last() += QString(mostCharacters - characters(names), u'c');
+             return names;
+         },
+         true},
         {"a name more than the most", [] { return namesOfLength(mostNames + 1, 8); }, false},
         {"a character more than the most",
          [=] {
