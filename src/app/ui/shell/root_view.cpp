@@ -161,7 +161,11 @@ RootView::RootView(StateStore& store, Options options, QWidget* parent)
     refreshWall();
 }
 
-RootView::~RootView() = default;
+RootView::~RootView()
+{
+    // The screens going with the children below withdraw their layers, and this is no RootView by then.
+    disconnect(m_modal, nullptr, this, nullptr);
+}
 
 QWidget* RootView::page(ViewID view) const
 {
