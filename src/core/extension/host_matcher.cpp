@@ -16,36 +16,10 @@ namespace {
 
 using Kind = HostMatcher::Pattern::Kind;
 
-const QString schemeSeparator = QStringLiteral("://");
-const QString wwwPrefix = QStringLiteral("www.");
-
-// The ASCII form of a name where it has one; otherwise the text in one Unicode normal form, so that a
-// precomposed letter and its decomposed spelling stay one character.
-QString inAsciiForm(const QString& text)
-{
-    if (DomainName::isAscii(text) || text.size() > DomainName::maxConvertedLength)
-        return text;
-    QString result = DomainName::ascii(text).value_or(text);
-    if (!DomainName::isAscii(result))
-        result = result.normalized(QString::NormalizationForm_C);
-    return result;
-}
-
-// Where the text after the first "://" begins, or -1; found from the colons, cheaper on a short text than a
-// search for the three characters.
-qsizetype schemeEnd(const QString& text)
-{
-    for (qsizetype at = text.indexOf(u':'); at >= 0; at = text.indexOf(u':', at + 1)) {
-        if (QStringView(text).sliced(at).startsWith(schemeSeparator))
-            return at + schemeSeparator.size();
-    }
-    return -1;
-}
-
 // Where the text after a scheme begins ("https://"), or 0; a "://" after the first "/" is in the path.
 qsizetype afterScheme(const QString& text)
 {
-    const qsizetype at = schemeEnd(text);
+    const qsizetype at = DomainName::schemeEnd(text);
     return at >= 0 && text.indexOf(u'/') == at - 2 ? at : 0;
 }
 
@@ -55,28 +29,6 @@ qsizetype authorityEnd(QStringView address)
     const auto end =
         std::find_if(address.begin(), address.end(), [](QChar c) { return c == u'/' || c == u'?' || c == u'#'; });
     return end - address.begin();
-}
-
-// The host of a typed text before its final dot is looked at: before its path and port, in its ASCII form,
-// without one leading "www."; an IPv6 address in the form browsers report it.
-QString hostText(const QString& raw)
-{
-    QString text = trimWhitespace(raw.toLower());
-    if (const qsizetype at = schemeEnd(text); at >= 0)
-        text = text.mid(at);
-    if (const qsizetype at = text.indexOf(u'/'); at >= 0)
-        text.truncate(at);
-    // An IPv6 address is a host of its own colons; cheap first: it holds two at least.
-    if (text.count(u':') >= 2) {
-        if (std::optional<QString> address = DomainName::ipv6Literal(text))
-            return *address;
-    }
-    if (const qsizetype at = text.indexOf(u':'); at >= 0)
-        text.truncate(at);
-    text = inAsciiForm(text);
-    if (text.startsWith(wwwPrefix))
-        text.remove(0, wwwPrefix.size());
-    return text;
 }
 
 // One final dot names the same host as a resolver reads it; an empty label anywhere else makes no host.
@@ -228,7 +180,7 @@ bool excepted(const QStringList& normalised, const GraphemeText& host)
 
 QString HostMatcher::hostname(const QString& raw)
 {
-    return withoutFinalDot(hostText(raw));
+    return withoutFinalDot(DomainName::comparedHost(raw));
 }
 
 HostMatcher::Pattern HostMatcher::Pattern::from(const QString& typed)
@@ -258,7 +210,7 @@ HostMatcher::Pattern HostMatcher::Pattern::from(const QString& typed)
     }
     QString p = lowered;
     if (hasDot(p)) {
-        const QString name = hostText(p);
+        const QString name = DomainName::comparedHost(p);
         p = withoutFinalDot(name);
         if (p.isEmpty() && RuleDetection::detect(lowered) == RuleType::Keyword) {
             pattern.text = dottedWord(name);

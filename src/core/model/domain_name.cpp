@@ -220,4 +220,40 @@ QString unicode(const QString& name)
     return labels.join(u'.');
 }
 
+qsizetype schemeEnd(QStringView text)
+{
+    // Found from the colons: cheaper on a short text than a search for the three characters.
+    for (qsizetype at = text.indexOf(u':'); at >= 0; at = text.indexOf(u':', at + 1)) {
+        if (text.sliced(at).startsWith(u"://"))
+            return at + 3;
+    }
+    return -1;
+}
+
+QString comparedHost(const QString& raw)
+{
+    QString text = trimWhitespace(raw.toLower());
+    if (const qsizetype at = schemeEnd(text); at >= 0)
+        text = text.mid(at);
+    if (const qsizetype at = text.indexOf(u'/'); at >= 0)
+        text.truncate(at);
+    // An IPv6 address is a host of its own colons; cheap first: it holds two at least.
+    if (text.count(u':') >= 2) {
+        if (std::optional<QString> address = ipv6Literal(text))
+            return *address;
+    }
+    if (const qsizetype at = text.indexOf(u':'); at >= 0)
+        text.truncate(at);
+    // The ASCII form where there is one; otherwise one Unicode normal form, so that a precomposed letter and
+    // its decomposed spelling stay one character.
+    if (!isAscii(text) && text.size() <= maxConvertedLength) {
+        text = ascii(text).value_or(text);
+        if (!isAscii(text))
+            text = text.normalized(QString::NormalizationForm_C);
+    }
+    if (text.startsWith(u"www."))
+        text.remove(0, 4);
+    return text;
+}
+
 } // namespace tolvane::DomainName

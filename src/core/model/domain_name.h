@@ -36,6 +36,12 @@ bool isPlainHostName(QStringView name);
 // Whether the text is "www." followed by stars alone ("www.*"): with its "www." taken off, as a host name
 // loses it, such a host pattern would be every host.
 bool isStarsAfterWww(QStringView text);
+// Where the text after its first "://" begins, or -1.
+qsizetype schemeEnd(QStringView text);
+// The host of a typed address, host or pattern as names are compared, before its final dot is looked at:
+// lower case, after its scheme, before its path and port, in its ASCII form where it has one (otherwise in
+// one Unicode normal form), without one leading "www."; an IPv6 address in the form browsers report it.
+QString comparedHost(const QString& raw);
 // Whether the name is an IPv4 address in dotted form (four numbers of at most 255).
 bool isIpv4Address(QStringView name);
 // An IPv6 address, bare ("2001:db8::1") or in brackets as an address writes it ("[2001:DB8::1]", also with

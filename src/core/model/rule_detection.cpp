@@ -157,29 +157,11 @@ PatternFault hostFault(const QString& host)
     return PatternFault::None;
 }
 
-// The host as the bridge compares a pattern's, before its final dot is looked at: after a scheme, before its
-// path and port, in its ASCII form where it has one, without one leading "www."; an IPv6 address as one.
-QString comparedHost(const QString& text)
-{
-    QString name = trimWhitespace(text.toLower());
-    if (const qsizetype at = name.indexOf(QStringLiteral("://")); at >= 0)
-        name = name.mid(at + 3);
-    if (const qsizetype at = name.indexOf(u'/'); at >= 0)
-        name.truncate(at);
-    if (const std::optional<QString> address = isIpv6Literal(name) ? DomainName::ipv6Literal(name) : std::nullopt)
-        return *address;
-    if (const qsizetype at = name.indexOf(u':'); at >= 0)
-        name.truncate(at);
-    if (!DomainName::isAscii(name))
-        name = DomainName::ascii(name).value_or(name);
-    return name.startsWith(QStringLiteral("www.")) ? name.mid(4) : name;
-}
-
 // A host after leading "*." whose base still holds a "*" ("*.*", "*.a*.io") is a base no host has, and the
 // hosts file blocks no name for it either.
 bool hasStarredBase(const QString& host)
 {
-    const QString compared = comparedHost(host);
+    const QString compared = DomainName::comparedHost(host);
     QStringView base(compared);
     if (!base.startsWith(u"*."))
         return false;
@@ -195,7 +177,7 @@ bool hasStarredBase(const QString& host)
 PatternFault wildcardFault(const QString& stored)
 {
     const QString host = authorityOf(withoutScheme(stored)).toLower();
-    if (comparedHost(host).isEmpty() || host.endsWith(QStringLiteral("*.")))
+    if (DomainName::comparedHost(host).isEmpty() || host.endsWith(QStringLiteral("*.")))
         return PatternFault::MatchesNothing;
     if (DomainName::isStarsAfterWww(DomainName::isAscii(host) ? host : DomainName::ascii(host).value_or(host)))
         return PatternFault::MatchesNothing;
@@ -212,7 +194,7 @@ PatternFault wildcardFault(const QString& stored)
 // hosts.
 PatternFault keywordFault(const QString& stored)
 {
-    const QString host = comparedHost(stored);
+    const QString host = DomainName::comparedHost(stored);
     const bool dotted = DomainName::hasDot(stored);
     const bool dots = std::all_of(host.begin(), host.end(), [](QChar c) { return c == u'.'; });
     return dotted && (dots || host.contains(QStringLiteral(".."))) ? PatternFault::MatchesNothing : PatternFault::None;
@@ -240,7 +222,7 @@ PatternFault faultOf(const QString& stored, RuleType type, bool hasAscii)
     if (isIpv6Literal(stored))
         return PatternFault::None;
     // "/a.b.com", ":a.b.com": the host ends where it begins.
-    if (comparedHost(stored).isEmpty())
+    if (DomainName::comparedHost(stored).isEmpty())
         return PatternFault::MatchesNothing;
     return hostFault(authorityOf(stored));
 }
