@@ -226,9 +226,7 @@ HostMatcher::Pattern HostMatcher::Pattern::from(const QString& typed)
     if (p.startsWith(u"*.")) {
         // Repeated leading "*." read as one, as the hosts file reads them: "*.*.a.io" is a.io and its
         // subdomains. A base that still holds a "*" is read as typed.
-        QStringView base(p);
-        while (base.startsWith(u"*."))
-            base = base.sliced(2);
+        const QStringView base = DomainName::baseOfWildcards(p);
         pattern.kind = Kind::Suffix;
         pattern.text = base.contains(u'*') ? p.mid(2) : base.toString();
         if (coveredBy(GraphemeText(pattern.hostsName), pattern.text))

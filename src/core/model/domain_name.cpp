@@ -220,6 +220,13 @@ QString unicode(const QString& name)
     return labels.join(u'.');
 }
 
+QStringView baseOfWildcards(QStringView pattern)
+{
+    while (pattern.startsWith(u"*."))
+        pattern = pattern.sliced(2);
+    return pattern;
+}
+
 qsizetype schemeEnd(QStringView text)
 {
     // Found from the colons: cheaper on a short text than a search for the three characters.

@@ -36,6 +36,8 @@ bool isPlainHostName(QStringView name);
 // Whether the text is "www." followed by stars alone ("www.*"): with its "www." taken off, as a host name
 // loses it, such a host pattern would be every host.
 bool isStarsAfterWww(QStringView text);
+// A host pattern without its leading "*.", however many ("*.*.a.io" gives "a.io").
+QStringView baseOfWildcards(QStringView pattern);
 // Where the text after its first "://" begins, or -1.
 qsizetype schemeEnd(QStringView text);
 // The host of a typed address, host or pattern as names are compared, before its final dot is looked at:

@@ -162,11 +162,9 @@ PatternFault hostFault(const QString& host)
 bool hasStarredBase(const QString& host)
 {
     const QString compared = DomainName::comparedHost(host);
-    QStringView base(compared);
-    if (!base.startsWith(u"*."))
+    if (!compared.startsWith(u"*."))
         return false;
-    while (base.startsWith(u"*."))
-        base = base.sliced(2);
+    const QStringView base = DomainName::baseOfWildcards(compared);
     return base.contains(u'*') && HostsNames::forPattern(host).isEmpty();
 }
 
@@ -281,9 +279,7 @@ HostsLines hostsLines(const ClassifiedPattern& pattern)
     if (pattern.type == RuleType::Domain)
         return HostsLines::NotAName;
     // "*.com", "*.*.org": what the leading wildcards cover is one label.
-    QStringView base(pattern.stored);
-    while (base.startsWith(u"*."))
-        base = base.sliced(2);
+    const QStringView base = DomainName::baseOfWildcards(pattern.stored);
     const bool topLevel =
         base.size() < pattern.stored.size() && !base.isEmpty() && std::none_of(base.begin(), base.end(), [](QChar c) {
             return c == u'*' || c == u'.' || c == u'/' || c == u'?' || c == u'#';
