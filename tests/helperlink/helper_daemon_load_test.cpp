@@ -224,22 +224,48 @@ protected:
     void SetUp() override
     {
         // Room for a few connections beside what the daemon holds itself.
-        setDescriptorLimit(24);
+        setDescriptorLimit(limit);
         DaemonFixture::SetUp();
     }
+
+    void TearDown() override
+    {
+        for (int fd : m_held)
+            ::close(fd);
+        DaemonFixture::TearDown();
+    }
+
+    // Connects more callers than the daemon's descriptors allow, and holds them, until it says it has run out.
+    void useUpItsDescriptors()
+    {
+        for (int i = 0; i < 60; ++i) {
+            if (const int fd = connectWithoutWaiting(socketPath()); fd >= 0)
+                m_held.push_back(fd);
+        }
+        ASSERT_TRUE(waitUntil(
+            [&] { return daemonLog().contains(QStringLiteral("the helper cannot take connections for now")); }, 5000))
+            << "the daemon's descriptors were not used up by " << m_held.size() << " connections";
+    }
+
+    // Lets go of the callers held, and asks the daemon something.
+    std::optional<QString> versionOnceLetGo()
+    {
+        for (int fd : m_held)
+            ::close(fd);
+        m_held.clear();
+        return HelperClient(clientOptions()).reportedVersion();
+    }
+
+    static constexpr int limit = 24;
+
+private:
+    std::vector<int> m_held;
 };
 
 TEST_F(CrowdedDaemonTest, OutOfDescriptorsItWaitsInsteadOfSpinning)
 {
-    std::vector<int> held;
-    for (int i = 0; i < 60; ++i) {
-        if (const int fd = connectWithoutWaiting(socketPath()); fd >= 0)
-            held.push_back(fd);
-    }
     // It takes what it can and meets the limit.
-    ASSERT_TRUE(waitUntil(
-        [&] { return daemonLog().contains(QStringLiteral("the helper cannot take connections for now")); }, 5000))
-        << "the daemon's descriptors were not used up by " << held.size() << " connections";
+    ASSERT_NO_FATAL_FAILURE(useUpItsDescriptors());
     const std::chrono::milliseconds before = cpuTime(daemonPid());
     QThread::msleep(2000);
     const std::chrono::milliseconds used = cpuTime(daemonPid()) - before;
@@ -247,9 +273,7 @@ TEST_F(CrowdedDaemonTest, OutOfDescriptorsItWaitsInsteadOfSpinning)
     // A loop that spins takes the whole of the two seconds, or much of it on a loaded machine.
     EXPECT_LT(used.count(), 400);
     // With its reserve given up, it still answers a connection it had taken before the limit.
-    for (int fd : held)
-        ::close(fd);
-    EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
+    EXPECT_EQ(versionOnceLetGo(), QStringLiteral("1"));
 }
 
 // Two administrators of the daemon's own account databases: it reads their groups at each connection.
@@ -283,19 +307,9 @@ int settledDescriptors(qint64 pid, int limit)
 // all but 8 of what its limit allows.
 TEST_F(CrowdedDaemonTest, OutOfDescriptorsItLeavesItsReserveOf8Free)
 {
-    constexpr int limit = 24;
-    std::vector<int> held;
-    for (int i = 0; i < 60; ++i) {
-        if (const int fd = connectWithoutWaiting(socketPath()); fd >= 0)
-            held.push_back(fd);
-    }
-    ASSERT_TRUE(waitUntil(
-        [&] { return daemonLog().contains(QStringLiteral("the helper cannot take connections for now")); }, 5000))
-        << "the daemon's descriptors were not used up by " << held.size() << " connections";
+    ASSERT_NO_FATAL_FAILURE(useUpItsDescriptors());
     EXPECT_EQ(settledDescriptors(daemonPid(), limit), limit - 8);
-    for (int fd : held)
-        ::close(fd);
-    EXPECT_EQ(HelperClient(clientOptions()).reportedVersion(), QStringLiteral("1"));
+    EXPECT_EQ(versionOnceLetGo(), QStringLiteral("1"));
 }
 
 class ShortOfDescriptorsTest : public DaemonFixture {
