@@ -140,15 +140,39 @@ public:
     bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
 };
 
+// Holds the secret store's name on a connection of its own. The connection is closed before the object
+// it dispatches to is destroyed: calls still on their way would otherwise reach a destroyed object, and
+// messages left queued on an open connection at exit are never freed.
+class SilentSecretsName {
+public:
+    SilentSecretsName()
+        : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
+    {
+        m_held = m_connection.registerVirtualObject(objectPath, &m_silent, QDBusConnection::SubPath) &&
+                 m_connection.registerService(secretsName);
+    }
+    ~SilentSecretsName()
+    {
+        m_connection.unregisterService(secretsName);
+        m_connection.unregisterObject(objectPath, QDBusConnection::UnregisterTree);
+        QDBusConnection::disconnectFromBus(connectionName);
+    }
+    bool held() const { return m_held; }
+
+private:
+    static inline const QString connectionName = QStringLiteral("silent");
+    static inline const QString objectPath = QStringLiteral("/org/freedesktop/secrets");
+    SilentService m_silent;
+    QDBusConnection m_connection;
+    bool m_held = false;
+};
+
 TEST(SilentSecretService, CallsEndAtTheTimeLimit)
 {
     if (!test::underPrivateBus())
         GTEST_SKIP() << "dbus-run-session is not installed: no private session bus";
-    QDBusConnection standIn = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("silent"));
-    SilentService silent;
-    ASSERT_TRUE(
-        standIn.registerVirtualObject(QStringLiteral("/org/freedesktop/secrets"), &silent, QDBusConnection::SubPath));
-    ASSERT_TRUE(standIn.registerService(secretsName));
+    SilentSecretsName silent;
+    ASSERT_TRUE(silent.held());
 
     QtKeychainStore store(std::chrono::milliseconds(300));
     const KeychainReply reply = store.read(service, QStringLiteral("ada"));
