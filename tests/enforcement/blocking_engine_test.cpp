@@ -330,8 +330,10 @@ TEST_F(BlockingEngineTest, AListBeyondWhatTheBlockHoldsIsRefusedWithoutAPrompt)
     setInputs(true, patterns);
     m_engine->sync();
     m_engine->sync(true);
+    // Each sync expands the whole list, which takes seconds under the sanitizers on a busy machine.
     ASSERT_TRUE(waitUntil(
-        [&] { return logged(QStringLiteral("could not update the hosts file")) == 2 && !m_hostsErrors.empty(); }));
+        [&] { return logged(QStringLiteral("could not update the hosts file")) == 2 && !m_hostsErrors.empty(); },
+        60'000));
     EXPECT_EQ(m_hostsErrors,
               (std::vector<std::optional<QString>>{QStringLiteral("网站规则过多，无法写入 ") + hostsPath()}));
     EXPECT_EQ(m_prompt->promptCount(), 0);
