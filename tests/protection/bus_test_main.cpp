@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 
 // These tests need a session bus of their own: the program runs itself again inside dbus-run-session,
-// so no test ever talks to the bus of the desktop it runs on.
+// so no test ever talks to the bus of the desktop it runs on, and on a bus that starts no service by itself.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -20,7 +20,8 @@ int main(int argc, char** argv)
             child.setProcessEnvironment(environment);
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.setInputChannelMode(QProcess::ForwardedInputChannel);
-            child.start(runner, QStringList{QStringLiteral("--"), QCoreApplication::applicationFilePath()} +
+            child.start(runner, QStringList{QStringLiteral("--config-file=" TOLVANE_TEST_BUS_CONFIG),
+                                            QStringLiteral("--"), QCoreApplication::applicationFilePath()} +
                                     QCoreApplication::arguments().mid(1));
             child.waitForFinished(-1);
             return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
