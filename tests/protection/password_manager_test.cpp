@@ -29,13 +29,13 @@ const QString knownSalt = QStringLiteral("00112233445566778899aabbccddeeff001122
 const QString knownHash = QStringLiteral("67a935f07d17787389834964e15dd9ffa5d0bd10d749afa23e2c8fc4b4929140"
                                          "b6c7707bdbbebcd1ac37b72ca88913cb2b9f5476e9da238d23c96bba53119e65");
 
-QByteArray readAll(const QString& path)
+QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeAll(const QString& path, const QByteArray& bytes)
+void writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -57,7 +57,7 @@ protected:
     void writePlainEnvelope()
     {
         ASSERT_NO_FATAL_FAILURE(
-            writeAll(path, QStringLiteral(R"({"encrypted": false, "hash": "%1", "salt": "%2", "version": 1})")
+            writeFile(path, QStringLiteral(R"({"encrypted": false, "hash": "%1", "salt": "%2", "version": 1})")
                                .arg(knownHash, knownSalt)
                                .toUtf8()));
     }
@@ -103,7 +103,7 @@ TEST_F(PasswordManagerTest, APasswordReadFromThePlainFormIsKnownToBeKeptPlain)
 TEST_F(PasswordManagerTest, AdoptedPairIsSealedAndReadAgainAtTheNextStart)
 {
     ASSERT_TRUE(makeManager()->adopt(knownSalt, knownHash));
-    EXPECT_EQ(QJsonDocument::fromJson(readAll(path)).object().value("encrypted"), QJsonValue(true));
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(path)).object().value("encrypted"), QJsonValue(true));
     const auto restarted = makeManager();
     EXPECT_TRUE(restarted->isSet());
     EXPECT_EQ(restarted->checkPassword(QStringLiteral("correct horse")), std::nullopt);
@@ -114,17 +114,17 @@ TEST_F(PasswordManagerTest, DamagedOrUnreadableFileFailsClosed)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> damages = {
         {"unreadable", [&] { QDir().mkpath(path + QStringLiteral("/x")); }},
-        {"not json", [&] { ASSERT_NO_FATAL_FAILURE(writeAll(path, "garbage")); }},
-        {"empty", [&] { ASSERT_NO_FATAL_FAILURE(writeAll(path, "")); }},
+        {"not json", [&] { ASSERT_NO_FATAL_FAILURE(writeFile(path, "garbage")); }},
+        {"empty", [&] { ASSERT_NO_FATAL_FAILURE(writeFile(path, "")); }},
         {"version 2",
          [&] {
-             ASSERT_NO_FATAL_FAILURE(writeAll(path, R"({"version": 2, "encrypted": false, "salt": "s", "hash": "h"})"));
+             ASSERT_NO_FATAL_FAILURE(writeFile(path, R"({"version": 2, "encrypted": false, "salt": "s", "hash": "h"})"));
          }},
     };
     for (const auto& [name, damage] : damages) {
         QDir(QFileInfo(path).absolutePath()).removeRecursively();
         ASSERT_NO_FATAL_FAILURE(damage());
-        const QByteArray before = readAll(path);
+        const QByteArray before = readFile(path);
         const auto manager = makeManager();
         EXPECT_TRUE(manager->loadFailed()) << name;
         EXPECT_TRUE(manager->isSet()) << name;
@@ -133,7 +133,7 @@ TEST_F(PasswordManagerTest, DamagedOrUnreadableFileFailsClosed)
         EXPECT_EQ(manager->checkPassword(QString()), PasswordError::CredentialsUnavailable) << name;
         EXPECT_EQ(manager->setPassword(QStringLiteral("new password")), PasswordError::CredentialsUnavailable) << name;
         EXPECT_FALSE(manager->isSessionUnlocked()) << name;
-        EXPECT_EQ(readAll(path), before) << name << ": nothing is overwritten";
+        EXPECT_EQ(readFile(path), before) << name << ": nothing is overwritten";
     }
     const std::vector<LogEntry> entries = log.recent();
     ASSERT_FALSE(entries.empty());
@@ -142,7 +142,7 @@ TEST_F(PasswordManagerTest, DamagedOrUnreadableFileFailsClosed)
 
 TEST_F(PasswordManagerTest, AdoptAfterAFailedLoadRewritesTheFileButStaysLocked)
 {
-    ASSERT_NO_FATAL_FAILURE(writeAll(path, "garbage"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(path, "garbage"));
     const auto manager = makeManager();
     ASSERT_TRUE(manager->adopt(knownSalt, knownHash));
     EXPECT_EQ(manager->checkPassword(QStringLiteral("correct horse")), PasswordError::CredentialsUnavailable);
@@ -262,14 +262,14 @@ TEST_F(PasswordManagerTest, SetPasswordRules)
     // Three letters and an emoji made of several code points are four characters.
     ASSERT_EQ(manager->setPassword(QStringLiteral("abc👩‍💻")), std::nullopt);
     EXPECT_TRUE(manager->isSessionUnlocked());
-    const QString firstFile = QString::fromUtf8(readAll(path));
+    const QString firstFile = QString::fromUtf8(readFile(path));
 
     manager->lock();
     EXPECT_EQ(manager->setPassword(QStringLiteral("second")), PasswordError::CurrentPasswordIncorrect);
     EXPECT_EQ(manager->setPassword(QStringLiteral("second"), QStringLiteral("abc")),
               PasswordError::CurrentPasswordIncorrect);
     ASSERT_EQ(manager->setPassword(QStringLiteral("second"), QStringLiteral("abc👩‍💻")), std::nullopt);
-    EXPECT_NE(QString::fromUtf8(readAll(path)), firstFile);
+    EXPECT_NE(QString::fromUtf8(readFile(path)), firstFile);
     EXPECT_EQ(makeManager()->checkPassword(QStringLiteral("second")), std::nullopt);
 }
 
@@ -291,7 +291,7 @@ TEST_F(PasswordManagerTest, SetAndCheckTrimTheSameWay)
 
 TEST_F(PasswordManagerTest, NothingSecretReachesTheLog)
 {
-    ASSERT_NO_FATAL_FAILURE(writeAll(path, "garbage"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(path, "garbage"));
     const auto manager = makeManager();
     manager->adopt(knownSalt, knownHash);
     manager->verify(QStringLiteral("correct horse"));

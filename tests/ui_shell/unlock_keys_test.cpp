@@ -113,7 +113,7 @@ public:
     void grab(const QString& name) { test::keepGrab(test::grabSettled(window.get()), name); }
 };
 
-QString sizeName(QSize size)
+QString sizeText(QSize size)
 {
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
@@ -142,7 +142,7 @@ TEST_F(UnlockKeysTest, TheFocusScreensUnlockDialogsShowWholeAndHoldTheKeys)
     for (const QSize size : {smallest, usual}) {
         for (const AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
             for (const Case& c : cases) {
-                SCOPED_TRACE(std::string(c.name) + " at " + sizeName(size).toStdString());
+                SCOPED_TRACE(std::string(c.name) + " at " + sizeText(size).toStdString());
                 ASSERT_NO_FATAL_FAILURE(
                     open({UnlockMechanism::Password, UnlockMechanism::Text, UnlockMechanism::Delay}, size, theme));
                 ASSERT_NO_FATAL_FAILURE(startSession());
@@ -163,7 +163,7 @@ TEST_F(UnlockKeysTest, TheFocusScreensUnlockDialogsShowWholeAndHoldTheKeys)
                           QString::fromUtf8(c.explained) + store->unlock()->challenge.phrase +
                               QStringLiteral("。还需：输入解锁密码 · 抄写解锁短语 · 等待 30 秒"));
                 grab(QStringLiteral("unlock-%1-%2-%3")
-                         .arg(QString::fromLatin1(c.name), sizeName(size),
+                         .arg(QString::fromLatin1(c.name), sizeText(size),
                               theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark")));
 
                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ri"));
@@ -242,7 +242,7 @@ TEST_F(UnlockKeysTest, TheWallsUnlockShowsWholeAndHoldsTheKeys)
 {
     for (const QSize size : {smallest, usual}) {
         for (const AppTheme theme : {AppTheme::Light, AppTheme::Dark}) {
-            SCOPED_TRACE(sizeName(size).toStdString());
+            SCOPED_TRACE(sizeText(size).toStdString());
             ASSERT_NO_FATAL_FAILURE(
                 open({UnlockMechanism::Password, UnlockMechanism::Text, UnlockMechanism::Delay}, size, theme));
             ASSERT_NO_FATAL_FAILURE(startSession());
@@ -257,7 +257,7 @@ TEST_F(UnlockKeysTest, TheWallsUnlockShowsWholeAndHoldsTheKeys)
                 QStringLiteral("输入解锁密码并选择支付方式，支付成功后解除严格模式锁定。罚金 ¥10"));
             EXPECT_TRUE(inView(unlock)) << "the unlock is not whole in view";
             grab(QStringLiteral("wall-unlock-%1-%2")
-                     .arg(sizeName(size), theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark")));
+                     .arg(sizeText(size), theme == AppTheme::Light ? QStringLiteral("light") : QStringLiteral("dark")));
 
             QAccessibleInterface* told = QAccessible::queryAccessibleInterface(unlock);
             EXPECT_EQ(told->role(), QAccessible::Dialog);
